@@ -1,0 +1,127 @@
+#pragma once
+// The playback engine: one instance per process, reached through these free
+// functions. Every operation is serialised against the timer's alarm and the
+// background pass by one engine lock; listeners are always called after that
+// lock is released, so they may call back into any function here.
+#include <cstdint>
+
+class XClock;
+class MIDIDevice;
+class IndSong;
+class LListener;
+class XMsgBox;
+
+// Messages of the internal channel (MIDIPlayer_AddListener). None carries a
+// value except msg_ReaderError; listeners read the new state through the queries.
+/// The transport state may have changed: read Active, Playing, Paused.
+constexpr int32_t msg_PlayerStateChanged = 40001;
+/// The tempo changed: read MIDIPlayer_GetTempo.
+constexpr int32_t msg_TempoChanged = 40002;
+/// The position changed: read MIDIPlayer_GetTime or MIDIPlayer_GetPositionAndLength.
+constexpr int32_t msg_PositionChanged = 40004;
+/// Playback was stopped or the song removed; always follows a 40001.
+constexpr int32_t msg_PlayerStopped = 40005;
+/// The reader reports an error; the parameter points at an int16_t valid during the call.
+constexpr int32_t msg_ReaderError = 40100;
+// Message of the karaoke channel (MIDIPlayer_AddKaraokeListener).
+/// The karaoke box holds at least one message: drain it now.
+constexpr int32_t msg_KaraokeReady = 40200;
+
+/// Capacity in bytes of the karaoke message box.
+constexpr int32_t kKaraokeBoxSize = 4096;
+/// A karaoke message: kind byte kKaraokeMsgKind, then the 10-byte karaoke record.
+constexpr int32_t kKaraokeMsgLen = 11;
+constexpr uint8_t kKaraokeMsgKind = 1;
+
+/// MIDIPlayer_SetSong's answer for a song bound but not playable: its division
+/// is 0 (or a time-code form with 0 ticks per frame), so no date can be timed.
+constexpr int16_t kErrUnplayableDivision = -30600;
+
+// ---- Life cycle --------------------------------------------------------------
+
+/// Creates the engine on the given real clock, which it takes over (*theRClock
+/// becomes nil). Raises 'asrt' when already initialised. Broadcasts 40001.
+void MIDIPlayer_Initialize(XClock** theRClock);
+/// Stops playback and destroys the engine's objects, the device included (not
+/// the song). Does nothing when not initialised. When it returns, no alarm runs.
+void MIDIPlayer_CleanUp();
+/// Stops playback, deletes the previous device, takes ownership of device (nil
+/// allowed) and sends it the reset sequence.
+void MIDIPlayer_SetDevice(MIDIDevice* device);
+
+// ---- Transport ---------------------------------------------------------------
+
+/// Removes the current song, then binds song (nil: none) at date 0 without
+/// starting it. Returns 0, or kErrUnplayableDivision when the song is bound but
+/// its division cannot be timed (it will not start). When it returns, no engine
+/// thread touches the previous song any more: the caller may delete it.
+int16_t MIDIPlayer_SetSong(IndSong* song);
+/// Stops and unbinds the current song (broadcasts 40001 then 40005). When it
+/// returns, no engine thread touches that song any more.
+void MIDIPlayer_RemoveSong();
+/// Starts the current song from date 0, paused. Nothing without a playable song.
+void MIDIPlayer_StartPlayPaused();
+/// MIDIPlayer_StartPlayPaused then MIDIPlayer_Restart.
+void MIDIPlayer_StartPlay();
+/// Stops playback, silencing every sounding note; broadcasts 40001 then 40005.
+void MIDIPlayer_StopPlay();
+/// Pauses a running song (notes released); broadcasts 40001.
+void MIDIPlayer_Pause();
+/// Resumes a paused song from where it paused; broadcasts 40001.
+void MIDIPlayer_Restart();
+/// Restart when the user has paused, else Pause.
+void MIDIPlayer_PauseButton();
+/// Moves playback to date (ticks); true when a song is bound. A song that was
+/// playing, or paused by the user, runs on from there. Announces the position.
+int16_t MIDIPlayer_SetTime(int32_t date);
+
+// ---- Background work ---------------------------------------------------------
+
+/// One pass of background work: karaoke signal, device task, flush service,
+/// automatic stop at the song's end, position, tempo and error notifications.
+/// Raises -1 when the engine is not initialised.
+void MIDIPlayer_Task();
+/// The pause between two passes: waits up to ms milliseconds, returning early
+/// (true) as soon as a karaoke message is put in the box. Never called by, and
+/// never blocks, the timer thread.
+bool MIDIPlayer_WaitForWork(int32_t ms);
+
+// ---- Queries -----------------------------------------------------------------
+
+/// The current song, or nil.
+IndSong* MIDIPlayer_GetSong();
+/// A song has been started and not stopped.
+int16_t MIDIPlayer_Active();
+/// Active and not read to its end; true while paused too.
+int16_t MIDIPlayer_Playing();
+/// Playing and paused by the user (not by the engine for a device flush).
+int16_t MIDIPlayer_Paused();
+/// True when the current song can be started: there is one and its division is usable.
+int16_t MIDIPlayer_SongPlayable();
+/// The interpolated position in ticks while playing, else -1.
+int32_t MIDIPlayer_GetTime();
+/// Position and length in ticks; both 0 when not active; pos never exceeds total.
+void MIDIPlayer_GetPositionAndLength(int32_t* pos, int32_t* total);
+/// Sets the clock's tempo in microseconds per quarter note; values below 1000
+/// are raised to 1000, the least the clock can time.
+void MIDIPlayer_SetTempo(int32_t tempo);
+/// The clock's tempo (0 before any song started).
+int32_t MIDIPlayer_GetTempo();
+/// Ticks per measure of the current song from its own time signature; 0 without a song.
+int32_t MIDIPlayer_GetMeasureLen();
+/// The reader's error code; 0 when none or when there is no reader.
+int16_t InternalGetMidiError();
+
+// ---- Notifications -----------------------------------------------------------
+
+/// Registers on the internal channel, then broadcasts 40001, 40002 and 40004 to
+/// every listener. Raises 'asrt' when the engine is not initialised.
+void MIDIPlayer_AddListener(LListener* inListener);
+/// Registers on the karaoke channel, then broadcasts 40200. Raises 'asrt' when
+/// the engine is not initialised.
+void MIDIPlayer_AddKaraokeListener(LListener* inListener);
+/// The karaoke message box (nil outside Initialize..CleanUp). It has its own
+/// lock; drain it with GetMessageA while HasMessage.
+XMsgBox* MIDIPlayer_GetKaraokeMsgBuffer();
+/// Sends a message on the internal channel; 'asrt' when the engine is not initialised.
+void MIDIPlayer_BroadcastMessage(int32_t inMessage, void* ioParam);
