@@ -1,0 +1,55 @@
+#pragma once
+// The playable song: up to 96 tracks from the file followed by the karaoke
+// virtual track, with the song's division, tempo and time signature.
+#include <cstdint>
+
+#include "midi/MidiVocabulary.h"
+#include "song/IndTrack.h"
+#include "song/MIDIAbstractStorage.h"
+
+class IndSong : public MIDIAbstractStorage {
+ public:
+  static constexpr int16_t kMaxFileTracks = 96;
+  static constexpr int16_t kMaxTracks = kMaxFileTracks + 1;  // with the karaoke track
+  static constexpr int32_t kDefaultTempo = 500000;
+
+  IndSong();
+  ~IndSong() override;
+  IndSong(const IndSong&) = delete;
+  IndSong& operator=(const IndSong&) = delete;
+
+  /// Deletes every track; division -1, tempo 500000, 4/4, no karaoke tracks.
+  /// Format and last date stay.
+  void Clear();
+  /// Appends the track (the song owns it) and recomputes the last date. Raises
+  /// 'asrt' when 97 tracks are already held.
+  void AddTrack(IndTrack* aTrack);
+  /// The i-th track from 0; nil outside the tracks.
+  IndTrack* GetTrack(int16_t i) const;
+
+  int16_t GetNumTracks() const override { return mNTracks; }
+  int16_t GetFormat() const override { return mFormat; }
+  int32_t GetDivision() const override { return mDivision; }
+  int32_t GetTempo() const { return mTempo; }
+  TimeSignatureSpec GetTimeSignature() const { return mTimeSignature; }
+  /// The latest last-event date over all tracks.
+  int32_t GetLastDate() const { return mLastDate; }
+
+  void CalcLastDate();
+  /// Part 4.1: appends the invisible karaoke track; its source is track 2 when the
+  /// song has more than two tracks, else track 0 (nil when absent).
+  void CreateKarTrack();
+  /// Part 4.1: fills the karaoke track from the source track. Raises 'nilP' before
+  /// CreateKarTrack.
+  void UpdateKarTrack();
+
+  int16_t mNTracks;
+  IndTrack* mTracks[kMaxTracks];  // owned
+  IndTrack* mKarVirtualTrack;     // also the last of mTracks; nil when none
+  IndTrack* mKarSourceTrack;      // one of mTracks; nil when none
+  int16_t mFormat;                // -1 when the file had no readable header
+  int32_t mLastDate;
+  int32_t mDivision;  // -1 when empty
+  TimeSignatureSpec mTimeSignature;
+  int32_t mTempo;  // microseconds per quarter note
+};

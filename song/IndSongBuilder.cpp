@@ -1,0 +1,192 @@
+#include "IndSongBuilder.h"
+
+#include <cstring>
+#include <memory>
+
+#include "platform/VyrError.h"
+
+namespace {
+/// A variable-length quantity inside stored event data, bounded by its length.
+/// Returns the number of bytes it took, 0 when it runs past the data.
+int32_t StoredVarLen(const unsigned char* p, int32_t avail, uint32_t* value) {
+  uint32_t v = 0;
+  for (int32_t i = 0; i < avail; ++i) {
+    v = (v << 7) | (p[i] & 0x7F);
+    if (!(p[i] & 0x80)) {
+      *value = v;
+      return i + 1;
+    }
+  }
+  return 0;
+}
+}  // namespace
+
+IndTrackBuilder::IndTrackBuilder() : fDestTrack(nullptr), fSourceTrack(nullptr), mCurDate(0) {}
+
+int16_t IndTrackBuilder::BroadcastProgress(int32_t cur, int32_t max) {
+  SIndTrackBuilderInfo info{cur, max, 0};
+  BroadcastMessage(msg_IndTrackBuilderProgress, &info);
+  return info.cancel;
+}
+
+int16_t IndTrackBuilder::Build(ZeroTrackInfo* outGeneralInfo) {
+  VyrAssert(fSourceTrack && fDestTrack);
+  mCurDate = 0;
+  fDestTrack->Clear();
+
+  int32_t offset = 0;
+  unsigned char status = 0;
+  unsigned char channelStatus = 0;
+  int16_t runningStatus = 0;
+  int32_t dataLen = 0;
+  unsigned char data[kMaxEventDataLen];
+  int32_t counter = 0;
+  const int32_t size = fSourceTrack->mHandleSize;
+
+  BroadcastProgress(0, size);
+  uint32_t delta;
+  while (fSourceTrack->GetEvent(&offset, &delta, &status, &runningStatus, data, &dataLen,
+                                &channelStatus) == 0) {
+    if (fDestTrack->mMemFull) return 0;
+    mCurDate += delta;
+
+    MEvent e;
+    std::memset(&e, 0, sizeof e);  // unused inline bytes read as zero, never as stale memory
+    e.mDate = static_cast<int32_t>(mCurDate);
+    e.mOther = -1;
+    e.SetStatus(status);  // 'asrt' for a first event in running status
+    if (!e.SetPrm(static_cast<int16_t>(dataLen), data, fDestTrack)) return 0;  // memory is short
+
+    int16_t added;
+    try {
+      added = fDestTrack->AddEvent(e);  // 'asrt' once the date passes 2^31 - 1
+    } catch (...) {
+      e.Free();
+      throw;
+    }
+    if (!added) e.Free();
+
+    if (++counter == kProgressEvery) {
+      if (BroadcastProgress(offset, size)) return 0;
+      counter = 0;
+    }
+  }
+  // Any other result than 0 ends the track: the end of its data or a decoding error.
+
+  fDestTrack->AdjustCapacity();
+  BroadcastProgress(offset, size);
+  Update(outGeneralInfo);
+  return 1;
+}
+
+void IndTrackBuilder::Update(ZeroTrackInfo* outGeneralInfo) {
+  VyrAssert(fDestTrack != nullptr);
+  mGeneralInfo = ZeroTrackInfo{};
+  int32_t noteMap[16][128];
+  for (auto& channel : noteMap)
+    for (int32_t& entry : channel) entry = -1;
+
+  fDestTrack->ResetInfo();
+  for (int32_t i = 0; i < fDestTrack->mNEvents; ++i) {
+    MEvent* e = fDestTrack->GetEvent(i);
+    const unsigned char* data = e->DataPtr();
+    const int32_t len = e->mDataLen;
+    const int16_t n = e->mStatus & 0x0F;
+    const int16_t kind = MsgFromStatus(e->mStatus);
+    // Channel messages always carry their bytes (the reader reads them or fails).
+    if ((kind == 0x9 || kind == 0x8) && len >= 2) {
+      const int note = data[0] & 0x7F;
+      if (kind == 0x9 && data[1] != 0) {
+        fDestTrack->AddChannel(n);
+        if (noteMap[n][note] == -1) noteMap[n][note] = i;
+      } else if (noteMap[n][note] != -1) {
+        e->mOther = noteMap[n][note];
+        fDestTrack->GetEvent(noteMap[n][note])->mOther = i;
+        noteMap[n][note] = -1;
+      }
+    } else if (kind == 0xC && len >= 1) {
+      fDestTrack->AddProg(SProgInfo{n, data[0]});
+    } else if (e->mStatus == 0xFF) {
+      HandleMetaEvent(data, len);
+    }
+  }
+  *outGeneralInfo = mGeneralInfo;
+}
+
+void IndTrackBuilder::HandleMetaEvent(const unsigned char* data, int32_t dataLen) {
+  if (dataLen < 1) return;
+  const unsigned char type = data[0];
+  // The length fields are not checked, but the payload bytes read must be stored.
+  if (type == 0x58) {
+    if (dataLen >= 4) mGeneralInfo.zTimeSignature = GetTimeSignature(data[1], data + 2);
+  } else if (type == 0x51) {
+    if (dataLen >= 5) mGeneralInfo.zTempo = (int32_t{data[2]} << 16) | (int32_t{data[3]} << 8) | data[4];
+  } else if (type >= 0x01 && type <= 0x0F) {
+    HandleTextEvent(data, dataLen);
+  }
+}
+
+void IndTrackBuilder::HandleTextEvent(const unsigned char* data, int32_t dataLen) {
+  const unsigned char type = dataLen >= 1 ? data[0] : 0;
+  if (type != 0x03 && type != 0x04) return;
+  if (type == 0x03 ? !fDestTrack->mName.IsEmpty() : !fDestTrack->mInstrument.IsEmpty()) return;
+  uint32_t length;
+  const int32_t fieldLen = StoredVarLen(data + 1, dataLen - 1, &length);
+  if (fieldLen == 0) return;
+  int64_t take = length > 255 ? 255 : length;
+  const int64_t avail = int64_t{dataLen} - 1 - fieldLen;
+  if (take > avail) take = avail;  // never beyond the stored bytes
+  const LStr255 text(data + 1 + fieldLen, static_cast<std::size_t>(take));
+  if (type == 0x03) fDestTrack->SetName(text);
+  else fDestTrack->SetInstrument(text);
+}
+
+IndSongBuilder::IndSongBuilder()
+    : fSourceSong(nullptr), fDestSong(nullptr), mTempLen(0), mSourceLen(0), mCurTrack(0) {}
+
+int16_t IndSongBuilder::Build() {
+  if (!fDestSong || !fSourceSong) throw VyrError(kErrNilPointer);
+  fDestSong->Clear();
+  fDestSong->mFormat = fSourceSong->GetFormat();
+  fDestSong->mDivision = fSourceSong->GetDivision();
+
+  const int16_t numTracks = fSourceSong->GetNumTracks();
+  mSourceLen = 0;
+  for (int16_t i = 0; i < numTracks; ++i) mSourceLen += fSourceSong->mTracks[i]->mHandleSize;
+  mTempLen = 0;
+  mCurTrack = 0;
+
+  for (int16_t i = 0; i < numTracks; ++i) {
+    mCurTrack = i;
+    auto track = std::make_unique<IndTrack>(fDestSong);
+    IndTrackBuilder builder;
+    builder.SetSourceTrack(fSourceSong->mTracks[i]);
+    builder.SetDestTrack(track.get());
+    builder.AddListener(this);
+    ZeroTrackInfo info;
+    if (!builder.Build(&info)) {
+      fDestSong->Clear();
+      return 0;
+    }
+    fDestSong->AddTrack(track.release());
+    if (i == 0) {
+      fDestSong->mTempo = info.zTempo;
+      fDestSong->mTimeSignature = info.zTimeSignature;
+    }
+    mTempLen += fSourceSong->mTracks[i]->mHandleSize;
+  }
+
+  fDestSong->CreateKarTrack();
+  fDestSong->UpdateKarTrack();
+  fDestSong->CalcLastDate();
+  return 1;
+}
+
+void IndSongBuilder::ListenToMessage(int32_t inMessage, void* ioParam) {
+  if (inMessage != msg_IndTrackBuilderProgress) return;
+  auto* trackInfo = static_cast<SIndTrackBuilderInfo*>(ioParam);
+  SIndSongBuilderInfo info{mCurTrack, fSourceSong->GetNumTracks(), mTempLen + trackInfo->cur,
+                           mSourceLen, 0};
+  BroadcastMessage(msg_IndSongBuilderProgress, &info);
+  trackInfo->cancel = info.cancel;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The karaoke track builder (Part 4.1): one karaoke event (meta type 0x70) per
+// lyric syllable of the source track, saying where the syllable lies in the
+// lyrics text.
+#include <cstdint>
+
+#include "midi/MEvent.h"
+#include "song/IndTrack.h"
+
+constexpr unsigned char kKaraokeMetaType = 0x70;
+
+/// The karaoke record: 10 bytes, native byte order. In a karaoke event it stands
+/// at data offset 2, after the type 0x70 and the declared length 10.
+struct KaraokePrmRec {
+  int16_t relPosLeft;   // first character of the syllable, from the paragraph start
+  int16_t relPosRight;  // last character (relPosLeft - 1 when empty)
+  int16_t prgrNum;      // paragraph start: offset in the lyrics text
+  int16_t txtLen;       // length of the event's text, a leading '\' included
+  char txt[1];          // the first two text bytes are covered by the declared size
+};
+static_assert(sizeof(KaraokePrmRec) == 10, "the karaoke record is 10 bytes");
+
+constexpr int16_t kKaraokePrmRecSize = 10;
+
+/// The record from its 10 bytes (e.g. event data + 2, or a karaoke message + 1).
+KaraokePrmRec KaraokePrmRecFromBytes(const unsigned char* bytes);
+
+/// The text of a text-type meta event (types 1-15), by the one rule that the
+/// karaoke track builder and the lyrics loader (Part 4.2) share so that text
+/// positions agree. The event is used only when its stored data hold the type, a
+/// length field of ONE byte (below 0x80) and that many text bytes. Skipped: events
+/// whose length field has its high bit set (a multi-byte or non-minimal length;
+/// Part 4.1 leaves it open, design decision: skip), and events whose declared
+/// length exceeds the bytes stored. Fills *type, *text (inside the event's data)
+/// and *len and returns true; false for any other event.
+bool GetKarTextEvent(const MEvent& e, unsigned char* type, const unsigned char** text,
+                     int16_t* len);
+
+class KarTrackBuilder {
+ public:
+  KarTrackBuilder();
+  virtual ~KarTrackBuilder() = default;
+
+  void SetDestTrack(IndTrack* theDestTrack) { mDestTrack = theDestTrack; }
+  void SetSourceTrack(IndTrack* theSourceTrack) { mSourceTrack = theSourceTrack; }
+  /// Clears the destination and fills it from the source (nothing without one).
+  /// Raises 'nilP' without a destination.
+  IndTrack* Build(int16_t isFormat0);
+
+  int16_t mFormat0Flag;
+  IndTrack* mDestTrack;    // not owned
+  IndTrack* mSourceTrack;  // not owned
+  int16_t mKaraokeFlag;    // an information line has been seen
+  int16_t mKarParagraphNum;
+  int16_t mKarRelativePosition;
+
+ protected:
+  /// One text event: its date, its text by GetKarTextEvent.
+  void ProcessEvent(int32_t date, unsigned char type, const unsigned char* text, int16_t n);
+};

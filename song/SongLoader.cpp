@@ -1,0 +1,42 @@
+#include "SongLoader.h"
+
+#include "platform/PStrings.h"
+#include "song/IndSongBuilder.h"
+#include "song/MIDIStorage.h"
+#include "song/SeqSong.h"
+
+namespace {
+/// Steps 3 to 6 of Part 5.3 over a reader that is already bound to its stream.
+SongLoadResult ReadAndBuild(MIDIStorage& storage, LListener* progress) {
+  SongLoadResult result;
+  auto seqSong = std::make_unique<SeqSong>();
+  result.readResult = storage.Read(seqSong.get());
+  result.song = std::make_unique<IndSong>();
+  IndSongBuilder builder;
+  builder.SetSource(seqSong.get());
+  builder.SetDest(result.song.get());
+  if (progress) builder.AddListener(progress);
+  result.built = builder.Build() != 0;
+  seqSong.reset();  // step 6: the raw song is gone as soon as the conversion is done
+  return result;
+}
+}  // namespace
+
+SongLoadResult LoadSongFromFile(const char* path, LListener* progress) {
+  const FSSpec spec = FSSpecFromPath(path);  // raises -1 for a path over 255 characters
+  MIDIFile file(spec);
+  SongLoadResult result = ReadAndBuild(file, progress);
+  result.opened = file.IsOpen();
+  result.openErrno = file.OpenError();
+  return result;
+}
+
+SongLoadResult LoadSongFromStream(LStream* stream, LListener* progress) {
+  MIDIStorage storage(stream);
+  return ReadAndBuild(storage, progress);
+}
+
+SongLoadResult LoadSongFromBytes(const void* bytes, int32_t length, LListener* progress) {
+  LDataStream stream(bytes, length);
+  return LoadSongFromStream(&stream, progress);
+}

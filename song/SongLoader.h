@@ -1,0 +1,31 @@
+#pragma once
+// The one road from a file (or bytes) to an IndSong: steps 1 to 6 of Part 5.3,
+// shared by the player shell and vyrinfo.
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+
+#include "platform/LBroadcaster.h"
+#include "platform/LStream.h"
+#include "song/IndSong.h"
+
+struct SongLoadResult {
+  /// The new song; never nil. For a file that is no MIDI file (or cannot be opened)
+  /// it holds only the empty karaoke track, format -1, division 0.
+  std::unique_ptr<IndSong> song;
+  int16_t readResult = 0;  // MIDIStorage::Read: 0 or an error code (kSmfErr..., kMemFullErr)
+  bool built = false;      // IndSongBuilder::Build's flag (false: cancelled or out of memory)
+  bool opened = true;      // false when the file could not be opened at all
+  int openErrno = 0;       // errno of the failed open
+};
+
+/// Part 5.3 steps 1 to 6: FSSpecFromPath, MIDIFile, SeqSong + Read, new IndSong,
+/// IndSongBuilder SetSource/SetDest/Build, SeqSong deleted. The song is made
+/// whatever Read and Build say. Raised errors (VyrError: -1 for a path over 255
+/// characters, 'asrt' from the reader or builder, ...) pass to the caller, with
+/// nothing leaked. progress, when given, listens to the builder (50900).
+SongLoadResult LoadSongFromFile(const char* path, LListener* progress = nullptr);
+/// The same from a stream that the caller keeps alive.
+SongLoadResult LoadSongFromStream(LStream* stream, LListener* progress = nullptr);
+/// The same from bytes in memory (through an LDataStream).
+SongLoadResult LoadSongFromBytes(const void* bytes, int32_t length, LListener* progress = nullptr);

@@ -1,0 +1,89 @@
+#include "XChunk.h"
+
+#include <cstring>
+
+#include "platform/ByteOrder.h"
+#include "platform/VyrError.h"
+
+ChunkHeader ChunkHeader_ReadFrom(LStream* aStream) {
+  unsigned char bytes[8] = {};
+  aStream->ReadData(bytes, sizeof bytes);
+  // Assembled from bytes, then converted, so that no struct is laid over file data.
+  const auto be = [&](int i) {
+    int32_t raw;
+    std::memcpy(&raw, bytes + i, sizeof raw);
+    return BigEndianToNative32(raw);
+  };
+  return ChunkHeader{be(0), be(4)};
+}
+
+XChunk::XChunk(int32_t type) : mType(0), mHandleSize(0), mHandle(nullptr), mLockCount(0) {
+  Init(type);
+}
+
+XChunk::~XChunk() { DisposeHandle(mHandle); }
+
+void XChunk::Init(int32_t type) {
+  mType = type;
+  Handle fresh = NewHandle(0);
+  if (!fresh) throw VyrError(kErrNilPointer);
+  DisposeHandle(mHandle);
+  mHandle = fresh;
+  mLockCount = 0;
+  mHandleSize = 0;
+}
+
+int16_t XChunk::TryAllocMem(int32_t size) {
+  VyrAssert(mLockCount == 0);
+  SetHandleSize(mHandle, size);
+  // On failure the old block stays, so the size read back is still the truth.
+  mHandleSize = GetHandleSize(mHandle);
+  return MemError();
+}
+
+void XChunk::SetLen(int32_t len) { VyrAssert(TryAllocMem(len) == kNoErr); }
+
+int16_t XChunk::Get(int32_t* offset, void* dest, int32_t len) const {
+  if (*offset < 0 || len < 0 || int64_t{*offset} + len > mHandleSize) return kSmfErrChunkEnd;
+  BlockMoveData(Data() + *offset, dest, len);
+  *offset += len;
+  return 0;
+}
+
+int16_t XChunk::Get(int32_t* offset, unsigned char* c) const {
+  if (*offset < 0 || *offset >= mHandleSize) return kSmfErrChunkEnd;
+  *c = Data()[*offset];
+  ++*offset;
+  return 0;
+}
+
+int16_t XChunk::Jump(int32_t* offset, int32_t count) const {
+  VyrAssert(count >= 0);
+  return Skip(offset, count);
+}
+
+int16_t XChunk::Skip(int32_t* offset, int64_t count) const {
+  // Same outcome as reading byte by byte, without looping over a hostile count.
+  if (*offset < 0 || *offset > mHandleSize) return kSmfErrChunkEnd;
+  if (count > int64_t{mHandleSize} - *offset) {
+    *offset = mHandleSize;
+    return kSmfErrChunkEnd;
+  }
+  *offset += static_cast<int32_t>(count);
+  return 0;
+}
+
+int16_t XChunk::ReadFromStream(LStream* stream) {
+  const ChunkHeader header = ChunkHeader_ReadFrom(stream);
+  mType = header.type;
+  const int16_t err = TryAllocMem(header.length);
+  if (err != kNoErr) {
+    mType = 0;
+    SetLen(0);
+    return err;
+  }
+  const int32_t got = mHandleSize > 0 ? stream->ReadData(*mHandle, mHandleSize) : 0;
+  // A chunk cut short by the end of the file is padded with zero bytes (design.md).
+  if (got < mHandleSize) my_memset(*mHandle + (got < 0 ? 0 : got), 0, mHandleSize - (got < 0 ? 0 : got));
+  return 0;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// A chunk of a Standard MIDI File: its eight-byte header, and its data bytes in
+// a handle with reads bounded by the data size.
+#include <cstdint>
+
+#include "platform/Handles.h"
+#include "platform/LStream.h"
+#include "song/SmfErrors.h"
+
+constexpr int32_t kChunkTypeMThd = 0x4D546864;  // 'MThd'
+constexpr int32_t kChunkTypeMTrk = 0x4D54726B;  // 'MTrk'
+
+struct ChunkHeader {
+  int32_t type;    // four-character code in machine order
+  int32_t length;  // data bytes after the header
+};
+
+/// Reads 8 bytes at the marker into a zero-filled header and converts both fields
+/// from big-endian. A short read leaves zero bytes and is not reported.
+ChunkHeader ChunkHeader_ReadFrom(LStream* aStream);
+
+class XChunk {
+ public:
+  /// An empty chunk of the given type. Raises 'nilP' when no handle can be had.
+  explicit XChunk(int32_t type);
+  virtual ~XChunk();
+  XChunk(const XChunk&) = delete;
+  XChunk& operator=(const XChunk&) = delete;
+
+  /// Resizes the data to size bytes, keeping the common prefix. Raises 'asrt' while
+  /// locked. Returns MemError(): on kMemFullErr the data are unchanged.
+  int16_t TryAllocMem(int32_t size);
+  /// TryAllocMem that raises 'asrt' on failure.
+  void SetLen(int32_t len);
+
+  /// Copies len bytes at *offset and advances it; kSmfErrChunkEnd, copying nothing,
+  /// when they are not all inside the data (also for a negative offset or len).
+  int16_t Get(int32_t* offset, void* dest, int32_t len) const;
+  /// One byte likewise.
+  int16_t Get(int32_t* offset, unsigned char* c) const;
+  /// Skips count bytes (raises 'asrt' for a negative count). When fewer remain,
+  /// *offset stops at the end of the data and kSmfErrChunkEnd is returned.
+  int16_t Jump(int32_t* offset, int32_t count) const;
+
+  /// Reads a chunk header and its data at the stream's marker. Data the stream
+  /// cannot supply (a chunk cut short by the end of the file) are zero bytes.
+  /// On an allocation failure: mType 0, the chunk emptied, the error returned.
+  int16_t ReadFromStream(LStream* stream);
+
+  /// The data bytes; mHandleSize of them.
+  const unsigned char* Data() const { return reinterpret_cast<const unsigned char*>(*mHandle); }
+
+  int32_t mType;        // 0 after a failed read
+  int32_t mHandleSize;  // data bytes held
+  Handle mHandle;       // owned
+  int16_t mLockCount;   // resizing is refused while not 0
+
+ protected:
+  void Init(int32_t type);
+  /// Jump for a count that may not fit 32 signed bits (a meta length near 2^32).
+  int16_t Skip(int32_t* offset, int64_t count) const;
+};
