@@ -1,0 +1,58 @@
+#pragma once
+// The karaoke display on a Qt text control: lyrics centred, light green on
+// dark blue, sung syllables turned yellow.
+#include <functional>
+#include <vector>
+
+#include <QColor>
+
+#include "karaoke/KarDisplay.h"
+#include "karaoke/LogFont.h"
+
+class QTextEdit;
+
+class CWinKar : public KarDisplay {
+ public:
+  /// Draws into theControl (not owned; it must outlive the display), which it
+  /// makes read-only and closed to typing and selecting, then clears it. Any
+  /// thread may call the operations: those made elsewhere than on the
+  /// control's thread run there, and the caller waits for them.
+  explicit CWinKar(QTextEdit* theControl);
+  virtual ~CWinKar();
+  CWinKar(const CWinKar&) = delete;
+  CWinKar& operator=(const CWinKar&) = delete;
+
+  void ClearText() override;
+  void SetText(const char* textP, int32_t textLen) override;
+  Handle GetTextHandle() override;
+  /// Positions count bytes of the text last set; the bytes of one character
+  /// (UTF-8) and the two bytes of a CR LF are coloured together. Positions
+  /// outside the text are brought to its bounds.
+  void HiliteText(int16_t startSel, int16_t endSel) override;
+  /// Nothing to do: the whole paragraph is always in view.
+  void ShowHilitedText() override;
+  /// Nothing to do: this display shows no beat.
+  void SetBeat(int32_t b) override;
+
+  /// Keeps theFont as the current description and gives the control the font
+  /// it describes; a description that makes no font is kept all the same,
+  /// while the control keeps its font.
+  void SetFont(const LOGFONTA& theFont);
+  /// The description last given to SetFont; all zero before.
+  const LOGFONTA& GetFont() const { return mFont; }
+
+  static constexpr QColor kBackColor{0, 0, 92};
+  static constexpr QColor kTextColor{128, 255, 128};
+  static constexpr QColor kHiliteColor{255, 255, 0};
+
+ private:
+  void RunOnControlThread(const std::function<void()>& f);
+  void ClearOnControlThread();
+
+  QTextEdit* mControl;
+  Handle mTextH;  // the bytes last set
+  LOGFONTA mFont{};
+  // Byte-to-position map of the text on display; empty while nothing is shown.
+  std::vector<int> mCharStart;
+  std::vector<int> mCharEnd;
+};
