@@ -1,0 +1,8 @@
+#include "engine/XClock.h"
+
+#include "platform/VyrError.h"
+
+void XTimer::CallUserProc() {
+  if (!mProc) throw VyrError(kErrNilPointer);
+  mProc(this);
+}
