@@ -6,9 +6,9 @@
 #include "song/SeqSong.h"
 
 namespace {
-/// Steps 3 to 6 of Part 5.3 over a reader that is already bound to its stream.
-SongLoadResult ReadAndBuild(MIDIStorage& storage, LListener* progress) {
-  SongLoadResult result;
+/// Steps 3 to 6 of Part 5.3 over a reader that is already bound to its stream,
+/// filling result as it goes.
+void ReadAndBuildInto(MIDIStorage& storage, LListener* progress, SongLoadResult& result) {
   auto seqSong = std::make_unique<SeqSong>();
   result.readResult = storage.Read(seqSong.get());
   result.song = std::make_unique<IndSong>();
@@ -18,17 +18,27 @@ SongLoadResult ReadAndBuild(MIDIStorage& storage, LListener* progress) {
   if (progress) builder.AddListener(progress);
   result.built = builder.Build() != 0;
   seqSong.reset();  // step 6: the raw song is gone as soon as the conversion is done
+}
+
+SongLoadResult ReadAndBuild(MIDIStorage& storage, LListener* progress) {
+  SongLoadResult result;
+  ReadAndBuildInto(storage, progress, result);
   return result;
 }
 }  // namespace
 
 SongLoadResult LoadSongFromFile(const char* path, LListener* progress) {
+  SongLoadResult result;
+  LoadSongFromFileInto(path, &result, progress);
+  return result;
+}
+
+void LoadSongFromFileInto(const char* path, SongLoadResult* out, LListener* progress) {
   const FSSpec spec = FSSpecFromPath(path);  // raises -1 for a path over 255 characters
   MIDIFile file(spec);
-  SongLoadResult result = ReadAndBuild(file, progress);
-  result.opened = file.IsOpen();
-  result.openErrno = file.OpenError();
-  return result;
+  out->opened = file.IsOpen();
+  out->openErrno = file.OpenError();
+  ReadAndBuildInto(file, progress, *out);
 }
 
 SongLoadResult LoadSongFromStream(LStream* stream, LListener* progress) {

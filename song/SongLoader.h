@@ -25,6 +25,12 @@ struct SongLoadResult {
 /// characters, 'asrt' from the reader or builder, ...) pass to the caller, with
 /// nothing leaked. progress, when given, listens to the builder (50900).
 SongLoadResult LoadSongFromFile(const char* path, LListener* progress = nullptr);
+/// LoadSongFromFile filling *out step by step, for tools that describe a failed
+/// load: when an error is raised, *out keeps what was done before it (opened and
+/// openErrno once the file was tried, readResult once read, the song as far as the
+/// builder got; nil when the error came before the song was created) and the
+/// error passes on.
+void LoadSongFromFileInto(const char* path, SongLoadResult* out, LListener* progress = nullptr);
 /// The same from a stream that the caller keeps alive.
 SongLoadResult LoadSongFromStream(LStream* stream, LListener* progress = nullptr);
 /// The same from bytes in memory (through an LDataStream).
