@@ -1,0 +1,232 @@
+// vyrinfo as a user meets it: the built program run on files of our own.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/tools/MiniJson.h"
+#include "tests/tools/ReportCheck.h"
+#include "tests/tools/RunProgram.h"
+
+namespace {
+
+// A file that lives as long as the test.
+class TempFile {
+ public:
+  explicit TempFile(const std::vector<unsigned char>& bytes) {
+    char name[] = "/tmp/vyrinfo_test_XXXXXX";
+    const int fd = mkstemp(name);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+    mPath = name;
+  }
+  ~TempFile() { unlink(mPath.c_str()); }
+  const std::string& Path() const { return mPath; }
+
+ private:
+  std::string mPath;
+};
+
+ProgramRun Vyrinfo(const std::string& arg) { return RunProgram({VYRINFO_PATH, arg}); }
+
+// Runs vyrinfo on bytes and returns its report, checked for exit status and shape.
+JsonValue ReportOf(const std::vector<unsigned char>& bytes) {
+  const TempFile file(bytes);
+  const ProgramRun run = Vyrinfo(file.Path());
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  std::string error;
+  const auto report = ParseJson(run.out, &error);
+  EXPECT_TRUE(report.has_value()) << error << "\n" << run.out;
+  if (!report) return {};
+  EXPECT_EQ(CheckReportShape(*report), "");
+  return *report;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+    lines.push_back(text.substr(start, nl - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// Format 1, division 96, three tracks: a conductor whose name holds the Latin-1
+// byte E9, a piano on channels 0 and 9, and karaoke words: a text event before
+// the first information line (not a lyric), two information lines, then the
+// five syllables "Hel", "lo/", "world", "\Next", " line" at dates 100 to 140.
+const std::vector<unsigned char> kKaraokeSong = {
+    'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 3, 0, 96,
+    'M', 'T', 'r', 'k', 0, 0, 0, 27,
+    0x00, 0xFF, 0x03, 0x04, 'C', 'a', 'f', 0xE9,
+    0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,
+    0x00, 0xFF, 0x58, 0x04, 0x06, 0x03, 0x18, 0x08,
+    0x00, 0xFF, 0x2F, 0x00,
+    'M', 'T', 'r', 'k', 0, 0, 0, 43,
+    0x00, 0xFF, 0x03, 0x05, 'P', 'i', 'a', 'n', 'o',
+    0x00, 0xFF, 0x04, 0x05, 'G', 'r', 'a', 'n', 'd',
+    0x00, 0xC0, 0x05,
+    0x00, 0x90, 0x3C, 0x40,
+    0x60, 0x3C, 0x00,
+    0x00, 0xC9, 0x10,
+    0x00, 0x99, 0x24, 0x40,
+    0x60, 0x89, 0x24, 0x00,
+    0x00, 0xFF, 0x2F, 0x00,
+    'M', 'T', 'r', 'k', 0, 0, 0, 82,
+    0x00, 0xFF, 0x03, 0x05, 'W', 'o', 'r', 'd', 's',
+    0x00, 0xFF, 0x01, 0x03, 'H', 'e', 'l',
+    0x00, 0xFF, 0x01, 0x06, '@', 'K', 'M', 'I', 'D', 'I',
+    0x00, 0xFF, 0x01, 0x07, '@', 'T', 'T', 'i', 't', 'l', 'e',
+    0x64, 0xFF, 0x01, 0x03, 'H', 'e', 'l',
+    0x0A, 0xFF, 0x01, 0x03, 'l', 'o', '/',
+    0x0A, 0xFF, 0x01, 0x05, 'w', 'o', 'r', 'l', 'd',
+    0x0A, 0xFF, 0x01, 0x05, '\\', 'N', 'e', 'x', 't',
+    0x0A, 0xFF, 0x01, 0x05, ' ', 'l', 'i', 'n', 'e',
+    0x00, 0xFF, 0x2F, 0x00,
+};
+
+}  // namespace
+
+TEST(Vyrinfo, HelpPrintsUsage) {
+  const ProgramRun run = Vyrinfo("--help");
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.out.rfind("usage: vyrinfo FILE\n", 0), 0u) << run.out;
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(Vyrinfo, WithoutArgumentItPrintsUsageAsAnError) {
+  const ProgramRun run = RunProgram({VYRINFO_PATH});
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind("usage: vyrinfo FILE\n", 0), 0u) << run.err;
+}
+
+TEST(Vyrinfo, PathsThatCannotBeOpenedExitWithTwo) {
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"/nonexistent/vyrinfo/song.mid", "No such file or directory"},
+      {"/tmp", "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = Vyrinfo(c.path);
+    EXPECT_EQ(run.exitStatus, 2) << c.path;
+    EXPECT_EQ(run.out, "") << c.path;
+    const auto lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_NE(lines[0].find(c.path), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+  }
+}
+
+TEST(Vyrinfo, UnreadableFileExitsWithTwo) {
+  if (geteuid() == 0) GTEST_SKIP() << "running as root: file permissions do not keep root out";
+  const TempFile file(kKaraokeSong);
+  ASSERT_EQ(chmod(file.Path().c_str(), 0), 0);
+  const ProgramRun run = Vyrinfo(file.Path());
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("Permission denied"), std::string::npos) << run.err;
+}
+
+TEST(Vyrinfo, NonMidiFileGivesOnlyTheKaraokeTrack) {
+  const std::string text = "not a midi file";
+  const JsonValue r = ReportOf({text.begin(), text.end()});
+  ASSERT_EQ(r.kind, JsonValue::Kind::Object);
+  EXPECT_EQ(r["read_result"].Int(), -30500);
+  EXPECT_TRUE(r["build_ok"].boolean);
+  EXPECT_EQ(r["error"].kind, JsonValue::Kind::Null);
+  EXPECT_EQ(r["format"].Int(), -1);
+  EXPECT_EQ(r["division"].Int(), 0);
+  EXPECT_EQ(r["tempo"].Int(), 500000);
+  EXPECT_EQ(r["last_date"].Int(), 0);
+  ASSERT_EQ(r["tracks"].items.size(), 1u);
+  EXPECT_TRUE(r["tracks"][0]["invisible"].boolean);
+  EXPECT_EQ(r["tracks"][0]["events"].Int(), 0);
+  EXPECT_EQ(r["karaoke"]["source_track"].kind, JsonValue::Kind::Null);
+  EXPECT_TRUE(r["karaoke"]["records"].items.empty());
+}
+
+TEST(Vyrinfo, KaraokeSongIsDescribedInFull) {
+  const JsonValue r = ReportOf(kKaraokeSong);
+  ASSERT_EQ(r.kind, JsonValue::Kind::Object);
+  EXPECT_EQ(r["read_result"].Int(), 0);
+  EXPECT_TRUE(r["build_ok"].boolean);
+  EXPECT_EQ(r["error"].kind, JsonValue::Kind::Null);
+  EXPECT_EQ(r["format"].Int(), 1);
+  EXPECT_EQ(r["division"].Int(), 96);
+  EXPECT_EQ(r["tempo"].Int(), 1000000);
+  EXPECT_EQ(r["time_signature"][0].Int(), 6);
+  EXPECT_EQ(r["time_signature"][1].Int(), 8);
+  EXPECT_EQ(r["last_date"].Int(), 192);
+
+  struct TrackCase {
+    std::string name, instrument;
+    int channel;
+    std::vector<std::pair<int, int>> programs;
+    int events, lastDate;
+    bool invisible;
+  };
+  const TrackCase tracks[] = {
+      {"Caf\xC3\xA9", "", -1, {}, 4, 0, false},  // the byte E9 comes out as U+00E9
+      {"Piano", "Grand", -2, {{0, 5}, {9, 16}}, 9, 192, false},
+      {"Words", "", -1, {}, 10, 140, false},
+      {"", "", -1, {}, 5, 140, true},
+  };
+  ASSERT_EQ(r["tracks"].items.size(), std::size(tracks));
+  for (std::size_t i = 0; i < std::size(tracks); ++i) {
+    SCOPED_TRACE("track " + std::to_string(i));
+    const JsonValue& t = r["tracks"][i];
+    EXPECT_EQ(t["name"].text, tracks[i].name);
+    EXPECT_EQ(t["instrument"].text, tracks[i].instrument);
+    EXPECT_EQ(t["channel"].Int(), tracks[i].channel);
+    ASSERT_EQ(t["programs"].items.size(), tracks[i].programs.size());
+    for (std::size_t p = 0; p < tracks[i].programs.size(); ++p) {
+      EXPECT_EQ(t["programs"][p][0].Int(), tracks[i].programs[p].first);
+      EXPECT_EQ(t["programs"][p][1].Int(), tracks[i].programs[p].second);
+    }
+    EXPECT_EQ(t["events"].Int(), tracks[i].events);
+    EXPECT_EQ(t["last_date"].Int(), tracks[i].lastDate);
+    EXPECT_EQ(t["invisible"].boolean, tracks[i].invisible);
+  }
+
+  struct RecordCase {
+    int date, left, right, paragraph;
+    std::string text;
+  };
+  const RecordCase records[] = {
+      {100, 0, 2, 0, "Hel"},      {110, 3, 5, 0, "lo/"},      {120, 6, 10, 0, "world"},
+      {130, 0, 3, 12, "\\Next"}, {140, 4, 8, 12, " line"},
+  };
+  EXPECT_EQ(r["karaoke"]["source_track"].Int(), 2);
+  const auto& got = r["karaoke"]["records"].items;
+  ASSERT_EQ(got.size(), std::size(records));
+  for (std::size_t i = 0; i < std::size(records); ++i) {
+    SCOPED_TRACE("record " + std::to_string(i));
+    EXPECT_EQ(got[i]["date"].Int(), records[i].date);
+    EXPECT_EQ(got[i]["left"].Int(), records[i].left);
+    EXPECT_EQ(got[i]["right"].Int(), records[i].right);
+    EXPECT_EQ(got[i]["paragraph"].Int(), records[i].paragraph);
+    EXPECT_EQ(got[i]["text"].text, records[i].text);
+  }
+}
+
+TEST(Vyrinfo, RaisedErrorIsReportedWithItsCode) {
+  // The track's first event uses running status: no status is known yet.
+  const JsonValue r = ReportOf({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                                'M', 'T', 'r', 'k', 0, 0, 0, 7,
+                                0x00, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00});
+  ASSERT_EQ(r.kind, JsonValue::Kind::Object);
+  EXPECT_EQ(r["read_result"].Int(), 0);
+  EXPECT_FALSE(r["build_ok"].boolean);
+  EXPECT_EQ(r["error"].text, "asrt");
+  EXPECT_EQ(r["format"].Int(), 0);
+}

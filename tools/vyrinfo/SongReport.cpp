@@ -1,0 +1,115 @@
+#include "tools/vyrinfo/SongReport.h"
+
+#include <cstddef>
+
+#include "platform/VyrError.h"
+#include "song/KarTrackBuilder.h"
+
+namespace {
+
+void WriteLStr(JsonWriter& w, const LStr255& s) { w.Latin1String(s.View()); }
+
+std::optional<int16_t> TrackIndex(const IndSong& song, const IndTrack* track) {
+  for (int16_t i = 0; i < song.GetNumTracks(); ++i)
+    if (song.GetTrack(i) == track) return i;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void WriteSongReport(JsonWriter& w, const IndSong& song, const LoadOutcome& outcome) {
+  w.BeginObject();
+  w.Key("read_result");
+  w.Int(outcome.readResult);
+  w.Key("build_ok");
+  w.Bool(outcome.built);
+  w.Key("error");
+  if (outcome.raisedCode) w.Latin1String(VyrError::CodeText(*outcome.raisedCode));
+  else w.Null();
+  w.Key("format");
+  w.Int(song.GetFormat());
+  w.Key("division");
+  w.Int(song.GetDivision());
+  w.Key("tempo");
+  w.Int(song.GetTempo());
+  w.Key("time_signature");
+  w.BeginArray();
+  w.Int(song.GetTimeSignature().num);
+  w.Int(song.GetTimeSignature().den);
+  w.EndArray();
+  w.Key("last_date");
+  w.Int(song.GetLastDate());
+  WriteTracks(w, song);
+  WriteKaraoke(w, song);
+  w.EndObject();
+}
+
+void WriteTracks(JsonWriter& w, const IndSong& song) {
+  w.Key("tracks");
+  w.BeginArray();
+  for (int16_t i = 0; i < song.GetNumTracks(); ++i) {
+    const IndTrack& t = *song.GetTrack(i);
+    w.BeginObject();
+    w.Key("name");
+    WriteLStr(w, t.GetName());
+    w.Key("instrument");
+    WriteLStr(w, t.GetInstrument());
+    w.Key("channel");
+    w.Int(t.mChannel);
+    w.Key("programs");
+    w.BeginArray();
+    for (int16_t p = 1; p <= t.GetNumProgs(); ++p) {
+      const SProgInfo prog = t.GetProg(p);
+      w.BeginArray();
+      w.Int(prog.chan);
+      w.Int(prog.prog);
+      w.EndArray();
+    }
+    w.EndArray();
+    w.Key("events");
+    w.Int(t.mNEvents);
+    w.Key("last_date");
+    w.Int(t.GetLastDate());
+    w.Key("invisible");
+    w.Bool(t.mIsInvisible != 0);
+    w.EndObject();
+  }
+  w.EndArray();
+}
+
+void WriteKaraoke(JsonWriter& w, const IndSong& song) {
+  w.Key("karaoke");
+  w.BeginObject();
+  w.Key("source_track");
+  if (const auto index = TrackIndex(song, song.mKarSourceTrack)) w.Int(*index);
+  else w.Null();
+  w.Key("records");
+  w.BeginArray();
+  if (const IndTrack* kar = song.mKarVirtualTrack) {
+    for (int32_t i = 0; i < kar->mNEvents; ++i) {
+      const MEvent& e = *kar->GetEvent(i);
+      // The karaoke track holds only karaoke events: type 0x70, declared length 10,
+      // the record whose text starts in its last field, two filler bytes.
+      constexpr int32_t kTextOffset = 2 + offsetof(KaraokePrmRec, txt);
+      const unsigned char* data = e.DataPtr();
+      VyrAssert(e.mStatus == 0xFF && e.mDataLen >= kTextOffset + 2 &&
+                data[0] == kKaraokeMetaType && data[1] == kKaraokePrmRecSize);
+      const KaraokePrmRec rec = KaraokePrmRecFromBytes(data + 2);
+      VyrAssert(rec.txtLen >= 0 && rec.txtLen <= e.mDataLen - kTextOffset);
+      w.BeginObject();
+      w.Key("date");
+      w.Int(e.mDate);
+      w.Key("left");
+      w.Int(rec.relPosLeft);
+      w.Key("right");
+      w.Int(rec.relPosRight);
+      w.Key("paragraph");
+      w.Int(rec.prgrNum);
+      w.Key("text");
+      w.Latin1String(data + kTextOffset, static_cast<std::size_t>(rec.txtLen));
+      w.EndObject();
+    }
+  }
+  w.EndArray();
+  w.EndObject();
+}

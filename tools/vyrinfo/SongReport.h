@@ -1,0 +1,27 @@
+#pragma once
+// What vyrinfo prints about a loaded song: one JSON object per file, each part
+// of the song written by a function of its own so that new parts slot in.
+#include <cstdint>
+#include <optional>
+
+#include "song/IndSong.h"
+#include "tools/vyrinfo/JsonWriter.h"
+
+/// How the load went, beside the song itself.
+struct LoadOutcome {
+  int16_t readResult = 0;             // MIDIStorage::Read's result
+  bool built = false;                 // IndSongBuilder::Build's flag
+  std::optional<int32_t> raisedCode;  // the code of a VyrError raised on the way
+};
+
+/// Writes the whole report object: read_result, build_ok, error, the song's
+/// header values, its tracks (the karaoke track included) and its karaoke records.
+void WriteSongReport(JsonWriter& w, const IndSong& song, const LoadOutcome& outcome);
+
+/// The "tracks" array: name, instrument, channel summary, program changes, event
+/// count, last date and visibility of every track in order.
+void WriteTracks(JsonWriter& w, const IndSong& song);
+
+/// The "karaoke" object: the index of the karaoke source track (null without one)
+/// and the record and text of every karaoke event of the karaoke virtual track.
+void WriteKaraoke(JsonWriter& w, const IndSong& song);

@@ -1,0 +1,84 @@
+// vyrinfo FILE: loads a song exactly as the player does (without playing it) and
+// prints what the loader made of it as one JSON object.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+#include "platform/PStrings.h"
+#include "platform/VyrError.h"
+#include "song/SongLoader.h"
+#include "tools/vyrinfo/SongReport.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUnopenable = 2;
+
+constexpr const char* kUsage =
+    "usage: vyrinfo FILE\n"
+    "       vyrinfo --help\n"
+    "\n"
+    "Reads and builds FILE (a Standard MIDI File or karaoke file) as the player\n"
+    "does, without playing it, and prints one JSON object: read_result, build_ok,\n"
+    "error, format, division, tempo, time_signature, last_date, tracks, karaoke.\n"
+    "Text is given byte for byte, each byte read as a Latin-1 character.\n"
+    "\n"
+    "Exit status: 0 when the file was examined (whatever it holds), 2 when it\n"
+    "cannot be opened.\n";
+
+int CannotOpen(const char* path, int error) {
+  std::fprintf(stderr, "vyrinfo: cannot open %s: %s\n", path, std::strerror(error));
+  return kExitUnopenable;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return kExitOk;
+  }
+  if (argc != 2) {
+    std::fputs(kUsage, stderr);
+    return kExitUnopenable;
+  }
+  const char* path = argv[1];
+
+  // A path the loader refuses, or a directory (it opens read-only on Linux but
+  // holds no bytes), cannot be examined.
+  try {
+    FSSpecFromPath(path);
+  } catch (const VyrError&) {
+    return CannotOpen(path, ENAMETOOLONG);
+  }
+  struct stat info;
+  if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) return CannotOpen(path, EISDIR);
+
+  // The load keeps what it did before a raised error, so the report can say both.
+  SongLoadResult loaded;
+  LoadOutcome outcome;
+  try {
+    LoadSongFromFileInto(path, &loaded);
+  } catch (const VyrError& e) {
+    outcome.raisedCode = e.Code();
+  }
+  if (!loaded.opened) return CannotOpen(path, loaded.openErrno);
+  outcome.readResult = loaded.readResult;
+  outcome.built = loaded.built;
+  const IndSong noSong;
+  const IndSong& song = loaded.song ? *loaded.song : noSong;
+
+  try {
+    JsonWriter w;
+    WriteSongReport(w, song, outcome);
+    std::fwrite(w.Text().data(), 1, w.Text().size(), stdout);
+    std::fputc('\n', stdout);
+  } catch (const VyrError& e) {
+    std::fprintf(stderr, "vyrinfo: %s: cannot describe the song (error %s)\n", path, e.what());
+    return kExitFailure;
+  }
+  return kExitOk;
+}
