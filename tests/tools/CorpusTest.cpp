@@ -2,7 +2,9 @@
 // answers one well-formed report (or exit status 2 for a file it cannot open).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,18 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+std::optional<JsonValue> ReportOf(const fs::path& file) {
+  const ProgramRun run = RunProgram({VYRINFO_PATH, file.string()});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  std::string error;
+  auto report = ParseJson(run.out, &error);
+  EXPECT_TRUE(report.has_value()) << error;
+  if (report) {
+    EXPECT_EQ(CheckReportShape(*report), "");
+  }
+  return report;
+}
 
 std::vector<fs::path> CorpusFiles() {
   std::vector<fs::path> files;
@@ -63,4 +77,93 @@ TEST(VyrinfoCorpus, EveryFileGivesOneWellFormedReport) {
     }
   }
   EXPECT_GT(examined, 0);
+}
+
+// Chosen files whose summary was worked out independently of the loader (from
+// SOURCES.md and a second reading of the bytes by the same rules): karaoke and
+// lyrics conventions, formats 0, 1 and 2, malformed files and a file that is no
+// MIDI file at all.
+TEST(VyrinfoCorpus, ChosenFilesGiveTheExpectedSummary) {
+  if (!fs::is_directory(VYR_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << VYR_CORPUS_DIR;
+  struct Record {
+    int date, left, right, paragraph;
+    std::string text;
+  };
+  struct Case {
+    std::string file;
+    int readResult;
+    const char* error;  // nullptr: none raised
+    int format, division, tempo;
+    std::vector<int> trackEvents;  // events of each file track (the karaoke track not counted)
+    std::optional<int> sourceTrack;
+    std::size_t records;
+    std::vector<Record> firstRecords;
+  };
+  const std::string kar = "github-asigalov61-Tegridy-MIDI-Dataset/tiny-karaoke-2020/";
+  const std::string jazz = "github-jazz-soft-test-midi-files/midi/";
+  const std::string nfr = "github-nfroidure-midifile/sounds/";
+  const Case cases[] = {
+      // Karaoke text events in the third track, after three information lines.
+      {kar + "bohemian.mid", 0, nullptr, 1, 96, 833333, {6, 6, 481, 12674}, 2, 475,
+       {{336, 0, 1, 1, "\\Is"}, {384, 2, 6, 1, " this"}, {432, 7, 10, 1, " the"}}},
+      // Format 0: every Lyric event is a syllable (742 of them).
+      {kar + "heal_the_world-MJ_kar_sirio.mid", 0, nullptr, 0, 120, 759494, {15383}, 0, 742,
+       {{2278, 0, 7, 0, "There's "}, {2788, 8, 9, 0, "a "}, {2848, 10, 15, 0, "place "}}},
+      // Format 1 Lyric events without an information line: no syllable.
+      {nfr + "MIDIOkFormat1-lyrics.mid", 0, nullptr, 1, 96, 500000, {21}, 0, 0, {}},
+      // The words are in the second track, but the third is the source: none found.
+      {jazz + "test-karaoke-kar.mid", 0, nullptr, 1, 100, 666667, {5, 29, 60}, 2, 0, {}},
+      {jazz + "test-c-major-scale.mid", 0, nullptr, 0, 96, 500000, {30}, 0, 0, {}},
+      {jazz + "test-2-tracks-type-2.mid", 0, nullptr, 2, 96, 500000, {21, 19}, 0, 0, {}},
+      // Truncated by one byte: the cut event is dropped, the rest kept.
+      {jazz + "test-corrupt-file-missing-byte.mid", 0, nullptr, 0, 96, 500000, {22}, 0, 0, {}},
+      // A track length of 16 MB: the header is read, the track refused.
+      {nfr + "MIDIBadTrackLength.mid", -30500, nullptr, 0, 96, 500000, {}, std::nullopt, 0, {}},
+      // A five-byte delta time pushes the date past 2^31 - 1.
+      {"github-JuliaMusic-MIDI.jl/test/negative_delta.mid", 0, "asrt", 0, 96, 500000, {},
+       std::nullopt, 0, {}},
+      {jazz + "test-not-a-midi-file.mid", -30500, nullptr, -1, 0, 500000, {}, std::nullopt, 0, {}},
+      {jazz + "test-empty-file.mid", -30500, nullptr, -1, 0, 500000, {}, std::nullopt, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto report = ReportOf(fs::path(VYR_CORPUS_DIR) / c.file);
+    ASSERT_TRUE(report.has_value());
+    const JsonValue& r = *report;
+    EXPECT_EQ(r["read_result"].Int(), c.readResult);
+    EXPECT_EQ(r["build_ok"].boolean, c.error == nullptr);
+    if (c.error) {
+      EXPECT_EQ(r["error"].text, c.error);
+    } else {
+      EXPECT_EQ(r["error"].kind, JsonValue::Kind::Null);
+    }
+    EXPECT_EQ(r["format"].Int(), c.format);
+    EXPECT_EQ(r["division"].Int(), c.division);
+    EXPECT_EQ(r["tempo"].Int(), c.tempo);
+
+    // A song that was built ends with the invisible karaoke track.
+    const auto& tracks = r["tracks"].items;
+    const std::size_t karaokeTracks = c.error ? 0 : 1;
+    ASSERT_EQ(tracks.size(), c.trackEvents.size() + karaokeTracks);
+    for (std::size_t i = 0; i < c.trackEvents.size(); ++i)
+      EXPECT_EQ(tracks[i]["events"].Int(), c.trackEvents[i]) << "track " << i;
+    if (karaokeTracks) {
+      EXPECT_TRUE(tracks.back()["invisible"].boolean);
+    }
+    if (c.sourceTrack) {
+      EXPECT_EQ(r["karaoke"]["source_track"].Int(), *c.sourceTrack);
+    } else {
+      EXPECT_EQ(r["karaoke"]["source_track"].kind, JsonValue::Kind::Null);
+    }
+    const auto& records = r["karaoke"]["records"].items;
+    ASSERT_EQ(records.size(), c.records);
+    for (std::size_t i = 0; i < c.firstRecords.size(); ++i) {
+      const Record& want = c.firstRecords[i];
+      EXPECT_EQ(records[i]["date"].Int(), want.date) << "record " << i;
+      EXPECT_EQ(records[i]["left"].Int(), want.left) << "record " << i;
+      EXPECT_EQ(records[i]["right"].Int(), want.right) << "record " << i;
+      EXPECT_EQ(records[i]["paragraph"].Int(), want.paragraph) << "record " << i;
+      EXPECT_EQ(records[i]["text"].text, want.text) << "record " << i;
+    }
+  }
 }

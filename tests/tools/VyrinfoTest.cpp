@@ -228,5 +228,8 @@ TEST(Vyrinfo, RaisedErrorIsReportedWithItsCode) {
   EXPECT_EQ(r["read_result"].Int(), 0);
   EXPECT_FALSE(r["build_ok"].boolean);
   EXPECT_EQ(r["error"].text, "asrt");
+  // The song as the builder left it: header values set, the failed track not added.
   EXPECT_EQ(r["format"].Int(), 0);
+  EXPECT_EQ(r["division"].Int(), 96);
+  EXPECT_TRUE(r["tracks"].items.empty());
 }
