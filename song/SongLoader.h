@@ -8,6 +8,7 @@
 #include "platform/LBroadcaster.h"
 #include "platform/LStream.h"
 #include "song/IndSong.h"
+#include "song/SmfErrors.h"
 
 struct SongLoadResult {
   /// The new song; never nil. For a file that is no MIDI file (or cannot be opened)
