@@ -1,0 +1,29 @@
+#pragma once
+// The plain MIDI output: the system's MIDI port through RtMidi, used when no
+// output plug-in could be loaded.
+#include <memory>
+
+#include "output/MIDIDevice.h"
+
+class RtMidiOut;
+
+class CWinOutDevice : public MIDIDevice {
+ public:
+  /// Opens the default output: the ALSA sequencer, else a running JACK server
+  /// (never started by us). The output is the first port that is not a "Through"
+  /// port, else a virtual port "vyrplayer" that other programs can connect to.
+  /// Throws VyrError(-1) when there is no MIDI system at all.
+  CWinOutDevice();
+  /// Closes the output.
+  ~CWinOutDevice() override;
+  CWinOutDevice(const CWinOutDevice&) = delete;
+  CWinOutDevice& operator=(const CWinOutDevice&) = delete;
+
+  /// Sends the message at once; a message of 1 to 3 bytes and a longer one
+  /// (system exclusive) alike go out whole. Nothing is sent for dataLen <= 0.
+  /// Errors of the output are ignored. The bytes are copied before returning.
+  void ProcessMessage(const void* dataPtr, int32_t dataLen) override;
+
+ private:
+  std::unique_ptr<RtMidiOut> mOutHandle;
+};

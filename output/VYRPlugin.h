@@ -1,0 +1,22 @@
+#pragma once
+// The output plug-in interface: the only things that cross between the player
+// and a plug-in library are this plain record and five plain functions.
+#include <cstdint>
+
+/// Allocated, owned and freed by the host. Each side reads only its own field.
+struct VYRP {
+  void* hInstance;        // the host program's instance, written before VYRP_Create
+  void* applicationData;  // the host's device object; the plug-in never touches it
+  void* pluginData;       // the plug-in's own object; null before create and after destroy
+};
+
+/// Makes the plug-in's output ready; 0 in the low 16 bits is success.
+using VYRP_CreateProc = int (*)(VYRP* instance);
+/// Releases everything create made and leaves pluginData null.
+using VYRP_DestroyProc = void (*)(VYRP* instance);
+/// Emits one complete MIDI message, status byte first; the bytes live for the call only.
+using VYRP_ProcessMessageProc = void (*)(VYRP* instance, void* dataPtr, int32_t dataLen);
+/// Returns every channel to its initial state.
+using VYRP_ResetAllProc = void (*)(VYRP* instance);
+/// Processing time, once per pass of the host's background task.
+using VYRP_TaskProc = void (*)(VYRP* instance);

@@ -1,0 +1,93 @@
+#include "output/VYRPluginDevice.h"
+
+#include <dlfcn.h>
+
+#include <cctype>
+#include <cstring>
+
+VYRPluginError::VYRPluginError(int32_t code, std::string reason)
+    : VyrError(code), mReason(std::move(reason)) {}
+
+namespace {
+
+std::string LoaderText(const char* fallback) {
+  const char* text = dlerror();
+  return text ? text : fallback;
+}
+
+bool EndsWithDll(const std::string& name) {
+  if (name.size() < 4) return false;
+  const std::string tail = name.substr(name.size() - 4);
+  return tail[0] == '.' && std::tolower(static_cast<unsigned char>(tail[1])) == 'd' &&
+         std::tolower(static_cast<unsigned char>(tail[2])) == 'l' &&
+         std::tolower(static_cast<unsigned char>(tail[3])) == 'l';
+}
+
+template <typename Proc>
+Proc As(void* symbol) {
+  return reinterpret_cast<Proc>(symbol);
+}
+
+}  // namespace
+
+std::string VYRPluginDevice::LibraryFileName(const char* dllFileName) {
+  const std::string name = dllFileName ? dllFileName : "";
+  if (name.find('/') != std::string::npos || !EndsWithDll(name)) return name;
+  return "lib" + name.substr(0, name.size() - 4) + ".so";
+}
+
+VYRPluginDevice::VYRPluginDevice(void* hInstance, const char* dllFileName) {
+  const std::string fileName = LibraryFileName(dllFileName);
+  mLibrary = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!mLibrary) throw VYRPluginError(kErrPluginLoad, LoaderText("cannot load the plug-in"));
+
+  mInstance = new VYRP{hInstance, this, nullptr};
+  try {
+    GetProcs();
+    const int result = mCreateProc(mInstance);
+    const auto low = static_cast<int16_t>(result & 0xFFFF);
+    if (low != 0)
+      throw VYRPluginError(low, fileName + ": VYRP_Create answered " + std::to_string(low));
+  } catch (...) {
+    // Nothing is left behind, and a failed create is not followed by destroy.
+    Unload();
+    throw;
+  }
+}
+
+VYRPluginDevice::~VYRPluginDevice() {
+  mDestroyProc(mInstance);
+  Unload();
+}
+
+void VYRPluginDevice::Unload() {
+  delete mInstance;
+  mInstance = nullptr;
+  dlclose(mLibrary);
+  mLibrary = nullptr;
+}
+
+void VYRPluginDevice::GetProcs() {
+  mCreateProc = As<VYRP_CreateProc>(Get1Proc("VYRP_Create"));
+  mDestroyProc = As<VYRP_DestroyProc>(Get1Proc("VYRP_Destroy"));
+  mProcessMessageProc = As<VYRP_ProcessMessageProc>(Get1Proc("VYRP_ProcessMessage"));
+  mResetAllProc = As<VYRP_ResetAllProc>(Get1Proc("VYRP_ResetAll"));
+  mTaskProc = As<VYRP_TaskProc>(Get1Proc("VYRP_Task"));
+}
+
+void* VYRPluginDevice::Get1Proc(const char* procName) {
+  dlerror();  // a stale text must not be taken for this lookup's
+  void* proc = dlsym(mLibrary, procName);
+  if (!proc)
+    throw VYRPluginError(kErrNilPointer,
+                         LoaderText((std::string(procName) + " is missing").c_str()));
+  return proc;
+}
+
+void VYRPluginDevice::ProcessMessage(const void* dataPtr, int32_t dataLen) {
+  mProcessMessageProc(mInstance, const_cast<void*>(dataPtr), dataLen);
+}
+
+void VYRPluginDevice::ResetAll() { mResetAllProc(mInstance); }
+
+void VYRPluginDevice::Task() { mTaskProc(mInstance); }

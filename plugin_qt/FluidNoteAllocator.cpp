@@ -1,0 +1,160 @@
+#include "plugin_qt/FluidNoteAllocator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kSoundFonts[] = {
+    "/usr/share/sounds/sf2/default-GM.sf2",
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+};
+// Tried after FluidSynth's own default, which comes first.
+constexpr const char* kAudioDrivers[] = {"pulseaudio", "jack", "alsa", "sdl2"};
+constexpr int kDrumBank = 128;
+constexpr int kPanController = 10;
+constexpr int kBalanceController = 8;
+
+int ClampMidi(int32_t value) { return std::clamp<int32_t>(value, 0, 127); }
+
+// 0..32767 back to 0..127; rounding undoes the truncation of the forward scale.
+int FromQTScale(int32_t value) { return ClampMidi((value * 127 + 16383) / 32767); }
+
+}  // namespace
+
+bool FluidNoteAllocator::IsInstrument(int32_t instrument) {
+  return (instrument >= 1 && instrument <= 128) ||
+         (instrument >= kFirstDrumKit && instrument < kFirstDrumKit + 128);
+}
+
+std::string FluidNoteAllocator::FindGMSoundFont() {
+  for (const char* path : kSoundFonts)
+    if (access(path, R_OK) == 0) return path;
+  return {};
+}
+
+std::unique_ptr<FluidNoteAllocator> FluidNoteAllocator::Create(const std::string& soundFontPath,
+                                                               double sampleRate) {
+  std::unique_ptr<FluidNoteAllocator> na(new FluidNoteAllocator);
+  na->mSettings = new_fluid_settings();
+  if (!na->mSettings) return nullptr;
+  fluid_settings_setnum(na->mSettings, "synth.sample-rate", sampleRate);
+  // Heard on a JACK system only when connected to its outputs.
+  fluid_settings_setint(na->mSettings, "audio.jack.autoconnect", 1);
+  fluid_settings_setstr(na->mSettings, "audio.jack.id", "vyrplayer");
+  na->mSynth = new_fluid_synth(na->mSettings);
+  if (!na->mSynth) return nullptr;
+  na->mSoundFont = fluid_synth_sfload(na->mSynth, soundFontPath.c_str(), 1);
+  if (na->mSoundFont == FLUID_FAILED) return nullptr;
+  return na;
+}
+
+FluidNoteAllocator::~FluidNoteAllocator() {
+  if (mDriver) delete_fluid_audio_driver(mDriver);
+  if (mSynth) delete_fluid_synth(mSynth);
+  if (mSettings) delete_fluid_settings(mSettings);
+}
+
+bool FluidNoteAllocator::StartAudio() {
+  // FluidSynth opens its JACK client without JackNoStartServer; this makes
+  // libjack leave a missing server missing. A user's own setting stays.
+  setenv("JACK_NO_START_SERVER", "1", 0);
+  mDriver = new_fluid_audio_driver(mSettings, mSynth);
+  for (const char* name : kAudioDrivers) {
+    if (mDriver) break;
+    if (fluid_settings_str_equal(mSettings, "audio.driver", name)) continue;  // tried first
+    if (fluid_settings_setstr(mSettings, "audio.driver", name) == FLUID_OK)
+      mDriver = new_fluid_audio_driver(mSettings, mSynth);
+  }
+  return mDriver != nullptr;
+}
+
+bool FluidNoteAllocator::Owns(NoteChannel channel) const {
+  return channel >= mChannels && channel < mChannels + mChannelsInUse;
+}
+
+void FluidNoteAllocator::InitChannel(int chan) {
+  fluid_synth_all_notes_off(mSynth, chan);
+  fluid_synth_cc(mSynth, chan, 121, 0);  // reset all controllers: bend, sustain, expression...
+  fluid_synth_cc(mSynth, chan, 7, 100);
+  fluid_synth_cc(mSynth, chan, kPanController, 64);
+  fluid_synth_cc(mSynth, chan, kBalanceController, 64);
+  // Bends come in semitones; the widest range makes every bend expressible
+  // at once, without a second call that the audio thread could see half done.
+  fluid_synth_pitch_wheel_sens(mSynth, chan, kMaxBendSemitones);
+}
+
+NoteChannel FluidNoteAllocator::NewNoteChannel(int32_t instrument) {
+  if (mChannelsInUse == kChannelCount) return nullptr;
+  NoteChannel channel = &mChannels[mChannelsInUse];
+  channel->fluidChannel = mChannelsInUse;
+  ++mChannelsInUse;
+  if (SetInstrumentNumber(channel, instrument) != 0) {
+    --mChannelsInUse;
+    return nullptr;
+  }
+  InitChannel(channel->fluidChannel);
+  return channel;
+}
+
+ComponentResult FluidNoteAllocator::ResetNoteChannel(NoteChannel channel) {
+  if (!Owns(channel)) return kNoteAllocatorErr;
+  InitChannel(channel->fluidChannel);
+  return 0;
+}
+
+ComponentResult FluidNoteAllocator::PlayNote(NoteChannel channel, int32_t pitch, int32_t velocity) {
+  if (!Owns(channel)) return kNoteAllocatorErr;
+  const int result = velocity > 0
+                         ? fluid_synth_noteon(mSynth, channel->fluidChannel, pitch, velocity)
+                         : fluid_synth_noteoff(mSynth, channel->fluidChannel, pitch);
+  return result == FLUID_OK ? 0 : kNoteAllocatorErr;
+}
+
+ComponentResult FluidNoteAllocator::SetController(NoteChannel channel, int32_t controller,
+                                                  int32_t value) {
+  if (!Owns(channel)) return kNoteAllocatorErr;
+  const int chan = channel->fluidChannel;
+  int result;
+  if (controller == kControllerPitchBend) {
+    const double semitones =
+        std::clamp(value / 256.0, double(-kMaxBendSemitones), double(kMaxBendSemitones));
+    const long wheel = std::lround(8192 + semitones * 8192 / kMaxBendSemitones);
+    result = fluid_synth_pitch_bend(mSynth, chan, static_cast<int>(std::clamp(wheel, 0L, 16383L)));
+  } else if (controller == kPanController) {
+    result = fluid_synth_cc(mSynth, chan, controller, ClampMidi((value - 256) / 2));
+  } else if (controller >= 64 && controller <= 95) {
+    result = fluid_synth_cc(mSynth, chan, controller, value != 0 ? 127 : 0);
+  } else if (controller >= 0 && controller <= 31) {
+    result = fluid_synth_cc(mSynth, chan, controller, FromQTScale(value));
+  } else {
+    return kNoteAllocatorErr;
+  }
+  return result == FLUID_OK ? 0 : kNoteAllocatorErr;
+}
+
+ComponentResult FluidNoteAllocator::SetBalance(NoteChannel channel, int32_t balance) {
+  if (!Owns(channel)) return kNoteAllocatorErr;
+  const int value = ClampMidi((balance + 128) / 2);
+  return fluid_synth_cc(mSynth, channel->fluidChannel, kBalanceController, value) == FLUID_OK
+             ? 0
+             : kNoteAllocatorErr;
+}
+
+ComponentResult FluidNoteAllocator::SetInstrumentNumber(NoteChannel channel, int32_t instrument) {
+  if (!Owns(channel)) return kNoteAllocatorErr;
+  if (!IsInstrument(instrument)) return kNoteAllocatorErr;
+  const bool drums = instrument >= kFirstDrumKit;
+  const int bank = drums ? kDrumBank : 0;
+  const int program = drums ? instrument - kFirstDrumKit : instrument - 1;
+  const int type = drums ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC;
+  const int chan = channel->fluidChannel;
+  fluid_synth_set_channel_type(mSynth, chan, type);
+  if (fluid_synth_program_select(mSynth, chan, mSoundFont, bank, program) == FLUID_OK) return 0;
+  return fluid_synth_program_select(mSynth, chan, mSoundFont, bank, 0) == FLUID_OK
+             ? 0
+             : kNoteAllocatorErr;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The note allocator over FluidSynth: one synthesizer with a General MIDI
+// SoundFont, whose MIDI channels are handed out as note channels, and the
+// conversion of the allocator's scales back to MIDI.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <fluidsynth.h>
+
+#include "plugin_qt/QTMusic.h"
+
+/// A note channel: one MIDI channel of the allocator's synthesizer.
+struct NoteChannelRecord {
+  int fluidChannel;
+};
+
+class FluidNoteAllocator {
+ public:
+  static constexpr int kChannelCount = 16;
+  /// FluidSynth's pitch-wheel sensitivity stops here; wider bends are clamped.
+  static constexpr int kMaxBendSemitones = 72;
+
+  /// True for 1..128 and the drum kits 16385..16512.
+  static bool IsInstrument(int32_t instrument);
+  /// The first General MIDI SoundFont on the system, or "" when there is none.
+  static std::string FindGMSoundFont();
+
+  /// A synthesizer at sampleRate with soundFontPath loaded, not yet sounding;
+  /// null when FluidSynth or the SoundFont fails.
+  static std::unique_ptr<FluidNoteAllocator> Create(const std::string& soundFontPath,
+                                                    double sampleRate);
+  ~FluidNoteAllocator();
+  FluidNoteAllocator(const FluidNoteAllocator&) = delete;
+  FluidNoteAllocator& operator=(const FluidNoteAllocator&) = delete;
+
+  /// Opens the first audio driver that works: FluidSynth's default, then
+  /// pulseaudio, jack, alsa, sdl2. Never starts a JACK server. False when none opens.
+  bool StartAudio();
+
+  /// A channel playing instrument, or null when the number is unknown or all
+  /// channels are taken.
+  NoteChannel NewNoteChannel(int32_t instrument);
+  /// Releases the channel's notes and returns its controllers to their start.
+  ComponentResult ResetNoteChannel(NoteChannel channel);
+  ComponentResult PlayNote(NoteChannel channel, int32_t pitch, int32_t velocity);
+  ComponentResult SetController(NoteChannel channel, int32_t controller, int32_t value);
+  ComponentResult SetBalance(NoteChannel channel, int32_t balance);
+  /// 1..128: General MIDI program n-1 (bank 0); 16385 and up: drum kit n-16385
+  /// (bank 128) on a drum channel. A kit or program missing from the SoundFont
+  /// falls back to the first of its bank.
+  ComponentResult SetInstrumentNumber(NoteChannel channel, int32_t instrument);
+
+  /// The synthesizer, to render from without an audio driver.
+  fluid_synth_t* Synth() const { return mSynth; }
+
+ private:
+  FluidNoteAllocator() = default;
+  bool Owns(NoteChannel channel) const;
+  void InitChannel(int chan);
+
+  fluid_settings_t* mSettings = nullptr;
+  fluid_synth_t* mSynth = nullptr;
+  fluid_audio_driver_t* mDriver = nullptr;
+  int mSoundFont = -1;
+  int mChannelsInUse = 0;
+  NoteChannelRecord mChannels[kChannelCount] = {};
+};

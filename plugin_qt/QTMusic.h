@@ -1,0 +1,79 @@
+#pragma once
+// The music synthesizer the note-channel device plays on: a note allocator that
+// hands out note channels, each playing one instrument. Instruments 1 to 128
+// are the General MIDI instruments, 16385 and up are drum kits. Controllers
+// take their values in these scales: pitch bend (controller 32) in 8.8
+// fixed-point semitones, pan from 256 (left) to 510 (right), switches 0 or 1,
+// the others from 0 to 32767; a channel's balance goes from -128 to 127.
+// Numeric fields of the records are big-endian.
+#include <cstdint>
+
+#include "plugin_qt/QTByteOrder.h"
+#include "platform/VyrError.h"
+
+using OSErr = int16_t;
+using OSType = int32_t;
+using ComponentResult = int32_t;
+
+struct ComponentInstanceRecord;
+using ComponentInstance = ComponentInstanceRecord*;
+using NoteAllocator = ComponentInstance;
+struct NoteChannelRecord;
+using NoteChannel = NoteChannelRecord*;
+
+constexpr OSType kNoteAllocatorComponentType = FourCharCode('n', 'o', 't', 'a');
+constexpr int32_t kControllerPitchBend = 32;
+constexpr int32_t kFirstDrumKit = 16385;
+/// The result of a call refused by the synthesizer: a bad instrument number,
+/// a channel that is not the allocator's, or no channel left.
+constexpr ComponentResult kNoteAllocatorErr = -2000;
+
+/// The sound of a note channel, filled by NAStuffToneDescription.
+struct ToneDescription {
+  BigEndianLong instrumentNumber;
+};
+
+struct NoteRequestInfo {
+  uint8_t flags;
+  uint8_t reserved;
+  BigEndianShort polyphony;         // a hint, never a voice limit
+  BigEndianFixed typicalPolyphony;  // 16.16
+};
+
+struct NoteRequest {
+  NoteRequestInfo info;
+  ToneDescription tone;
+};
+
+/// Starts the synthesizer system; 0 on success. Every start is matched by an end.
+OSErr InitializeQTML(int32_t flags);
+void TerminateQTML();
+
+/// The note allocator for kNoteAllocatorComponentType, subtype 0, ready to
+/// sound; null when it cannot play (no SoundFont, no audio output).
+ComponentInstance OpenDefaultComponent(OSType componentType, OSType componentSubType);
+/// Closes the allocator and every note channel it handed out.
+OSErr CloseComponent(ComponentInstance instance);
+
+/// Fills tone for instrument gmNumber; kNoteAllocatorErr for an unknown number.
+ComponentResult NAStuffToneDescription(NoteAllocator na, int32_t gmNumber, ToneDescription* tone);
+/// A new channel playing request's tone in *outChannel, or null when none is granted.
+ComponentResult NANewNoteChannel(NoteAllocator na, NoteRequest* request, NoteChannel* outChannel);
+/// Ends the channel's notes and returns its controllers to their initial
+/// values; the instrument stays.
+ComponentResult NAResetNoteChannel(NoteAllocator na, NoteChannel channel);
+/// Starts note pitch (0 to 127) at velocity; velocity 0 ends it.
+ComponentResult NAPlayNote(NoteAllocator na, NoteChannel channel, int32_t pitch, int32_t velocity);
+/// Sets a controller in the scales above.
+ComponentResult NASetController(NoteAllocator na, NoteChannel channel, int32_t controllerNumber,
+                                int32_t controllerValue);
+ComponentResult NASetNoteChannelBalance(NoteAllocator na, NoteChannel channel, int32_t balance);
+/// Changes the channel's instrument; safe on any thread.
+ComponentResult NASetInstrumentNumberInterruptSafe(NoteAllocator na, NoteChannel channel,
+                                                   int32_t instrumentNumber);
+/// Processing time for the allocator.
+ComponentResult NATask(NoteAllocator na);
+/// Lets the synthesizer system's own tasks run.
+void QTMLYieldCPU();
+/// Reports a developer's text (length-prefixed); never blocks, never prints.
+void DebugStr(const unsigned char* text);

@@ -1,0 +1,42 @@
+// The plug-in's five entry points: the only names the library makes visible.
+#include <new>
+
+#include "output/VYRPlugin.h"
+#include "plugin_qt/NewQTDevice.h"
+
+#define VYRP_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+NewQTDevice* Device(VYRP* instance) { return static_cast<NewQTDevice*>(instance->pluginData); }
+
+}  // namespace
+
+VYRP_EXPORT int VYRP_Create(VYRP* instance) {
+  try {
+    instance->pluginData = new (std::nothrow) NewQTDevice(instance->hInstance);
+  } catch (const VyrError&) {
+    return -1;  // the code itself is not passed on
+  }
+  return instance->pluginData ? 0 : -1;
+}
+
+VYRP_EXPORT void VYRP_Destroy(VYRP* instance) {
+  if (!instance->pluginData) return;
+  delete Device(instance);
+  instance->pluginData = nullptr;
+}
+
+// The host cannot catch the plug-in's errors (their type is private to the
+// library), so a message the device refuses ends here, like any failure of
+// the synthesizer while playing.
+VYRP_EXPORT void VYRP_ProcessMessage(VYRP* instance, void* dataPtr, int32_t dataLen) {
+  try {
+    Device(instance)->ProcessMessage(dataPtr, dataLen);
+  } catch (const VyrError&) {
+  }
+}
+
+VYRP_EXPORT void VYRP_ResetAll(VYRP* instance) { Device(instance)->ResetAll(); }
+
+VYRP_EXPORT void VYRP_Task(VYRP* instance) { Device(instance)->Task(); }

@@ -1,0 +1,135 @@
+#include "RecordingQTMusic.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "plugin_qt/NewQTDevice.h"
+
+struct ComponentInstanceRecord {};
+struct NoteChannelRecord {
+  int index;
+};
+
+namespace {
+
+ComponentInstanceRecord gAllocator;
+NoteChannelRecord gChannels[NewQTDevice::kChannelCount];
+int gChannelsGiven = 0;
+
+int IndexOf(NoteChannel channel) { return channel ? channel->index : -1; }
+
+void Record(std::string name, NoteChannel channel, std::vector<int32_t> args = {}) {
+  recording::Calls().push_back({std::move(name), IndexOf(channel), std::move(args)});
+}
+
+}  // namespace
+
+namespace recording {
+
+std::vector<Call>& Calls() {
+  static std::vector<Call> calls;
+  return calls;
+}
+
+Faults& Inject() {
+  static Faults faults;
+  return faults;
+}
+
+void Reset() {
+  Calls().clear();
+  Inject() = Faults{};
+  gChannelsGiven = 0;
+}
+
+std::vector<Call> CallsNamed(const std::string& name) {
+  std::vector<Call> found;
+  for (const Call& call : Calls())
+    if (call.name == name) found.push_back(call);
+  return found;
+}
+
+void PrintTo(const Call& call, std::ostream* os) {
+  *os << call.name << "(ch " << call.channel;
+  for (int32_t arg : call.args) *os << ", " << arg;
+  *os << ")";
+}
+
+}  // namespace recording
+
+OSErr InitializeQTML(int32_t flags) {
+  Record("InitializeQTML", nullptr, {flags});
+  return recording::Inject().initError;
+}
+
+void TerminateQTML() { Record("TerminateQTML", nullptr); }
+
+ComponentInstance OpenDefaultComponent(OSType componentType, OSType componentSubType) {
+  Record("OpenDefaultComponent", nullptr, {componentType, componentSubType});
+  return recording::Inject().noAllocator ? nullptr : &gAllocator;
+}
+
+OSErr CloseComponent(ComponentInstance) {
+  Record("CloseComponent", nullptr);
+  return 0;
+}
+
+ComponentResult NAStuffToneDescription(NoteAllocator, int32_t gmNumber, ToneDescription* tone) {
+  Record("NAStuffToneDescription", nullptr, {gmNumber});
+  tone->instrumentNumber = BigEndianLongOf(gmNumber);
+  return 0;
+}
+
+// Records the request as the synthesizer reads it: instrument, polyphony,
+// typical polyphony, flags and reserved byte.
+ComponentResult NANewNoteChannel(NoteAllocator, NoteRequest* request, NoteChannel* outChannel) {
+  *outChannel = nullptr;
+  if (gChannelsGiven < std::min(recording::Inject().channelsGranted, NewQTDevice::kChannelCount)) {
+    gChannels[gChannelsGiven].index = gChannelsGiven;
+    *outChannel = &gChannels[gChannelsGiven++];
+  }
+  Record("NANewNoteChannel", *outChannel,
+         {BigEndianToNative32(request->tone.instrumentNumber.bigEndianValue),
+          BigEndianToNative16(request->info.polyphony.bigEndianValue),
+          BigEndianToNative32(request->info.typicalPolyphony.bigEndianValue), request->info.flags,
+          request->info.reserved});
+  return *outChannel ? 0 : -1;
+}
+
+ComponentResult NAResetNoteChannel(NoteAllocator, NoteChannel channel) {
+  Record("NAResetNoteChannel", channel);
+  return 0;
+}
+
+ComponentResult NAPlayNote(NoteAllocator, NoteChannel channel, int32_t pitch, int32_t velocity) {
+  Record("NAPlayNote", channel, {pitch, velocity});
+  return 0;
+}
+
+ComponentResult NASetController(NoteAllocator, NoteChannel channel, int32_t controllerNumber,
+                                int32_t controllerValue) {
+  Record("NASetController", channel, {controllerNumber, controllerValue});
+  return 0;
+}
+
+ComponentResult NASetNoteChannelBalance(NoteAllocator, NoteChannel channel, int32_t balance) {
+  Record("NASetNoteChannelBalance", channel, {balance});
+  return 0;
+}
+
+ComponentResult NASetInstrumentNumberInterruptSafe(NoteAllocator, NoteChannel channel,
+                                                   int32_t instrumentNumber) {
+  Record("NASetInstrumentNumberInterruptSafe", channel, {instrumentNumber});
+  return 0;
+}
+
+ComponentResult NATask(NoteAllocator) {
+  Record("NATask", nullptr);
+  return 0;
+}
+
+void QTMLYieldCPU() { Record("QTMLYieldCPU", nullptr); }
+
+void DebugStr(const unsigned char* text) {
+  Record("DebugStr:" + std::string(reinterpret_cast<const char*>(text) + 1, text[0]), nullptr);
+}
