@@ -1,0 +1,66 @@
+#pragma once
+// The karaoke engine: loads a song's lyrics and titles before it plays, then,
+// as a listener of the playback engine, shows the paragraph being sung and
+// highlights each syllable when its karaoke message arrives.
+#include <atomic>
+#include <cstdint>
+
+#include "karaoke/KarDisplay.h"
+#include "karaoke/KarLyrics.h"
+#include "platform/LBroadcaster.h"
+#include "platform/UHandle.h"
+#include "song/IndSong.h"
+
+class KarEngine : public LListener {
+ public:
+  /// Registers on both channels of the playback engine, which must be
+  /// initialised ('asrt' otherwise); no song and no display yet.
+  KarEngine();
+  ~KarEngine() override;
+
+  /// The display to draw on (not owned); nil skips every display call.
+  void SetDisplay(KarDisplay* d) { mDisplay = d; }
+
+  /// 40200 drains the karaoke box; 40001 returns to the start once the player
+  /// is inactive; 40004 tells the display the beat within the measure.
+  void ListenToMessage(int32_t inMessage, void* ioParam) override;
+
+  /// Loads song's lyrics and titles (format 1: into titles too) and shows the
+  /// start: paragraph 0, or the titles for format 1. True when the lyrics text
+  /// is not empty. 'asrt' for a nil song. A format-1 song with fewer than three
+  /// tracks from its file has no lyrics: false, the display cleared, titles
+  /// untouched and its karaoke messages ignored.
+  int16_t Preload(IndSong* song, KarTitles& titles);
+  /// Back to the start of the lyrics: queued karaoke messages discarded, then
+  /// paragraph 0 or (format 1) the titles on display.
+  void Reset();
+  /// Forgets the loaded song: no lyrics, no titles, format -1, display cleared.
+  void Clear();
+  /// Processes every queued karaoke message, when they belong to the loaded song.
+  void Flush();
+
+  /// The lyrics text of the loaded song: LF turned into CR, no terminator.
+  const UHandle& GetText() const { return *mTextH; }
+  const KarTitles& GetTitles() const { return mTitles; }
+  int16_t GetFileFormat() const { return mFileFormat; }
+  /// Paragraph start of the paragraph on display.
+  int16_t GetTextPos() const { return mTextPos; }
+
+ private:
+  void PreloadLyrics0(IndTrack* track);
+  void PreloadLyrics1(IndTrack* track);
+  void DisplayParagraph0(int32_t startPos);
+  void DisplayParagraph1(int32_t startPos);
+  void MoveHilite(int32_t left, int32_t right);
+  void ProcessEvent(int32_t textLen, const unsigned char* textP);
+  void ShowText(const UHandle& text);
+
+  IndSong* mCurSongRef = nullptr;  // not owned
+  int16_t mFileFormat = -1;
+  UHandle* mTextH;  // owned
+  // Paragraph start on display. Written by Reset on the transport thread while
+  // the background thread may be flushing.
+  std::atomic<int16_t> mTextPos{0};
+  KarTitles mTitles;
+  KarDisplay* mDisplay = nullptr;  // not owned
+};

@@ -1,0 +1,102 @@
+#include "karaoke/KarLyrics.h"
+
+#include "song/KarTrackBuilder.h"
+
+namespace {
+
+constexpr unsigned char kLF = 10;
+constexpr unsigned char kCR = 13;
+constexpr unsigned char kLyricType = 0x05;
+
+// GetKarTextEvent is the karaoke track builder's own test: an event it skips (a
+// length field of more than one byte, or a text cut short) is skipped here too,
+// so that positions stay aligned. It limits a text to 127 bytes, so the 250-byte
+// cut of older loaders never applies.
+template <class Use>
+void ForEachTextEvent(const IndTrack* track, Use use) {
+  if (!track) return;
+  for (int32_t i = 0; i < track->mNEvents; ++i) {
+    unsigned char type;
+    const unsigned char* text;
+    int16_t n;
+    if (GetKarTextEvent(*track->GetEvent(i), &type, &text, &n)) use(type, text, n);
+  }
+}
+
+void AppendConverted(const unsigned char* text, int16_t n, UHandle* textH) {
+  unsigned char converted[128];
+  int32_t len = n;
+  BlockMoveData(text, converted, len);
+  ConvertChars(&len, converted, 1);
+  textH->Append(len, converted);
+}
+
+bool IsInfoLine(const unsigned char* text, int16_t n) { return n >= 1 && text[0] == '@'; }
+
+}  // namespace
+
+int16_t FileTrackCount(const IndSong* song) {
+  return static_cast<int16_t>(song->GetNumTracks() - (song->mKarVirtualTrack ? 1 : 0));
+}
+
+unsigned char ConvertChar(unsigned char c, int16_t direction) {
+  return (direction == 1 && c == kLF) ? kCR : c;
+}
+
+void ConvertChars(int32_t* len, unsigned char* p, int16_t direction) {
+  for (int32_t i = 0; i < *len; ++i) p[i] = ConvertChar(p[i], direction);
+}
+
+void AppendLyrics0(const IndTrack* track, UHandle* textH) {
+  ForEachTextEvent(track, [&](unsigned char type, const unsigned char* text, int16_t n) {
+    if (type == kLyricType) AppendConverted(text, n, textH);
+  });
+}
+
+void AppendLyrics1(const IndTrack* track, UHandle* textH) {
+  bool collecting = false;
+  ForEachTextEvent(track, [&](unsigned char, const unsigned char* text, int16_t n) {
+    if (!IsInfoLine(text, n)) {
+      if (collecting) AppendConverted(text, n, textH);
+    } else {
+      collecting = true;
+    }
+  });
+}
+
+int16_t GetTitles(const IndTrack* track, KarTitles& titles) {
+  titles.numTitles = 0;
+  int16_t karaoke = 0;
+  ForEachTextEvent(track, [&](unsigned char, const unsigned char* text, int16_t n) {
+    if (n < 2 || !IsInfoLine(text, n)) return;
+    karaoke = 1;
+    if (text[1] == 'T' && titles.numTitles < KarTitles::kMaxTitles)
+      titles.titles[titles.numTitles++].Assign(text + 2, static_cast<size_t>(n - 2));
+  });
+  return karaoke;
+}
+
+void GetTitleText(const KarTitles* titles, UHandle* textH) {
+  static const char kCrLf[2] = {char(kCR), char(kLF)};
+  textH->Append(2, kCrLf);
+  for (int16_t i = 0; i < titles->numTitles && i < KarTitles::kMaxTitles; ++i) {
+    textH->Append(titles->titles[i].Length(), titles->titles[i].Chars());
+    textH->Append(2, kCrLf);
+  }
+}
+
+int16_t LoadLyricsText(const IndSong* song, UHandle* textH, KarTitles* titles) {
+  textH->SetSize(0);
+  switch (song->GetFormat()) {
+    case 0:
+      AppendLyrics0(song->GetTrack(0), textH);
+      return 1;
+    case 1:
+      if (FileTrackCount(song) < 3) return 0;
+      GetTitles(song->GetTrack(2), *titles);
+      AppendLyrics1(song->GetTrack(2), textH);
+      return 1;
+    default:
+      return 1;
+  }
+}
