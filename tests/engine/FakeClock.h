@@ -11,19 +11,37 @@ class FakeTimer : public XTimer {
   using XTimer::XTimer;
   void Cancel() override {
     ++mCancels;
+    ++mGeneration;
     mArmed = false;
+    mPending = false;
   }
   void CallMeWhen(int32_t msDate) override {
     mArmings.push_back(msDate);
+    ++mGeneration;
     mArmed = true;
+    mPending = true;
   }
-  bool StillArmed() const override { return mArmed; }
-  /// Delivers the armed alarm as the timer thread would.
-  void Fire() { CallUserProc(); }
+  bool StillArmed() const override { return mArmed && mFiring == mGeneration; }
+  /// Delivers the pending alarm as the timer thread would; false when none is pending.
+  bool Fire() {
+    if (!mPending) return false;
+    mPending = false;
+    mFiring = mGeneration;
+    CallUserProc();
+    return true;
+  }
+  /// Delivers an alarm that woke before a Cancel or a new arming took effect.
+  void FireStale() {
+    mFiring = mGeneration - 1;
+    CallUserProc();
+  }
 
   std::vector<int32_t> mArmings;
   int mCancels = 0;
   bool mArmed = false;
+  bool mPending = false;  // armed and not yet delivered
+  int mGeneration = 0;
+  int mFiring = -1;
 };
 
 class FakeClock : public XClock {

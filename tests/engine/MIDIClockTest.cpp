@@ -146,7 +146,7 @@ TEST_F(ClockFixture, ACancelledAlarmThatStillRunsDoesNothing) {
   clock.Restart();
   timer.CallMeWhen(480);
   timer.Cancel();
-  real->mLastTimer->Fire();
+  real->mLastTimer->FireStale();
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(clock.GetDate(), 0);
 }

@@ -148,8 +148,12 @@ TEST(XMsgBox, ProducerAndConsumerThreadsKeepFramesWhole) {
     ASSERT_TRUE(box.GetMessageA(sizeof msg, len, msg));
     ASSERT_EQ(len, 4 + (next % 3) * 4);
     ASSERT_EQ(msg[0], next);
-    if (len >= 8) ASSERT_EQ(msg[1], next * 3);
-    if (len == 12) ASSERT_EQ(msg[2], ~next);
+    if (len >= 8) {
+      ASSERT_EQ(msg[1], next * 3);
+    }
+    if (len == 12) {
+      ASSERT_EQ(msg[2], ~next);
+    }
     ++next;
   }
   producer.join();

@@ -1,0 +1,15 @@
+#pragma once
+// The notification side of the engine, for code that holds the engine lock.
+#include <cstdint>
+
+/// Wakes MIDIPlayer_WaitForWork; never blocks (safe on the timer thread).
+void SignalKaraokeWork();
+/// When newValue differs from *oldValue: stores it and broadcasts message.
+void BroadcastIfChanged(int32_t* oldValue, int32_t newValue, int32_t message);
+/// Announces a moved position (40004), then a changed tempo (40002).
+void CheckBroadcastValues();
+
+namespace locked {
+/// Queues message on the internal channel; 'asrt' without the channel.
+void BroadcastMessage(int32_t message);
+}  // namespace locked

@@ -1,0 +1,102 @@
+#pragma once
+// The engine's module-level state and its serialisation. One engine lock
+// covers every public operation, the alarm and each background pass; the
+// objects and the song pointer are touched only under it. The transport flags
+// are atomic besides, so that they may be read anywhere.
+//
+// Broadcasts made under the lock are queued and sent once it is released, on
+// the same thread, in the order they were made: listeners call back into the
+// engine, and some wait for the user-interface thread.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <type_traits>
+
+#include "engine/SynthImage.h"
+
+class IndReader;
+class MIDIDevice;
+class IndSong;
+class MIDIClock;
+class MIDITimer;
+class LBroadcaster;
+class XMsgBox;
+
+extern IndReader* gReader;
+extern MIDIDevice* gMidiDevice;
+extern IndSong* gSong;
+extern MIDIClock* gClock;
+extern MIDITimer* gTimer;
+extern std::atomic<int16_t> gPlayerInitialized;
+extern std::atomic<int16_t> gPlayerActive;
+extern std::atomic<int16_t> gPlayerPaused;
+extern std::atomic<int16_t> gPausedForFlush;
+/// The bound song's division can be timed (false without a song).
+extern bool gSongPlayable;
+extern Synth gRealSynth;
+
+extern LBroadcaster* gInternalBroadcaster;
+extern LBroadcaster* gKaraokeBroadcaster;
+extern XMsgBox* gKaraokeMsgBuffer;
+extern int32_t gLastBroadcastedPosition;
+extern int32_t gLastBroadcastedTempo;
+
+/// The engine lock (also the serialiser of gTimer's alarms).
+extern std::mutex gEngineMutex;
+
+/// Queues a broadcast to be sent when the current holder releases the engine
+/// lock. Raises 'asrt' outside RunLocked (the alarm never broadcasts).
+void QueueBroadcast(LBroadcaster* b, int32_t message);
+/// The same for 40100: the parameter points at a copy of err during the call.
+void QueueErrorBroadcast(LBroadcaster* b, int32_t message, int16_t err);
+
+/// The broadcasts queued by one holder of the engine lock.
+class PendingBroadcasts {
+ public:
+  void Add(LBroadcaster* b, int32_t message, int16_t value, bool hasValue);
+  /// Sends them in order; the lock must no longer be held.
+  void Deliver();
+
+ private:
+  struct Entry {
+    LBroadcaster* broadcaster;
+    int32_t message;
+    int16_t value;
+    bool hasValue;
+  };
+  static constexpr int kMax = 16;  // the longest operation queues 6
+  Entry mEntries[kMax];
+  int mCount = 0;
+};
+
+/// Makes QueueBroadcast add to one holder's queue while it lives.
+class PendingScope {
+ public:
+  explicit PendingScope(PendingBroadcasts* pending);
+  ~PendingScope();
+  PendingScope(const PendingScope&) = delete;
+  PendingScope& operator=(const PendingScope&) = delete;
+};
+
+/// Runs f under the engine lock, then sends what it broadcast.
+template <class F>
+auto RunLocked(F&& f) {
+  PendingBroadcasts pending;
+  if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
+    {
+      std::lock_guard lock(gEngineMutex);
+      PendingScope scope(&pending);
+      f();
+    }
+    pending.Deliver();
+  } else {
+    std::invoke_result_t<F> result{};
+    {
+      std::lock_guard lock(gEngineMutex);
+      PendingScope scope(&pending);
+      result = f();
+    }
+    pending.Deliver();
+    return result;
+  }
+}
