@@ -47,7 +47,10 @@ std::string CheckReportShape(const JsonValue& report) {
                                   {"time_signature", Kind::Array},
                                   {"last_date", Kind::Number},
                                   {"tracks", Kind::Array},
-                                  {"karaoke", Kind::Object}},
+                                  {"karaoke", Kind::Object},
+                                  {"lyrics", Kind::String},
+                                  {"titles", Kind::Array},
+                                  {"title_text", Kind::String}},
                                  "report");
   if (!why.empty()) return why;
   if (!(why = CheckIntArray(report["time_signature"], 2, "time_signature")).empty()) return why;
@@ -82,5 +85,7 @@ std::string CheckReportShape(const JsonValue& report) {
                        "karaoke.records[]");
     if (!why.empty()) return why;
   }
+  for (const JsonValue& t : report["titles"].items)
+    if (t.kind != Kind::String) return "titles holds a non-string";
   return {};
 }

@@ -217,6 +217,12 @@ TEST(Vyrinfo, KaraokeSongIsDescribedInFull) {
     EXPECT_EQ(got[i]["paragraph"].Int(), records[i].paragraph);
     EXPECT_EQ(got[i]["text"].text, records[i].text);
   }
+
+  // The text before the first information line is not a lyric.
+  EXPECT_EQ(r["lyrics"].text, "Hello/world\\Next line");
+  ASSERT_EQ(r["titles"].items.size(), 1u);
+  EXPECT_EQ(r["titles"][0].text, "Title");
+  EXPECT_EQ(r["title_text"].text, "\r\nTitle\r\n");
 }
 
 TEST(Vyrinfo, RaisedErrorIsReportedWithItsCode) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "karaoke/KarLyrics.h"
 #include "platform/VyrError.h"
 #include "song/KarTrackBuilder.h"
 
@@ -41,6 +42,7 @@ void WriteSongReport(JsonWriter& w, const IndSong& song, const LoadOutcome& outc
   w.Int(song.GetLastDate());
   WriteTracks(w, song);
   WriteKaraoke(w, song);
+  WriteLyrics(w, song);
   w.EndObject();
 }
 
@@ -112,4 +114,20 @@ void WriteKaraoke(JsonWriter& w, const IndSong& song) {
   }
   w.EndArray();
   w.EndObject();
+}
+
+void WriteLyrics(JsonWriter& w, const IndSong& song) {
+  UHandle text;
+  KarTitles titles;
+  const bool loaded = LoadLyricsText(&song, &text, &titles);
+  w.Key("lyrics");
+  w.Latin1String(*text.mMacH, static_cast<std::size_t>(text.mLength));
+  w.Key("titles");
+  w.BeginArray();
+  for (int16_t i = 0; i < titles.numTitles; ++i) WriteLStr(w, titles.titles[i]);
+  w.EndArray();
+  w.Key("title_text");
+  UHandle titleText;
+  if (loaded && song.GetFormat() == 1) GetTitleText(&titles, &titleText);
+  w.Latin1String(*titleText.mMacH, static_cast<std::size_t>(titleText.mLength));
 }

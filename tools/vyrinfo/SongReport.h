@@ -15,7 +15,8 @@ struct LoadOutcome {
 };
 
 /// Writes the whole report object: read_result, build_ok, error, the song's
-/// header values, its tracks (the karaoke track included) and its karaoke records.
+/// header values, its tracks (the karaoke track included), its karaoke records
+/// and its lyrics.
 void WriteSongReport(JsonWriter& w, const IndSong& song, const LoadOutcome& outcome);
 
 /// The "tracks" array: name, instrument, channel summary, program changes, event
@@ -25,3 +26,8 @@ void WriteTracks(JsonWriter& w, const IndSong& song);
 /// The "karaoke" object: the index of the karaoke source track (null without one)
 /// and the record and text of every karaoke event of the karaoke virtual track.
 void WriteKaraoke(JsonWriter& w, const IndSong& song);
+
+/// "lyrics": the lyrics text the karaoke window shows from (line feeds turned
+/// into carriage returns); "titles": the titles of a format-1 song; "title_text":
+/// the text shown before its first paragraph ("" for other songs).
+void WriteLyrics(JsonWriter& w, const IndSong& song);
