@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "EngineFixture.h"
+#include "SongFixtures.h"
+#include "engine/EngineRouting.h"
+#include "engine/EngineState.h"
+#include "engine/MIDIClock.h"
+#include "engine/msgbox/XMsgBox.h"
+
+using namespace songfix;
+
+namespace {
+using Routing = EngineFixture;
+
+std::vector<Msg> Sent(RecordingDevice* dev) { return dev->Messages(); }
+}  // namespace
+
+TEST_F(Routing, SettingADeviceSendsTheResetSequenceThenResetAll) {
+  auto* other = new RecordingDevice;
+  MIDIPlayer_SetDevice(other);
+  EXPECT_EQ(Sent(other), ResetSequence());
+  const auto entries = other->Log();
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.back().kind, RecordingDevice::Kind::kResetAll);
+  EXPECT_EQ(log.Take(), (std::vector<int32_t>{msg_PlayerStateChanged, msg_PlayerStopped}));
+}
+
+TEST_F(Routing, PauseReleasesSoundingNotesChannelByChannel) {
+  // Note 64 on channel 0 is struck twice; note 62 gets a song release (note-on
+  // velocity 0); channel 9 has a drum note.
+  auto song = MakeSong({{Note(0, 0, 64, 90), Note(0, 0, 60, 100), Note(0, 0, 64, 80),
+                         Note(0, 0, 62, 70), Note(0, 0, 62, 0), Note(0, 9, 36, 127),
+                         Note(480, 0, 67, 1)}});
+  MIDIPlayer_SetSong(song.get());
+  MIDIPlayer_StartPlay();
+  ASSERT_TRUE(Timer()->Fire());  // date 0
+  dev->Clear();
+  MIDIPlayer_Pause();
+  EXPECT_EQ(Sent(dev), PauseSequence({{0, {60, 64}}, {9, {36}}}));
+  EXPECT_EQ(dev->SoundingNotes(), 0);
+  dev->Clear();
+  MIDIPlayer_StopPlay();  // everything already released: no note again
+  EXPECT_EQ(Sent(dev), StopSequence());
+  dev->Clear();
+  MIDIPlayer_StartPlay();  // a reset right after another releases nothing
+  EXPECT_EQ(Sent(dev), ResetSequence()) << "the date-0 events wait for the alarm";
+  MIDIPlayer_SetSong(nullptr);
+}
+
+TEST_F(Routing, StopSendsThePauseSequenceThenAllNotesOff) {
+  auto song = MakeSong({{Note(0, 3, 50, 10), Note(0, 15, 127, 1), Note(100, 3, 51, 1)}});
+  MIDIPlayer_SetSong(song.get());
+  MIDIPlayer_StartPlay();
+  Timer()->Fire();
+  dev->Clear();
+  MIDIPlayer_StopPlay();
+  EXPECT_EQ(Sent(dev), StopSequence({{3, {50}}, {15, {127}}}));
+  MIDIPlayer_SetSong(nullptr);
+}
+
+TEST_F(Routing, MetaEventsActOnTheEngineAndNeverReachTheDevice) {
+  const std::vector<uint8_t> karaoke{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  auto song = MakeSong({{Tempo(0, 0x07A120), Meta(0, 0x58, {6, 3, 0x18, 8}), Meta(0, 0x05, {'l', 'a'}),
+                         Meta(0, 0x70, karaoke), Meta(0, 0x70, {1, 2, 3, 4, 5, 6, 7, 8, 9}),
+                         Meta(0, 0x51, {1, 2}),  // wrong length: ignored
+                         Note(10, 0, 60, 1)}},
+                       480, 300000);
+  MIDIPlayer_SetSong(song.get());
+  MIDIPlayer_StartPlay();
+  EXPECT_EQ(MIDIPlayer_GetTempo(), 300000) << "the song's tempo at start";
+  dev->Clear();
+  Timer()->Fire();
+  EXPECT_TRUE(dev->Messages().empty());
+  EXPECT_EQ(MIDIPlayer_GetTempo(), 500000);
+  const TimeSignatureSpec sig = RunLocked([] { return gClock->GetTimeSignature(); });
+  EXPECT_EQ(sig.num, 6);
+  EXPECT_EQ(sig.den, 8);
+  XMsgBox* box = MIDIPlayer_GetKaraokeMsgBuffer();
+  char tmp[256];
+  int32_t len = 0;
+  ASSERT_TRUE(box->GetMessageA(256, len, tmp));
+  ASSERT_EQ(len, kKaraokeMsgLen);
+  EXPECT_EQ(tmp[0], kKaraokeMsgKind);
+  EXPECT_EQ(Msg(tmp + 1, tmp + 11), karaoke);
+  EXPECT_FALSE(box->HasMessage()) << "the 9-byte 0x70 event is not a karaoke event";
+  MIDIPlayer_SetSong(nullptr);
+}
+
+TEST_F(Routing, TempoBelowOneMillisecondPerQuarterIsRaised) {
+  for (uint32_t tempo : {0u, 1u, 999u}) {
+    auto song = MakeSong({{Tempo(0, tempo), Note(480, 0, 60, 1), Note(960, 0, 60, 0)}});
+    MIDIPlayer_SetSong(song.get());
+    MIDIPlayer_StartPlay();
+    Timer()->Fire();
+    EXPECT_EQ(MIDIPlayer_GetTempo(), 1000) << tempo;
+    EXPECT_EQ(Timer()->mArmings.back() - Timer()->mArmings[Timer()->mArmings.size() - 2], 1)
+        << "480 ticks at 1 ms per quarter note";
+    EXPECT_EQ(RunAlarms(), 2);
+    MIDIPlayer_SetSong(nullptr);
+  }
+}
+
+TEST_F(Routing, TheKaraokeBoxDropsThe274thUndrainedEvent) {
+  std::vector<Ev> events;
+  for (int i = 0; i < 300; ++i) events.push_back(Meta(i, 0x70, {uint8_t(i), 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  auto song = MakeSong({events});
+  MIDIPlayer_SetSong(song.get());
+  MIDIPlayer_StartPlay();
+  EXPECT_EQ(RunAlarms(), 300) << "playback goes on past the full box";
+  XMsgBox* box = MIDIPlayer_GetKaraokeMsgBuffer();
+  int count = 0;
+  char tmp[256];
+  int32_t len;
+  while (box->GetMessageA(256, len, tmp)) EXPECT_EQ(uint8_t(tmp[1]), uint8_t(count++));
+  EXPECT_EQ(count, 273);
+  MIDIPlayer_SetSong(nullptr);
+}
+
+TEST_F(Routing, SystemExclusiveOf256BytesGoesOutAs257) {
+  Msg sysex{0xF0};
+  for (int i = 0; i < 256; ++i) sysex.push_back(uint8_t(i & 0x7F));
+  auto song = MakeSong({{Ev{0, sysex}, Note(5, 0, 1, 0)}});
+  MIDIPlayer_SetSong(song.get());
+  MIDIPlayer_StartPlay();
+  dev->Clear();
+  Timer()->Fire();
+  ASSERT_EQ(Sent(dev).size(), 1u);
+  EXPECT_EQ(Sent(dev)[0], sysex);
+  MIDIPlayer_SetSong(nullptr);
+}
+
+TEST_F(Routing, EngineMadeMessagesAreCheckedAndBuiltAsWritten) {
+  RunLocked([] {
+    MIDIPlayer_ChangeNote(16, 60, 100);
+    MIDIPlayer_ChangeNote(0, 128, 100);
+    MIDIPlayer_ChangeNote(-1, 60, 100);
+    MIDIPlayer_ChangeController(0, 7, 128);
+    MIDIPlayer_ChangePitchBend(16, 0);
+  });
+  EXPECT_TRUE(Sent(dev).empty());
+  RunLocked([] {
+    MIDIPlayer_ChangePitchBend(0, 0x2000);
+    MIDIPlayer_ChangePitchBend(2, int16_t(0x7FFF));  // keeps its low 14 bits
+    MIDIPlayer_ChangeController(1, 7, 127);
+    MIDIPlayer_ChangeNote(9, 36, 0);
+  });
+  EXPECT_EQ(Sent(dev), (std::vector<Msg>{{0xE0, 0x00, 0x40}, {0xE2, 0x7F, 0x7F}, {0xB1, 7, 127}, {0x99, 36, 0}}));
+}
+
+TEST_F(Routing, ASlowDeviceGetsEveryProgramOfTheSongOnSetSong) {
+  auto song = MakeSong({{Ev{0, {0xC0, 5}}}, {Ev{0, {0xC9, 0}}}});
+  song->GetTrack(0)->AddProg({0, 5});
+  song->GetTrack(0)->AddProg({1, 40});
+  song->GetTrack(1)->AddProg({9, 0});
+  dev->SetSlowProgChange(true);
+  dev->OweFlushes(2);
+  MIDIPlayer_SetSong(song.get());
+  std::vector<Msg> preallocs;
+  int flushes = 0;
+  for (const auto& e : dev->Log()) {
+    if (e.kind == RecordingDevice::Kind::kPrealloc) preallocs.push_back(e.bytes);
+    if (e.kind == RecordingDevice::Kind::kFlush) ++flushes;
+  }
+  EXPECT_EQ(preallocs, (std::vector<Msg>{{0, 5}, {1, 40}, {9, 0}}));
+  EXPECT_EQ(flushes, 2);
+  MIDIPlayer_SetSong(nullptr);
+}

@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include "EngineFixture.h"
+#include "SongFixtures.h"
+#include "engine/EngineState.h"
+#include "engine/MIDIClock.h"
+#include "engine/msgbox/XMsgBox.h"
+#include "platform/VyrError.h"
+
+using namespace songfix;
+
+namespace {
+using Transport = EngineFixture;
+using Log = std::vector<int32_t>;
+constexpr int32_t S = msg_PlayerStateChanged, P = msg_PositionChanged, T = msg_TempoChanged,
+                  X = msg_PlayerStopped;
+
+int32_t Code(auto&& f) {
+  try {
+    f();
+  } catch (const VyrError& e) {
+    return e.Code();
+  }
+  return 0;
+}
+}  // namespace
+
+TEST_F(Transport, LifeCycleChecks) {
+  XClock* another = new FakeClock;
+  EXPECT_EQ(Code([&] { MIDIPlayer_Initialize(&another); }), kErrAssert);
+  delete another;
+  MIDIPlayer_CleanUp();
+  MIDIPlayer_CleanUp();  // the second does nothing
+  EXPECT_EQ(Code([] { MIDIPlayer_Task(); }), -1);
+  EXPECT_EQ(Code([&] { MIDIPlayer_AddListener(&log); }), kErrAssert);
+  EXPECT_EQ(MIDIPlayer_GetKaraokeMsgBuffer(), nullptr);
+  real = new FakeClock;  // TearDown's CleanUp finds a fresh engine
+  XClock* clock = real;
+  MIDIPlayer_Initialize(&clock);
+}
+
+TEST_F(Transport, StartPlayWithoutASongDoesNothing) {
+  MIDIPlayer_StartPlay();
+  EXPECT_TRUE(log.Take().empty());
+  EXPECT_TRUE(dev->Messages().empty());
+  EXPECT_FALSE(MIDIPlayer_Active());
+}
+
+TEST_F(Transport, BroadcastOrderOfStartStopAndRestartWhilePlaying) {
+  auto song = MakeSong({{Note(0, 0, 60, 1), Note(480, 0, 60, 0)}});
+  MIDIPlayer_SetSong(song.get());
+  EXPECT_EQ(log.Take(), (Log{S, X})) << "SetSong removes the (absent) song first";
+  MIDIPlayer_StartPlay();
+  EXPECT_EQ(log.Take(), (Log{S, S}));
+  EXPECT_TRUE(MIDIPlayer_Playing());
+  EXPECT_FALSE(MIDIPlayer_Paused());
+  MIDIPlayer_StartPlay();
+  EXPECT_EQ(log.Take(), (Log{S, X, S, S}));
+  MIDIPlayer_PauseButton();
+  EXPECT_TRUE(MIDIPlayer_Paused());
+  MIDIPlayer_PauseButton();
+  EXPECT_FALSE(MIDIPlayer_Paused());
+  EXPECT_EQ(log.Take(), (Log{S, S}));
+  MIDIPlayer_StopPlay();
+  EXPECT_EQ(log.Take(), (Log{S, X}));
+  MIDIPlayer_StopPlay();
+  EXPECT_EQ(log.Take(), (Log{S, X})) << "whether or not anything was playing";
+  MIDIPlayer_RemoveSong();
+  EXPECT_EQ(log.Take(), (Log{S, X}));
+  EXPECT_EQ(MIDIPlayer_GetSong(), nullptr);
+}
+
+TEST_F(Transport, EmptySongStartsAndTheNextPassStopsIt) {
+  auto song = MakeSong({{}});
+  MIDIPlayer_SetSong(song.get());
+  log.Take();
+  MIDIPlayer_StartPlay();
+  EXPECT_EQ(log.Take(), (Log{S, S}));
+  EXPECT_FALSE(Timer()->mPending) << "nothing to arm";
+  MIDIPlayer_Task();
+  EXPECT_EQ(log.Take(), (Log{S, X, T})) << "the position stays 0; the start set the tempo";
+  EXPECT_FALSE(MIDIPlayer_Active());
+  MIDIPlayer_SetSong(nullptr);
+}
+
+TEST_F(Transport, SongEndsByItselfWithStopThenPosition) {
+  auto song = MakeSong({{Note(0, 0, 60, 100), Note(240, 0, 60, 0), Note(480, 0, 62, 1)}}, 480, 400000);
+  MIDIPlayer_SetSong(song.get());
+  MIDIPlayer_StartPlay();
+  EXPECT_EQ(RunAlarms(2), 2);
+  real->mNow += 300;
+  MIDIPlayer_Task();
+  log.Take();
+  EXPECT_EQ(RunAlarms(), 1);
+  MIDIPlayer_Task();
+  EXPECT_EQ(log.Take(), (Log{S, X, P})) << "stopped, then the position back at 0";
+  EXPECT_FALSE(MIDIPlayer_Active());
+  EXPECT_EQ(MIDIPlayer_GetTime(), -1);
+  EXPECT_EQ(dev->SoundingNotes(), 0);
+  MIDIPlayer_SetSong(nullptr);
+}
+
+TEST_F(Transport, PassesAnnouncePositionAndTempoOnlyWhenTheyChange) {
+  auto song = MakeSong({{Note(0, 0, 60, 100), Note(4800, 0, 60, 0)}}, 480, 250000);
+  MIDIPlayer_SetSong(song.get());
+  MIDIPlayer_StartPlay();
+  log.Take();
+  MIDIPlayer_Task();
+  EXPECT_EQ(log.Take(), (Log{T})) << "the song's tempo is new; the position is still 0";
+  Timer()->Fire();
+  real->mNow += 100;  // 100 ms at 250 ms per quarter note: 193 ticks
+  MIDIPlayer_Task();
+  EXPECT_EQ(log.Take(), (Log{P}));
+  MIDIPlayer_Task();
+  EXPECT_EQ(log.Take(), (Log{})) << "same position, same tempo";
+  MIDIPlayer_StopPlay();
+  log.Take();
+  MIDIPlayer_Task();
+  EXPECT_EQ(log.Take(), (Log{P})) << "stopped: position 0";
+  MIDIPlayer_SetSong(nullptr);
+}
+
+TEST_F(Transport, ListenersHearTheCurrentStateWhenTheyRegister) {
+  BroadcastLog late;
+  MIDIPlayer_AddListener(&late);
+  EXPECT_EQ(late.Take(), (Log{S, T, P}));
+  EXPECT_EQ(log.Take(), (Log{S, T, P})) << "those registered before hear them too";
+  MIDIPlayer_AddListener(&late);
+  EXPECT_EQ(late.Take(), (Log{S, T, P})) << "registered twice, called once";
+  MIDIPlayer_AddKaraokeListener(&late);
+  EXPECT_EQ(late.Take(), (Log{msg_KaraokeReady}));
+  EXPECT_EQ(karaokeLog.Take(), (Log{msg_KaraokeReady}));
+}
+
+TEST_F(Transport, KaraokeSignalRepeatsWhileTheBoxHoldsMessages) {
+  auto song = MakeSong({{Meta(0, 0x70, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), Note(960, 0, 1, 0)}});
+  MIDIPlayer_SetSong(song.get());
+  MIDIPlayer_StartPlay();
+  Timer()->Fire();
+  EXPECT_TRUE(MIDIPlayer_WaitForWork(0)) << "the put woke the background pass";
+  MIDIPlayer_Task();
+  MIDIPlayer_Task();
+  EXPECT_EQ(karaokeLog.Take(), (Log{msg_KaraokeReady, msg_KaraokeReady}));
+  MIDIPlayer_GetKaraokeMsgBuffer()->SetEmpty();
+  MIDIPlayer_Task();
+  EXPECT_EQ(karaokeLog.Take(), (Log{}));
+  EXPECT_FALSE(MIDIPlayer_WaitForWork(1));
+  // A new start empties the box.
+  Timer()->Fire();
+  MIDIPlayer_StartPlay();
+  Timer()->Fire();
+  MIDIPlayer_StartPlay();
+  EXPECT_FALSE(MIDIPlayer_GetKaraokeMsgBuffer()->HasMessage());
+  MIDIPlayer_SetSong(nullptr);
+}
+
+TEST_F(Transport, SeekWhileRunningReleasesNotesAndGoesOnFromTheNewDate) {
+  auto song = MakeSong({{Note(0, 0, 60, 100), Note(480, 0, 62, 100), Note(960, 0, 64, 100),
+                         Note(1440, 0, 65, 100)}});
+  MIDIPlayer_SetSong(song.get());
+  MIDIPlayer_StartPlay();
+  Timer()->Fire();
+  dev->Clear();
+  log.Take();
+  EXPECT_TRUE(MIDIPlayer_SetTime(700));
+  EXPECT_EQ(dev->Messages(), PauseSequence({{0, {60}}}));
+  EXPECT_EQ(log.Take(), (Log{S, P, T})) << "resumed, and the new position announced at once";
+  EXPECT_EQ(MIDIPlayer_GetTime(), 700);
+  // The next alarm falls the interval from 700 to 960 after the seek.
+  EXPECT_EQ(Timer()->mArmings.back(), real->GetCurTimeMS() + 270);
+  dev->Clear();
+  Timer()->Fire();
+  EXPECT_EQ(dev->Messages(), (std::vector<Msg>{{0x90, 64, 100}}));
+  MIDIPlayer_SetSong(nullptr);
+}
+
+TEST_F(Transport, SeekWhilePausedByTheUserLeavesItRunning) {
+  auto song = MakeSong({{Note(0, 0, 60, 100), Note(960, 0, 64, 100)}});
+  MIDIPlayer_SetSong(song.get());
+  MIDIPlayer_StartPlay();
+  Timer()->Fire();
+  MIDIPlayer_Pause();
+  EXPECT_TRUE(MIDIPlayer_Paused());
+  MIDIPlayer_SetTime(480);
+  EXPECT_FALSE(MIDIPlayer_Paused());
+  EXPECT_TRUE(Timer()->mPending);
+  MIDIPlayer_SetSong(nullptr);
+}
+
+TEST_F(Transport, SeekWhileIdleMovesOnlyTheReader) {
+  auto song = MakeSong({{Note(0, 0, 60, 100), Note(960, 0, 64, 100)}});
+  EXPECT_FALSE(MIDIPlayer_SetTime(100)) << "no song";
+  MIDIPlayer_SetSong(song.get());
+  EXPECT_TRUE(MIDIPlayer_SetTime(500));
+  MIDIPlayer_StartPlay();
+  dev->Clear();
+  Timer()->Fire();
+  EXPECT_EQ(dev->Messages(), (std::vector<Msg>{{0x90, 60, 100}})) << "the start rewinds to 0";
+  MIDIPlayer_SetSong(nullptr);
+}
+
+TEST_F(Transport, SeekBackKeepsTheTempoOfTheLaterSetTempo) {
+  auto song = MakeSong({{Note(0, 0, 60, 1), Tempo(480, 1000000), Note(960, 0, 60, 0), Note(1920, 0, 61, 0)}});
+  MIDIPlayer_SetSong(song.get());
+  MIDIPlayer_StartPlay();
+  RunAlarms(2);  // dates 0 and 480 (tempo now 1 s per quarter)
+  MIDIPlayer_SetTime(0);
+  EXPECT_EQ(MIDIPlayer_GetTempo(), 1000000);
+  EXPECT_EQ(Timer()->mArmings.back(), real->GetCurTimeMS() + 0);
+  Timer()->Fire();  // date 0 again
+  EXPECT_EQ(Timer()->mArmings.back() - Timer()->mArmings[Timer()->mArmings.size() - 2], 1000);
+  MIDIPlayer_SetSong(nullptr);
+}
+
+TEST_F(Transport, ResumeWaitsAFullIntervalFromTheLastEventsSent) {
+  auto song = MakeSong({{Note(0, 0, 60, 1), Note(480, 0, 60, 0)}});
+  MIDIPlayer_SetSong(song.get());
+  MIDIPlayer_StartPlay();
+  Timer()->Fire();
+  real->mNow += 300;
+  MIDIPlayer_Pause();
+  real->mNow += 5000;
+  MIDIPlayer_Restart();
+  EXPECT_EQ(Timer()->mArmings.back(), real->GetCurTimeMS() + 500);
+  MIDIPlayer_SetSong(nullptr);
+}
+
+TEST_F(Transport, AStaleAlarmAfterPauseTouchesNothing) {
+  auto song = MakeSong({{Note(0, 0, 60, 1), Note(480, 0, 61, 1), Note(960, 0, 62, 1)}});
+  MIDIPlayer_SetSong(song.get());
+  MIDIPlayer_StartPlay();
+  Timer()->Fire();
+  MIDIPlayer_Pause();
+  dev->Clear();
+  Timer()->FireStale();  // the alarm woke just before the pause took the lock
+  EXPECT_TRUE(dev->Messages().empty());
+  EXPECT_EQ(RunLocked([] { return gClock->GetDate(); }), 0);
+  MIDIPlayer_SetSong(nullptr);
+  Timer()->FireStale();  // and after the song was removed
+  EXPECT_TRUE(dev->Messages().size() == StopSequence().size());
+}
+
+TEST_F(Transport, DeviceFlushPausesAndTheBackgroundPassResumes) {
+  auto song = MakeSong({{Note(0, 0, 60, 1), Note(480, 0, 61, 1), Note(960, 0, 62, 1)}});
+  MIDIPlayer_SetSong(song.get());
+  MIDIPlayer_StartPlay();
+  dev->OweFlushes(1);
+  Timer()->Fire();  // date 0 sent, the device asks for a flush: engine pauses
+  EXPECT_FALSE(Timer()->mPending);
+  EXPECT_TRUE(MIDIPlayer_Playing());
+  EXPECT_FALSE(MIDIPlayer_Paused()) << "not a pause the user can lift";
+  MIDIPlayer_PauseButton();  // Pause does nothing in this state
+  EXPECT_FALSE(MIDIPlayer_Paused());
+  dev->Clear();
+  MIDIPlayer_Task();  // flush, send date 480 at once, resume
+  auto msgs = dev->Messages();
+  ASSERT_FALSE(msgs.empty());
+  EXPECT_EQ(msgs.back(), (Msg{0x90, 61, 1}));
+  EXPECT_TRUE(Timer()->mPending);
+  Timer()->Fire();
+  EXPECT_EQ(dev->Messages().back(), (Msg{0x90, 62, 1}));
+  MIDIPlayer_SetSong(nullptr);
+}
+
+TEST_F(Transport, SetDeviceDuringPlaybackStopsDeletesAndResets) {
+  std::atomic<int> destroyed{0};
+  auto* first = new RecordingDevice(&destroyed);
+  MIDIPlayer_SetDevice(first);  // the fixture's device is deleted here
+  auto song = MakeSong({{Note(0, 0, 60, 1), Note(480, 0, 61, 1)}});
+  MIDIPlayer_SetSong(song.get());
+  MIDIPlayer_StartPlay();
+  Timer()->Fire();
+  log.Take();
+  auto* second = new RecordingDevice;
+  MIDIPlayer_SetDevice(second);
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(log.Take(), (Log{S, X}));
+  EXPECT_EQ(second->Messages(), ResetSequence());
+  EXPECT_FALSE(MIDIPlayer_Active());
+  MIDIPlayer_SetSong(nullptr);
+}
+
+TEST_F(Transport, UnplayableDivisionIsRefusedAndThePlayerStaysUsable) {
+  auto bad = MakeSong({{Note(0, 0, 60, 1), Note(10, 0, 60, 0)}}, 0);
+  EXPECT_EQ(MIDIPlayer_SetSong(bad.get()), kErrUnplayableDivision);
+  EXPECT_EQ(MIDIPlayer_GetSong(), bad.get()) << "bound, so the shell can release it later";
+  EXPECT_FALSE(MIDIPlayer_SongPlayable());
+  log.Take();
+  dev->Clear();
+  MIDIPlayer_StartPlay();
+  MIDIPlayer_SetTime(5);
+  MIDIPlayer_Task();
+  EXPECT_FALSE(MIDIPlayer_Active());
+  EXPECT_TRUE(dev->Messages().empty());
+  auto noTicks = MakeSong({{Note(0, 0, 60, 1)}}, int16_t(0xE200));  // 30 fps, 0 ticks per frame
+  EXPECT_EQ(MIDIPlayer_SetSong(noTicks.get()), kErrUnplayableDivision);
+  auto good = MakeSong({{Note(0, 0, 60, 1), Note(10, 0, 60, 0)}});
+  EXPECT_EQ(MIDIPlayer_SetSong(good.get()), 0);
+  EXPECT_TRUE(MIDIPlayer_SongPlayable());
+  MIDIPlayer_StartPlay();
+  EXPECT_EQ(RunAlarms(), 2);
+  MIDIPlayer_SetSong(nullptr);
+}
+
+TEST_F(Transport, TimeCodeDivisionPlaysAtItsRealRate) {
+  // 25 fps x 40 ticks per frame: 1000 ticks per second, whatever Set Tempo says.
+  auto song = MakeSong({{Tempo(0, 100000), Note(0, 0, 60, 1), Note(500, 0, 60, 0), Note(1500, 0, 61, 0)}},
+                       int16_t(0xE728));
+  MIDIPlayer_SetSong(song.get());
+  MIDIPlayer_StartPlay();
+  RunAlarms();
+  const auto& a = Timer()->mArmings;
+  ASSERT_EQ(a.size(), 3u);
+  EXPECT_EQ(a[1] - a[0], 500);
+  EXPECT_EQ(a[2] - a[1], 1000);
+  MIDIPlayer_SetSong(nullptr);
+}
+
+TEST_F(Transport, QueriesWhenIdleAndMeasureLength) {
+  int32_t pos = 5, total = 5;
+  MIDIPlayer_GetPositionAndLength(&pos, &total);
+  EXPECT_EQ(pos, 0);
+  EXPECT_EQ(total, 0);
+  EXPECT_EQ(MIDIPlayer_GetTime(), -1);
+  EXPECT_EQ(MIDIPlayer_GetMeasureLen(), 0);
+  EXPECT_EQ(InternalGetMidiError(), 0);
+  auto song = MakeSong({{Note(0, 0, 60, 1), Note(4000, 0, 60, 0)}});
+  song->mTimeSignature = {6, 8};
+  MIDIPlayer_SetSong(song.get());
+  EXPECT_EQ(MIDIPlayer_GetMeasureLen(), 1440);
+  MIDIPlayer_StartPlay();
+  Timer()->Fire();
+  real->mNow += 100000;  // long after the song's end: the position stops at the length
+  MIDIPlayer_GetPositionAndLength(&pos, &total);
+  EXPECT_EQ(total, 4000);
+  EXPECT_EQ(pos, 4000);
+  MIDIPlayer_SetSong(nullptr);
+}
