@@ -1,0 +1,29 @@
+#include "app/PrefsStore.h"
+
+#include <QByteArray>
+#include <QSettings>
+
+VYRPrefs gVYRPrefs = ZeroVYRPrefs();
+
+namespace {
+constexpr const char* kVyrKey = "TovelsMidiPlayer";
+constexpr const char* kVyrValue = "vyrmain";
+}  // namespace
+
+void LoadVYRPrefs() {
+  gVYRPrefs = ZeroVYRPrefs();
+  const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
+  const QByteArray stored = store.value(kVyrValue).toByteArray();
+  if (auto prefs = DecodeVYRPrefs(reinterpret_cast<const uint8_t*>(stored.constData()),
+                                  static_cast<std::size_t>(stored.size())))
+    gVYRPrefs = *prefs;
+}
+
+void SaveVYRPrefs() {
+  gVYRPrefs.version = kVYRPrefsVersion;
+  const VYRPrefsBytes bytes = EncodeVYRPrefs(gVYRPrefs);
+  QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
+  store.setValue(kVyrValue, QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                       static_cast<qsizetype>(bytes.size())));
+  store.sync();
+}

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QSettings>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/PrefsStore.h"
+
+namespace {
+
+VYRPrefs SamplePrefs() {
+  VYRPrefs p = ZeroVYRPrefs();
+  p.version = 2;
+  p.karFont.lfHeight = -24;
+  p.karFont.lfWeight = 700;
+  p.karFont.lfItalic = 1;
+  p.karFont.lfPitchAndFamily = 0x22;
+  std::strcpy(p.karFont.lfFaceName, "DejaVu Sans");
+  p.karPlac.length = 44;
+  p.karPlac.showCmd = kShowNormal;
+  p.karPlac.rcNormalPosition = {100, 120, 500, 420};
+  return p;
+}
+
+// The settings folder is set before the first QSettings is made, so every test
+// of this binary shares one empty folder; each test clears the value itself.
+class PrefsStoreTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    QDir(VYR_TEST_CONFIG_DIR).removeRecursively();
+    setenv("XDG_CONFIG_HOME", VYR_TEST_CONFIG_DIR, 1);
+  }
+  void SetUp() override { Settings().remove("vyrmain"); }
+  static QSettings& Settings() {
+    static QSettings s(QSettings::NativeFormat, QSettings::UserScope, "TovelsMidiPlayer");
+    s.sync();
+    return s;
+  }
+  static void Store(const QByteArray& bytes) {
+    Settings().setValue("vyrmain", bytes);
+    Settings().sync();
+  }
+};
+
+}  // namespace
+
+TEST(VYRPrefs, FieldsLieAtTheirOffsets) {
+  const VYRPrefsBytes b = EncodeVYRPrefs(SamplePrefs());
+  EXPECT_EQ(b[0], 2);                              // version
+  EXPECT_EQ(b[4], 0xE8);                           // -24, little-endian
+  EXPECT_EQ(b[7], 0xFF);
+  EXPECT_EQ(b[20] | (b[21] << 8), 700);            // weight
+  EXPECT_EQ(b[24], 1);                             // italic
+  EXPECT_EQ(b[31], 0x22);                          // pitch and family
+  EXPECT_EQ(std::memcmp(&b[32], "DejaVu Sans", 12), 0);
+  EXPECT_EQ(b[64], 44);                            // placement length
+  EXPECT_EQ(b[72], kShowNormal);
+  EXPECT_EQ(b[92], 100);                           // normal position, left
+  EXPECT_EQ(b[104] | (b[105] << 8), 420);          // bottom
+}
+
+TEST(VYRPrefs, RoundTripAndRejections) {
+  const VYRPrefsBytes b = EncodeVYRPrefs(SamplePrefs());
+  const auto back = DecodeVYRPrefs(b.data(), b.size());
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(EncodeVYRPrefs(*back), b);
+
+  EXPECT_FALSE(DecodeVYRPrefs(b.data(), 107));
+  uint8_t longer[109] = {};
+  std::memcpy(longer, b.data(), b.size());
+  EXPECT_FALSE(DecodeVYRPrefs(longer, sizeof longer));
+  VYRPrefsBytes v3 = b;
+  v3[0] = 3;
+  EXPECT_FALSE(DecodeVYRPrefs(v3.data(), v3.size()));
+}
+
+TEST_F(PrefsStoreTest, FirstRunIsAllZeroAndSaveWritesVersion2) {
+  gVYRPrefs = SamplePrefs();
+  LoadVYRPrefs();
+  EXPECT_EQ(EncodeVYRPrefs(gVYRPrefs), EncodeVYRPrefs(ZeroVYRPrefs()));
+
+  SaveVYRPrefs();
+  const QByteArray stored = Settings().value("vyrmain").toByteArray();
+  ASSERT_EQ(stored.size(), 108);
+  EXPECT_EQ(stored[0], 2);
+  EXPECT_TRUE(QFile::exists(QString(VYR_TEST_CONFIG_DIR) + "/TovelsMidiPlayer.conf"));
+}
+
+TEST_F(PrefsStoreTest, BadValuesAreIgnoredThenOverwritten) {
+  const VYRPrefsBytes good = EncodeVYRPrefs(SamplePrefs());
+  QByteArray v3(reinterpret_cast<const char*>(good.data()), 108);
+  v3[0] = 3;
+  for (const QByteArray& bad : {QByteArray(107, '\0'), QByteArray(109, '\0'), v3}) {
+    Store(bad);
+    gVYRPrefs = SamplePrefs();
+    LoadVYRPrefs();
+    EXPECT_EQ(gVYRPrefs.version, 0) << "size " << bad.size();
+  }
+  gVYRPrefs = SamplePrefs();
+  SaveVYRPrefs();
+  gVYRPrefs = ZeroVYRPrefs();
+  LoadVYRPrefs();
+  EXPECT_EQ(EncodeVYRPrefs(gVYRPrefs), good);
+}
