@@ -1,0 +1,175 @@
+// The MIDI port device on the real systems: without any MIDI system, and on a
+// private JACK server (dummy backend) with a recording client.
+#include "output/CWinOutDevice.h"
+
+#include <gtest/gtest.h>
+#include <jack/midiport.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/VyrError.h"
+#include "support/JackTestServer.h"
+
+namespace {
+
+bool HasAlsaSequencer() { return access("/dev/snd/seq", F_OK) == 0; }
+
+TEST(CWinOutDeviceNoSystem, WithoutAnyMidiSystemConstructionThrowsMinusOne) {
+  if (HasAlsaSequencer()) GTEST_SKIP() << "this machine has an ALSA sequencer";
+  // A server name nobody runs: no JACK either, and none may be started.
+  setenv("JACK_DEFAULT_SERVER", ("vyrtest-none-" + std::to_string(getpid())).c_str(), 1);
+  setenv("JACK_NO_START_SERVER", "1", 1);
+  try {
+    CWinOutDevice device;
+    FAIL() << "a device without a MIDI system";
+  } catch (const VyrError& e) {
+    EXPECT_EQ(e.Code(), -1);
+  }
+}
+
+// A JACK client with MIDI inputs that keeps every event it receives, with the
+// input it came on. The process thread only writes preallocated slots.
+class MidiRecorder {
+ public:
+  struct Event {
+    int port;
+    std::vector<unsigned char> bytes;
+  };
+
+  explicit MidiRecorder(const std::vector<std::string>& portNames) {
+    mClient = jack_client_open("recorder", JackNoStartServer, nullptr);
+    if (!mClient) return;
+    for (const std::string& name : portNames)
+      mPorts.push_back(jack_port_register(mClient, name.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0));
+    jack_set_process_callback(mClient, Process, this);
+    jack_activate(mClient);
+  }
+  ~MidiRecorder() {
+    if (mClient) jack_client_close(mClient);
+  }
+
+  bool Ok() const { return mClient != nullptr; }
+  jack_client_t* Client() const { return mClient; }
+  std::string PortName(int port) const { return jack_port_name(mPorts[port]); }
+
+  /// The events so far, once there are at least count of them or after 10 s.
+  std::vector<Event> WaitFor(size_t count) {
+    for (int i = 0; i < 1000 && mCount.load() < count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<Event> events;
+    for (size_t i = 0; i < mCount.load(); ++i)
+      events.push_back({mSlots[i].port, {mSlots[i].bytes, mSlots[i].bytes + mSlots[i].size}});
+    return events;
+  }
+
+ private:
+  struct Slot {
+    int port;
+    size_t size;
+    unsigned char bytes[32];
+  };
+
+  static int Process(jack_nframes_t frames, void* arg) {
+    auto* self = static_cast<MidiRecorder*>(arg);
+    for (size_t port = 0; port < self->mPorts.size(); ++port) {
+      void* buffer = jack_port_get_buffer(self->mPorts[port], frames);
+      const uint32_t n = jack_midi_get_event_count(buffer);
+      for (uint32_t i = 0; i < n; ++i) {
+        jack_midi_event_t event;
+        const size_t index = self->mCount.load();
+        if (jack_midi_event_get(&event, buffer, i) != 0 || index == self->mSlots.size()) continue;
+        Slot& slot = self->mSlots[index];
+        slot.port = static_cast<int>(port);
+        slot.size = std::min(event.size, sizeof slot.bytes);
+        std::copy(event.buffer, event.buffer + slot.size, slot.bytes);
+        self->mCount.store(index + 1);
+      }
+    }
+    return 0;
+  }
+
+  jack_client_t* mClient = nullptr;
+  std::vector<jack_port_t*> mPorts;
+  std::array<Slot, 64> mSlots{};
+  std::atomic<size_t> mCount{0};
+};
+
+// One server for the suite: each test's clients come and go on it.
+class CWinOutDeviceJackTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    sServer = new JackTestServer;
+    if (!sServer->Start(&sWhy)) sWhy = "no JACK server: " + sWhy;
+  }
+  static void TearDownTestSuite() {
+    delete sServer;
+    sServer = nullptr;
+  }
+  void SetUp() override {
+#ifndef VYR_WITH_JACK_TESTS
+    GTEST_SKIP() << "JACK tests are turned off (VYR_WITH_JACK_TESTS)";
+#endif
+    if (HasAlsaSequencer()) GTEST_SKIP() << "the ALSA sequencer would be chosen before JACK";
+    if (!sWhy.empty()) GTEST_SKIP() << sWhy;
+  }
+
+  static JackTestServer* sServer;
+  static std::string sWhy;
+};
+
+JackTestServer* CWinOutDeviceJackTest::sServer = nullptr;
+std::string CWinOutDeviceJackTest::sWhy;
+
+using Bytes = std::vector<unsigned char>;
+
+TEST_F(CWinOutDeviceJackTest, MessagesReachTheFirstPortThatIsNotAThroughPortByteForByte) {
+  MidiRecorder recorder({"Midi Through Port-0", "in"});
+  ASSERT_TRUE(recorder.Ok());
+  CWinOutDevice device;
+  const Bytes messages[] = {
+      {0x90, 0x3C, 0x64},                    // note on
+      {0xC0, 0x05},                          // program change
+      {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7},  // General MIDI System On, whole
+      {0xFE},                                // one byte
+  };
+  for (const Bytes& m : messages) device.ProcessMessage(m.data(), static_cast<int32_t>(m.size()));
+  device.ProcessMessage(messages[0].data(), 0);  // nothing to send
+  const auto events = recorder.WaitFor(4);
+  ASSERT_EQ(events.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(events[i].port, 1) << "message " << i << " went to the Through port";
+    EXPECT_EQ(events[i].bytes, messages[i]) << "message " << i;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(recorder.WaitFor(0).size(), 4u) << "the empty message sent something";
+}
+
+TEST_F(CWinOutDeviceJackTest, WithoutAPortAVirtualOutputWaitsForConnections) {
+  MidiRecorder recorder({});
+  ASSERT_TRUE(recorder.Ok());
+  CWinOutDevice device;
+  jack_port_t* own = jack_port_by_name(recorder.Client(), "vyrplayer:vyrplayer");
+  ASSERT_NE(own, nullptr) << "no virtual port vyrplayer:vyrplayer";
+  EXPECT_TRUE(jack_port_flags(own) & JackPortIsOutput);
+}
+
+TEST_F(CWinOutDeviceJackTest, ALongSystemExclusiveMessageGoesOutWhole) {
+  MidiRecorder recorder({"in"});
+  ASSERT_TRUE(recorder.Ok());
+  CWinOutDevice device;
+  Bytes sysex = {0xF0, 0x43, 0x10, 0x4C};
+  for (unsigned char b = 0; b < 20; ++b) sysex.push_back(b);
+  sysex.push_back(0xF7);
+  device.ProcessMessage(sysex.data(), static_cast<int32_t>(sysex.size()));
+  const auto events = recorder.WaitFor(1);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].bytes, sysex);
+}
+
+}  // namespace
