@@ -1,0 +1,112 @@
+#pragma once
+// A private JACK server on the dummy backend, for tests that need real MIDI or
+// audio ports on a machine without sound hardware. Each server has a unique
+// name, and this process's clients are pointed at it (JACK_DEFAULT_SERVER), so
+// parallel tests never meet. Started by the fixture, ended by its PID.
+// Header-only; a test that includes it links libjack.
+#include <fcntl.h>
+#include <jack/jack.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+class JackTestServer {
+ public:
+  JackTestServer() = default;
+  JackTestServer(const JackTestServer&) = delete;
+  JackTestServer& operator=(const JackTestServer&) = delete;
+  ~JackTestServer() { Stop(); }
+
+  /// The path of jackd, or "" when it is not installed.
+  static std::string FindJackd() {
+    for (const char* dir : {"/usr/bin", "/usr/local/bin"}) {
+      const std::string path = std::string(dir) + "/jackd";
+      if (access(path.c_str(), X_OK) == 0) return path;
+    }
+    return {};
+  }
+
+  /// Starts jackd -n NAME -d dummy -r 48000 -p 256 and waits until a client can
+  /// connect (some 0.4 s; up to 10 s on a loaded machine). On failure says why.
+  bool Start(std::string* why) {
+    const std::string jackd = FindJackd();
+    if (jackd.empty()) {
+      *why = "jackd is not installed";
+      return false;
+    }
+    mName = "vyrtest-" + std::to_string(getpid()) + "-" + std::to_string(Counter()++);
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    setenv("JACK_DEFAULT_SERVER", mName.c_str(), 1);
+    jack_set_error_function(Quiet);  // failed connections while it starts
+    jack_set_info_function(Quiet);
+
+    std::vector<std::string> args = {jackd, "-n", mName, "-d", "dummy", "-r", "48000", "-p", "256"};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int err = posix_spawn(&mPid, jackd.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0) {
+      mPid = 0;
+      *why = "cannot run jackd";
+      return false;
+    }
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      if (jack_client_t* probe = jack_client_open("probe", JackNoStartServer, nullptr)) {
+        jack_client_close(probe);
+        return true;
+      }
+      int status;
+      if (waitpid(mPid, &status, WNOHANG) == mPid) {
+        mPid = 0;
+        *why = "jackd ended at start";
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    *why = "jackd did not answer";
+    Stop();
+    return false;
+  }
+
+  /// Ends the server (SIGTERM, then SIGKILL after 5 s) and waits for it.
+  void Stop() {
+    if (mPid <= 0) return;
+    kill(mPid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+      if (waitpid(mPid, nullptr, WNOHANG) == mPid) {
+        mPid = 0;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(mPid, SIGKILL);
+    waitpid(mPid, nullptr, 0);
+    mPid = 0;
+  }
+
+  const std::string& Name() const { return mName; }
+
+ private:
+  static void Quiet(const char*) {}
+  static int& Counter() {
+    static int counter = 0;
+    return counter;
+  }
+
+  pid_t mPid = 0;
+  std::string mName;
+};
