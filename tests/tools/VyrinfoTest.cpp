@@ -115,6 +115,7 @@ TEST(Vyrinfo, PathsThatCannotBeOpenedExitWithTwo) {
   const Case cases[] = {
       {"/nonexistent/vyrinfo/song.mid", "No such file or directory"},
       {"/tmp", "Is a directory"},
+      {"/tmp/" + std::string(300, 'a') + ".mid", "File name too long"},  // over 255 characters
   };
   for (const Case& c : cases) {
     const ProgramRun run = Vyrinfo(c.path);
