@@ -127,8 +127,14 @@ void KarEngine::Flush() {
 void KarEngine::ProcessEvent(int32_t textLen, const unsigned char* textP) {
   VyrAssert(textLen == kKaraokeMsgLen);
   const KaraokePrmRec rec = KaraokePrmRecFromBytes(textP + 1);
-  if (mFileFormat == 1 && rec.prgrNum != mTextPos) DisplayParagraph1(rec.prgrNum);
-  MoveHilite(rec.relPosLeft, rec.relPosRight);
+  if (mFileFormat == 1) {
+    if (rec.prgrNum != mTextPos) DisplayParagraph1(rec.prgrNum);
+    MoveHilite(rec.relPosLeft, rec.relPosRight);
+  } else {
+    // The whole text is on display: a syllable lies at its paragraph's start
+    // plus its offset, not at the offset alone once a '\' has been met.
+    MoveHilite(rec.prgrNum + rec.relPosLeft, rec.prgrNum + rec.relPosRight);
+  }
 }
 
 void KarEngine::DisplayParagraph1(int32_t startPos) {

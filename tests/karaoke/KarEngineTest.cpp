@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/VyrError.h"
+#include "tests/karaoke/KarEngineFixture.h"
+
+using Calls = std::vector<std::string>;
+
+namespace {
+
+class KarEngineTest : public KarEngineFixture {};
+
+const smf::Bytes kWorkedSong = kartest::Format1({"@KMIDI KARAOKE FILE", "@TTitle"}, kartest::kWorkedSyllables);
+
+}  // namespace
+
+TEST_F(KarEngineTest, PreloadShowsTheTitlesOfAFormat1Song) {
+  int16_t preloaded;
+  Open(kWorkedSong, &preloaded);
+  EXPECT_EQ(preloaded, 1);
+  EXPECT_EQ(display.Take().back(), "set \r\nTitle\r\n");
+  EXPECT_EQ(kartest::TextOf(kar->GetText()), "Hello/world\\Next line");
+}
+
+TEST_F(KarEngineTest, WorkedCaseThroughTheBoxAndTheKaraokeSignal) {
+  IndSong* song = Open(kWorkedSong);
+  display.Take();
+  // Paragraph start 0 equals the start after a reset: the titles stay and take
+  // the highlight.
+  Queue(song, 0);
+  MIDIPlayer_Task();
+  EXPECT_EQ(display.Take(), (Calls{"hilite 2 5"}));
+  Queue(song, 3);
+  Queue(song, 4);
+  MIDIPlayer_Task();
+  EXPECT_EQ(display.Take(), (Calls{"set \r\nNext line\r\n", "hilite 2 6", "hilite 7 11"}));
+  EXPECT_FALSE(MIDIPlayer_GetKaraokeMsgBuffer()->HasMessage());
+}
+
+TEST_F(KarEngineTest, WorkedCaseWithParagraphZeroOnDisplay) {
+  IndSong* song = Open(kWorkedSong);
+  Queue(song, 3);  // away from paragraph 0 first
+  MIDIPlayer_Task();
+  display.Take();
+  for (int i = 0; i < 3; ++i) Queue(song, i);
+  MIDIPlayer_Task();
+  EXPECT_EQ(display.Take(), (Calls{"set \r\nHello\r\nworld\r\n\r\n(Next line)", "hilite 2 5",
+                                   "hilite 5 7", "hilite 9 14"}));
+}
+
+TEST_F(KarEngineTest, EveryHighlightIsFollowedByShow) {
+  IndSong* song = Open(kWorkedSong);
+  display.Take(true);
+  Queue(song, 1);
+  kar->Flush();
+  EXPECT_EQ(display.Take(true), (Calls{"hilite 5 7", "show"}));
+}
+
+TEST_F(KarEngineTest, Format0ShowsTheWholeTextAndNeverChangesParagraph) {
+  IndSong* song = Open(kartest::Format0({"Hel", "lo\n", "\\Next", " line"}));
+  EXPECT_EQ(display.Take().back(), "set \r\nHello\r\n\\Next line");
+  for (int i = 0; i < 4; ++i) Queue(song, i);
+  MIDIPlayer_Task();
+  // The paragraph mark stays on display; the syllables after it are found from
+  // their paragraph's start.
+  EXPECT_EQ(display.Take(), (Calls{"hilite 2 5", "hilite 5 7", "hilite 10 14", "hilite 15 19"}));
+}
+
+TEST_F(KarEngineTest, SyllableOfSpacesOnlyGivesCrossingPositions) {
+  IndSong* song = Open(kartest::Format1({"@K"}, {"\\a", "   ", "b"}));
+  display.Take();
+  Queue(song, 0);
+  Queue(song, 1);
+  MIDIPlayer_Task();
+  // Start moves forward past the spaces, end back before them.
+  EXPECT_EQ(display.Take(), (Calls{"set \r\na   b\r\n", "hilite 2 3", "hilite 6 3"}));
+}
+
+TEST_F(KarEngineTest, RecordsOutsideTheTextShowAnEmptyParagraph) {
+  IndSong* song = Open(kartest::Format1({"@K"}, {"ab", "\\"}));  // a lone mark at the end
+  display.Take();
+  Queue(song, 1);            // paragraph start 3: the end of the text
+  QueueRecord(40, 50, 200);  // records from a damaged file
+  QueueRecord(-5, -2, -300);
+  MIDIPlayer_Task();
+  // An empty paragraph each time; the crossing positions cover only its line breaks.
+  const Calls empty{"set \r\n\r\n", "hilite 4 0"};
+  EXPECT_EQ(display.Take(), (Calls{empty[0], empty[1], empty[0], empty[1], empty[0], empty[1]}));
+}
+
+TEST_F(KarEngineTest, MessagesForAnotherSongStayInTheBox) {
+  Open(kWorkedSong);
+  songs.push_back(smf::Load(kWorkedSong).song);
+  MIDIPlayer_SetSong(songs.back().get());  // bound without a preload
+  QueueRecord(0, 2, 0);
+  display.Take();
+  MIDIPlayer_Task();
+  EXPECT_TRUE(display.Take().empty());
+  EXPECT_TRUE(MIDIPlayer_GetKaraokeMsgBuffer()->HasMessage());
+}
+
+TEST_F(KarEngineTest, Format1WithTwoTracksIsNotLoadedAndItsMessagesAreIgnored) {
+  const smf::Bytes twoTracks = smf::File(1, 96)
+                                   .Add(smf::Track().Text(0, 1, "@TTitle").Text(10, 1, "la").End())
+                                   .Add(smf::Track().End())
+                                   .ToBytes();
+  songs.push_back(smf::Load(twoTracks).song);
+  IndSong* song = songs.back().get();
+  ASSERT_EQ(song->mKarVirtualTrack->mNEvents, 1);  // the track builder read track 0
+  KarTitles titles;
+  titles.numTitles = 3;
+  EXPECT_EQ(kar->Preload(song, titles), 0);
+  EXPECT_EQ(titles.numTitles, 3);
+  EXPECT_EQ(display.Take().back(), "clear");
+  MIDIPlayer_SetSong(song);
+  Queue(song, 0);
+  MIDIPlayer_Task();
+  EXPECT_TRUE(display.Take().empty());
+}
+
+TEST_F(KarEngineTest, StoppingAFormat1SongReturnsToTheTitles) {
+  IndSong* song = Open(kWorkedSong);
+  MIDIPlayer_StartPlay();
+  Queue(song, 3);
+  MIDIPlayer_Task();
+  display.Take();
+  QueueRecord(4, 8, 12);  // still queued when the player stops
+  MIDIPlayer_StopPlay();
+  EXPECT_EQ(display.Take(), (Calls{"clear", "set \r\nTitle\r\n"}));
+  EXPECT_FALSE(MIDIPlayer_GetKaraokeMsgBuffer()->HasMessage());
+}
+
+TEST_F(KarEngineTest, StoppingAFormat0SongKeepsItsHighlight) {
+  IndSong* song = Open(kartest::Format0({"one ", "two"}));
+  MIDIPlayer_StartPlay();
+  Queue(song, 0);
+  MIDIPlayer_Task();
+  display.Take();
+  MIDIPlayer_StopPlay();
+  EXPECT_TRUE(display.Take().empty());
+}
+
+TEST_F(KarEngineTest, BeatWithinTheMeasure) {
+  // Division 480 in 4/4: 1920 ticks a measure.
+  smf::Track t;
+  t.NoteOn(0, 0, 60, 90).NoteOff(480 * 16, 0, 60).End();
+  Open(smf::File(0, 480).Add(t).ToBytes());
+  MIDIPlayer_StartPlayPaused();
+  display.Take(true);
+  ASSERT_TRUE(MIDIPlayer_SetTime(2880));  // announces the position at once
+  EXPECT_EQ(display.Take(true), (Calls{"beat 50"}));
+  MIDIPlayer_StopPlay();
+  MIDIPlayer_SetSong(nullptr);
+  display.Take(true);
+  kar->ListenToMessage(msg_PositionChanged, nullptr);
+  EXPECT_EQ(display.Take(true), (Calls{"beat 0"}));
+}
+
+TEST_F(KarEngineTest, MessageOfAnotherLengthRaisesAssert) {
+  Open(kWorkedSong);
+  const unsigned char twelve[12] = {kKaraokeMsgKind};
+  MIDIPlayer_GetKaraokeMsgBuffer()->PutMessage(12, twelve);
+  try {
+    kar->Flush();
+    FAIL() << "no error raised";
+  } catch (const VyrError& e) {
+    EXPECT_EQ(e.Code(), kErrAssert);
+  }
+}
+
+TEST_F(KarEngineTest, PreloadOfNilRaisesAssert) {
+  KarTitles titles;
+  try {
+    kar->Preload(nullptr, titles);
+    FAIL() << "no error raised";
+  } catch (const VyrError& e) {
+    EXPECT_EQ(e.Code(), kErrAssert);
+  }
+}
+
+TEST_F(KarEngineTest, WithoutDisplayNothingIsDrawn) {
+  kar->SetDisplay(nullptr);
+  IndSong* song = Open(kWorkedSong);
+  Queue(song, 3);
+  MIDIPlayer_Task();
+  EXPECT_TRUE(display.Take(true).empty());
+  EXPECT_EQ(kar->GetTextPos(), 12);
+}
