@@ -64,17 +64,17 @@ smf::Track NoteTrack(int events) {
 TEST(IndTrackBuilder, DeltaTimesBecomeDates) {
   OneTrack t = LoadTrack(smf::Track().NoteOn(0, 0, 60, 1).NoteOn(96, 0, 61, 1).NoteOn(96, 0, 62, 1));
   ASSERT_EQ(t.track->mNEvents, 3);
-  EXPECT_EQ(t.track->GetEvent(0)->mDate, 0);
-  EXPECT_EQ(t.track->GetEvent(1)->mDate, 96);
-  EXPECT_EQ(t.track->GetEvent(2)->mDate, 192);
+  EXPECT_EQ(int32_t{t.track->GetEvent(0)->mDate}, 0);
+  EXPECT_EQ(int32_t{t.track->GetEvent(1)->mDate}, 96);
+  EXPECT_EQ(int32_t{t.track->GetEvent(2)->mDate}, 192);
 
   OneTrack end = LoadTrack(smf::Track().End(10));
   ASSERT_EQ(end.track->mNEvents, 1);
   const MEvent* e = end.track->GetEvent(0);
   EXPECT_EQ(e->mStatus, 0xFF);
-  EXPECT_EQ(e->mDate, 10);
+  EXPECT_EQ(int32_t{e->mDate}, 10);
   EXPECT_EQ(smf::EventData(*e), (Bytes{0x2F, 0x00}));
-  EXPECT_EQ(e->mOther, -1);
+  EXPECT_EQ(int32_t{e->mOther}, -1);
 }
 
 TEST(IndTrackBuilder, NotePairing) {
@@ -84,7 +84,7 @@ TEST(IndTrackBuilder, NotePairing) {
           .NoteOff(0, 2, 61));                        // nothing sounding: unpaired
   const int32_t expected[] = {2, -1, 0, -1, 5, 4, -1};
   ASSERT_EQ(t.track->mNEvents, 7);
-  for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(t.track->GetEvent(i)->mOther, expected[i]) << i;
+  for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(int32_t{t.track->GetEvent(i)->mOther}, expected[i]) << i;
 }
 
 TEST(IndTrackBuilder, ChannelSummary) {
@@ -277,7 +277,7 @@ TEST(IndSongBuilder, RunningStatusAcrossMetaEvents) {
   ASSERT_EQ(one.track->mNEvents, 4);
   EXPECT_EQ(one.track->GetEvent(2)->mStatus, 0x90);
   EXPECT_EQ(smf::EventData(*one.track->GetEvent(2)), (Bytes{62, 100}));
-  EXPECT_EQ(one.track->GetEvent(0)->mOther, 3);  // the running-status note-off pairs
+  EXPECT_EQ(int32_t{one.track->GetEvent(0)->mOther}, 3);  // the running-status note-off pairs
 }
 
 TEST(IndSongBuilder, RaisedErrorsReachTheCaller) {

@@ -1,7 +1,9 @@
 // Part 1.4: the indexed song model.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
 
 #include "platform/VyrError.h"
 #include "song/IndSong.h"
@@ -70,7 +72,7 @@ TEST(IndTrack, ArrayGrowsIn4096RecordSteps) {
   track.AdjustCapacity();
   EXPECT_EQ(track.mCapacity, 4096);
   EXPECT_EQ(GetHandleSize(track.mEventH), int32_t{4106 * sizeof(MEvent)});
-  EXPECT_EQ(track.GetEvent(4095)->mDate, 4095);
+  EXPECT_EQ(int32_t{track.GetEvent(4095)->mDate}, 4095);
 
   // Shrinking happens only when the count falls more than 4096 below the capacity.
   ASSERT_TRUE(track.SetNumEvents(10));
@@ -89,7 +91,7 @@ TEST(IndTrack, ArrayThatCannotGrow) {
   EXPECT_EQ(track.mMemFull, 1);
   EXPECT_EQ(track.mCapacity, 4106);
   EXPECT_EQ(track.mNEvents, 1);
-  EXPECT_EQ(track.GetEvent(0)->mDate, 0);
+  EXPECT_EQ(int32_t{track.GetEvent(0)->mDate}, 0);
 
   EXPECT_FALSE(track.SetNumEvents(0x7FFFFFF0));
   EXPECT_EQ(track.mNEvents, 1);
@@ -100,6 +102,38 @@ TEST(IndTrack, ArrayThatCannotGrow) {
   track.Clear();
   EXPECT_EQ(track.mMemFull, 0);
   EXPECT_EQ(track.mEventH, nullptr);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VYR_NO_ADDRESS_LIMIT 1  // the sanitizers reserve more address space than any limit allows
+#endif
+
+#ifndef VYR_NO_ADDRESS_LIMIT
+// Runs in a child process whose address space is capped 64 MB above its size: a
+// 380 MB array is refused by the allocator and MemError reports it (Part 1.2 mend).
+[[noreturn]] void GrowUnderAnAddressLimit() {
+  IndTrack track(nullptr);
+  if (!track.AddEvent(EventAt(0))) std::_Exit(1);
+  long pages = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  const rlim_t cap = static_cast<rlim_t>(pages) * 4096 + (rlim_t{64} << 20);
+  const rlimit limit{cap, cap};
+  if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+  const bool grew = track.SetCapacity(20'000'000);
+  const bool kept = track.mMemFull == 1 && track.mCapacity == 4106 && track.GetEvent(0)->mDate == 0;
+  std::_Exit(!grew && kept ? 0 : 3);
+}
+#endif
+
+TEST(IndTrack, RefusedAllocationSetsMemFull) {
+#ifdef VYR_NO_ADDRESS_LIMIT
+  GTEST_SKIP() << "address-space limits do not mix with sanitizers";
+#else
+  EXPECT_EXIT(GrowUnderAnAddressLimit(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(IndTrack, AddEventOrder) {
@@ -163,7 +197,7 @@ TEST(IndTrack, ResetInfoUnpairsButKeepsEvents) {
   track.AddProg(SProgInfo{0, 1});
   track.ResetInfo();
   EXPECT_EQ(track.mNEvents, 1);
-  EXPECT_EQ(track.GetEvent(0)->mOther, -1);
+  EXPECT_EQ(int32_t{track.GetEvent(0)->mOther}, -1);
   EXPECT_EQ(track.GetNumProgs(), 0);
 }
 
