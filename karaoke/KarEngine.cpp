@@ -159,14 +159,22 @@ void KarEngine::DisplayParagraph0(int32_t startPos) {
 }
 
 void KarEngine::ShowText(const UHandle& text) {
-  if (mDisplay) mDisplay->SetText(reinterpret_cast<const char*>(*text.mMacH), text.mLength);
+  if (!mDisplay) return;
+  {
+    std::lock_guard lock(mShownLock);
+    mShownText.SetSize(0);
+    mShownText.Append(text.mLength, *text.mMacH);
+  }
+  mDisplay->SetText(reinterpret_cast<const char*>(*text.mMacH), text.mLength);
 }
 
 void KarEngine::MoveHilite(int32_t left, int32_t right) {
   if (!mDisplay) return;
-  Handle shown = mDisplay->GetTextHandle();
-  const HiliteSpan span = MapSyllable(reinterpret_cast<const unsigned char*>(*shown),
-                                      GetHandleSize(shown), left, right);
+  HiliteSpan span;
+  {
+    std::lock_guard lock(mShownLock);
+    span = MapSyllable(Bytes(mShownText), mShownText.mLength, left, right);
+  }
   mDisplay->HiliteText(static_cast<int16_t>(std::min<int32_t>(span.start, INT16_MAX)),
                        static_cast<int16_t>(std::min<int32_t>(span.end, INT16_MAX)));
   mDisplay->ShowHilitedText();

@@ -4,6 +4,7 @@
 // highlights each syllable when its karaoke message arrives.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "karaoke/KarDisplay.h"
 #include "karaoke/KarLyrics.h"
@@ -63,4 +64,11 @@ class KarEngine : public LListener {
   std::atomic<int16_t> mTextPos{0};
   KarTitles mTitles;
   KarDisplay* mDisplay = nullptr;  // not owned
+  // The text last handed to the display, which highlights are mapped on. A
+  // transport operation may reset the display while the background thread is
+  // mapping a highlight: the display's own copy could be replaced under the
+  // reader, this one is read and replaced under its lock only. The lock is
+  // never held across a display call, which may wait for the user interface.
+  std::mutex mShownLock;
+  UHandle mShownText;
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/VyrError.h"
@@ -187,4 +189,26 @@ TEST_F(KarEngineTest, WithoutDisplayNothingIsDrawn) {
   MIDIPlayer_Task();
   EXPECT_TRUE(display.Take(true).empty());
   EXPECT_EQ(kar->GetTextPos(), 12);
+}
+
+TEST_F(KarEngineTest, ResetOnTheTransportThreadWhileTheBackgroundThreadFlushes) {
+  // Run under ThreadSanitizer too: the two threads share the karaoke engine.
+  IndSong* song = Open(kWorkedSong);
+  std::atomic<bool> stop{false};
+  std::thread background([&] {
+    while (!stop) {
+      for (int i = 0; i < 5; ++i) Queue(song, i);
+      MIDIPlayer_Task();
+    }
+  });
+  for (int i = 0; i < 2000; ++i) kar->Reset();
+  stop = true;
+  background.join();
+  // Once the threads are apart again, the display follows the messages.
+  kar->Reset();
+  display.Take();
+  Queue(song, 3);
+  Queue(song, 4);
+  MIDIPlayer_Task();
+  EXPECT_EQ(display.Take(), (Calls{"set \r\nNext line\r\n", "hilite 2 6", "hilite 7 11"}));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A KarDisplay for tests: keeps the text as CWinKar does and records every call
 // in order, one line each: "clear", "set <bytes>", "hilite a b", "show", "beat b".
+// Calls may come from several threads.
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,9 +15,10 @@ class RecordingDisplay : public KarDisplay {
 
   void ClearText() override { Log("clear"); }
   void SetText(const char* textP, int32_t textLen) override {
+    std::lock_guard lock(mLock);
     SetHandleSize(mTextH, textLen);
     BlockMoveData(textP, *mTextH, textLen);
-    Log("set " + std::string(textP, size_t(textLen)));
+    mCalls.push_back("set " + std::string(textP, size_t(textLen)));
   }
   Handle GetTextHandle() override { return mTextH; }
   void HiliteText(int16_t startSel, int16_t endSel) override {
@@ -34,7 +36,11 @@ class RecordingDisplay : public KarDisplay {
     mCalls.clear();
     return out;
   }
-  std::string Text() const { return std::string(reinterpret_cast<const char*>(*mTextH), size_t(GetHandleSize(mTextH))); }
+  /// The bytes last set.
+  std::string Text() {
+    std::lock_guard lock(mLock);
+    return std::string(reinterpret_cast<const char*>(*mTextH), size_t(GetHandleSize(mTextH)));
+  }
 
  private:
   void Log(std::string s) {
