@@ -28,7 +28,7 @@ struct Catcher {
   }
 };
 
-struct TimerFixture : ::testing::Test {
+struct CWinTimerTest : ::testing::Test {
   CWinClock clock;
   Catcher catcher;
   XTimer* timer = nullptr;
@@ -69,7 +69,7 @@ TEST(CWinClock, TimeWrapsLikeUnsigned32BitArithmetic) {
   EXPECT_EQ(clock.TimeAtCounter(now + 0xFFFFFFFFu), base - 1);
 }
 
-TEST_F(TimerFixture, FiresOnceNoEarlierThanItsDate) {
+TEST_F(CWinTimerTest, FiresOnceNoEarlierThanItsDate) {
   const auto armed = std::chrono::steady_clock::now();
   timer->CallMeWhen(clock.GetCurTimeMS() + 30);
   ASSERT_TRUE(catcher.WaitForCall());
@@ -78,7 +78,7 @@ TEST_F(TimerFixture, FiresOnceNoEarlierThanItsDate) {
   EXPECT_EQ(catcher.calls, 1) << "one shot";
 }
 
-TEST_F(TimerFixture, PastAndPresentDatesFire) {
+TEST_F(CWinTimerTest, PastAndPresentDatesFire) {
   timer->CallMeWhen(clock.GetCurTimeMS() - 500);
   ASSERT_TRUE(catcher.WaitForCall());
   timer->CallMeWhen(clock.GetCurTimeMS());
@@ -86,14 +86,14 @@ TEST_F(TimerFixture, PastAndPresentDatesFire) {
   EXPECT_EQ(catcher.calls, 2);
 }
 
-TEST_F(TimerFixture, CancelBeforeTheDateMeansNoCallback) {
+TEST_F(CWinTimerTest, CancelBeforeTheDateMeansNoCallback) {
   timer->CallMeWhen(clock.GetCurTimeMS() + 300);
   timer->Cancel();
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(catcher.calls, 0);
 }
 
-TEST_F(TimerFixture, RearmingReplacesTheSleepInProgress) {
+TEST_F(CWinTimerTest, RearmingReplacesTheSleepInProgress) {
   // An alarm far away is replaced by a near one: the near one fires, the far
   // one never does.
   timer->CallMeWhen(clock.GetCurTimeMS() + 60000);
@@ -103,7 +103,7 @@ TEST_F(TimerFixture, RearmingReplacesTheSleepInProgress) {
   EXPECT_EQ(catcher.calls, 1);
 }
 
-TEST_F(TimerFixture, TwoArmingsInsideOneCallbackGiveOneWakeUpWithTheLaterDate) {
+TEST_F(CWinTimerTest, TwoArmingsInsideOneCallbackGiveOneWakeUpWithTheLaterDate) {
   struct Rearm {
     Catcher* catcher;
     CWinClock* clock;
@@ -129,7 +129,7 @@ TEST_F(TimerFixture, TwoArmingsInsideOneCallbackGiveOneWakeUpWithTheLaterDate) {
   EXPECT_EQ(rearm.n, 2);
 }
 
-TEST_F(TimerFixture, DestroyingWithAFarAlarmPendingEndsTheThread) {
+TEST_F(CWinTimerTest, DestroyingWithAFarAlarmPendingEndsTheThread) {
   timer->CallMeWhen(clock.GetCurTimeMS() + 3600 * 1000);
   std::this_thread::sleep_for(5ms);
   delete timer;  // must not wait for the hour

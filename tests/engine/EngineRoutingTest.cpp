@@ -10,12 +10,12 @@
 using namespace songfix;
 
 namespace {
-using Routing = EngineFixture;
+using EngineRouting = EngineFixture;
 
 std::vector<Msg> Sent(RecordingDevice* dev) { return dev->Messages(); }
 }  // namespace
 
-TEST_F(Routing, SettingADeviceSendsTheResetSequenceThenResetAll) {
+TEST_F(EngineRouting, SettingADeviceSendsTheResetSequenceThenResetAll) {
   auto* other = new RecordingDevice;
   MIDIPlayer_SetDevice(other);
   EXPECT_EQ(Sent(other), ResetSequence());
@@ -25,7 +25,7 @@ TEST_F(Routing, SettingADeviceSendsTheResetSequenceThenResetAll) {
   EXPECT_EQ(log.Take(), (std::vector<int32_t>{msg_PlayerStateChanged, msg_PlayerStopped}));
 }
 
-TEST_F(Routing, PauseReleasesSoundingNotesChannelByChannel) {
+TEST_F(EngineRouting, PauseReleasesSoundingNotesChannelByChannel) {
   // Note 64 on channel 0 is struck twice; note 62 gets a song release (note-on
   // velocity 0); channel 9 has a drum note.
   auto song = MakeSong({{Note(0, 0, 64, 90), Note(0, 0, 60, 100), Note(0, 0, 64, 80),
@@ -47,7 +47,7 @@ TEST_F(Routing, PauseReleasesSoundingNotesChannelByChannel) {
   MIDIPlayer_SetSong(nullptr);
 }
 
-TEST_F(Routing, StopSendsThePauseSequenceThenAllNotesOff) {
+TEST_F(EngineRouting, StopSendsThePauseSequenceThenAllNotesOff) {
   auto song = MakeSong({{Note(0, 3, 50, 10), Note(0, 15, 127, 1), Note(100, 3, 51, 1)}});
   MIDIPlayer_SetSong(song.get());
   MIDIPlayer_StartPlay();
@@ -58,7 +58,7 @@ TEST_F(Routing, StopSendsThePauseSequenceThenAllNotesOff) {
   MIDIPlayer_SetSong(nullptr);
 }
 
-TEST_F(Routing, MetaEventsActOnTheEngineAndNeverReachTheDevice) {
+TEST_F(EngineRouting, MetaEventsActOnTheEngineAndNeverReachTheDevice) {
   const std::vector<uint8_t> karaoke{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   auto song = MakeSong({{Tempo(0, 0x07A120), Meta(0, 0x58, {6, 3, 0x18, 8}), Meta(0, 0x05, {'l', 'a'}),
                          Meta(0, 0x70, karaoke), Meta(0, 0x70, {1, 2, 3, 4, 5, 6, 7, 8, 9}),
@@ -86,7 +86,7 @@ TEST_F(Routing, MetaEventsActOnTheEngineAndNeverReachTheDevice) {
   MIDIPlayer_SetSong(nullptr);
 }
 
-TEST_F(Routing, TempoBelowOneMillisecondPerQuarterIsRaised) {
+TEST_F(EngineRouting, TempoBelowOneMillisecondPerQuarterIsRaised) {
   for (uint32_t tempo : {0u, 1u, 999u}) {
     auto song = MakeSong({{Tempo(0, tempo), Note(480, 0, 60, 1), Note(960, 0, 60, 0)}});
     MIDIPlayer_SetSong(song.get());
@@ -100,7 +100,7 @@ TEST_F(Routing, TempoBelowOneMillisecondPerQuarterIsRaised) {
   }
 }
 
-TEST_F(Routing, TheKaraokeBoxDropsThe274thUndrainedEvent) {
+TEST_F(EngineRouting, TheKaraokeBoxDropsThe274thUndrainedEvent) {
   std::vector<Ev> events;
   for (int i = 0; i < 300; ++i) events.push_back(Meta(i, 0x70, {uint8_t(i), 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   auto song = MakeSong({events});
@@ -116,7 +116,7 @@ TEST_F(Routing, TheKaraokeBoxDropsThe274thUndrainedEvent) {
   MIDIPlayer_SetSong(nullptr);
 }
 
-TEST_F(Routing, SystemExclusiveOf256BytesGoesOutAs257) {
+TEST_F(EngineRouting, SystemExclusiveOf256BytesGoesOutAs257) {
   Msg sysex{0xF0};
   for (int i = 0; i < 256; ++i) sysex.push_back(uint8_t(i & 0x7F));
   auto song = MakeSong({{Ev{0, sysex}, Note(5, 0, 1, 0)}});
@@ -129,7 +129,7 @@ TEST_F(Routing, SystemExclusiveOf256BytesGoesOutAs257) {
   MIDIPlayer_SetSong(nullptr);
 }
 
-TEST_F(Routing, EngineMadeMessagesAreCheckedAndBuiltAsWritten) {
+TEST_F(EngineRouting, EngineMadeMessagesAreCheckedAndBuiltAsWritten) {
   RunLocked([] {
     MIDIPlayer_ChangeNote(16, 60, 100);
     MIDIPlayer_ChangeNote(0, 128, 100);
@@ -147,7 +147,7 @@ TEST_F(Routing, EngineMadeMessagesAreCheckedAndBuiltAsWritten) {
   EXPECT_EQ(Sent(dev), (std::vector<Msg>{{0xE0, 0x00, 0x40}, {0xE2, 0x7F, 0x7F}, {0xB1, 7, 127}, {0x99, 36, 0}}));
 }
 
-TEST_F(Routing, ASlowDeviceGetsEveryProgramOfTheSongOnSetSong) {
+TEST_F(EngineRouting, ASlowDeviceGetsEveryProgramOfTheSongOnSetSong) {
   auto song = MakeSong({{Ev{0, {0xC0, 5}}}, {Ev{0, {0xC9, 0}}}});
   song->GetTrack(0)->AddProg({0, 5});
   song->GetTrack(0)->AddProg({1, 40});

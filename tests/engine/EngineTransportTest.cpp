@@ -10,7 +10,7 @@
 using namespace songfix;
 
 namespace {
-using Transport = EngineFixture;
+using EngineTransport = EngineFixture;
 using Log = std::vector<int32_t>;
 constexpr int32_t S = msg_PlayerStateChanged, P = msg_PositionChanged, T = msg_TempoChanged,
                   X = msg_PlayerStopped;
@@ -25,7 +25,7 @@ int32_t Code(auto&& f) {
 }
 }  // namespace
 
-TEST_F(Transport, LifeCycleChecks) {
+TEST_F(EngineTransport, LifeCycleChecks) {
   XClock* another = new FakeClock;
   EXPECT_EQ(Code([&] { MIDIPlayer_Initialize(&another); }), kErrAssert);
   delete another;
@@ -39,14 +39,14 @@ TEST_F(Transport, LifeCycleChecks) {
   MIDIPlayer_Initialize(&clock);
 }
 
-TEST_F(Transport, StartPlayWithoutASongDoesNothing) {
+TEST_F(EngineTransport, StartPlayWithoutASongDoesNothing) {
   MIDIPlayer_StartPlay();
   EXPECT_TRUE(log.Take().empty());
   EXPECT_TRUE(dev->Messages().empty());
   EXPECT_FALSE(MIDIPlayer_Active());
 }
 
-TEST_F(Transport, BroadcastOrderOfStartStopAndRestartWhilePlaying) {
+TEST_F(EngineTransport, BroadcastOrderOfStartStopAndRestartWhilePlaying) {
   auto song = MakeSong({{Note(0, 0, 60, 1), Note(480, 0, 60, 0)}});
   MIDIPlayer_SetSong(song.get());
   EXPECT_EQ(log.Take(), (Log{S, X})) << "SetSong removes the (absent) song first";
@@ -70,7 +70,7 @@ TEST_F(Transport, BroadcastOrderOfStartStopAndRestartWhilePlaying) {
   EXPECT_EQ(MIDIPlayer_GetSong(), nullptr);
 }
 
-TEST_F(Transport, EmptySongStartsAndTheNextPassStopsIt) {
+TEST_F(EngineTransport, EmptySongStartsAndTheNextPassStopsIt) {
   auto song = MakeSong({{}});
   MIDIPlayer_SetSong(song.get());
   log.Take();
@@ -83,7 +83,7 @@ TEST_F(Transport, EmptySongStartsAndTheNextPassStopsIt) {
   MIDIPlayer_SetSong(nullptr);
 }
 
-TEST_F(Transport, SongEndsByItselfWithStopThenPosition) {
+TEST_F(EngineTransport, SongEndsByItselfWithStopThenPosition) {
   auto song = MakeSong({{Note(0, 0, 60, 100), Note(240, 0, 60, 0), Note(480, 0, 62, 1)}}, 480, 400000);
   MIDIPlayer_SetSong(song.get());
   MIDIPlayer_StartPlay();
@@ -100,7 +100,7 @@ TEST_F(Transport, SongEndsByItselfWithStopThenPosition) {
   MIDIPlayer_SetSong(nullptr);
 }
 
-TEST_F(Transport, PassesAnnouncePositionAndTempoOnlyWhenTheyChange) {
+TEST_F(EngineTransport, PassesAnnouncePositionAndTempoOnlyWhenTheyChange) {
   auto song = MakeSong({{Note(0, 0, 60, 100), Note(4800, 0, 60, 0)}}, 480, 250000);
   MIDIPlayer_SetSong(song.get());
   MIDIPlayer_StartPlay();
@@ -120,7 +120,7 @@ TEST_F(Transport, PassesAnnouncePositionAndTempoOnlyWhenTheyChange) {
   MIDIPlayer_SetSong(nullptr);
 }
 
-TEST_F(Transport, ListenersHearTheCurrentStateWhenTheyRegister) {
+TEST_F(EngineTransport, ListenersHearTheCurrentStateWhenTheyRegister) {
   BroadcastLog late;
   MIDIPlayer_AddListener(&late);
   EXPECT_EQ(late.Take(), (Log{S, T, P}));
@@ -132,7 +132,7 @@ TEST_F(Transport, ListenersHearTheCurrentStateWhenTheyRegister) {
   EXPECT_EQ(karaokeLog.Take(), (Log{msg_KaraokeReady}));
 }
 
-TEST_F(Transport, KaraokeSignalRepeatsWhileTheBoxHoldsMessages) {
+TEST_F(EngineTransport, KaraokeSignalRepeatsWhileTheBoxHoldsMessages) {
   auto song = MakeSong({{Meta(0, 0x70, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), Note(960, 0, 1, 0)}});
   MIDIPlayer_SetSong(song.get());
   MIDIPlayer_StartPlay();
@@ -154,7 +154,7 @@ TEST_F(Transport, KaraokeSignalRepeatsWhileTheBoxHoldsMessages) {
   MIDIPlayer_SetSong(nullptr);
 }
 
-TEST_F(Transport, SeekWhileRunningReleasesNotesAndGoesOnFromTheNewDate) {
+TEST_F(EngineTransport, SeekWhileRunningReleasesNotesAndGoesOnFromTheNewDate) {
   auto song = MakeSong({{Note(0, 0, 60, 100), Note(480, 0, 62, 100), Note(960, 0, 64, 100),
                          Note(1440, 0, 65, 100)}});
   MIDIPlayer_SetSong(song.get());
@@ -174,7 +174,7 @@ TEST_F(Transport, SeekWhileRunningReleasesNotesAndGoesOnFromTheNewDate) {
   MIDIPlayer_SetSong(nullptr);
 }
 
-TEST_F(Transport, SeekWhilePausedByTheUserLeavesItRunning) {
+TEST_F(EngineTransport, SeekWhilePausedByTheUserLeavesItRunning) {
   auto song = MakeSong({{Note(0, 0, 60, 100), Note(960, 0, 64, 100)}});
   MIDIPlayer_SetSong(song.get());
   MIDIPlayer_StartPlay();
@@ -187,7 +187,7 @@ TEST_F(Transport, SeekWhilePausedByTheUserLeavesItRunning) {
   MIDIPlayer_SetSong(nullptr);
 }
 
-TEST_F(Transport, SeekWhileIdleMovesOnlyTheReader) {
+TEST_F(EngineTransport, SeekWhileIdleMovesOnlyTheReader) {
   auto song = MakeSong({{Note(0, 0, 60, 100), Note(960, 0, 64, 100)}});
   EXPECT_FALSE(MIDIPlayer_SetTime(100)) << "no song";
   MIDIPlayer_SetSong(song.get());
@@ -199,7 +199,7 @@ TEST_F(Transport, SeekWhileIdleMovesOnlyTheReader) {
   MIDIPlayer_SetSong(nullptr);
 }
 
-TEST_F(Transport, SeekBackKeepsTheTempoOfTheLaterSetTempo) {
+TEST_F(EngineTransport, SeekBackKeepsTheTempoOfTheLaterSetTempo) {
   auto song = MakeSong({{Note(0, 0, 60, 1), Tempo(480, 1000000), Note(960, 0, 60, 0), Note(1920, 0, 61, 0)}});
   MIDIPlayer_SetSong(song.get());
   MIDIPlayer_StartPlay();
@@ -212,7 +212,7 @@ TEST_F(Transport, SeekBackKeepsTheTempoOfTheLaterSetTempo) {
   MIDIPlayer_SetSong(nullptr);
 }
 
-TEST_F(Transport, ResumeWaitsAFullIntervalFromTheLastEventsSent) {
+TEST_F(EngineTransport, ResumeWaitsAFullIntervalFromTheLastEventsSent) {
   auto song = MakeSong({{Note(0, 0, 60, 1), Note(480, 0, 60, 0)}});
   MIDIPlayer_SetSong(song.get());
   MIDIPlayer_StartPlay();
@@ -225,7 +225,7 @@ TEST_F(Transport, ResumeWaitsAFullIntervalFromTheLastEventsSent) {
   MIDIPlayer_SetSong(nullptr);
 }
 
-TEST_F(Transport, AStaleAlarmAfterPauseTouchesNothing) {
+TEST_F(EngineTransport, AStaleAlarmAfterPauseTouchesNothing) {
   auto song = MakeSong({{Note(0, 0, 60, 1), Note(480, 0, 61, 1), Note(960, 0, 62, 1)}});
   MIDIPlayer_SetSong(song.get());
   MIDIPlayer_StartPlay();
@@ -240,7 +240,7 @@ TEST_F(Transport, AStaleAlarmAfterPauseTouchesNothing) {
   EXPECT_TRUE(dev->Messages().size() == StopSequence().size());
 }
 
-TEST_F(Transport, DeviceFlushPausesAndTheBackgroundPassResumes) {
+TEST_F(EngineTransport, DeviceFlushPausesAndTheBackgroundPassResumes) {
   auto song = MakeSong({{Note(0, 0, 60, 1), Note(480, 0, 61, 1), Note(960, 0, 62, 1)}});
   MIDIPlayer_SetSong(song.get());
   MIDIPlayer_StartPlay();
@@ -262,7 +262,7 @@ TEST_F(Transport, DeviceFlushPausesAndTheBackgroundPassResumes) {
   MIDIPlayer_SetSong(nullptr);
 }
 
-TEST_F(Transport, SetDeviceDuringPlaybackStopsDeletesAndResets) {
+TEST_F(EngineTransport, SetDeviceDuringPlaybackStopsDeletesAndResets) {
   std::atomic<int> destroyed{0};
   auto* first = new RecordingDevice(&destroyed);
   MIDIPlayer_SetDevice(first);  // the fixture's device is deleted here
@@ -280,7 +280,7 @@ TEST_F(Transport, SetDeviceDuringPlaybackStopsDeletesAndResets) {
   MIDIPlayer_SetSong(nullptr);
 }
 
-TEST_F(Transport, UnplayableDivisionIsRefusedAndThePlayerStaysUsable) {
+TEST_F(EngineTransport, UnplayableDivisionIsRefusedAndThePlayerStaysUsable) {
   auto bad = MakeSong({{Note(0, 0, 60, 1), Note(10, 0, 60, 0)}}, 0);
   EXPECT_EQ(MIDIPlayer_SetSong(bad.get()), kErrUnplayableDivision);
   EXPECT_EQ(MIDIPlayer_GetSong(), bad.get()) << "bound, so the shell can release it later";
@@ -302,7 +302,7 @@ TEST_F(Transport, UnplayableDivisionIsRefusedAndThePlayerStaysUsable) {
   MIDIPlayer_SetSong(nullptr);
 }
 
-TEST_F(Transport, TimeCodeDivisionPlaysAtItsRealRate) {
+TEST_F(EngineTransport, TimeCodeDivisionPlaysAtItsRealRate) {
   // 25 fps x 40 ticks per frame: 1000 ticks per second, whatever Set Tempo says.
   auto song = MakeSong({{Tempo(0, 100000), Note(0, 0, 60, 1), Note(500, 0, 60, 0), Note(1500, 0, 61, 0)}},
                        int16_t(0xE728));
@@ -316,7 +316,7 @@ TEST_F(Transport, TimeCodeDivisionPlaysAtItsRealRate) {
   MIDIPlayer_SetSong(nullptr);
 }
 
-TEST_F(Transport, QueriesWhenIdleAndMeasureLength) {
+TEST_F(EngineTransport, QueriesWhenIdleAndMeasureLength) {
   int32_t pos = 5, total = 5;
   MIDIPlayer_GetPositionAndLength(&pos, &total);
   EXPECT_EQ(pos, 0);

@@ -15,7 +15,7 @@ int32_t Code(auto&& f) {
   return 0;
 }
 
-struct ClockFixture : ::testing::Test {
+struct MIDIClockTest : ::testing::Test {
   FakeClock* real = new FakeClock;
   MIDIClock clock{real};
   void SetUp() override {
@@ -25,7 +25,7 @@ struct ClockFixture : ::testing::Test {
 };
 }  // namespace
 
-TEST_F(ClockFixture, ConversionsAtTempo500000Division480) {
+TEST_F(MIDIClockTest, ConversionsAtTempo500000Division480) {
   struct Case {
     int32_t ticks, ms;
   };
@@ -37,7 +37,7 @@ TEST_F(ClockFixture, ConversionsAtTempo500000Division480) {
   EXPECT_EQ(Code([&] { clock.MilliSecToMidiTime(-1); }), kErrAssert);
 }
 
-TEST_F(ClockFixture, TempoIsAppliedInWholeMilliseconds) {
+TEST_F(MIDIClockTest, TempoIsAppliedInWholeMilliseconds) {
   clock.SetTempo(500999);
   const int32_t a = clock.MidiTimeToMilliSec(12345), b = clock.MilliSecToMidiTime(777);
   clock.SetTempo(500000);
@@ -45,13 +45,13 @@ TEST_F(ClockFixture, TempoIsAppliedInWholeMilliseconds) {
   EXPECT_EQ(clock.MilliSecToMidiTime(777), b);
 }
 
-TEST_F(ClockFixture, LongDeltasUseWideIntermediates) {
+TEST_F(MIDIClockTest, LongDeltasUseWideIntermediates) {
   // 4,000,000 ticks x 500 ms overflows 32 bits in the product only.
   EXPECT_EQ(clock.MidiTimeToMilliSec(4000000), 4166666);
   EXPECT_EQ(clock.MilliSecToMidiTime(4000000), 3840001);
 }
 
-TEST_F(ClockFixture, TimeCodeDivisionPlaysAtItsRealRateWhateverTheTempo) {
+TEST_F(MIDIClockTest, TimeCodeDivisionPlaysAtItsRealRateWhateverTheTempo) {
   struct Case {
     int32_t division, ticks, ms;
   };
@@ -68,7 +68,7 @@ TEST_F(ClockFixture, TimeCodeDivisionPlaysAtItsRealRateWhateverTheTempo) {
   EXPECT_EQ(clock.MilliSecToMidiTime(1000), 2401);
 }
 
-TEST_F(ClockFixture, UnusableDivisionRaisesInsteadOfDividingByZero) {
+TEST_F(MIDIClockTest, UnusableDivisionRaisesInsteadOfDividingByZero) {
   for (int32_t division : {0, int32_t(int16_t(0xE200))}) {
     EXPECT_FALSE(MIDIClock::IsUsableDivision(division));
     clock.SetDivision(division);
@@ -88,7 +88,7 @@ TEST(GetMeasureLen, Table) {
     EXPECT_EQ(GetMeasureLen(c.division, {c.num, c.den}), c.len);
 }
 
-TEST_F(ClockFixture, StatesAcceptOnlyTheirRequests) {
+TEST_F(MIDIClockTest, StatesAcceptOnlyTheirRequests) {
   clock.SetDate(50);
   EXPECT_EQ(clock.GetDate(), 0) << "idle clock ignores SetDate";
   clock.Pause();
@@ -105,7 +105,7 @@ TEST_F(ClockFixture, StatesAcceptOnlyTheirRequests) {
   EXPECT_EQ(clock.GetDate(), 0);
 }
 
-TEST_F(ClockFixture, InterpolationNeedsAnAnchorAndNeverGoesBack) {
+TEST_F(MIDIClockTest, InterpolationNeedsAnAnchorAndNeverGoesBack) {
   MIDITimer timer(&clock);
   clock.StartPaused();
   clock.Restart();
@@ -119,7 +119,7 @@ TEST_F(ClockFixture, InterpolationNeedsAnAnchorAndNeverGoesBack) {
   EXPECT_EQ(clock.GetInterpDate(), 480);
 }
 
-TEST_F(ClockFixture, AlarmsChainOnTheScheduledTimeNotOnTheLateOne) {
+TEST_F(MIDIClockTest, AlarmsChainOnTheScheduledTimeNotOnTheLateOne) {
   MIDITimer timer(&clock);
   int calls = 0;
   timer.mData = &calls;
@@ -137,7 +137,7 @@ TEST_F(ClockFixture, AlarmsChainOnTheScheduledTimeNotOnTheLateOne) {
   EXPECT_EQ(rt->mArmings.back(), 1000) << "lateness must not accumulate";
 }
 
-TEST_F(ClockFixture, ACancelledAlarmThatStillRunsDoesNothing) {
+TEST_F(MIDIClockTest, ACancelledAlarmThatStillRunsDoesNothing) {
   MIDITimer timer(&clock);
   int calls = 0;
   timer.mData = &calls;
@@ -151,7 +151,7 @@ TEST_F(ClockFixture, ACancelledAlarmThatStillRunsDoesNothing) {
   EXPECT_EQ(clock.GetDate(), 0);
 }
 
-TEST_F(ClockFixture, PauseDropsTheAnchorAndRestartCountsAfresh) {
+TEST_F(MIDIClockTest, PauseDropsTheAnchorAndRestartCountsAfresh) {
   MIDITimer timer(&clock);
   timer.mProc = [](MIDITimer*) {};
   clock.StartPaused();
@@ -169,7 +169,7 @@ TEST_F(ClockFixture, PauseDropsTheAnchorAndRestartCountsAfresh) {
   EXPECT_EQ(real->mLastTimer->mArmings.back(), clock.MidiTimeToMilliSec(240));
 }
 
-TEST_F(ClockFixture, SetDateOnPausedClockIsAnchoredByTheNextArming) {
+TEST_F(MIDIClockTest, SetDateOnPausedClockIsAnchoredByTheNextArming) {
   MIDITimer timer(&clock);
   clock.StartPaused();
   clock.SetDate(960);

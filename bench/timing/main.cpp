@@ -1,0 +1,183 @@
+// Timing benchmark, run by hand: plays a generated song of several minutes at
+// real speed through a null device that timestamps every message, with one
+// other thread keeping the second core busy, and prints the lateness of the
+// events against the instants the engine scheduled them for, the drift at the
+// end, and the CPU time the engine used.
+//
+//   build/bench/timing/timing_bench [SECONDS]     (default 190)
+#include <pthread.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "bench/timing/StampClock.h"
+#include "engine/MIDIPlayerEngine.h"
+#include "engine/msgbox/XMsgBox.h"
+#include "output/MIDIDevice.h"
+#include "platform/LBroadcaster.h"
+#include "tests/support/SmfBytes.h"
+
+namespace {
+constexpr int kDivision = 480;
+constexpr int kSixteenth = kDivision / 4;
+
+// Lateness in ns of every message sent from inside an alarm. Preallocated:
+// no allocation on the timer thread while the song plays.
+class NullStampDevice : public MIDIDevice {
+ public:
+  explicit NullStampDevice(size_t capacity) { mLateNs.reserve(capacity); }
+  void ProcessMessage(const void*, int32_t) override {
+    const int64_t scheduled = CurrentAlarmScheduleNs();
+    if (scheduled == 0) return;  // the engine's own resets, not song events
+    const int64_t late = MonotonicNs() - scheduled;
+    std::lock_guard lock(mLock);
+    if (mLateNs.size() < mLateNs.capacity()) mLateNs.push_back(late);
+  }
+  std::vector<int64_t> Lateness() {
+    std::lock_guard lock(mLock);
+    return mLateNs;
+  }
+
+ private:
+  std::mutex mLock;
+  std::vector<int64_t> mLateNs;
+};
+
+// Drains the karaoke box as the karaoke engine does.
+struct KaraokeDrain : LListener {
+  void ListenToMessage(int32_t msg, void*) override {
+    if (msg != msg_KaraokeReady) return;
+    XMsgBox* box = MIDIPlayer_GetKaraokeMsgBuffer();
+    while (box && box->HasMessage()) {
+      char tmp[256];
+      int32_t len = 0;
+      if (box->GetMessageA(256, len, tmp)) ++drained;
+    }
+  }
+  int drained = 0;
+};
+
+// 16 channels of sixteenth notes, each channel offset by a few ticks so that
+// most dates differ (many alarms), a tempo change every 8 bars between 120 and
+// 150 beats per minute, and a lyrics track that becomes the karaoke track.
+smf::Bytes GenerateSong(int seconds, int* events) {
+  // At the slower tempo a sixteenth lasts 125 ms; size the song for it.
+  const int sixteenths = seconds * 8 + 8;
+  smf::Track conductor;
+  conductor.TimeSig(0, 4, 2);
+  for (int bar = 0, last = 0; bar * 16 < sixteenths; bar += 8) {
+    conductor.Tempo(uint32_t(bar * 16 * kSixteenth - last), (bar / 8) % 2 ? 400000 : 500000);
+    last = bar * 16 * kSixteenth;
+  }
+  conductor.End();
+  smf::File file(1, kDivision);
+  file.Add(conductor);
+  std::vector<smf::Track> voices(16);
+  *events = 0;
+  for (int ch = 0; ch < 16; ++ch) {
+    smf::Track& t = voices[ch];
+    const int offset = ch * 5;
+    t.Program(0, uint8_t(ch), uint8_t(ch * 8));
+    int at = 0;
+    for (int i = 0; i < sixteenths; ++i) {
+      const int on = i * kSixteenth + offset;
+      const uint8_t key = uint8_t(36 + (i * 5 + ch * 3) % 60);
+      t.NoteOn(uint32_t(on - at), uint8_t(ch), key, uint8_t(64 + i % 60));
+      t.NoteOff(kSixteenth / 2, uint8_t(ch), key);
+      at = on + kSixteenth / 2;
+      *events += 2;
+    }
+    t.End();
+  }
+  smf::Track lyrics;
+  lyrics.Text(0, 1, "@KMIDI KARAOKE FILE");
+  for (int q = 0; q * 4 < sixteenths; ++q) lyrics.Text(q == 0 ? 0 : kDivision, 1, q % 8 ? "la" : "\\La");
+  lyrics.End();
+  file.Add(voices[0]).Add(lyrics);
+  for (int ch = 1; ch < 16; ++ch) file.Add(voices[ch]);
+  return file.ToBytes();
+}
+
+int64_t ThreadCpuNs(pthread_t thread) {
+  clockid_t id;
+  timespec ts{};
+  if (pthread_getcpuclockid(thread, &id) == 0) clock_gettime(id, &ts);
+  return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+int64_t ProcessCpuNs() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  auto ns = [](timeval tv) { return int64_t(tv.tv_sec) * 1'000'000'000 + int64_t(tv.tv_usec) * 1000; };
+  return ns(ru.ru_utime) + ns(ru.ru_stime);
+}
+
+double Percentile(const std::vector<int64_t>& sorted, double p) {
+  const size_t i = std::min(sorted.size() - 1, size_t(p / 100.0 * double(sorted.size())));
+  return double(sorted[i]) / 1000.0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int seconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 190;
+  int events = 0;
+  SongLoadResult loaded = smf::Load(GenerateSong(seconds, &events));
+  std::printf("song: %d note events on 16 channels, %d tracks, last tick %d\n", events,
+              loaded.song->GetNumTracks(), loaded.song->GetLastDate());
+
+  XClock* clock = new StampClock;
+  MIDIPlayer_Initialize(&clock);
+  auto* device = new NullStampDevice(size_t(events) + 1000);
+  MIDIPlayer_SetDevice(device);
+  KaraokeDrain drain;
+  MIDIPlayer_AddKaraokeListener(&drain);
+  MIDIPlayer_SetSong(loaded.song.get());
+
+  std::atomic<bool> quit{false};
+  std::thread busy([&] {
+    volatile uint64_t x = 0;
+    while (!quit.load(std::memory_order_relaxed)) x = x + 1;
+  });
+
+  const int64_t cpu0 = ProcessCpuNs();
+  const int64_t t0 = MonotonicNs();
+  MIDIPlayer_StartPlay();
+  int passes = 0;
+  while (MIDIPlayer_Active()) {  // the shell's background thread
+    MIDIPlayer_Task();
+    MIDIPlayer_WaitForWork(10);
+    ++passes;
+  }
+  const int64_t wall = MonotonicNs() - t0;
+  const int64_t busyCpu = ThreadCpuNs(busy.native_handle());
+  const int64_t cpu = ProcessCpuNs() - cpu0 - busyCpu;
+  quit = true;
+  busy.join();
+
+  std::vector<int64_t> late = device->Lateness();
+  const int64_t last = late.empty() ? 0 : late.back();
+  std::sort(late.begin(), late.end());
+  const double minutes = double(wall) / 60e9;
+  std::printf("played %.1f s, %zu messages timed, %d background passes, %d karaoke messages\n",
+              double(wall) / 1e9, late.size(), passes, drain.drained);
+  if (!late.empty())
+    std::printf("lateness us: p50 %.0f  p99 %.0f  p99.9 %.0f  max %.0f  (min %.0f)\n",
+                Percentile(late, 50), Percentile(late, 99), Percentile(late, 99.9),
+                double(late.back()) / 1000.0, double(late.front()) / 1000.0);
+  std::printf("drift (lateness of the last event): %.0f us\n", double(last) / 1000.0);
+  std::printf("engine CPU: %.1f ms per minute of playback = %.3f%% of one core"
+              " (process user+system minus the busy thread)\n",
+              double(cpu) / 1e6 / minutes, 100.0 * double(cpu) / double(wall));
+  std::printf("targets: p99 <= 300 us, drift <= 1000 us, CPU <= 1%%\n");
+
+  MIDIPlayer_SetSong(nullptr);
+  MIDIPlayer_CleanUp();
+  return 0;
+}
