@@ -20,13 +20,11 @@ const unsigned char* Bytes(const UHandle& h) { return reinterpret_cast<const uns
 
 }  // namespace
 
-KarEngine::KarEngine() : mTextH(new UHandle) {
-  mTextH->mSlotSize = kTextSlot;
+KarEngine::KarEngine() {
+  mTextH.mSlotSize = kTextSlot;
   MIDIPlayer_AddListener(this);
   MIDIPlayer_AddKaraokeListener(this);
 }
-
-KarEngine::~KarEngine() { delete mTextH; }
 
 void KarEngine::ListenToMessage(int32_t inMessage, void*) {
   switch (inMessage) {
@@ -53,35 +51,15 @@ int16_t KarEngine::Preload(IndSong* song, KarTitles& titles) {
   VyrAssert(song != nullptr);
   Clear();
   mFileFormat = song->GetFormat();
-  switch (mFileFormat) {
-    case 0:
-      PreloadLyrics0(song->GetTrack(0));
-      break;
-    case 1:
-      if (FileTrackCount(song) < 3) return 0;
-      ::GetTitles(song->GetTrack(2), titles);
-      mTitles = titles;
-      PreloadLyrics1(song->GetTrack(2));
-      break;
-    default:
-      break;
+  KarTitles found;
+  if (!LoadLyricsText(song, &mTextH, &found)) return 0;
+  if (mFileFormat == 1) {
+    titles = found;
+    mTitles = found;
   }
   Reset();
   mCurSongRef = song;
-  return mTextH->mLength > 0;
-}
-
-void KarEngine::PreloadLyrics0(IndTrack* track) {
-  if (mDisplay) mDisplay->ClearText();
-  mTextH->SetSize(0);
-  AppendLyrics0(track, mTextH);
-  DisplayParagraph0(0);
-}
-
-void KarEngine::PreloadLyrics1(IndTrack* track) {
-  if (mDisplay) mDisplay->ClearText();
-  mTextH->SetSize(0);
-  AppendLyrics1(track, mTextH);
+  return mTextH.mLength > 0;
 }
 
 void KarEngine::Clear() {
@@ -90,7 +68,7 @@ void KarEngine::Clear() {
   // taken for it.
   mCurSongRef = nullptr;
   mTitles.numTitles = 0;
-  mTextH->SetSize(0);
+  mTextH.SetSize(0);
   mFileFormat = -1;
   if (mDisplay) mDisplay->ClearText();
 }
@@ -138,23 +116,23 @@ void KarEngine::ProcessEvent(int32_t textLen, const unsigned char* textP) {
 }
 
 void KarEngine::DisplayParagraph1(int32_t startPos) {
-  if (startPos == 0 && mTextH->mLength == 0) return;
+  if (startPos == 0 && mTextH.mLength == 0) return;
   mTextPos = static_cast<int16_t>(startPos);
   UHandle shown;
   shown.mSlotSize = kDisplaySlot;
-  AppendParagraph1(Bytes(*mTextH), mTextH->mLength, startPos, &shown);
+  AppendParagraph1(Bytes(mTextH), mTextH.mLength, startPos, &shown);
   ShowText(shown);
 }
 
 void KarEngine::DisplayParagraph0(int32_t startPos) {
-  if (startPos == 0 && mTextH->mLength == 0) {
+  if (startPos == 0 && mTextH.mLength == 0) {
     if (mDisplay) mDisplay->ClearText();
     return;
   }
   mTextPos = static_cast<int16_t>(startPos);
   UHandle shown;
   shown.mSlotSize = kDisplaySlot;
-  AppendParagraph0(Bytes(*mTextH), mTextH->mLength, startPos, &shown);
+  AppendParagraph0(Bytes(mTextH), mTextH.mLength, startPos, &shown);
   ShowText(shown);
 }
 

@@ -17,7 +17,6 @@ class KarEngine : public LListener {
   /// Registers on both channels of the playback engine, which must be
   /// initialised ('asrt' otherwise); no song and no display yet.
   KarEngine();
-  ~KarEngine() override;
 
   /// The display to draw on (not owned); nil skips every display call.
   void SetDisplay(KarDisplay* d) { mDisplay = d; }
@@ -41,15 +40,11 @@ class KarEngine : public LListener {
   void Flush();
 
   /// The lyrics text of the loaded song: LF turned into CR, no terminator.
-  const UHandle& GetText() const { return *mTextH; }
-  const KarTitles& GetTitles() const { return mTitles; }
-  int16_t GetFileFormat() const { return mFileFormat; }
+  const UHandle& GetText() const { return mTextH; }
   /// Paragraph start of the paragraph on display.
   int16_t GetTextPos() const { return mTextPos; }
 
  private:
-  void PreloadLyrics0(IndTrack* track);
-  void PreloadLyrics1(IndTrack* track);
   void DisplayParagraph0(int32_t startPos);
   void DisplayParagraph1(int32_t startPos);
   void MoveHilite(int32_t left, int32_t right);
@@ -58,7 +53,7 @@ class KarEngine : public LListener {
 
   IndSong* mCurSongRef = nullptr;  // not owned
   int16_t mFileFormat = -1;
-  UHandle* mTextH;  // owned
+  UHandle mTextH;  // the lyrics text
   // Paragraph start on display. Written by Reset on the transport thread while
   // the background thread may be flushing.
   std::atomic<int16_t> mTextPos{0};
