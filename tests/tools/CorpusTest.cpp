@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/tools/MiniJson.h"
@@ -28,6 +31,26 @@ std::optional<JsonValue> ReportOf(const fs::path& file) {
   return report;
 }
 
+// vyrinfo on every file, a few processes at a time: hundreds of runs, each mostly
+// start-up, especially under the sanitizers.
+std::vector<ProgramRun> RunOnAll(const std::vector<fs::path>& files) {
+  std::vector<ProgramRun> runs(files.size());
+  std::atomic<std::size_t> next{0};
+  auto worker = [&] {
+    for (std::size_t i; (i = next++) < files.size();) {
+      try {
+        runs[i] = RunProgram({VYRINFO_PATH, files[i].string()});
+      } catch (const std::exception& e) {
+        runs[i].err = e.what();  // exit status -1: reported as a failure below
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (unsigned n = std::max(2u, std::thread::hardware_concurrency()); n > 0; --n) pool.emplace_back(worker);
+  for (std::thread& t : pool) t.join();
+  return runs;
+}
+
 std::vector<fs::path> CorpusFiles() {
   std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(VYR_CORPUS_DIR))
@@ -42,10 +65,11 @@ TEST(VyrinfoCorpus, EveryFileGivesOneWellFormedReport) {
   if (!fs::is_directory(VYR_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << VYR_CORPUS_DIR;
   const auto files = CorpusFiles();
   ASSERT_FALSE(files.empty());
+  const std::vector<ProgramRun> runs = RunOnAll(files);
   int examined = 0;
-  for (const fs::path& file : files) {
-    SCOPED_TRACE(file.string());
-    const ProgramRun run = RunProgram({VYRINFO_PATH, file.string()});
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    SCOPED_TRACE(files[f].string());
+    const ProgramRun& run = runs[f];
     ASSERT_EQ(run.signal, 0) << "vyrinfo was killed by a signal\n" << run.err;
     if (run.exitStatus == 2) {
       EXPECT_EQ(run.out, "");
