@@ -1,37 +1,62 @@
+// Renders the karaoke window as a user sees it in the middle of a paragraph,
+// saves it for the documentation and checks its three colours.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include <QImage>
 #include <QPixmap>
 #include <QTextEdit>
 
+#include "engine/CWinClock.h"
+#include "engine/MIDIPlayerEngine.h"
+#include "engine/msgbox/XMsgBox.h"
 #include "karaoke/CWinKar.h"
+#include "karaoke/KarEngine.h"
+#include "song/KarTrackBuilder.h"
+#include "tests/karaoke/KarTestSongs.h"
 #include "tests/karaoke/QtTestApp.h"
 
-// Renders the window as a user sees it mid-paragraph, saves it for the
-// documentation and checks the three colours are where they belong.
 TEST(KaraokeWindowShot, ParagraphPartlyHighlighted) {
   QtTestApp();
   QTextEdit edit;
   edit.resize(480, 300);
-  CWinKar kar(&edit);
+  CWinKar display(&edit);
   LOGFONTA font{};
   font.lfHeight = -28;
   font.lfWeight = 700;
   std::strcpy(font.lfFaceName, "DejaVu Sans");
-  kar.SetFont(font);
+  display.SetFont(font);
 
-  const std::string text =
-      "\r\nOh the sun is shining\r\nand the sky is blue\r\n\r\n(Sing along)\r\n";
-  kar.SetText(text.data(), int32_t(text.size()));
-  kar.HiliteText(2, 4);    // Oh
-  kar.HiliteText(5, 8);    // the
-  kar.HiliteText(9, 12);   // sun
-  kar.HiliteText(13, 15);  // is
+  XClock* clock = new CWinClock;
+  MIDIPlayer_Initialize(&clock);
+  {
+    KarEngine kar;
+    kar.SetDisplay(&display);
+    SongLoadResult loaded = smf::Load(kartest::Format1(
+        {"@KMIDI KARAOKE FILE", "@TSunny Day"},
+        {"\\Oh ", "the ", "sun ", "is ", "shin", "ing/", "and ", "the ", "sky ", "is ", "blue", "\\Sing ", "a", "long"}));
+    KarTitles titles;
+    ASSERT_EQ(kar.Preload(loaded.song.get(), titles), 1);
+    MIDIPlayer_SetSong(loaded.song.get());
+    // The first five syllables have been sung: their messages, as the engine sends them.
+    const IndTrack* words = loaded.song->mKarVirtualTrack;
+    for (int32_t i = 0; i < 5; ++i) {
+      unsigned char msg[kKaraokeMsgLen] = {kKaraokeMsgKind};
+      std::memcpy(msg + 1, words->GetEvent(i)->DataPtr() + 2, kKaraokePrmRecSize);
+      ASSERT_TRUE(MIDIPlayer_GetKaraokeMsgBuffer()->PutMessage(kKaraokeMsgLen, msg));
+    }
+    kar.Flush();
+    EXPECT_EQ(edit.toPlainText(), QString("\nOh the sun is shining\nand the sky is blue\n\n(Sing along)"));
+    // Removing the song would take the window back to the titles.
+    kar.SetDisplay(nullptr);
+    MIDIPlayer_SetSong(nullptr);
+  }
+  MIDIPlayer_CleanUp();
+
   edit.show();
   QCoreApplication::processEvents();
-
   const QImage shot = edit.grab().toImage();
   ASSERT_FALSE(shot.isNull());
   const QString path = QString(VYR_SCREENSHOT_DIR) + "/karaoke_window.png";
