@@ -240,3 +240,17 @@ TEST(Vyrinfo, RaisedErrorIsReportedWithItsCode) {
   EXPECT_EQ(r["division"].Int(), 96);
   EXPECT_TRUE(r["tracks"].items.empty());
 }
+
+TEST(Vyrinfo, ErrorBeforeTheSongExistsGivesAnEmptySong) {
+  // 97 track chunks: the reader refuses the 97th before any song is built.
+  std::vector<unsigned char> bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 97, 0, 96};
+  for (int i = 0; i < 97; ++i)
+    bytes.insert(bytes.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00});
+  const JsonValue r = ReportOf(bytes);
+  ASSERT_EQ(r.kind, JsonValue::Kind::Object);
+  EXPECT_EQ(r["error"].text, "asrt");
+  EXPECT_FALSE(r["build_ok"].boolean);
+  EXPECT_TRUE(r["tracks"].items.empty());
+  EXPECT_EQ(r["karaoke"]["source_track"].kind, JsonValue::Kind::Null);
+  EXPECT_TRUE(r["karaoke"]["records"].items.empty());
+}
