@@ -1,6 +1,7 @@
 #include "output/CWinOutDevice.h"
 
 #include <RtMidi.h>
+#include <jack/jack.h>
 
 #include <string>
 
@@ -20,6 +21,15 @@ void IgnoreError(RtMidiError::Type, const std::string&, void*) {}
 
 bool IsThroughPort(const std::string& name) { return name.find("Through") != std::string::npos; }
 
+// RtMidi's JACK output only warns when no server runs (and leaks on every
+// retry), so the server is asked first. It is never started.
+bool JackServerRuns() {
+  jack_client_t* probe = jack_client_open(kClientName, JackNoStartServer, nullptr);
+  if (!probe) return false;
+  jack_client_close(probe);
+  return true;
+}
+
 // The default output on one API, or null when that API has no usable system.
 std::unique_ptr<RtMidiOut> OpenDefaultOutput(RtMidi::Api api) {
   std::unique_ptr<RtMidiOut> out;
@@ -28,7 +38,7 @@ std::unique_ptr<RtMidiOut> OpenDefaultOutput(RtMidi::Api api) {
   } catch (const RtMidiError&) {
     return nullptr;  // RtMidi throws for a missing ALSA sequencer
   }
-  // JACK without a server only warns; catch every report while opening.
+  // Catch every report while opening: warnings included, nothing is printed.
   bool failed = false;
   out->setErrorCallback(NoteFailure, &failed);
   const unsigned int count = out->getPortCount();
@@ -56,7 +66,7 @@ CWinOutDevice::CWinOutDevice() {
   // RtMidi 5 refuses ALSA when the sequencer is missing even if JACK runs, so
   // JACK is tried on its own.
   mOutHandle = OpenDefaultOutput(RtMidi::LINUX_ALSA);
-  if (!mOutHandle) mOutHandle = OpenDefaultOutput(RtMidi::UNIX_JACK);
+  if (!mOutHandle && JackServerRuns()) mOutHandle = OpenDefaultOutput(RtMidi::UNIX_JACK);
   if (!mOutHandle) throw VyrError(-1);
 }
 
