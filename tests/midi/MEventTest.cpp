@@ -30,19 +30,20 @@ TEST(MEvent, SixBytesInlineSevenInABlock) {
   seven.Free();
 }
 
+// The record is packed: fields are copied out before GoogleTest binds references to them.
 TEST(MEvent, FreeReleasesOnlyBlocks) {
   MEvent two = Fresh();
   two.SetPrm(2, "ab", nullptr);
   two.Free();
-  EXPECT_EQ(two.mDataLen, 2);
+  EXPECT_EQ(int16_t{two.mDataLen}, 2);
 
   unsigned char twenty[20] = {};
   MEvent big = Fresh();
   big.SetPrm(20, twenty, nullptr);
   big.Free();
-  EXPECT_EQ(big.mDataLen, 0);
+  EXPECT_EQ(int16_t{big.mDataLen}, 0);
   big.Free();  // a second Free does nothing
-  EXPECT_EQ(big.mDataLen, 0);
+  EXPECT_EQ(int16_t{big.mDataLen}, 0);
 }
 
 TEST(MEvent, SetStatusNeedsTheHighBit) {
