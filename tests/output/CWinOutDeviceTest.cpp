@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -153,10 +154,12 @@ TEST_F(CWinOutDeviceJackTest, MessagesReachTheFirstPortThatIsNotAThroughPortByte
 TEST_F(CWinOutDeviceJackTest, WithoutAPortAVirtualOutputWaitsForConnections) {
   MidiRecorder recorder({});
   ASSERT_TRUE(recorder.Ok());
-  CWinOutDevice device;
+  auto device = std::make_unique<CWinOutDevice>();
   jack_port_t* own = jack_port_by_name(recorder.Client(), "vyrplayer:vyrplayer");
   ASSERT_NE(own, nullptr) << "no virtual port vyrplayer:vyrplayer";
   EXPECT_TRUE(jack_port_flags(own) & JackPortIsOutput);
+  device.reset();  // destroying the device closes its output
+  EXPECT_EQ(jack_port_by_name(recorder.Client(), "vyrplayer:vyrplayer"), nullptr);
 }
 
 TEST_F(CWinOutDeviceJackTest, ALongSystemExclusiveMessageGoesOutWhole) {
