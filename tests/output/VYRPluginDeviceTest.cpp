@@ -66,8 +66,8 @@ TEST_F(VYRPluginDeviceTest, DrivesAPluginFromCreateToUnload) {
 TEST_F(VYRPluginDeviceTest, ADllNameIsLookedForAsASharedLibraryOnTheProgramsPath) {
   // The test program's RUNPATH holds the test plug-ins' folder, as the
   // player's holds its own folder.
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "AddressSanitizer's dlopen searches the RUNPATH of its own library, not the program's";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's dlopen searches the RUNPATH of its own library, not the program's";
 #endif
   { VYRPluginDevice device(nullptr, "VYRTESTGOOD.DLL"); }
   ASSERT_EQ(gEvents.size(), 4u);
