@@ -22,6 +22,7 @@ class CWinOutDevice : public MIDIDevice {
   /// Sends the message at once; a message of 1 to 3 bytes and a longer one
   /// (system exclusive) alike go out whole. Nothing is sent for dataLen <= 0.
   /// Errors of the output are ignored. The bytes are copied before returning.
+  /// Calls must not overlap (the engine serialises them): JACK's queue has one writer.
   void ProcessMessage(const void* dataPtr, int32_t dataLen) override;
 
  private:
