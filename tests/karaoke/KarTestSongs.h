@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/UHandle.h"
 #include "tests/support/SmfBytes.h"
 
 namespace kartest {
