@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/XClock.h"
+#include "engine/msgbox/PIMutex.h"
 
 class CWinClock;
 
@@ -44,7 +45,7 @@ class CWinTimer : public XTimer {
 
   CWinClock* mWinClock;
   std::binary_semaphore mMutex{0};  // the wake-up semaphore
-  mutable std::mutex mStateLock;    // guards the arming below, briefly
+  mutable PIMutex mStateLock;    // guards the arming below, briefly
   bool mActive = false;
   bool mWakePending = false;  // the semaphore is signalled: never release it twice
   int32_t mDeltaMS = 0;

@@ -21,7 +21,7 @@ XMsgBox* gKaraokeMsgBuffer = nullptr;
 int32_t gLastBroadcastedPosition = -1;
 int32_t gLastBroadcastedTempo = -1;
 
-std::mutex gEngineMutex;
+PIMutex gEngineMutex;
 
 namespace {
 // The queue of the thread that holds the engine lock; nil when nobody holds

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <type_traits>
 
+#include "engine/msgbox/PIMutex.h"
 #include "engine/SynthImage.h"
 
 class IndReader;
@@ -42,7 +43,7 @@ extern int32_t gLastBroadcastedPosition;
 extern int32_t gLastBroadcastedTempo;
 
 /// The engine lock (also the serialiser of gTimer's alarms).
-extern std::mutex gEngineMutex;
+extern PIMutex gEngineMutex;
 
 /// Queues a broadcast to be sent when the current holder releases the engine
 /// lock. Raises 'asrt' outside RunLocked (the alarm never broadcasts).

@@ -16,8 +16,8 @@ void MIDITimer::CallMeWhen(int32_t theMidiDate) { mClock->ActivateTimer(this, th
 void MIDITimer::Cancel() { mRealTimer->Cancel(); }
 
 void MIDITimer::Action() {
-  std::unique_lock<std::mutex> lock;
-  if (mSerializer) lock = std::unique_lock<std::mutex>(*mSerializer);
+  std::unique_lock<PIMutex> lock;
+  if (mSerializer) lock = std::unique_lock<PIMutex>(*mSerializer);
   // A Cancel or a new arming may have come while this alarm waited for the lock.
   if (!mRealTimer->StillArmed()) return;
   mClock->Synchronize(mDate, mRealDate);

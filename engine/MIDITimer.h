@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "engine/msgbox/PIMutex.h"
+
 class MIDIClock;
 class XTimer;
 
@@ -28,7 +30,7 @@ class MIDITimer {
   void Action();
   /// A lock held around every Action, so that the alarm is serialised with the
   /// owner's other work; nil for none. Set it before arming.
-  void SetSerializer(std::mutex* serializer) { mSerializer = serializer; }
+  void SetSerializer(PIMutex* serializer) { mSerializer = serializer; }
 
   static void MyRealTimerProc(XTimer* realTimer);
 
@@ -40,5 +42,5 @@ class MIDITimer {
   int32_t mRealDate = -1;  // its real date in ms
 
  private:
-  std::mutex* mSerializer = nullptr;
+  PIMutex* mSerializer = nullptr;
 };

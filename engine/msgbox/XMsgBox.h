@@ -4,8 +4,8 @@
 // written and read whole under the box's mutex, which is held for byte copies
 // only, so a high-priority producer waits at most that long.
 #include <cstdint>
-#include <mutex>
 
+#include "engine/msgbox/PIMutex.h"
 #include "engine/msgbox/XBuffer.h"
 
 class XMsgBox {
@@ -30,5 +30,5 @@ class XMsgBox {
 
  private:
   XBuffer* mBuffer;
-  mutable std::mutex mMutex;
+  mutable PIMutex mMutex;
 };

@@ -138,7 +138,7 @@ TEST_F(CWinTimerTest, DestroyingWithAFarAlarmPendingEndsTheThread) {
 }
 
 TEST(MIDITimer, AnAlarmWaitingForTheSerialiserSeesItsCancellation) {
-  std::mutex serializer;
+  PIMutex serializer;
   MIDIClock clock(new CWinClock);
   MIDITimer timer(&clock);
   std::atomic<int> calls{0};

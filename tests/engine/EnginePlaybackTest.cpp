@@ -36,7 +36,8 @@ std::vector<Msg> ExpectedMessages(const IndSong& song, std::vector<Msg>* karaoke
       Msg bytes{e->mStatus};
       const auto data = smf::EventData(*e);
       bytes.insert(bytes.end(), data.begin(), data.end());
-      all.push_back({e->mDate, t, i, bytes});
+      const int32_t date = e->mDate;  // a packed field: copy it before binding
+      all.push_back({date, t, i, bytes});
     }
   }
   std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) {

@@ -1,0 +1,28 @@
+#pragma once
+// A mutex with priority inheritance: a low-priority thread holding it runs at
+// the priority of the highest thread waiting for it. The real-time timer
+// thread shares locks with the idle-priority background thread; without
+// inheritance a background thread preempted inside the lock would hold the
+// alarm back for a whole time slice.
+#include <pthread.h>
+
+class PIMutex {
+ public:
+  PIMutex() {
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_setprotocol(&attr, PTHREAD_PRIO_INHERIT);
+    pthread_mutex_init(&mMutex, &attr);
+    pthread_mutexattr_destroy(&attr);
+  }
+  ~PIMutex() { pthread_mutex_destroy(&mMutex); }
+  PIMutex(const PIMutex&) = delete;
+  PIMutex& operator=(const PIMutex&) = delete;
+
+  void lock() { pthread_mutex_lock(&mMutex); }
+  void unlock() { pthread_mutex_unlock(&mMutex); }
+  bool try_lock() { return pthread_mutex_trylock(&mMutex) == 0; }
+
+ private:
+  pthread_mutex_t mMutex;
+};
