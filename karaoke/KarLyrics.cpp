@@ -47,13 +47,13 @@ void ConvertChars(int32_t* len, unsigned char* p, int16_t direction) {
   for (int32_t i = 0; i < *len; ++i) p[i] = ConvertChar(p[i], direction);
 }
 
-void AppendLyrics0(const IndTrack* track, UHandle* textH) {
+void PreloadLyrics0(const IndTrack* track, UHandle* textH) {
   ForEachTextEvent(track, [&](unsigned char type, const unsigned char* text, int16_t n) {
     if (type == kLyricType) AppendConverted(text, n, textH);
   });
 }
 
-void AppendLyrics1(const IndTrack* track, UHandle* textH) {
+void PreloadLyrics1(const IndTrack* track, UHandle* textH) {
   bool collecting = false;
   ForEachTextEvent(track, [&](unsigned char, const unsigned char* text, int16_t n) {
     if (!IsInfoLine(text, n)) {
@@ -89,12 +89,12 @@ int16_t LoadLyricsText(const IndSong* song, UHandle* textH, KarTitles* titles) {
   textH->SetSize(0);
   switch (song->GetFormat()) {
     case 0:
-      AppendLyrics0(song->GetTrack(0), textH);
+      PreloadLyrics0(song->GetTrack(0), textH);
       return 1;
     case 1:
       if (FileTrackCount(song) < 3) return 0;
       GetTitles(song->GetTrack(2), *titles);
-      AppendLyrics1(song->GetTrack(2), textH);
+      PreloadLyrics1(song->GetTrack(2), textH);
       return 1;
     default:
       return 1;

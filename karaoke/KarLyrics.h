@@ -17,11 +17,11 @@ struct KarTitles {
 
 /// Appends the text of every Lyric event (type 5) of track (nil: none) to textH,
 /// line feeds turned into carriage returns. The rule of format 0.
-void AppendLyrics0(const IndTrack* track, UHandle* textH);
+void PreloadLyrics0(const IndTrack* track, UHandle* textH);
 /// Appends to textH, line feeds turned into carriage returns, the text of every
 /// text-type event (types 1 to 15) of track (nil: none) that comes after the
 /// first information line ('@' first) and is not itself one. The rule of format 1.
-void AppendLyrics1(const IndTrack* track, UHandle* textH);
+void PreloadLyrics1(const IndTrack* track, UHandle* textH);
 /// Collects into titles the text after "@T" of the first four information lines
 /// whose second character is T; true when track (nil: none) holds any
 /// information line of two characters or more.
