@@ -1,0 +1,43 @@
+#include "app/CommonDialogs.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QTextEdit>
+
+#include "app/KaraokeDialog.h"
+#include "app/MainDialog.h"
+#include "app/PrefsApply.h"
+#include "app/PrefsStore.h"
+#include "app/ShellGlobals.h"
+#include "app/StartWithFile.h"
+#include "karaoke/CWinKar.h"
+#include "karaoke/LogFontQt.h"
+
+void DoOpenDialog() {
+  QFileDialog dialog(gMainDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  // Any name is taken: opening says why a file cannot be read.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters({QStringLiteral("MIDI and Karaoke (*.mid *.kar)"), QStringLiteral("MIDI (*.mid)"),
+                         QStringLiteral("Karaoke (*.kar)")});
+  if (dialog.exec() != QDialog::Accepted) return;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return;
+  StartWithFile(QFile::encodeName(chosen.first()).constData());
+}
+
+void DoFontDialog() {
+  if (!gKarDisplay || !gKaraokeDialog) return;
+  const QTextEdit* control = gKaraokeDialog->LyricsControl();
+  QFontDialog dialog(FontFromLogFont(gKarDisplay->GetFont()).value_or(control->font()), gMainDialog);
+  // Only the font is chosen here: colour and effects belong to the display.
+  for (QGroupBox* group : dialog.findChildren<QGroupBox*>())
+    if (group->findChild<QCheckBox*>()) group->hide();
+  if (dialog.exec() != QDialog::Accepted) return;
+  gKarDisplay->SetFont(LogFontFromFont(dialog.selectedFont(), control->logicalDpiY()));
+  UpdatePrefs();
+  SaveVYRPrefs();
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The Open and Font dialogs of the main window.
+
+/// Asks for a file (MIDI and karaoke files shown first) and opens the chosen
+/// name with StartWithFile; the file need not exist. Cancel does nothing.
+void DoOpenDialog();
+/// Asks for the karaoke font, starting from the current one. A confirmed font
+/// goes to the karaoke display and is stored at once (UpdatePrefs,
+/// SaveVYRPrefs). Cancel changes nothing.
+void DoFontDialog();

@@ -1,0 +1,52 @@
+#include "app/KaraokeDialog.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QResizeEvent>
+#include <QTextEdit>
+
+#include "app/DialogUnits.h"
+#include "app/FileDrop.h"
+
+KaraokeDialog::KaraokeDialog() {
+  setWindowTitle(QStringLiteral("VYR Karaoke"));
+  setWindowFlags(Qt::Window);  // caption, system menu, sizing border, minimize and maximize
+  setAcceptDrops(true);
+  setFont(DialogFont());
+  const DialogBaseUnits units = BaseUnitsOf(font());
+
+  mLyrics = new QTextEdit(this);
+  mLyrics->setObjectName(QStringLiteral("ctl104"));
+  mLyrics->setFrameStyle(QFrame::NoFrame);
+  mLyrics->setFocusPolicy(Qt::NoFocus);
+  mLyrics->setContextMenuPolicy(Qt::NoContextMenu);
+  // Drops go to the window, which opens the file, not into the text.
+  mLyrics->setAcceptDrops(false);
+  mLyrics->viewport()->setAcceptDrops(false);
+
+  const QRect client = DluToPixels(units, 60, 64, 204, 162);
+  mLyrics->setGeometry(DluToPixels(units, 0, 0, 204, 162));
+  resize(client.size());
+  move(client.topLeft());
+}
+
+void KaraokeDialog::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  hide();
+}
+
+void KaraokeDialog::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  AdjustKarSize(event->size().width(), event->size().height());
+}
+
+void KaraokeDialog::dragEnterEvent(QDragEnterEvent* event) {
+  if (CarriesUrls(event->mimeData())) event->acceptProposedAction();
+}
+
+void KaraokeDialog::dropEvent(QDropEvent* event) {
+  if (OpenFirstDroppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void KaraokeDialog::AdjustKarSize(int width, int height) { mLyrics->setGeometry(0, 0, width, height); }

@@ -1,0 +1,27 @@
+#pragma once
+// The karaoke window: resizable, filled by the lyrics control "ctl104" in
+// which the karaoke display writes. Closing it only hides it.
+#include <QWidget>
+
+class QTextEdit;
+
+class KaraokeDialog : public QWidget {
+ public:
+  /// Builds the window at its template position and size; not shown yet.
+  KaraokeDialog();
+
+  /// The lyrics control (id 104); owned by the window.
+  QTextEdit* LyricsControl() const { return mLyrics; }
+  /// Makes the lyrics control fill a client area of the given size.
+  void AdjustKarSize(int width, int height);
+
+ protected:
+  /// Hides the window; the Karaoke button shows it again.
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  QTextEdit* mLyrics;
+};

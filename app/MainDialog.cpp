@@ -1,0 +1,170 @@
+#include "app/MainDialog.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QSlider>
+
+#include "app/AboutDialog.h"
+#include "app/CommonDialogs.h"
+#include "app/DialogUnits.h"
+#include "app/FileDrop.h"
+#include "app/KaraokeDialog.h"
+#include "app/ShellGlobals.h"
+#include "engine/MIDIPlayerEngine.h"
+#include "platform/VyrError.h"
+
+namespace {
+
+constexpr int kPlay = 101, kStop = 102, kLine = 103, kPause = 105, kSlider = 106;
+constexpr int kOpen = 201, kAbout = 203, kKaraoke = 204, kFont = 205;
+
+QString ControlName(int id) { return QStringLiteral("ctl%1").arg(id); }
+
+struct ButtonSpec {
+  int id;
+  const char* text;
+  int x, y, w, h;
+};
+
+// Template order, which is also the order of keyboard focus.
+constexpr ButtonSpec kLeftButtons[] = {
+    {kOpen, "Open ...", 2, 2, 40, 14},
+    {kAbout, "About ...", 2, 18, 40, 14},
+    {kKaraoke, "Karaoke", 2, 40, 40, 14},
+    {kFont, "Font ...", 2, 56, 40, 14},
+};
+constexpr ButtonSpec kTransportButtons[] = {
+    {kPlay, "Play", 57, 28, 40, 14},
+    {kStop, "Stop", 109, 28, 40, 14},
+    {kPause, "Pause", 161, 28, 40, 14},
+};
+
+}  // namespace
+
+MainDialog::MainDialog() {
+  setWindowTitle(QStringLiteral("Tovel's MIDI Player"));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setAcceptDrops(true);
+  setFont(DialogFont());
+  const DialogBaseUnits units = BaseUnitsOf(font());
+
+  auto frame = [&](int id, int x, int y, int w, int h) {
+    auto* f = new QFrame(this);
+    f->setObjectName(ControlName(id));
+    f->setFrameStyle(QFrame::Box | QFrame::Sunken);  // etched
+    f->setGeometry(DluToPixels(units, x, y, w, h));
+  };
+  auto button = [&](const ButtonSpec& spec) {
+    auto* b = new QPushButton(QString::fromLatin1(spec.text), this);
+    b->setObjectName(ControlName(spec.id));
+    b->setGeometry(DluToPixels(units, spec.x, spec.y, spec.w, spec.h));
+    connect(b, &QPushButton::clicked, this, [this, id = spec.id] { Command(id); });
+  };
+
+  frame(202, 44, 2, 174, 20);
+  button(kLeftButtons[0]);
+  mLine = new QLabel(QStringLiteral("(no song)"), this);
+  mLine->setObjectName(ControlName(kLine));
+  mLine->setTextFormat(Qt::PlainText);  // a path is never taken for markup
+  mLine->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  mLine->setGeometry(DluToPixels(units, 50, 6, 160, 9));
+  for (int i = 1; i < 4; ++i) button(kLeftButtons[i]);
+  frame(206, 44, 24, 174, 46);
+  for (const ButtonSpec& spec : kTransportButtons) button(spec);
+
+  mSlider = new QSlider(Qt::Horizontal, this);
+  mSlider->setObjectName(ControlName(kSlider));
+  mSlider->setRange(0, 0);
+  mSlider->setGeometry(DluToPixels(units, 79, 47, 100, 21));
+  // Dragging the thumb holds the updates; its release moves playback there.
+  connect(mSlider, &QSlider::sliderPressed, this, [] { gUpdateProgress = false; });
+  connect(mSlider, &QSlider::sliderMoved, this, [](int) { gUpdateProgress = false; });
+  connect(mSlider, &QSlider::sliderReleased, this, [this] {
+    MIDIPlayer_SetTime(mSlider->value());
+    gUpdateProgress = true;
+  });
+
+  const QRect client = DluToPixels(units, 79, 56, 219, 72);
+  setFixedSize(client.size());
+  move(client.topLeft());
+}
+
+void MainDialog::SetLine(const QString& text) { mLine->setText(text); }
+
+QString MainDialog::Line() const { return mLine->text(); }
+
+QWidget* MainDialog::Control(int id) const { return findChild<QWidget*>(ControlName(id)); }
+
+void MainDialog::Command(int id) {
+  switch (id) {
+    case kPlay: MIDIPlayer_StartPlay(); break;
+    case kStop: MIDIPlayer_StopPlay(); break;
+    case kPause: MIDIPlayer_PauseButton(); break;
+    case kOpen: DoOpenDialog(); break;
+    case kFont: DoFontDialog(); break;
+    case kAbout: DoAboutDialog(); break;
+    case kKaraoke:
+      if (gKaraokeDialog) gKaraokeDialog->show();
+      break;
+    default: break;
+  }
+  AdjustButtons();
+}
+
+void MainDialog::closeEvent(QCloseEvent* event) {
+  // The window lives on until shutdown; the event loop serves it until then.
+  event->ignore();
+  gEndRequested = true;
+}
+
+void MainDialog::dragEnterEvent(QDragEnterEvent* event) {
+  if (CarriesUrls(event->mimeData())) event->acceptProposedAction();
+}
+
+void MainDialog::dropEvent(QDropEvent* event) {
+  if (OpenFirstDroppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void MainDialog::PostProgress(int32_t position, int32_t length) {
+  mPosition = position;
+  mLength = length;
+  if (mProgressQueued.exchange(true)) return;  // the queued update will show these values
+  QMetaObject::invokeMethod(this, [this] { ShowProgress(); }, Qt::QueuedConnection);
+}
+
+void MainDialog::ShowProgress() {
+  mProgressQueued = false;
+  // The user may have taken the thumb since the update was queued.
+  if (!gUpdateProgress) return;
+  mSlider->setMaximum(mLength);
+  mSlider->setValue(mPosition);
+}
+
+void AdjustButtons() {
+  if (!gMainDialog || !gKaraokeDialog) return;
+  auto* play = qobject_cast<QPushButton*>(gMainDialog->Control(kPlay));
+  auto* stop = qobject_cast<QPushButton*>(gMainDialog->Control(kStop));
+  auto* pause = qobject_cast<QPushButton*>(gMainDialog->Control(kPause));
+  if (!play || !stop || !pause) throw VyrError(kErrNilPointer);
+  const bool hasSong = MIDIPlayer_GetSong() != nullptr;
+  const bool playing = MIDIPlayer_Playing() != 0;
+  const bool paused = MIDIPlayer_Paused() != 0;
+  play->setEnabled(hasSong && !playing);
+  stop->setEnabled(playing);
+  pause->setEnabled(playing);
+  pause->setText(paused ? QStringLiteral("Continue") : QStringLiteral("Pause"));
+}
+
+void AdjustProgressScroll(MainDialog* dlg) {
+  if (!dlg) throw VyrError(kErrNilPointer);
+  if (!gUpdateProgress) return;
+  int32_t position = 0, length = 0;
+  MIDIPlayer_GetPositionAndLength(&position, &length);
+  dlg->PostProgress(position, length);
+}

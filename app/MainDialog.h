@@ -1,0 +1,55 @@
+#pragma once
+// The main window: Open, About, Karaoke and Font on the left, the line of text
+// (output in use, then the song's path) and the transport with its position
+// slider on the right. Its controls are named "ctl<id>" after their ids.
+#include <atomic>
+#include <cstdint>
+
+#include <QWidget>
+
+class QLabel;
+class QSlider;
+
+class MainDialog : public QWidget {
+ public:
+  /// Builds the window from its layout in dialog units; not shown yet.
+  MainDialog();
+
+  /// Shows text, as plain text, on line 103.
+  void SetLine(const QString& text);
+  /// The text of line 103.
+  QString Line() const;
+
+  /// Takes a new position and length for the slider from any thread. The
+  /// slider is moved on this window's thread; at most one move is queued at a
+  /// time, and it shows the latest values given. Never waits.
+  void PostProgress(int32_t position, int32_t length);
+
+  /// The control with the given id, or nil.
+  QWidget* Control(int id) const;
+
+ protected:
+  /// Closing asks the program to end (the window stays until shutdown).
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void Command(int id);
+  void ShowProgress();
+
+  QLabel* mLine;
+  QSlider* mSlider;
+  std::atomic<bool> mProgressQueued{false};
+  std::atomic<int32_t> mPosition{0};
+  std::atomic<int32_t> mLength{0};
+};
+
+/// Play enabled exactly with a song that is not playing, Stop and Pause exactly
+/// while playing (paused too); Pause reads "Continue" while paused. Nothing
+/// before both windows exist; 'nilP' when a button is missing.
+void AdjustButtons();
+/// One slider update from the background thread: nothing while the user drags
+/// the thumb, else the engine's position and length go to dlg's slider
+/// (queued, see MainDialog::PostProgress). 'nilP' for a nil dlg.
+void AdjustProgressScroll(MainDialog* dlg);

@@ -1,0 +1,29 @@
+#pragma once
+// The choice of the output device at start-up: the synthesizer plug-in when it
+// loads and starts, else the system's MIDI port.
+#include <stdexcept>
+#include <string>
+
+#include <QString>
+
+class MIDIDevice;
+
+/// What line 103 reads with each output.
+inline const char* const kUsingPluginText = "(Using QUICKTIME Music)";
+inline const char* const kUsingPortText = "(Using std Win32 Midi)";
+
+/// Neither output could be made; what() says why for the user, the plug-in's
+/// own reason included, since the player would have no sound at all.
+class NoOutputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct OutputChoice {
+  MIDIDevice* device;  // new, owned by the caller
+  QString line;        // the text for line 103
+};
+
+/// Tries the plug-in pluginFileName, then, when it is refused with an error
+/// code, the MIDI port. Throws NoOutputError when the port fails as well.
+OutputChoice ChooseOutputDevice(const char* pluginFileName = "VYRQT.DLL");

@@ -1,0 +1,157 @@
+#include "app/Shell.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+
+#include <exception>
+#include <system_error>
+#include <thread>
+
+#include <QApplication>
+#include <QIcon>
+#include <QMetaObject>
+#include <QTextEdit>
+
+#include "app/CommandLine.h"
+#include "app/KaraokeDialog.h"
+#include "app/MainDialog.h"
+#include "app/OutputChoice.h"
+#include "app/PrefsApply.h"
+#include "app/PrefsStore.h"
+#include "app/ShellGlobals.h"
+#include "app/StartWithFile.h"
+#include "app/UserMessage.h"
+#include "engine/CWinClock.h"
+#include "engine/MIDIPlayerEngine.h"
+#include "karaoke/CWinKar.h"
+#include "karaoke/KarEngine.h"
+#include "platform/VyrError.h"
+
+namespace {
+
+std::thread gBkgThread;
+
+QIcon LoadIcon800() {
+  QIcon icon(QStringLiteral(":/vyrplayer/800.png"));
+  if (icon.isNull()) throw VyrError(kErrNilPointer);
+  return icon;
+}
+
+void BkgThreadProc(MainDialog* dlg) {
+  const sched_param none{};
+  pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+  while (!gEndRequested) {
+    MIDIPlayer_Task();
+    AdjustProgressScroll(dlg);
+    MIDIPlayer_WaitForWork(10);
+  }
+  gBkgThreadEnded = true;
+  // Wakes the user-interface thread, which may be waiting for any event.
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+}
+
+QString StartupFailureText(const std::exception& e) {
+  if (const auto* code = dynamic_cast<const VyrError*>(&e); code && code->Code() == kErrNilPointer)
+    return QStringLiteral("a window, its icon or one of its controls could not be made (error nilP).");
+  return QString::fromLocal8Bit(e.what());
+}
+
+}  // namespace
+
+void RaiseProcessPriority() { setpriority(PRIO_PROCESS, 0, -10); }
+
+void CreateShell() {
+  gEndRequested = false;
+  gBkgThreadEnded = false;
+  gUpdateProgress = true;
+
+  XClock* clock = new CWinClock;
+  MIDIPlayer_Initialize(&clock);
+
+  gKaraokeDialog = new KaraokeDialog;
+  gKaraokeDialog->setWindowIcon(LoadIcon800());
+  gKaraokeDialog->show();
+  gMainDialog = new MainDialog;
+  gMainDialog->setWindowIcon(LoadIcon800());
+  gMainDialog->show();
+
+  QTextEdit* lyrics = gKaraokeDialog->findChild<QTextEdit*>(QStringLiteral("ctl104"));
+  if (!lyrics) throw VyrError(kErrNilPointer);
+  gKarDisplay = new CWinKar(lyrics);
+  gKarEngine = new KarEngine;
+  gKarEngine->SetDisplay(gKarDisplay);
+  ApplyPrefs();
+}
+
+void InstallDevice(MIDIDevice* device, const QString& line) {
+  if (gMainDialog) gMainDialog->SetLine(line);
+  MIDIPlayer_SetDevice(device);
+}
+
+void StartBackgroundThread() {
+  MainDialog* dlg = gMainDialog;
+  if (!dlg) throw VyrError(kErrNilPointer);
+  try {
+    gBkgThread = std::thread(BkgThreadProc, dlg);
+  } catch (const std::system_error&) {
+    // Runs on without one; RunEventLoop then waits for nothing at the end.
+  }
+}
+
+void RunEventLoop() {
+  while (!gBkgThreadEnded && !(gEndRequested && !gBkgThread.joinable()))
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void ShutDownShell() {
+  UpdatePrefs();
+  SaveVYRPrefs();
+  ReleaseShell();
+}
+
+void ReleaseShell() {
+  // The background thread may be waiting for this thread to draw lyrics: serve
+  // events until it has ended.
+  gEndRequested = true;
+  RunEventLoop();
+  if (gBkgThread.joinable()) gBkgThread.join();
+
+  delete gKarEngine;
+  gKarEngine = nullptr;
+  delete gMainDialog;
+  gMainDialog = nullptr;
+  IndSong* lastSong = MIDIPlayer_GetSong();
+  MIDIPlayer_CleanUp();
+  delete lastSong;
+  delete gKarDisplay;
+  gKarDisplay = nullptr;
+  delete gKaraokeDialog;
+  gKaraokeDialog = nullptr;
+}
+
+int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
+  QApplication app(argc, argv);  // takes its own options out of argc and argv
+  QGuiApplication::setDesktopFileName(QStringLiteral("vyrplayer"));
+  app.setQuitOnLastWindowClosed(false);  // the quit handshake decides when to end
+  const std::string path = CommandLinePath(argc, argv);
+  try {
+    LoadVYRPrefs();
+    RaiseProcessPriority();
+    CreateShell();
+    const OutputChoice output = ChooseOutputDevice();
+    InstallDevice(output.device, output.line);
+    StartBackgroundThread();
+    AdjustButtons();
+  } catch (const std::exception& e) {
+    TellUser(QStringLiteral("Tovel's MIDI Player"),
+             QStringLiteral("The player cannot start: %1").arg(StartupFailureText(e)));
+    ReleaseShell();
+    return 1;
+  }
+  if (!path.empty()) StartWithFile(path.c_str());
+  if (whenRunning) whenRunning();
+  RunEventLoop();
+  ShutDownShell();
+  return 1;
+}

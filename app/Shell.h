@@ -1,0 +1,38 @@
+#pragma once
+// The player's life: start-up in a fixed order, the event loop with its quit
+// handshake, and shutdown in a fixed order. VyrMain strings them together;
+// tests drive the steps one by one.
+#include <functional>
+
+#include <QString>
+
+class MIDIDevice;
+
+/// The whole program on the arguments of main: builds the system, opens the
+/// command-line file, serves events until the main window is closed and the
+/// background thread has ended, then shuts down. whenRunning, when given, runs
+/// just before the event loop (tests observe the program through it). A
+/// start-up that cannot go on is told to the user. Returns 1, always.
+int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning = {});
+
+/// Asks for a raised process priority (nice -10); a refusal is ignored.
+void RaiseProcessPriority();
+/// The engine on the real clock, the karaoke window, the main window (both
+/// shown, with icon 800), the karaoke display and engine, and the preferences
+/// applied. Throws 'nilP' for a missing window, icon or control.
+void CreateShell();
+/// Shows line on line 103 and hands device (owned from here on) to the engine.
+void InstallDevice(MIDIDevice* device, const QString& line);
+/// Starts the background thread at idle priority (a refused priority is
+/// ignored): engine passes and slider updates until the end is requested.
+void StartBackgroundThread();
+/// Serves events until the background thread has ended; closing the main
+/// window asks it to end. Returns at once when there is none to wait for.
+void RunEventLoop();
+/// The current placement and font stored, then ReleaseShell.
+void ShutDownShell();
+/// Ends the background thread (serving events until it has), deletes the
+/// karaoke engine and the main window, cleans up the engine (the device goes
+/// with it), then releases the last song, the karaoke display and window.
+/// Whatever start-up did not make is skipped.
+void ReleaseShell();

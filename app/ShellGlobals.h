@@ -1,0 +1,28 @@
+#pragma once
+// The shell's process-wide state: one of each, made at start-up, read by the
+// dialogs, the song opener and the background thread.
+#include <atomic>
+
+class MainDialog;
+class KaraokeDialog;
+class CWinKar;
+class KarEngine;
+
+/// The main window; nil before start-up and after shutdown.
+extern MainDialog* gMainDialog;
+/// The karaoke window; lives until shutdown, only hidden and shown.
+extern KaraokeDialog* gKaraokeDialog;
+/// The lyrics display over the karaoke window's text control.
+extern CWinKar* gKarDisplay;
+/// The karaoke engine; nil after shutdown.
+extern KarEngine* gKarEngine;
+
+/// Set by the user-interface thread once the main window was closed: the
+/// background thread ends after its current pass.
+extern std::atomic<bool> gEndRequested;
+/// Set by the background thread as its last act: the user-interface thread may
+/// shut down.
+extern std::atomic<bool> gBkgThreadEnded;
+/// False while the user drags the slider's thumb: the background thread then
+/// leaves the slider alone.
+extern std::atomic<bool> gUpdateProgress;

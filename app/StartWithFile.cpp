@@ -1,0 +1,91 @@
+#include "app/StartWithFile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+#include <QFile>
+
+#include "app/MainDialog.h"
+#include "app/ShellGlobals.h"
+#include "app/UserMessage.h"
+#include "engine/MIDIPlayerEngine.h"
+#include "karaoke/KarEngine.h"
+#include "platform/VyrError.h"
+#include "song/SongLoader.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("Tovel's MIDI Player");
+
+/// A file that cannot be read at all; what() is the system's reason.
+class CannotOpen : public std::runtime_error {
+ public:
+  explicit CannotOpen(int err) : std::runtime_error(std::strerror(err)) {}
+};
+
+bool IsDirectory(const char* path) {
+  struct stat st;
+  return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+QString Reason(const std::exception& e, const char* path) {
+  if (const auto* code = dynamic_cast<const VyrError*>(&e)) {
+    if (code->Code() == -1 && std::strlen(path) > 255) return QStringLiteral("the path is longer than 255 characters");
+    return QStringLiteral("error %1").arg(QString::fromLatin1(code->what()));
+  }
+  return QString::fromLocal8Bit(e.what());
+}
+
+/// Steps 1 to 6 and the checks that keep the old song when the file cannot be
+/// read at all: a missing file, a directory, no permission.
+std::unique_ptr<IndSong> ReadSong(const char* path, int16_t* readResult) {
+  SongLoadResult loaded = LoadSongFromFile(path);
+  if (!loaded.opened) throw CannotOpen(loaded.openErrno);
+  // A directory opens read-only like a file, and its read fails.
+  if (IsDirectory(path)) throw CannotOpen(EISDIR);
+  *readResult = loaded.readResult;
+  return std::move(loaded.song);
+}
+
+void OpenAndPlay(const char* path) {
+  int16_t readResult = 0;
+  std::unique_ptr<IndSong> song = ReadSong(path, &readResult);
+
+  // Step 7: no engine thread touches the old song once SetSong(nil) returns.
+  IndSong* old = MIDIPlayer_GetSong();
+  MIDIPlayer_SetSong(nullptr);
+  delete old;
+
+  const QString shownPath = QFile::decodeName(path);
+  if (gMainDialog) gMainDialog->SetLine(shownPath);
+  KarTitles titles;
+  if (gKarEngine) gKarEngine->Preload(song.get(), titles);
+  const int16_t bound = MIDIPlayer_SetSong(song.get());
+  song.release();  // the engine uses it now; the next opening deletes it
+  MIDIPlayer_StartPlay();
+  AdjustButtons();
+
+  if (readResult == kSmfErrNotMidi)
+    TellUser(kTitle, QStringLiteral("\"%1\" is not a MIDI file.").arg(shownPath));
+  else if (bound == kErrUnplayableDivision)
+    TellUser(kTitle,
+             QStringLiteral("\"%1\" cannot be played: its time division gives no tempo (it is 0).").arg(shownPath));
+}
+
+}  // namespace
+
+void StartWithFile(const char* path) {
+  try {
+    OpenAndPlay(path);
+  } catch (const std::exception& e) {
+    TellUser(kTitle, QStringLiteral("\"%1\" cannot be opened: %2.")
+                         .arg(QFile::decodeName(path), Reason(e, path)));
+    // An error after the old song was released leaves none: the buttons say so.
+    AdjustButtons();
+  }
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Opening a song: the one road from a file name to a playing song, for the
+// Open dialog, dropped files and the command line.
+
+/// Reads path (used unchanged) into a new song, releases the previous song,
+/// shows path on line 103, prepares the lyrics, installs the new song and plays
+/// it from its start. A file that is not a MIDI file still replaces the song
+/// (nothing plays). When the file cannot be opened or reading raises an error,
+/// the previous song plays on untouched. Every failure is told to the user,
+/// naming the file; nothing is thrown. User-interface thread only.
+void StartWithFile(const char* path);

@@ -1,0 +1,32 @@
+#include "app/UserMessage.h"
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+void ShowMessageBox(const QString& title, const QString& text) {
+  // Owned by the active window when there is one, so that it comes up in front of it.
+  QMessageBox::warning(QApplication::activeWindow(), title, text);
+}
+
+UserMessageSink& Sink() {
+  static UserMessageSink sink = ShowMessageBox;
+  return sink;
+}
+
+}  // namespace
+
+void TellUser(const QString& title, const QString& text) {
+  std::fprintf(stderr, "vyrplayer: %s\n", text.toLocal8Bit().constData());
+  std::fflush(stderr);
+  Sink()(title, text);
+}
+
+UserMessageSink SetUserMessageSink(UserMessageSink sink) {
+  UserMessageSink previous = std::move(Sink());
+  Sink() = sink ? std::move(sink) : UserMessageSink(ShowMessageBox);
+  return previous;
+}

@@ -1,0 +1,156 @@
+// The windows' controls as a user works them: the position slider, the
+// karaoke window, and the About, Open and Font dialogs (answered by a timer
+// that finds the modal dialog, as a user would answer it).
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QLabel>
+#include <QSlider>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "app/PrefsStore.h"
+#include "karaoke/CWinKar.h"
+#include "karaoke/LogFontQt.h"
+#include "tests/app/ShellFixture.h"
+
+using namespace shelltest;
+
+namespace {
+
+QSlider* Slider() { return qobject_cast<QSlider*>(gMainDialog->Control(106)); }
+
+/// Runs answer on the modal dialog of type T once it is up.
+template <typename T>
+void AnswerModal(std::function<void(T*)> answer) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      poll->stop();
+      poll->deleteLater();
+      answer(dialog);
+    }
+  });
+  poll->start(10);
+}
+
+}  // namespace
+
+TEST_F(ShellTest, TheSliderFollowsPlaybackUntilTheThumbIsDragged) {
+  StartWithFile(WriteFile("long.mid", LongSong(60)).c_str());
+  int32_t pos = 0, len = 0;
+  MIDIPlayer_GetPositionAndLength(&pos, &len);
+  ASSERT_GT(len, 0);
+  ASSERT_TRUE(ServeUntil([&] { return Slider()->maximum() == len && Slider()->value() > 0; }));
+
+  // While the thumb is held, the updates leave it where the user put it.
+  Slider()->setSliderDown(true);
+  EXPECT_FALSE(gUpdateProgress);
+  Slider()->setSliderPosition(len * 3 / 4);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(Slider()->value(), len * 3 / 4);
+
+  // The release moves playback there, and the updates resume.
+  Slider()->setSliderDown(false);
+  EXPECT_TRUE(gUpdateProgress);
+  MIDIPlayer_GetPositionAndLength(&pos, &len);
+  EXPECT_GE(pos, len * 3 / 4);
+  EXPECT_TRUE(MIDIPlayer_Playing());
+  ASSERT_TRUE(ServeUntil([&] { return Slider()->value() > len * 3 / 4; }));
+}
+
+TEST_F(ShellTest, ClosingTheKaraokeWindowHidesItAndTheKaraokeButtonShowsItAgain) {
+  StartWithFile((std::string(VYR_EXAMPLES_DIR) + "/demo.kar").c_str());
+  const QString lyrics = gKaraokeDialog->LyricsControl()->toPlainText();
+  ASSERT_FALSE(lyrics.isEmpty());
+  ASSERT_TRUE(gKaraokeDialog->isVisible());
+  gKaraokeDialog->close();
+  EXPECT_FALSE(gKaraokeDialog->isVisible());
+  EXPECT_NE(gKaraokeDialog->LyricsControl(), nullptr);
+  Button(204)->click();
+  EXPECT_TRUE(gKaraokeDialog->isVisible());
+  EXPECT_EQ(gKaraokeDialog->LyricsControl()->toPlainText(), lyrics);
+}
+
+TEST_F(ShellTest, TheLyricsControlFillsTheKaraokeWindowAtEverySize) {
+  for (const QSize size : {QSize(300, 200), QSize(640, 480), QSize(120, 90)}) {
+    gKaraokeDialog->resize(size);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gKaraokeDialog->LyricsControl()->geometry(), QRect(QPoint(0, 0), size));
+  }
+}
+
+TEST_F(ShellTest, TheAboutBoxShowsTheTitleAndDescriptionAndClosesWithResultZero) {
+  QString title, line107, line112;
+  int result = -1;
+  AnswerModal<QDialog>([&](QDialog* about) {
+    title = about->windowTitle();
+    line107 = about->findChild<QLabel*>("ctl107")->text();
+    line112 = about->findChild<QLabel*>("ctl112")->text();
+    QObject::connect(about, &QDialog::finished, [&](int r) { result = r; });
+    about->close();
+  });
+  Button(203)->click();
+  EXPECT_EQ(title, "About VYR");
+  EXPECT_EQ(line107, "Tovel's MIDI Player Lite for Win95/NT");
+  EXPECT_EQ(line112, "MIDI and Karaoke Player");
+  EXPECT_EQ(result, 0);
+}
+
+TEST_F(ShellTest, TheOpenDialogOffersTheThreeFiltersAndOpensTheChosenFile) {
+  const std::string path = WriteFile("chosen.kar", LongSong(60));
+  QStringList filters;
+  AnswerModal<QFileDialog>([&](QFileDialog* dialog) {
+    filters = dialog->nameFilters();
+    dialog->selectFile(QString::fromStdString(path));
+    QMetaObject::invokeMethod(dialog, "accept");  // as the Open button does
+  });
+  Button(201)->click();
+  EXPECT_EQ(filters, QStringList({"MIDI and Karaoke (*.mid *.kar)", "MIDI (*.mid)", "Karaoke (*.kar)"}));
+  EXPECT_EQ(Line(), path);
+  EXPECT_TRUE(MIDIPlayer_Playing());
+}
+
+TEST_F(ShellTest, CancellingTheOpenDialogChangesNothing) {
+  AnswerModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+  Button(201)->click();
+  EXPECT_EQ(MIDIPlayer_GetSong(), nullptr);
+  EXPECT_EQ(Line(), "(Using std Win32 Midi)");
+  EXPECT_TRUE(mMessages.empty());
+}
+
+TEST_F(ShellTest, AConfirmedFontIsShownAndStoredAtOnce) {
+  QFont selected;
+  AnswerModal<QFontDialog>([&](QFontDialog* dialog) {
+    QFont larger = dialog->currentFont();
+    larger.setPointSize(20);
+    dialog->setCurrentFont(larger);
+    QMetaObject::invokeMethod(dialog, "accept");  // as its OK button does
+    selected = dialog->selectedFont();
+  });
+  Button(205)->click();
+  ASSERT_EQ(selected.pointSize(), 20);
+  const int dpi = gKaraokeDialog->LyricsControl()->logicalDpiY();
+  const LOGFONTA expected = LogFontFromFont(selected, dpi);
+  const LOGFONTA& kept = gKarDisplay->GetFont();
+  EXPECT_EQ(kept.lfHeight, expected.lfHeight);
+  EXPECT_EQ(kept.lfWeight, expected.lfWeight);
+  EXPECT_STREQ(kept.lfFaceName, expected.lfFaceName);
+  EXPECT_EQ(gKaraokeDialog->LyricsControl()->font().pixelSize(), -expected.lfHeight);
+  // Stored without waiting for the exit.
+  gVYRPrefs = ZeroVYRPrefs();
+  LoadVYRPrefs();
+  EXPECT_EQ(gVYRPrefs.version, 2);
+  EXPECT_EQ(gVYRPrefs.karFont.lfHeight, expected.lfHeight);
+  EXPECT_EQ(gVYRPrefs.karPlac.length, 44u);
+
+  // The next time, the dialog starts from that font; cancel changes nothing.
+  QFont offered;
+  AnswerModal<QFontDialog>([&](QFontDialog* dialog) {
+    offered = dialog->currentFont();
+    dialog->reject();
+  });
+  Button(205)->click();
+  EXPECT_EQ(offered.family(), selected.family());
+  EXPECT_NEAR(offered.pointSizeF(), 20, 1);
+  EXPECT_EQ(gKarDisplay->GetFont().lfHeight, expected.lfHeight);
+}

@@ -1,0 +1,209 @@
+// Opening songs through the shell as a user does: buttons, the command line's
+// road (StartWithFile), drops, a second song, and files that cannot be played.
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTextEdit>
+#include <QUrl>
+
+#include "tests/app/ShellFixture.h"
+
+using namespace shelltest;
+
+namespace {
+
+struct ButtonState {
+  bool play, stop, pause;
+  std::string pauseText;
+};
+
+ButtonState Buttons() {
+  auto button = [](int id) { return qobject_cast<QPushButton*>(gMainDialog->Control(id)); };
+  return {button(101)->isEnabled(), button(102)->isEnabled(), button(105)->isEnabled(),
+          button(105)->text().toStdString()};
+}
+
+void ExpectButtons(bool play, bool stop, bool pause, const char* pauseText) {
+  const ButtonState b = Buttons();
+  EXPECT_EQ(b.play, play);
+  EXPECT_EQ(b.stop, stop);
+  EXPECT_EQ(b.pause, pause);
+  EXPECT_EQ(b.pauseText, pauseText);
+}
+
+std::string DemoKar() { return std::string(VYR_EXAMPLES_DIR) + "/demo.kar"; }
+
+// Whether a note-off (or a note-on of velocity 0) for key came after its last note-on.
+bool Released(const RecordingDevice& device, uint8_t key) {
+  bool sounding = false;
+  for (const auto& m : device.Messages()) {
+    if (m.size() != 3 || m[1] != key) continue;
+    if ((m[0] & 0xF0) == 0x90) sounding = m[2] != 0;
+    if ((m[0] & 0xF0) == 0x80) sounding = false;
+  }
+  return !sounding;
+}
+
+bool Struck(const RecordingDevice& device, uint8_t key) {
+  for (const auto& m : device.Messages())
+    if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[1] == key && m[2] != 0) return true;
+  return false;
+}
+
+void Drop(QWidget* target, const QList<QUrl>& urls) {
+  QMimeData data;
+  data.setUrls(urls);
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &drop);
+}
+
+}  // namespace
+
+TEST_F(ShellTest, BeforeAnySongTheTransportIsDisabledAndTheLineNamesTheOutput) {
+  ExpectButtons(false, false, false, "Pause");
+  EXPECT_EQ(Line(), "(Using std Win32 Midi)");
+  EXPECT_EQ(MIDIPlayer_GetSong(), nullptr);
+}
+
+TEST_F(ShellTest, ButtonsFollowPlayPauseContinueAndStop) {
+  StartWithFile(WriteFile("long.mid", LongSong(60)).c_str());
+  ExpectButtons(false, true, true, "Pause");
+
+  Button(105)->click();
+  EXPECT_TRUE(MIDIPlayer_Paused());
+  ExpectButtons(false, true, true, "Continue");
+
+  Button(105)->click();
+  EXPECT_FALSE(MIDIPlayer_Paused());
+  ExpectButtons(false, true, true, "Pause");
+
+  Button(102)->click();
+  EXPECT_FALSE(MIDIPlayer_Playing());
+  ExpectButtons(true, false, false, "Pause");
+
+  Button(101)->click();
+  EXPECT_TRUE(MIDIPlayer_Playing());
+  ExpectButtons(false, true, true, "Pause");
+  EXPECT_TRUE(mMessages.empty());
+}
+
+TEST_F(ShellTest, AKaraokeFileShowsItsPathAndLyricsAndPlays) {
+  StartWithFile(DemoKar().c_str());
+  EXPECT_EQ(Line(), DemoKar());
+  EXPECT_TRUE(MIDIPlayer_Playing());
+  // The titles of a format-1 song come first; the sung words follow.
+  const QString shown = gKaraokeDialog->LyricsControl()->toPlainText();
+  EXPECT_TRUE(shown.contains("Twinkle, Twinkle, Little Star")) << shown.toStdString();
+  ASSERT_TRUE(ServeUntil([&] { return Struck(*mDevice, 60); })) << "no melody note reached the device";
+  EXPECT_TRUE(mMessages.empty());
+}
+
+TEST_F(ShellTest, ASecondFileStopsAndReplacesTheFirst) {
+  const std::string first = WriteFile("first.mid", LongSong(60));
+  const std::string second = WriteFile("second.mid", LongSong(72));
+  StartWithFile(first.c_str());
+  IndSong* firstSong = MIDIPlayer_GetSong();
+  ASSERT_TRUE(ServeUntil([&] { return Struck(*mDevice, 60); }));
+
+  StartWithFile(second.c_str());
+  EXPECT_NE(MIDIPlayer_GetSong(), firstSong);
+  EXPECT_EQ(Line(), second);
+  EXPECT_TRUE(Released(*mDevice, 60)) << "the first song's note still sounds";
+  EXPECT_TRUE(MIDIPlayer_Playing());
+  int32_t pos = -1, len = 0;
+  MIDIPlayer_GetPositionAndLength(&pos, &len);
+  EXPECT_LT(pos, len / 2) << "the second song starts from its beginning";
+  ASSERT_TRUE(ServeUntil([&] { return Struck(*mDevice, 72); }));
+  ExpectButtons(false, true, true, "Pause");
+}
+
+TEST_F(ShellTest, OpeningTheSameFileTwiceBuildsAFreshSong) {
+  const std::string path = WriteFile("again.mid", LongSong(60));
+  StartWithFile(path.c_str());
+  IndSong* first = MIDIPlayer_GetSong();
+  StartWithFile(path.c_str());
+  EXPECT_NE(MIDIPlayer_GetSong(), nullptr);
+  EXPECT_NE(MIDIPlayer_GetSong(), first);
+  EXPECT_TRUE(MIDIPlayer_Playing());
+}
+
+TEST_F(ShellTest, DroppingSeveralFilesOpensOnlyTheFirst) {
+  const std::string first = WriteFile("drop1.mid", LongSong(60));
+  const std::string second = WriteFile("drop2.mid", LongSong(72));
+  for (QWidget* target : {static_cast<QWidget*>(gMainDialog), static_cast<QWidget*>(gKaraokeDialog)}) {
+    SCOPED_TRACE(target->windowTitle().toStdString());
+    StartWithFile(second.c_str());
+    Drop(target, {QUrl::fromLocalFile(QString::fromStdString(first)),
+                  QUrl::fromLocalFile(QString::fromStdString(second))});
+    EXPECT_EQ(Line(), first);
+    EXPECT_TRUE(MIDIPlayer_Playing());
+  }
+}
+
+TEST_F(ShellTest, ADropWhoseFirstItemIsNoLocalFileOpensNothing) {
+  const std::string path = WriteFile("drop.mid", LongSong(60));
+  Drop(gMainDialog, {QUrl("https://example.org/song.mid"), QUrl::fromLocalFile(QString::fromStdString(path))});
+  EXPECT_EQ(MIDIPlayer_GetSong(), nullptr);
+  EXPECT_EQ(Line(), "(Using std Win32 Midi)");
+}
+
+// A file that is no MIDI file replaces the song (its path shown, nothing
+// plays); one that cannot be read at all leaves the playing song alone. Each
+// is told to the user, naming the file and the reason.
+TEST_F(ShellTest, FilesThatCannotBePlayedAreToldAndOnlyReadableOnesReplaceTheSong) {
+  const std::string playing = WriteFile("playing.mid", LongSong(60));
+  const std::string notMidi = WriteFile("notes.txt", smf::Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
+  const std::string noDivision = WriteFile(
+      "division0.mid", smf::File(0, 0).Add(smf::Track().NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60).End()).ToBytes());
+  const std::string longPath = FileDir() + "/" + std::string(300, 'x') + ".mid";
+  struct Case {
+    std::string path;
+    bool replaces;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {notMidi, true, "is not a MIDI file"},
+      {noDivision, true, "cannot be played"},
+      {FileDir() + "/missing.mid", false, "No such file or directory"},
+      {FileDir(), false, "Is a directory"},
+      {"\"" + playing + "\"", false, "No such file or directory"},  // quotation marks are kept
+      {longPath, false, "longer than 255 characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    StartWithFile(playing.c_str());
+    IndSong* old = MIDIPlayer_GetSong();
+    mMessages.clear();
+
+    StartWithFile(c.path.c_str());
+    ASSERT_EQ(mMessages.size(), 1u);
+    EXPECT_TRUE(mMessages[0].text.contains(QString::fromStdString(c.path))) << mMessages[0].text.toStdString();
+    EXPECT_TRUE(mMessages[0].text.contains(c.reason)) << mMessages[0].text.toStdString();
+    if (c.replaces) {
+      EXPECT_NE(MIDIPlayer_GetSong(), old);
+      EXPECT_NE(MIDIPlayer_GetSong(), nullptr);
+      EXPECT_EQ(Line(), c.path);
+      EXPECT_FALSE(MIDIPlayer_Playing());
+      ExpectButtons(true, false, false, "Pause");  // a song is there, if one that never starts
+    } else {
+      EXPECT_EQ(MIDIPlayer_GetSong(), old);
+      EXPECT_EQ(Line(), playing);
+      EXPECT_TRUE(MIDIPlayer_Playing());
+      ExpectButtons(false, true, true, "Pause");
+    }
+  }
+}
+
+TEST_F(ShellTest, AFileWithoutPermissionKeepsTheSongPlaying) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  const std::string playing = WriteFile("playing.mid", LongSong(60));
+  const std::string locked = WriteFile("locked.mid", LongSong(72));
+  chmod(locked.c_str(), 0);
+  StartWithFile(playing.c_str());
+  StartWithFile(locked.c_str());
+  ASSERT_EQ(mMessages.size(), 1u);
+  EXPECT_TRUE(mMessages[0].text.contains("Permission denied"));
+  EXPECT_EQ(Line(), playing);
+}

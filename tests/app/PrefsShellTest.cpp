@@ -1,0 +1,89 @@
+// Preferences through start-up and shutdown: a first run, and the karaoke
+// window's font and placement kept across a restart.
+#include <QSettings>
+#include <QTextEdit>
+
+#include "app/DialogUnits.h"
+#include "app/PrefsApply.h"
+#include "karaoke/CWinKar.h"
+#include "tests/app/ShellFixture.h"
+
+using namespace shelltest;
+
+namespace {
+QByteArray StoredValue() {
+  QSettings store(QSettings::NativeFormat, QSettings::UserScope, "TovelsMidiPlayer");
+  return store.value("vyrmain").toByteArray();
+}
+}  // namespace
+
+TEST_F(ShellTest, AFirstRunUsesTheTemplatePlacementAndStoresVersion2AtExit) {
+  ASSERT_TRUE(StoredValue().isEmpty()) << "this test process starts without settings";
+  const DialogBaseUnits units = BaseUnitsOf(DialogFont());
+  EXPECT_EQ(gKaraokeDialog->geometry().size(), DluToPixels(units, 60, 64, 204, 162).size());
+  EXPECT_EQ(gVYRPrefs.version, 0);
+
+  StopShell();
+  const QByteArray stored = StoredValue();
+  ASSERT_EQ(stored.size(), 108);
+  EXPECT_EQ(stored[0], 2);
+  EXPECT_EQ(static_cast<uint8_t>(stored[64]), 44);  // a placement was taken
+  EXPECT_EQ(mDevicesDestroyed, 1);
+}
+
+TEST_F(ShellTest, FontAndKaraokeWindowGeometryComeBackAfterARestart) {
+  const QRect placed(130, 90, 420, 310);
+  gKaraokeDialog->setGeometry(placed);
+  LOGFONTA font{};
+  font.lfHeight = -27;
+  font.lfWeight = 700;
+  font.lfItalic = 1;
+  gKarDisplay->SetFont(font);
+  StopShell();
+
+  StartShell();
+  EXPECT_EQ(gKaraokeDialog->geometry(), placed);
+  EXPECT_EQ(gKarDisplay->GetFont().lfHeight, -27);
+  EXPECT_EQ(gKarDisplay->GetFont().lfWeight, 700);
+  const QFont shown = gKaraokeDialog->LyricsControl()->font();
+  EXPECT_EQ(shown.pixelSize(), 27);
+  EXPECT_TRUE(shown.bold());
+  EXPECT_TRUE(shown.italic());
+}
+
+TEST(Placement, AZeroLengthPlacementIsNotApplied) {
+  shelltest::ConfigDir();
+  QtTestApp();
+  QWidget window;
+  window.setGeometry(40, 50, 200, 100);
+  WINDOWPLACEMENT p = PlacementOf(&window);
+  EXPECT_EQ(p.length, 44u);
+  EXPECT_EQ(p.showCmd, kShowNormal);
+  EXPECT_EQ(p.rcNormalPosition.left, 40);
+  EXPECT_EQ(p.rcNormalPosition.bottom, 150);
+
+  p.rcNormalPosition = {10, 20, 310, 220};
+  for (const uint32_t length : {0u, 43u, 45u}) {
+    p.length = length;
+    ApplyPlacement(&window, p);
+    EXPECT_EQ(window.geometry(), QRect(40, 50, 200, 100)) << length;
+  }
+  p.length = 44;
+  ApplyPlacement(&window, p);
+  EXPECT_EQ(window.geometry(), QRect(10, 20, 300, 200));
+}
+
+TEST_F(ShellTest, ClosingTheMainWindowEndsTheBackgroundThreadBeforeShutdown) {
+  StartWithFile((std::string(VYR_EXAMPLES_DIR) + "/demo.kar").c_str());
+  EXPECT_FALSE(gEndRequested);
+  gMainDialog->close();
+  EXPECT_TRUE(gEndRequested);
+  EXPECT_TRUE(gMainDialog->isVisible()) << "the window stays until shutdown";
+  RunEventLoop();
+  EXPECT_TRUE(gBkgThreadEnded);
+  ShutDownShell();
+  EXPECT_EQ(gMainDialog, nullptr);
+  EXPECT_EQ(gKarEngine, nullptr);
+  EXPECT_EQ(mDevicesDestroyed, 1);
+  EXPECT_EQ(StoredValue().size(), 108);
+}

@@ -1,0 +1,54 @@
+// The player with a test hook, for tests that run the program as a user
+// starts it: the same start-up, loop and shutdown (VyrMain), with messages for
+// the user printed instead of shown, and on standard output what a test needs:
+//   line103: <text>    once the program runs (after the command-line file)
+//   playing: <0|1>     VYR_PROBE_CLOSE_MS later, just before the main window is closed
+//   message: <text>    each message for the user
+//   exit: <code> threads: <n>   after VyrMain has returned
+// Built only into this test program, never into vyrplayer.
+#include <dirent.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <QTimer>
+
+#include "app/MainDialog.h"
+#include "app/Shell.h"
+#include "app/ShellGlobals.h"
+#include "app/UserMessage.h"
+#include "engine/MIDIPlayerEngine.h"
+
+namespace {
+
+int ThreadCount() {
+  int n = 0;
+  if (DIR* tasks = opendir("/proc/self/task")) {
+    while (const dirent* e = readdir(tasks))
+      if (e->d_name[0] != '.') ++n;
+    closedir(tasks);
+  }
+  return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SetUserMessageSink([](const QString&, const QString& text) {
+    std::printf("message: %s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+  });
+  const char* closeMs = std::getenv("VYR_PROBE_CLOSE_MS");
+  const int closeAfter = closeMs ? std::atoi(closeMs) : 0;
+  const int code = VyrMain(argc, argv, [closeAfter] {
+    std::printf("line103: %s\n", gMainDialog->Line().toUtf8().constData());
+    std::fflush(stdout);
+    QTimer::singleShot(closeAfter, [] {
+      std::printf("playing: %d\n", int(MIDIPlayer_Playing()));
+      std::fflush(stdout);
+      gMainDialog->close();  // as the user closes it
+    });
+  });
+  std::printf("exit: %d threads: %d\n", code, ThreadCount());
+  return code;
+}

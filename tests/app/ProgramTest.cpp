@@ -1,0 +1,126 @@
+// The program run as a user runs it (the test build with its hook, see
+// ProbeMain.cpp), on real outputs: the synthesizer plug-in playing through
+// FluidSynth into a private JACK server on the dummy backend, or the MIDI port
+// on that server, or nothing at all.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/JackTestServer.h"
+
+namespace {
+
+struct ProgramRun {
+  std::string out;
+  std::string err;
+  int exitCode = -1;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string NewDir() {
+  char pattern[] = "/tmp/vyr-program-test-XXXXXX";
+  const char* made = mkdtemp(pattern);
+  return made ? made : "/tmp";
+}
+
+/// Runs the program with args in the environment set up by the test, with a
+/// settings folder of its own; it closes its main window after closeMs.
+ProgramRun RunProgram(const std::string& args, const std::string& configDir, int closeMs, bool withPlugin) {
+  setenv("XDG_CONFIG_HOME", configDir.c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("VYR_PROBE_CLOSE_MS", std::to_string(closeMs).c_str(), 1);
+  // FluidSynth's OpenMP pool keeps a parked worker for the life of the process;
+  // with one OpenMP thread there is none, and the count is of our threads only.
+  setenv("OMP_NUM_THREADS", "1", 1);
+  if (withPlugin) setenv("LD_LIBRARY_PATH", VYRQT_DIR, 1);
+  else unsetenv("LD_LIBRARY_PATH");
+  const std::string errPath = configDir + "/stderr.txt";
+  // A program that hangs fails the test instead of holding up the suite.
+  const std::string command = "timeout 120 '" VYR_PROBE_PATH "' " + args + " 2>'" + errPath + "'";
+  ProgramRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe)) run.out += buffer;
+  const int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.err = ReadAll(errPath);
+  return run;
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifndef VYR_WITH_JACK_TESTS
+    GTEST_SKIP() << "JACK tests are turned off (VYR_WITH_JACK_TESTS)";
+#endif
+    std::string why;
+    if (!mServer.Start(&why)) GTEST_SKIP() << "no JACK server: " << why;
+  }
+  JackTestServer mServer;
+};
+
+}  // namespace
+
+TEST_F(ProgramTest, WithoutThePluginItPlaysThroughTheMidiPortAndEndsCleanly) {
+  const std::string config = NewDir();
+  const ProgramRun run = RunProgram("", config, 300, false);
+  EXPECT_TRUE(Has(run.out, "line103: (Using std Win32 Midi)\n")) << run.out << run.err;
+  EXPECT_TRUE(Has(run.out, "exit: 1 threads: 1\n")) << run.out;
+  EXPECT_EQ(run.exitCode, 1);
+  const std::string stored = ReadAll(config + "/TovelsMidiPlayer.conf");
+  EXPECT_TRUE(Has(stored, "vyrmain=\"@ByteArray(\\x2\\0\\0\\0")) << "version 2 stored at exit:\n" << stored;
+}
+
+TEST_F(ProgramTest, WithThePluginItSaysSoAndPlaysAKaraokeFileFromTheCommandLine) {
+  const std::string config = NewDir();
+  ProgramRun run = RunProgram("", config, 200, true);
+  EXPECT_TRUE(Has(run.out, "line103: (Using QUICKTIME Music)\n")) << run.out << run.err;
+  EXPECT_EQ(run.exitCode, 1);
+
+  const std::string demo = std::string(VYR_EXAMPLES_DIR) + "/demo.kar";
+  run = RunProgram("'" + demo + "'", config, 1500, true);
+  EXPECT_TRUE(Has(run.out, "line103: " + demo + "\n")) << run.out << run.err;
+  EXPECT_TRUE(Has(run.out, "playing: 1\n")) << run.out;
+  EXPECT_FALSE(Has(run.out, "message:")) << run.out;
+  EXPECT_TRUE(Has(run.out, "exit: 1 threads: 1\n")) << run.out;
+  EXPECT_EQ(run.exitCode, 1);
+}
+
+TEST_F(ProgramTest, AMissingCommandLineFileIsToldAndTheProgramRunsOn) {
+  const std::string config = NewDir();
+  const ProgramRun run = RunProgram("/nonexistent/song.kar", config, 200, false);
+  EXPECT_TRUE(Has(run.out, "message: \"/nonexistent/song.kar\" cannot be opened: No such file or directory"))
+      << run.out;
+  EXPECT_TRUE(Has(run.err, "vyrplayer: \"/nonexistent/song.kar\" cannot be opened")) << run.err;
+  EXPECT_TRUE(Has(run.out, "line103: (Using std Win32 Midi)\n")) << run.out;
+  EXPECT_EQ(run.exitCode, 1);
+}
+
+TEST(ProgramWithoutOutput, AStartWithNoOutputAtAllIsToldWithBothReasons) {
+  const std::string config = NewDir();
+  // No JACK server to find (and none started), the plug-in on the path.
+  setenv("JACK_DEFAULT_SERVER", ("vyr-absent-" + std::to_string(getpid())).c_str(), 1);
+  setenv("JACK_NO_START_SERVER", "1", 1);
+  const ProgramRun run = RunProgram("", config, 0, true);
+  if (Has(run.out, "line103: ")) GTEST_SKIP() << "this machine has a MIDI or audio output: " << run.out;
+  EXPECT_TRUE(Has(run.out, "message: The player cannot start: there is no MIDI output.")) << run.out;
+  EXPECT_TRUE(Has(run.out, "plug-in could not be used (")) << run.out;
+  EXPECT_TRUE(Has(run.err, "vyrplayer: The player cannot start")) << run.err;
+  EXPECT_EQ(run.exitCode, 1);
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The player's shell built in the test process as start-up builds it: the
+// engine on the real clock and timer thread, both windows offscreen, the
+// karaoke display and engine, the background thread, and a recording device
+// in place of the output. Messages for the user are collected, not shown.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QString>
+
+#include "app/KaraokeDialog.h"
+#include "app/MainDialog.h"
+#include "app/OutputChoice.h"
+#include "app/PrefsStore.h"
+#include "app/Shell.h"
+#include "app/ShellGlobals.h"
+#include "app/StartWithFile.h"
+#include "app/UserMessage.h"
+#include "engine/MIDIPlayerEngine.h"
+#include "tests/karaoke/QtTestApp.h"
+#include "tests/support/RecordingDevice.h"
+#include "tests/support/SmfBytes.h"
+
+namespace shelltest {
+
+/// A private, empty settings folder for this test process, set before the
+/// first settings object exists.
+inline const std::string& ConfigDir() {
+  static const std::string dir = [] {
+    char pattern[] = "/tmp/vyr-app-test-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    const std::string path = made ? made : "/tmp";
+    setenv("XDG_CONFIG_HOME", path.c_str(), 1);
+    return path;
+  }();
+  return dir;
+}
+
+/// A folder for the files a test opens.
+inline std::string FileDir() { return ConfigDir() + "/files"; }
+
+inline std::string WriteFile(const std::string& name, const smf::Bytes& bytes) {
+  mkdir(FileDir().c_str(), 0700);
+  const std::string path = FileDir() + "/" + name;
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+/// A format-0 song of one note on key held for about twenty seconds.
+inline smf::Bytes LongSong(uint8_t key) {
+  return smf::File(0, 96)
+      .Add(smf::Track().Tempo(0, 500000).Program(0, 0, 0).NoteOn(0, 0, key, 100).NoteOff(96 * 40, 0, key).End())
+      .ToBytes();
+}
+
+/// Serves this thread's events until done() or about ten seconds have passed
+/// (then the caller's expectation fails, never a timing bound of its own).
+inline bool ServeUntil(const std::function<bool()>& done) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+struct Message {
+  QString title;
+  QString text;
+};
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ConfigDir();
+    QtTestApp();
+    mPreviousSink = SetUserMessageSink([this](const QString& title, const QString& text) {
+      mMessages.push_back({title, text});
+    });
+    StartShell();
+  }
+
+  void TearDown() override {
+    if (gMainDialog) StopShell();
+    SetUserMessageSink(mPreviousSink);
+  }
+
+  /// Start-up as the program does it, with the recording device.
+  void StartShell() {
+    LoadVYRPrefs();
+    CreateShell();
+    mDevice = new RecordingDevice(&mDevicesDestroyed);
+    InstallDevice(mDevice, QString::fromLatin1(kUsingPortText));
+    StartBackgroundThread();
+    AdjustButtons();
+  }
+
+  /// The user closes the main window; the program ends as it does.
+  void StopShell() {
+    gMainDialog->close();
+    RunEventLoop();
+    ShutDownShell();
+    mDevice = nullptr;
+  }
+
+  static QPushButton* Button(int id) { return qobject_cast<QPushButton*>(gMainDialog->Control(id)); }
+  static std::string Line() { return gMainDialog->Line().toStdString(); }
+
+  RecordingDevice* mDevice = nullptr;
+  std::atomic<int> mDevicesDestroyed{0};
+  std::vector<Message> mMessages;
+  UserMessageSink mPreviousSink;
+};
+
+}  // namespace shelltest
