@@ -85,6 +85,8 @@ MainDialog::MainDialog() {
   // Dragging the thumb holds the updates; its release moves playback there.
   connect(mSlider, &QSlider::sliderPressed, this, [] { gUpdateProgress = false; });
   connect(mSlider, &QSlider::sliderMoved, this, [](int) { gUpdateProgress = false; });
+  // A click beside the thumb or a key moves it; the next update puts it back.
+  connect(mSlider, &QSlider::actionTriggered, this, [this](int) { mSliderShowsLatest = false; });
   connect(mSlider, &QSlider::sliderReleased, this, [this] {
     MIDIPlayer_SetTime(mSlider->value());
     gUpdateProgress = true;
@@ -132,16 +134,24 @@ void MainDialog::dropEvent(QDropEvent* event) {
 }
 
 void MainDialog::PostProgress(int32_t position, int32_t length) {
+  // Nothing moves while stopped or paused: the user-interface thread then
+  // sleeps instead of being woken on every background pass.
+  if (mSliderShowsLatest && position == mPosition && length == mLength) return;
   mPosition = position;
   mLength = length;
+  mSliderShowsLatest = true;
   if (mProgressQueued.exchange(true)) return;  // the queued update will show these values
   QMetaObject::invokeMethod(this, [this] { ShowProgress(); }, Qt::QueuedConnection);
 }
 
 void MainDialog::ShowProgress() {
   mProgressQueued = false;
-  // The user may have taken the thumb since the update was queued.
-  if (!gUpdateProgress) return;
+  // The user may have taken the thumb since the update was queued; it is
+  // brought up to date after the release.
+  if (!gUpdateProgress) {
+    mSliderShowsLatest = false;
+    return;
+  }
   mSlider->setMaximum(mLength);
   mSlider->setValue(mPosition);
 }

@@ -22,7 +22,9 @@ class MainDialog : public QWidget {
 
   /// Takes a new position and length for the slider from any thread. The
   /// slider is moved on this window's thread; at most one move is queued at a
-  /// time, and it shows the latest values given. Never waits.
+  /// time, and it shows the latest values given. Values the slider already
+  /// shows are not queued again, unless the user has moved the slider since.
+  /// Never waits.
   void PostProgress(int32_t position, int32_t length);
 
   /// The control with the given id, or nil.
@@ -43,6 +45,7 @@ class MainDialog : public QWidget {
   std::atomic<bool> mProgressQueued{false};
   std::atomic<int32_t> mPosition{0};
   std::atomic<int32_t> mLength{0};
+  std::atomic<bool> mSliderShowsLatest{false};  // false: the next values are queued
 };
 
 /// Play enabled exactly with a song that is not playing, Stop and Pause exactly

@@ -58,6 +58,23 @@ TEST_F(ShellTest, TheSliderFollowsPlaybackUntilTheThumbIsDragged) {
   ASSERT_TRUE(ServeUntil([&] { return Slider()->value() > len * 3 / 4; }));
 }
 
+TEST_F(ShellTest, AClickBesideTheThumbIsUndoneByTheNextUpdate) {
+  StartWithFile(WriteFile("long.mid", LongSong(60)).c_str());
+  ASSERT_TRUE(ServeUntil([&] { return Slider()->value() > 0; }));
+  Button(105)->click();  // paused: the position stands still
+  int32_t pos = 0, len = 0;
+  MIDIPlayer_GetPositionAndLength(&pos, &len);
+  ASSERT_TRUE(ServeUntil([&] { return Slider()->value() == pos; }));
+
+  Slider()->setPageStep(len / 4);
+  Slider()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_GT(Slider()->value(), pos);
+  ASSERT_TRUE(ServeUntil([&] { return Slider()->value() == pos; }));
+  int32_t after = 0;
+  MIDIPlayer_GetPositionAndLength(&after, &len);
+  EXPECT_EQ(after, pos) << "only a released drag moves playback";
+}
+
 TEST_F(ShellTest, ClosingTheKaraokeWindowHidesItAndTheKaraokeButtonShowsItAgain) {
   StartWithFile((std::string(VYR_EXAMPLES_DIR) + "/demo.kar").c_str());
   const QString lyrics = gKaraokeDialog->LyricsControl()->toPlainText();

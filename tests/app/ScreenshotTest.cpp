@@ -1,0 +1,60 @@
+// Pictures of both windows while a karaoke song plays, for the documentation
+// (saved to $VYR_SCREENSHOT_DIR, else beside this test program), checked for
+// what a user must see: the lyrics on their dark blue, partly sung in yellow.
+#include <QImage>
+#include <QPixmap>
+#include <QSlider>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include "karaoke/CWinKar.h"
+#include "tests/app/ShellFixture.h"
+
+using namespace shelltest;
+
+namespace {
+
+int SungCharacters(QTextEdit& edit) {
+  int sung = 0;
+  for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().foreground().color() == CWinKar::kHiliteColor) sung += it.fragment().length();
+  return sung;
+}
+
+int PixelsOf(const QImage& image, QColor colour) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == colour;
+  return n;
+}
+
+QString ShotDir() {
+  const QByteArray dir = qgetenv("VYR_SCREENSHOT_DIR");
+  return dir.isEmpty() ? QString(VYR_SCREENSHOT_DIR) : QString::fromLocal8Bit(dir);
+}
+
+}  // namespace
+
+TEST_F(ShellTest, BothWindowsWhileAKaraokeSongPlays) {
+  StartWithFile((std::string(VYR_EXAMPLES_DIR) + "/demo.kar").c_str());
+  gKaraokeDialog->resize(480, 300);
+  LOGFONTA large{};  // as a user sets it in the Font dialog: 22 pixels, bold
+  large.lfHeight = -22;
+  large.lfWeight = 700;
+  gKarDisplay->SetFont(large);
+  QTextEdit& lyrics = *gKaraokeDialog->LyricsControl();
+  // A few syllables of the first line sung.
+  ASSERT_TRUE(ServeUntil([&] { return SungCharacters(lyrics) >= 12; }));
+  ASSERT_TRUE(ServeUntil([&] { return gMainDialog->findChild<QSlider*>("ctl106")->value() > 0; }));
+
+  const QImage main = gMainDialog->grab().toImage();
+  const QImage karaoke = gKaraokeDialog->grab().toImage();
+  EXPECT_EQ(main.size(), gMainDialog->size() * gMainDialog->devicePixelRatio());
+  EXPECT_GT(PixelsOf(karaoke, CWinKar::kBackColor), karaoke.width() * karaoke.height() / 2);
+  EXPECT_GT(PixelsOf(karaoke, CWinKar::kHiliteColor), 0) << "no sung syllable shows";
+  EXPECT_GT(PixelsOf(karaoke, CWinKar::kTextColor), 0) << "no syllable to sing shows";
+  EXPECT_TRUE(main.save(ShotDir() + "/main-window.png"));
+  EXPECT_TRUE(karaoke.save(ShotDir() + "/karaoke-window.png"));
+}
