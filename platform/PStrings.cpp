@@ -5,17 +5,17 @@
 #include "VyrError.h"
 
 FSSpec FSSpecFromPath(const char* thePath) {
-  FSSpec spec{};
+  FSSpec fileSpec{};
   const std::size_t len = std::strlen(thePath);
   if (len > 255) throw VyrError(-1);
-  spec.path[0] = static_cast<unsigned char>(len);
-  std::memcpy(spec.path + 1, thePath, len);
-  return spec;
+  fileSpec.path[0] = static_cast<unsigned char>(len);
+  std::memcpy(fileSpec.path + 1, thePath, len);
+  return fileSpec;
 }
 
-void FSSpecToPath(const FSSpec& spec, char* thePath, int maxPath) {
+void FSSpecToPath(const FSSpec& fileSpec, char* thePath, int maxPath) {
   if (maxPath <= 0) return;
-  PSToCS(spec.path, thePath, static_cast<int16_t>(maxPath - 1 > 255 ? 255 : maxPath - 1));
+  PSToCS(fileSpec.path, thePath, static_cast<int16_t>(maxPath - 1 > 255 ? 255 : maxPath - 1));
 }
 
 int16_t PSLength(const unsigned char* pstr) { return pstr[0]; }

@@ -36,10 +36,10 @@ class IndSong : public MIDIAbstractStorage {
   int32_t GetLastDate() const { return mLastDate; }
 
   void CalcLastDate();
-  /// Part 4.1: appends the invisible karaoke track; its source is track 2 when the
+  /// Appends the invisible karaoke track; its source is track 2 when the
   /// song has more than two tracks, else track 0 (nil when absent).
   void CreateKarTrack();
-  /// Part 4.1: fills the karaoke track from the source track. Raises 'nilP' before
+  /// Fills the karaoke track from the source track. Raises 'nilP' before
   /// CreateKarTrack.
   void UpdateKarTrack();
 

@@ -1,5 +1,5 @@
 #pragma once
-// The song builder (Part 1.5): turns a SeqSong into an IndSong, track by track,
+// The song builder: turns a SeqSong into an IndSong, track by track,
 // broadcasting progress that a listener may cancel.
 #include <cstdint>
 

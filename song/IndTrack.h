@@ -22,7 +22,7 @@ struct RGBColor {
   int16_t blue;
 };
 
-/// The application's free-memory test of Part 1.4: always true here.
+/// The application's free-memory test: always true here.
 int16_t EnoughFreeMemAvailable();
 
 class IndTrack {

@@ -15,8 +15,7 @@ bool GetKarTextEvent(const MEvent& e, unsigned char* type, const unsigned char**
   if (e.mStatus != 0xFF || e.mDataLen < 2) return false;
   const unsigned char* data = e.DataPtr();
   if (data[0] < 0x01 || data[0] > 0x0F) return false;
-  // Part 4.1 leaves open a length field of more than one byte: such an event is
-  // skipped, here and in the lyrics loader, so that text positions stay aligned.
+  // A text event whose length field takes more than one byte is skipped, here and in the lyrics loader, so that text positions stay aligned.
   if (data[1] & 0x80) return false;
   // An event whose declared length exceeds its stored bytes (only a garbled file
   // makes one) is skipped too: its text is not all there.

@@ -1,5 +1,5 @@
 #pragma once
-// The karaoke track builder (Part 4.1): one karaoke event (meta type 0x70) per
+// The karaoke track builder: one karaoke event (meta type 0x70) per
 // lyric syllable of the source track, saying where the syllable lies in the
 // lyrics text.
 #include <cstdint>
@@ -26,11 +26,11 @@ constexpr int16_t kKaraokePrmRecSize = 10;
 KaraokePrmRec KaraokePrmRecFromBytes(const unsigned char* bytes);
 
 /// The text of a text-type meta event (types 1-15), by the one rule that the
-/// karaoke track builder and the lyrics loader (Part 4.2) share so that text
+/// karaoke track builder and the lyrics loader share so that text
 /// positions agree. The event is used only when its stored data hold the type, a
 /// length field of ONE byte (below 0x80) and that many text bytes. Skipped: events
-/// whose length field has its high bit set (a multi-byte or non-minimal length;
-/// Part 4.1 leaves it open, design decision: skip), and events whose declared
+/// whose length field has its high bit set (a multi-byte or non-minimal length),
+/// and events whose declared
 /// length exceeds the bytes stored. Fills *type, *text (inside the event's data)
 /// and *len and returns true; false for any other event.
 bool GetKarTextEvent(const MEvent& e, unsigned char* type, const unsigned char** text,

@@ -48,7 +48,8 @@ int16_t MIDIStorage::Read(SeqSong* song) {
   mStream->SetMarker(0, streamFrom_Start);
   ChunkHeader peek{};
   GetNextChunkHeader(mStream, &peek);
-  // Decided mend: the header chunk is bounded like a track chunk.
+  // The header chunk is bounded like a track chunk: a hostile length must not
+  // make us allocate gigabytes.
   if (!ChunkLengthOk(peek.length)) return kSmfErrNotMidi;
   XChunk header(kChunkTypeMThd);
   if (int16_t err = header.ReadFromStream(mStream)) return err;
@@ -85,7 +86,7 @@ int16_t MIDIStorage::Read(SeqSong* song) {
   return 0;
 }
 
-MIDIFile::MIDIFile(const FSSpec& spec) : MIDIStorage(new LFileStream(&spec)) {}
+MIDIFile::MIDIFile(const FSSpec& fileSpec) : MIDIStorage(new LFileStream(&fileSpec)) {}
 
 MIDIFile::~MIDIFile() { delete mStream; }
 

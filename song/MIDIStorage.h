@@ -32,7 +32,7 @@ class MIDIStorage {
 /// A MIDIStorage over a file stream that it opens and owns.
 class MIDIFile : public MIDIStorage {
  public:
-  explicit MIDIFile(const FSSpec& spec);
+  explicit MIDIFile(const FSSpec& fileSpec);
   ~MIDIFile() override;
 
   /// Whether the file could be opened, and errno when it could not.

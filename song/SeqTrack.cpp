@@ -27,7 +27,7 @@ int16_t SeqTrack::GetEvent(int32_t* offset, uint32_t* deltaTime, unsigned char* 
     *runningStatus = 1;
     --*offset;
     if (channelStatus && *channelStatus >= 0x80) {
-      // Decided mend: the last channel status, not a meta or sysex status in between.
+      // The last channel status, not a meta or sysex status in between.
       *status = *channelStatus;
       *dataLen = kVoiceMsgLens[(*status >> 4) % 8];
     }

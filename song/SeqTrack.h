@@ -14,7 +14,7 @@ class SeqTrack : public XChunk {
   /// data end inside it.
   int16_t GetVarLen(int32_t* offset, uint32_t* value) const;
 
-  /// Decodes the event at *offset and advances *offset past it (Part 1.3).
+  /// Decodes the event at *offset and advances *offset past it.
   /// *status and *dataLen are in-out: keep them from call to call (running status).
   /// dataPtr must hold kMaxEventDataLen (256) bytes. Meta events yield the type
   /// byte, the length field as in the file and the payload (cut to 0x7F + 127 bytes
@@ -22,9 +22,9 @@ class SeqTrack : public XChunk {
   ///
   /// channelStatus (in-out, start it at 0) carries the last channel status
   /// (0x80-0xEF) of the track: a running-status data byte then takes that status and
-  /// its length even after meta or system exclusive events (design.md, decided
-  /// mends). While it is 0 (no channel message yet), or when it is nil, running
-  /// status reuses *status and *dataLen as the Part says.
+  /// its length even after meta or system exclusive events, which would otherwise
+  /// turn the following notes into garbage. While it is 0 (no channel message yet),
+  /// or when it is nil, running status reuses *status and *dataLen.
   ///
   /// Returns 0, kSmfErrTrackEnd at the end of the data, kSmfErrChunkEnd for an event
   /// cut off by it, kSmfErrNegativeLen or kSmfErrTooLong.

@@ -1,5 +1,5 @@
 #pragma once
-// The result codes of the Standard MIDI File reader (Part 1.3): 0 for success,
+// The result codes of the Standard MIDI File reader: 0 for success,
 // negative for an error. Raised errors (VyrError) are separate.
 #include <cstdint>
 

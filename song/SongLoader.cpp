@@ -6,7 +6,7 @@
 #include "song/SeqSong.h"
 
 namespace {
-/// Steps 3 to 6 of Part 5.3 over a reader that is already bound to its stream,
+/// Reading and building over a reader that is already bound to its stream,
 /// filling result as it goes.
 void ReadAndBuildInto(MIDIStorage& storage, LListener* progress, SongLoadResult& result) {
   auto seqSong = std::make_unique<SeqSong>();
@@ -34,8 +34,8 @@ SongLoadResult LoadSongFromFile(const char* path, LListener* progress) {
 }
 
 void LoadSongFromFileInto(const char* path, SongLoadResult* out, LListener* progress) {
-  const FSSpec spec = FSSpecFromPath(path);  // raises -1 for a path over 255 characters
-  MIDIFile file(spec);
+  const FSSpec fileSpec = FSSpecFromPath(path);  // raises -1 for a path over 255 characters
+  MIDIFile file(fileSpec);
   out->opened = file.IsOpen();
   out->openErrno = file.OpenError();
   ReadAndBuildInto(file, progress, *out);

@@ -1,5 +1,5 @@
 #pragma once
-// The one road from a file (or bytes) to an IndSong: steps 1 to 6 of Part 5.3,
+// The one road from a file (or bytes) to an IndSong, as the player opens a song,
 // shared by the player shell and vyrinfo.
 #include <cerrno>
 #include <cstdint>
@@ -20,7 +20,7 @@ struct SongLoadResult {
   int openErrno = 0;       // errno of the failed open
 };
 
-/// Part 5.3 steps 1 to 6: FSSpecFromPath, MIDIFile, SeqSong + Read, new IndSong,
+/// FSSpecFromPath, MIDIFile, SeqSong + Read, new IndSong,
 /// IndSongBuilder SetSource/SetDest/Build, SeqSong deleted. The song is made
 /// whatever Read and Build say. Raised errors (VyrError: -1 for a path over 255
 /// characters, 'asrt' from the reader or builder, ...) pass to the caller, with

@@ -19,8 +19,8 @@ std::string WriteTempFile(const std::string& bytes) {
 
 TEST(LFileStream, ShortReadAtTheEndIsNoError) {
   const std::string path = WriteTempFile("0123456789ABCDEF");
-  const FSSpec spec = FSSpecFromPath(path.c_str());
-  LFileStream stream(&spec);
+  const FSSpec fileSpec = FSSpecFromPath(path.c_str());
+  LFileStream stream(&fileSpec);
   ASSERT_TRUE(stream.IsOpen());
   stream.SetMarker(8, streamFrom_Start);
   char buf[20];
@@ -40,8 +40,8 @@ TEST(LFileStream, ShortReadAtTheEndIsNoError) {
 }
 
 TEST(LFileStream, MissingFileReadsNothing) {
-  const FSSpec spec = FSSpecFromPath("/nonexistent/vyr/file.mid");
-  LFileStream stream(&spec);
+  const FSSpec fileSpec = FSSpecFromPath("/nonexistent/vyr/file.mid");
+  LFileStream stream(&fileSpec);
   EXPECT_FALSE(stream.IsOpen());
   EXPECT_NE(stream.OpenError(), 0);
   char buf[8];

@@ -15,14 +15,14 @@ TEST(FSSpec, PathLengths) {
   } catch (const VyrError& e) {
     EXPECT_EQ(e.Code(), -1);
   }
-  const FSSpec spec = FSSpecFromPath("/tmp/song.mid");
-  EXPECT_EQ(spec.path[14], 0) << "zero fill after the characters";
+  const FSSpec fileSpec = FSSpecFromPath("/tmp/song.mid");
+  EXPECT_EQ(fileSpec.path[14], 0) << "zero fill after the characters";
 }
 
 TEST(FSSpec, ToPathCutsToTheBuffer) {
-  const FSSpec spec = FSSpecFromPath("/home/a/b.mid1");  // 14 characters
+  const FSSpec fileSpec = FSSpecFromPath("/home/a/b.mid1");  // 14 characters
   char out[5];
-  FSSpecToPath(spec, out, 5);
+  FSSpecToPath(fileSpec, out, 5);
   EXPECT_STREQ(out, "/hom");
 }
 

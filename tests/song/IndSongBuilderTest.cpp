@@ -1,4 +1,4 @@
-// Part 1.5: the song builder.
+// The song builder.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -271,7 +271,7 @@ TEST(IndSongBuilder, TruncatedEventEndsTheTrackQuietly) {
 }
 
 TEST(IndSongBuilder, RunningStatusAcrossMetaEvents) {
-  // Decided mend: the note after the text event keeps status 0x90.
+  // The note after the text event keeps status 0x90.
   smf::Track t = smf::Track().NoteOn(0, 0, 60, 100).Text(0, 1, "x").Running(10, {62, 100}).Running(0, {60, 0});
   OneTrack one = LoadTrack(t);
   ASSERT_EQ(one.track->mNEvents, 4);

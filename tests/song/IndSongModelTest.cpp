@@ -1,4 +1,4 @@
-// Part 1.4: the indexed song model.
+// The indexed song model.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -110,7 +110,7 @@ TEST(IndTrack, ArrayThatCannotGrow) {
 
 #ifndef VYR_NO_ADDRESS_LIMIT
 // Runs in a child process whose address space is capped 64 MB above its size: a
-// 380 MB array is refused by the allocator and MemError reports it (Part 1.2 mend).
+// 380 MB array is refused by the allocator and MemError reports it.
 [[noreturn]] void GrowUnderAnAddressLimit() {
   IndTrack track(nullptr);
   if (!track.AddEvent(EventAt(0))) std::_Exit(1);

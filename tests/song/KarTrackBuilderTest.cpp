@@ -1,4 +1,4 @@
-// Part 4.1: the karaoke track builder.
+// The karaoke track builder.
 #include <gtest/gtest.h>
 
 #include <string>

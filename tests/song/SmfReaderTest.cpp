@@ -1,4 +1,4 @@
-// Part 1.3: the Standard MIDI File reader.
+// The Standard MIDI File reader.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -46,8 +46,8 @@ struct Decoded {
 };
 
 /// Decodes every event of data with the decoder state carried over (channelStatus
-/// as the builder keeps it, or nil for the literal Part).
-std::vector<Decoded> DecodeAll(const Bytes& data, bool mend = true) {
+/// as the builder keeps it, or nil to reuse the previous event's status).
+std::vector<Decoded> DecodeAll(const Bytes& data, bool lastChannelStatus = true) {
   auto track = TrackOf(data);
   std::vector<Decoded> out;
   int32_t offset = 0;
@@ -58,7 +58,7 @@ std::vector<Decoded> DecodeAll(const Bytes& data, bool mend = true) {
   for (;;) {
     uint32_t delta = 0;
     const int16_t r = track->GetEvent(&offset, &delta, &status, &running, buf, &dataLen,
-                                      mend ? &channelStatus : nullptr);
+                                      lastChannelStatus ? &channelStatus : nullptr);
     Decoded d{r, delta, status, running, {}, offset};
     if (r == 0) d.data.assign(buf, buf + dataLen);
     out.push_back(d);
@@ -144,7 +144,7 @@ TEST(MIDIStorageRead, TrackChunkBound) {
 }
 
 TEST(MIDIStorageRead, HeaderChunkIsBoundedToo) {
-  // Decided mend: the header chunk obeys the track chunk's bound.
+  // The header chunk obeys the track chunk's bound.
   for (int64_t length : {int64_t{kMaxChunkLength}, int64_t{kMaxChunkLength} + 1, int64_t{0x7FFFFFFF},
                          int64_t{0x80000000}}) {
     SCOPED_TRACE(length);
@@ -364,7 +364,7 @@ TEST(SeqTrack, RunningStatus) {
   struct Case {
     const char* name;
     Bytes bytes;
-    bool mend;
+    bool lastChannelStatus;
     // The last event decoded: status, running flag, data.
     unsigned char status;
     int16_t running;
@@ -373,14 +373,14 @@ TEST(SeqTrack, RunningStatus) {
   const Case cases[] = {
       {"plain", {0x00, 0x90, 0x3C, 0x40, 0x10, 0x3E, 0x40}, true, 0x90, 1, {0x3E, 0x40}},
       {"one data byte", {0x00, 0xC1, 0x05, 0x00, 0x06}, true, 0xC1, 1, {0x06}},
-      // Decided mend: a meta event in between does not take over running status.
+      // A meta event in between does not take over running status.
       {"across a meta event", {0x00, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x01, 0x01, 'x', 0x00, 0x3E, 0x40},
        true, 0x90, 1, {0x3E, 0x40}},
       {"across a sysex", {0x00, 0xB0, 0x07, 0x64, 0x00, 0xF0, 0x01, 0xF7, 0x00, 0x0A, 0x40}, true, 0xB0, 1,
        {0x0A, 0x40}},
       {"across a real-time byte", {0x00, 0xE0, 0x00, 0x40, 0x00, 0xF8, 0x00, 0x01, 0x40}, true, 0xE0, 1,
        {0x01, 0x40}},
-      // The literal Part: the meta event's status and length are reused.
+      // Without the channel status the meta event's status and length are reused.
       {"literal across a meta event", {0x00, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x01, 0x01, 'x', 0x00, 0x3E, 0x40, 0x00},
        false, 0xFF, 1, {0x3E, 0x40, 0x00}},
       // No channel message yet: the documented behaviour (previous status and length).
@@ -390,7 +390,7 @@ TEST(SeqTrack, RunningStatus) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<Decoded> events = DecodeAll(c.bytes, c.mend);
+    const std::vector<Decoded> events = DecodeAll(c.bytes, c.lastChannelStatus);
     ASSERT_GE(events.size(), 2u);
     const Decoded& last = events[events.size() - 2];
     EXPECT_EQ(last.result, 0);

@@ -1,4 +1,4 @@
-// SongLoader: the file-to-song steps 1 to 6 of Part 5.3.
+// SongLoader: from a file to a song, as the player opens one.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -66,7 +66,7 @@ TEST(SongLoader, UnopenableAndNonMidiFiles) {
     EXPECT_EQ(r.openErrno, c.err);
     EXPECT_EQ(r.readResult, kSmfErrNotMidi);
     EXPECT_TRUE(r.built);
-    // Part 5.3: the song still replaces the old one: only an empty karaoke track.
+    // The song still replaces the old one: only an empty karaoke track.
     ASSERT_NE(r.song, nullptr);
     EXPECT_EQ(r.song->GetNumTracks(), 1);
     EXPECT_EQ(r.song->GetFormat(), -1);
@@ -95,7 +95,7 @@ TEST(SongLoader, RaisedErrorsPassThrough) {
 }
 
 TEST(SongLoader, PartlyReadSongIsBuilt) {
-  // Part 5.3 carries on whatever Read says: the tracks read before the failure count.
+  // Loading carries on whatever Read says: the tracks read before the failure count.
   const Bytes bytes = smf::File(1, 96).Add(smf::Track().NoteOn(7, 0, 60, 1)).CountTracks(3).ToBytes();
   SongLoadResult r = smf::Load(bytes);
   EXPECT_EQ(r.readResult, kSmfErrNotMidi);
