@@ -65,7 +65,6 @@ void CWinTimer::CallMeWhen(int32_t msDate) {
   int64_t delta = int64_t(msDate) - mWinClock->TimeAtCounter(static_cast<uint32_t>(nowMs));
   if (delta < 0) delta = 1;
   std::lock_guard lock(mStateLock);
-  mDeltaMS = static_cast<int32_t>(delta);
   mDeadlineNs = (nowMs + delta) * kNsPerMs;
   mActive = true;
   mGeneration.fetch_add(1);

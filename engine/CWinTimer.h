@@ -48,7 +48,6 @@ class CWinTimer : public XTimer {
   mutable PIMutex mStateLock;    // guards the arming below, briefly
   bool mActive = false;
   bool mWakePending = false;  // the semaphore is signalled: never release it twice
-  int32_t mDeltaMS = 0;
   int64_t mDeadlineNs = 0;  // CLOCK_MONOTONIC
   std::atomic<uint32_t> mGeneration{0};
   uint32_t mFiringGeneration = 0;  // the timer thread's own

@@ -1,8 +1,11 @@
 #include "engine/EngineNotify.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <atomic>
-#include <chrono>
-#include <semaphore>
 
 #include "engine/EngineQueries.h"
 #include "engine/EngineState.h"
@@ -11,20 +14,30 @@
 #include "platform/VyrError.h"
 
 namespace {
-// The background pass's wake-up. The flag keeps the semaphore at most 1 and
-// lets the producer skip the release while a wake-up is already pending.
-std::counting_semaphore<1> gWork{0};
-std::atomic<bool> gWorkPending{false};
+// The background pass's wake-up: 1 while a karaoke message waits unannounced.
+// A futex on this word, because the waits must not spin (the standard
+// semaphores spin and yield before they sleep, a cost paid on every pass) and
+// the producer, on the timer thread, must never block: it only flips the word
+// and, on the flip from 0, wakes the waiter.
+std::atomic<int> gWorkPending{0};
+static_assert(sizeof(std::atomic<int>) == sizeof(int), "the futex word is the atomic itself");
+
+long Futex(int op, int value, const timespec* timeout) {
+  return syscall(SYS_futex, reinterpret_cast<int*>(&gWorkPending), op, value, timeout, nullptr, 0);
+}
 }  // namespace
 
 void SignalKaraokeWork() {
-  if (!gWorkPending.exchange(true)) gWork.release();
+  if (gWorkPending.exchange(1) == 0) Futex(FUTEX_WAKE_PRIVATE, 1, nullptr);
 }
 
 bool MIDIPlayer_WaitForWork(int32_t ms) {
-  if (!gWork.try_acquire_for(std::chrono::milliseconds(ms > 0 ? ms : 0))) return false;
-  gWorkPending.store(false);
-  return true;
+  if (gWorkPending.exchange(0) == 1) return true;
+  if (ms > 0) {
+    const timespec timeout{ms / 1000, long(ms % 1000) * 1'000'000};
+    Futex(FUTEX_WAIT_PRIVATE, 0, &timeout);  // returns at once unless the word is still 0
+  }
+  return gWorkPending.exchange(0) == 1;
 }
 
 void BroadcastIfChanged(int32_t* oldValue, int32_t newValue, int32_t message) {

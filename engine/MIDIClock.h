@@ -27,7 +27,6 @@ class MIDIClock {
   void SetDivision(int32_t division) { mDivision = division; }
   void SetTimeSignature(TimeSignatureSpec sign) { mTimeSignature = sign; }
   int32_t GetTempo() const { return mTempo; }
-  int32_t GetDivision() const { return mDivision; }
   TimeSignatureSpec GetTimeSignature() const { return mTimeSignature; }
 
   /// The MIDI date of the synchronisation point.

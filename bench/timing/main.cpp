@@ -39,6 +39,13 @@ class NullStampDevice : public MIDIDevice {
     const int64_t late = MonotonicNs() - scheduled;
     std::lock_guard lock(mLock);
     if (mLateNs.size() < mLateNs.capacity()) mLateNs.push_back(late);
+    if (scheduled != mLastScheduled) ++mAlarms;
+    mLastScheduled = scheduled;
+  }
+  /// Alarms that sent something (distinct scheduled instants).
+  int Alarms() {
+    std::lock_guard lock(mLock);
+    return mAlarms;
   }
   std::vector<int64_t> Lateness() {
     std::lock_guard lock(mLock);
@@ -48,6 +55,8 @@ class NullStampDevice : public MIDIDevice {
  private:
   std::mutex mLock;
   std::vector<int64_t> mLateNs;
+  int64_t mLastScheduled = 0;
+  int mAlarms = 0;
 };
 
 // Drains the karaoke box as the karaoke engine does.
@@ -64,12 +73,13 @@ struct KaraokeDrain : LListener {
   int drained = 0;
 };
 
-// 16 channels of sixteenth notes, each channel offset by a few ticks so that
-// most dates differ (many alarms), a tempo change every 8 bars between 120 and
-// 150 beats per minute, and a lyrics track that becomes the karaoke track.
+// 16 channels of sixteenth notes, in four groups a few ticks apart (played,
+// not quantised: eight distinct dates per sixteenth), a tempo change every 8
+// bars between 120 and 150 beats per minute, and a lyrics track that becomes
+// the karaoke track.
 smf::Bytes GenerateSong(int seconds, int* events) {
-  // At the slower tempo a sixteenth lasts 125 ms; size the song for it.
-  const int sixteenths = seconds * 8 + 8;
+  // At the faster tempo a sixteenth lasts 100 ms; size the song for it.
+  const int sixteenths = seconds * 10 + 16;
   smf::Track conductor;
   conductor.TimeSig(0, 4, 2);
   for (int bar = 0, last = 0; bar * 16 < sixteenths; bar += 8) {
@@ -83,7 +93,7 @@ smf::Bytes GenerateSong(int seconds, int* events) {
   *events = 0;
   for (int ch = 0; ch < 16; ++ch) {
     smf::Track& t = voices[ch];
-    const int offset = ch * 5;
+    const int offset = (ch % 4) * 5;
     t.Program(0, uint8_t(ch), uint8_t(ch * 8));
     int at = 0;
     for (int i = 0; i < sixteenths; ++i) {
@@ -147,6 +157,7 @@ int main(int argc, char** argv) {
   });
 
   const int64_t cpu0 = ProcessCpuNs();
+  const int64_t backgroundCpu0 = ThreadCpuNs(pthread_self());
   const int64_t t0 = MonotonicNs();
   MIDIPlayer_StartPlay();
   int passes = 0;
@@ -156,6 +167,7 @@ int main(int argc, char** argv) {
     ++passes;
   }
   const int64_t wall = MonotonicNs() - t0;
+  const int64_t backgroundCpu = ThreadCpuNs(pthread_self()) - backgroundCpu0;
   const int64_t busyCpu = ThreadCpuNs(busy.native_handle());
   const int64_t cpu = ProcessCpuNs() - cpu0 - busyCpu;
   quit = true;
@@ -165,8 +177,10 @@ int main(int argc, char** argv) {
   const int64_t last = late.empty() ? 0 : late.back();
   std::sort(late.begin(), late.end());
   const double minutes = double(wall) / 60e9;
-  std::printf("played %.1f s, %zu messages timed, %d background passes, %d karaoke messages\n",
-              double(wall) / 1e9, late.size(), passes, drain.drained);
+  std::printf("played %.1f s, %zu messages timed in %d alarms (%.0f per second), %d background passes,"
+              " %d karaoke messages\n",
+              double(wall) / 1e9, late.size(), device->Alarms(), device->Alarms() / (double(wall) / 1e9),
+              passes, drain.drained);
   if (!late.empty())
     std::printf("lateness us: p50 %.0f  p99 %.0f  p99.9 %.0f  max %.0f  (min %.0f)\n",
                 Percentile(late, 50), Percentile(late, 99), Percentile(late, 99.9),
@@ -175,6 +189,8 @@ int main(int argc, char** argv) {
   std::printf("engine CPU: %.1f ms per minute of playback = %.3f%% of one core"
               " (process user+system minus the busy thread)\n",
               double(cpu) / 1e6 / minutes, 100.0 * double(cpu) / double(wall));
+  std::printf("  of which the background passes: %.1f ms per minute\n",
+              double(backgroundCpu) / 1e6 / minutes);
   std::printf("targets: p99 <= 300 us, drift <= 1000 us, CPU <= 1%%\n");
 
   MIDIPlayer_SetSong(nullptr);

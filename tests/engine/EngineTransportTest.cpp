@@ -252,7 +252,9 @@ TEST_F(EngineTransport, DeviceFlushPausesAndTheBackgroundPassResumes) {
   MIDIPlayer_PauseButton();  // Pause does nothing in this state
   EXPECT_FALSE(MIDIPlayer_Paused());
   dev->Clear();
+  const int tasks = dev->Tasks();
   MIDIPlayer_Task();  // flush, send date 480 at once, resume
+  EXPECT_EQ(dev->Tasks(), tasks + 1) << "the device's own processing time, once per pass";
   auto msgs = dev->Messages();
   ASSERT_FALSE(msgs.empty());
   EXPECT_EQ(msgs.back(), (Msg{0x90, 61, 1}));
