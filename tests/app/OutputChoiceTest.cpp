@@ -1,0 +1,50 @@
+// The choice of the output at start-up, on real outputs: the VYRQT plug-in
+// over FluidSynth, refused test plug-ins, and the MIDI port, all on a private
+// JACK server on the dummy backend.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/OutputChoice.h"
+#include "output/MIDIDevice.h"
+#include "support/JackTestServer.h"
+
+// The test plug-ins report their calls to the program that loads them.
+extern "C" void VyrTestPluginEvent(const char*) {}
+
+namespace {
+
+class OutputChoiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifndef VYR_WITH_JACK_TESTS
+    GTEST_SKIP() << "JACK tests are turned off (VYR_WITH_JACK_TESTS)";
+#endif
+    std::string why;
+    if (!mServer.Start(&why)) GTEST_SKIP() << "no JACK server: " << why;
+  }
+  JackTestServer mServer;
+};
+
+std::string TestPlugin(const char* name) { return std::string(TEST_PLUGIN_DIR) + "/lib" + name + ".so"; }
+
+}  // namespace
+
+TEST_F(OutputChoiceTest, TheSynthesizerPluginIsUsedWhenItStarts) {
+  const OutputChoice choice = ChooseOutputDevice(VYRQT_DIR "/libVYRQT.so");
+  std::unique_ptr<MIDIDevice> device(choice.device);
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(choice.line, "(Using QUICKTIME Music)");
+}
+
+TEST_F(OutputChoiceTest, ARefusedPluginLeadsToTheMidiPort) {
+  for (const std::string& plugin :
+       {std::string("/nonexistent/libVYRQT.so"), TestPlugin("VYRTESTNOTASK"), TestPlugin("VYRTESTFAIL")}) {
+    SCOPED_TRACE(plugin);
+    const OutputChoice choice = ChooseOutputDevice(plugin.c_str());
+    std::unique_ptr<MIDIDevice> device(choice.device);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(choice.line, "(Using std Win32 Midi)");
+  }
+}
