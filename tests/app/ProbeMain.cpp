@@ -2,11 +2,13 @@
 // starts it: the same start-up, loop and shutdown (VyrMain), with messages for
 // the user printed instead of shown, and on standard output what a test needs:
 //   line103: <text>    once the program runs (after the command-line file)
+//   nice: <n>          the process's nice value then
 //   playing: <0|1>     VYR_PROBE_CLOSE_MS later, just before the main window is closed
 //   message: <text>    each message for the user
 //   exit: <code> threads: <n>   after VyrMain has returned
 // Built only into this test program, never into vyrplayer.
 #include <dirent.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
   const int closeAfter = closeMs ? std::atoi(closeMs) : 0;
   const int code = VyrMain(argc, argv, [closeAfter] {
     std::printf("line103: %s\n", gMainDialog->Line().toUtf8().constData());
+    std::printf("nice: %d\n", getpriority(PRIO_PROCESS, 0));
     std::fflush(stdout);
     QTimer::singleShot(closeAfter, [] {
       std::printf("playing: %d\n", int(MIDIPlayer_Playing()));

@@ -130,6 +130,10 @@ TEST_F(ProgramTest, WithoutThePluginItPlaysThroughTheMidiPortAndEndsCleanly) {
   EXPECT_TRUE(Has(run.out, "line103: (Using std Win32 Midi)\n")) << run.out << run.err;
   EXPECT_TRUE(Has(run.out, "exit: 1 threads: 1\n")) << run.out;
   EXPECT_EQ(run.exitCode, 1);
+  // Only a privileged user may raise the priority; others run on at their own.
+  if (geteuid() == 0) {
+    EXPECT_TRUE(Has(run.out, "nice: -10\n")) << run.out;
+  }
   const std::string stored = ReadAll(config + "/TovelsMidiPlayer.conf");
   EXPECT_TRUE(Has(stored, "vyrmain=\"@ByteArray(\\x2\\0\\0\\0")) << "version 2 stored at exit:\n" << stored;
 }
