@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMetaObject>
+#include <QPixmap>
 #include <QTextEdit>
 
 #include "app/CommandLine.h"
@@ -33,9 +34,9 @@ namespace {
 std::thread gBkgThread;
 
 QIcon LoadIcon800() {
-  QIcon icon(QStringLiteral(":/vyrplayer/800.png"));
-  if (icon.isNull()) throw VyrError(kErrNilPointer);
-  return icon;
+  const QPixmap picture(QStringLiteral(":/vyrplayer/800.png"));
+  if (picture.isNull()) throw VyrError(kErrNilPointer);
+  return QIcon(picture);
 }
 
 void BkgThreadProc(MainDialog* dlg) {
