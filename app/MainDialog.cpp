@@ -25,20 +25,20 @@ constexpr int kOpen = 201, kAbout = 203, kKaraoke = 204, kFont = 205;
 
 QString ControlName(int id) { return QStringLiteral("ctl%1").arg(id); }
 
-struct ButtonSpec {
+struct ButtonLayout {
   int id;
   const char* text;
   int x, y, w, h;
 };
 
 // Template order, which is also the order of keyboard focus.
-constexpr ButtonSpec kLeftButtons[] = {
+constexpr ButtonLayout kLeftButtons[] = {
     {kOpen, "Open ...", 2, 2, 40, 14},
     {kAbout, "About ...", 2, 18, 40, 14},
     {kKaraoke, "Karaoke", 2, 40, 40, 14},
     {kFont, "Font ...", 2, 56, 40, 14},
 };
-constexpr ButtonSpec kTransportButtons[] = {
+constexpr ButtonLayout kTransportButtons[] = {
     {kPlay, "Play", 57, 28, 40, 14},
     {kStop, "Stop", 109, 28, 40, 14},
     {kPause, "Pause", 161, 28, 40, 14},
@@ -60,11 +60,11 @@ MainDialog::MainDialog() {
     f->setFrameStyle(QFrame::Box | QFrame::Sunken);  // etched
     f->setGeometry(DluToPixels(units, x, y, w, h));
   };
-  auto button = [&](const ButtonSpec& spec) {
-    auto* b = new QPushButton(QString::fromLatin1(spec.text), this);
-    b->setObjectName(ControlName(spec.id));
-    b->setGeometry(DluToPixels(units, spec.x, spec.y, spec.w, spec.h));
-    connect(b, &QPushButton::clicked, this, [this, id = spec.id] { Command(id); });
+  auto button = [&](const ButtonLayout& layout) {
+    auto* b = new QPushButton(QString::fromLatin1(layout.text), this);
+    b->setObjectName(ControlName(layout.id));
+    b->setGeometry(DluToPixels(units, layout.x, layout.y, layout.w, layout.h));
+    connect(b, &QPushButton::clicked, this, [this, id = layout.id] { Command(id); });
   };
 
   frame(202, 44, 2, 174, 20);
@@ -76,7 +76,7 @@ MainDialog::MainDialog() {
   mLine->setGeometry(DluToPixels(units, 50, 6, 160, 9));
   for (int i = 1; i < 4; ++i) button(kLeftButtons[i]);
   frame(206, 44, 24, 174, 46);
-  for (const ButtonSpec& spec : kTransportButtons) button(spec);
+  for (const ButtonLayout& layout : kTransportButtons) button(layout);
 
   mSlider = new QSlider(Qt::Horizontal, this);
   mSlider->setObjectName(ControlName(kSlider));
