@@ -330,6 +330,9 @@ TEST_F(EngineTransport, QueriesWhenIdleAndMeasureLength) {
   song->mTimeSignature = {6, 8};
   MIDIPlayer_SetSong(song.get());
   EXPECT_EQ(MIDIPlayer_GetMeasureLen(), 1440);
+  song->mTimeSignature = {4, 0};  // a denominator byte of 32 or more wraps 2^n to 0
+  EXPECT_EQ(MIDIPlayer_GetMeasureLen(), 0);
+  song->mTimeSignature = {6, 8};
   MIDIPlayer_StartPlay();
   Timer()->Fire();
   real->mNow += 100000;  // long after the song's end: the position stops at the length

@@ -179,3 +179,10 @@ TEST_F(MIDIClockTest, SetDateOnPausedClockIsAnchoredByTheNextArming) {
   EXPECT_EQ(real->mLastTimer->mArmings.back(), 40 + 500);
   EXPECT_EQ(Code([&] { timer.CallMeWhen(100); }), kErrAssert) << "a date before the anchor";
 }
+
+TEST(XTimer, CallUserProcWithoutACallbackRaisesNilP) {
+  FakeClock clock;
+  FakeTimer timer(&clock);
+  timer.CallMeWhen(0);
+  EXPECT_EQ(Code([&] { timer.Fire(); }), kErrNilPointer);
+}
