@@ -44,6 +44,8 @@ constexpr int16_t kErrUnplayableDivision = -30600;
 void MIDIPlayer_Initialize(XClock** theRClock);
 /// Stops playback and destroys the engine's objects, the device included (not
 /// the song). Does nothing when not initialised. When it returns, no alarm runs.
+/// Call it once no other thread calls the engine (the background thread has
+/// ended and the listeners are gone).
 void MIDIPlayer_CleanUp();
 /// Stops playback, deletes the previous device, takes ownership of device (nil
 /// allowed) and sends it the reset sequence.
@@ -115,7 +117,8 @@ int16_t InternalGetMidiError();
 // ---- Notifications -----------------------------------------------------------
 
 /// Registers on the internal channel, then broadcasts 40001, 40002 and 40004 to
-/// every listener. Raises 'asrt' when the engine is not initialised.
+/// every listener. Raises 'asrt' when the engine is not initialised. Register
+/// before the background thread starts: the listener lists are not locked.
 void MIDIPlayer_AddListener(LListener* inListener);
 /// Registers on the karaoke channel, then broadcasts 40200. Raises 'asrt' when
 /// the engine is not initialised.
