@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite:
 #   1. the normal build with every test (Qt offscreen, FluidSynth, JACK dummy server);
-#   2. the non-GUI code again under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. the engine under ThreadSanitizer.
+#   2. the code without Qt again under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   3. the engine and the karaoke engine under ThreadSanitizer;
+#   4. the song loader under libFuzzer for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -12,10 +13,8 @@ export QT_QPA_PLATFORM=offscreen
 
 stage() { printf '\n=== %s ===\n' "$*"; }
 
-stage "build and test"
-cmake -S . -B build -G Ninja
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+stage "fuzz the song loader"
+bash fuzz/run.sh 60
 
 stage "AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVYR_SANITIZE="address;undefined" \
@@ -24,7 +23,16 @@ cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 stage "ThreadSanitizer"
+tsan_suites="msgbox_tests engine_clock_tests engine_reader_tests engine_tests engine_playback_tests
+  engine_stress_tests karaoke_engine_tests"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYR_SANITIZE=thread \
   -DVYR_WITH_QT=OFF -DVYR_BUILD_BENCH=OFF -DVYR_WITH_JACK_TESTS=OFF
-cmake --build build-tsan -j "$jobs"
-ctest --test-dir build-tsan --output-on-failure -j "$jobs"
+# shellcheck disable=SC2086
+cmake --build build-tsan -j "$jobs" --target $tsan_suites
+ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L "^($(echo $tsan_suites | tr ' ' '|'))\$"
+
+# Last, so that the run ends with the summary of the whole suite.
+stage "build and test"
+cmake -S . -B build -G Ninja
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
