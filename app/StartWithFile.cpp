@@ -41,8 +41,9 @@ QString Reason(const std::exception& e, const char* path) {
   return QString::fromLocal8Bit(e.what());
 }
 
-/// Steps 1 to 6 and the checks that keep the old song when the file cannot be
-/// read at all: a missing file, a directory, no permission.
+/// The file read into a new song, whatever the reader says of it; throws when
+/// it cannot be read at all (missing, a directory, no permission), so that
+/// the playing song is kept.
 std::unique_ptr<IndSong> ReadSong(const char* path, int16_t* readResult) {
   SongLoadResult loaded = LoadSongFromFile(path);
   if (!loaded.opened) throw CannotOpen(loaded.openErrno);
@@ -56,7 +57,7 @@ void OpenAndPlay(const char* path) {
   int16_t readResult = 0;
   std::unique_ptr<IndSong> song = ReadSong(path, &readResult);
 
-  // Step 7: no engine thread touches the old song once SetSong(nil) returns.
+  // Detached before it is deleted: no engine thread touches it once SetSong(nil) returns.
   IndSong* old = MIDIPlayer_GetSong();
   MIDIPlayer_SetSong(nullptr);
   delete old;
@@ -65,16 +66,17 @@ void OpenAndPlay(const char* path) {
   if (gMainDialog) gMainDialog->SetLine(shownPath);
   KarTitles titles;
   if (gKarEngine) gKarEngine->Preload(song.get(), titles);
-  const int16_t bound = MIDIPlayer_SetSong(song.get());
-  song.release();  // the engine uses it now; the next opening deletes it
+  // Handed over before binding: should binding raise, the engine is never left
+  // holding a deleted song. The next opening deletes it.
+  const int16_t bound = MIDIPlayer_SetSong(song.release());
   MIDIPlayer_StartPlay();
   AdjustButtons();
 
   if (readResult == kSmfErrNotMidi)
     TellUser(kTitle, QStringLiteral("\"%1\" is not a MIDI file.").arg(shownPath));
   else if (bound == kErrUnplayableDivision)
-    TellUser(kTitle,
-             QStringLiteral("\"%1\" cannot be played: its time division gives no tempo (it is 0).").arg(shownPath));
+    TellUser(kTitle, QStringLiteral("\"%1\" cannot be played: its time division is zero, so no note can be timed.")
+                         .arg(shownPath));
 }
 
 }  // namespace
