@@ -6,6 +6,7 @@
 #include "engine/MIDIClock.h"
 #include "engine/msgbox/XMsgBox.h"
 #include "platform/VyrError.h"
+#include "support/RaisedCode.h"
 
 using namespace songfix;
 
@@ -15,24 +16,16 @@ using Log = std::vector<int32_t>;
 constexpr int32_t S = msg_PlayerStateChanged, P = msg_PositionChanged, T = msg_TempoChanged,
                   X = msg_PlayerStopped;
 
-int32_t Code(auto&& f) {
-  try {
-    f();
-  } catch (const VyrError& e) {
-    return e.Code();
-  }
-  return 0;
-}
 }  // namespace
 
 TEST_F(EngineTransport, LifeCycleChecks) {
   XClock* another = new FakeClock;
-  EXPECT_EQ(Code([&] { MIDIPlayer_Initialize(&another); }), kErrAssert);
+  EXPECT_EQ(RaisedCode([&] { MIDIPlayer_Initialize(&another); }), kErrAssert);
   delete another;
   MIDIPlayer_CleanUp();
   MIDIPlayer_CleanUp();  // the second does nothing
-  EXPECT_EQ(Code([] { MIDIPlayer_Task(); }), -1);
-  EXPECT_EQ(Code([&] { MIDIPlayer_AddListener(&log); }), kErrAssert);
+  EXPECT_EQ(RaisedCode([] { MIDIPlayer_Task(); }), -1);
+  EXPECT_EQ(RaisedCode([&] { MIDIPlayer_AddListener(&log); }), kErrAssert);
   EXPECT_EQ(MIDIPlayer_GetKaraokeMsgBuffer(), nullptr);
   real = new FakeClock;  // TearDown's CleanUp finds a fresh engine
   XClock* clock = real;

@@ -4,16 +4,9 @@
 #include "engine/MIDIClock.h"
 #include "engine/MIDITimer.h"
 #include "platform/VyrError.h"
+#include "support/RaisedCode.h"
 
 namespace {
-int32_t Code(auto&& f) {
-  try {
-    f();
-  } catch (const VyrError& e) {
-    return e.Code();
-  }
-  return 0;
-}
 
 struct MIDIClockTest : ::testing::Test {
   FakeClock* real = new FakeClock;
@@ -33,8 +26,8 @@ TEST_F(MIDIClockTest, ConversionsAtTempo500000Division480) {
     EXPECT_EQ(clock.MidiTimeToMilliSec(c.ticks), c.ms) << c.ticks;
   for (Case c : {Case{481, 500}, Case{0, 0}, Case{1, 1}, Case{961, 1000}})
     EXPECT_EQ(clock.MilliSecToMidiTime(c.ms), c.ticks) << c.ms;
-  EXPECT_EQ(Code([&] { clock.MidiTimeToMilliSec(-1); }), kErrAssert);
-  EXPECT_EQ(Code([&] { clock.MilliSecToMidiTime(-1); }), kErrAssert);
+  EXPECT_EQ(RaisedCode([&] { clock.MidiTimeToMilliSec(-1); }), kErrAssert);
+  EXPECT_EQ(RaisedCode([&] { clock.MilliSecToMidiTime(-1); }), kErrAssert);
 }
 
 TEST_F(MIDIClockTest, TempoIsAppliedInWholeMilliseconds) {
@@ -72,8 +65,8 @@ TEST_F(MIDIClockTest, UnusableDivisionRaisesInsteadOfDividingByZero) {
   for (int32_t division : {0, int32_t(int16_t(0xE200))}) {
     EXPECT_FALSE(MIDIClock::IsUsableDivision(division));
     clock.SetDivision(division);
-    EXPECT_EQ(Code([&] { clock.MidiTimeToMilliSec(10); }), kErrAssert);
-    EXPECT_EQ(Code([&] { clock.MilliSecToMidiTime(10); }), kErrAssert);
+    EXPECT_EQ(RaisedCode([&] { clock.MidiTimeToMilliSec(10); }), kErrAssert);
+    EXPECT_EQ(RaisedCode([&] { clock.MilliSecToMidiTime(10); }), kErrAssert);
   }
   EXPECT_TRUE(MIDIClock::IsUsableDivision(1));
   EXPECT_TRUE(MIDIClock::IsUsableDivision(-1));  // 1 fps x 255 ticks: odd but timeable
@@ -177,12 +170,12 @@ TEST_F(MIDIClockTest, SetDateOnPausedClockIsAnchoredByTheNextArming) {
   real->mNow += 40;
   timer.CallMeWhen(1440);
   EXPECT_EQ(real->mLastTimer->mArmings.back(), 40 + 500);
-  EXPECT_EQ(Code([&] { timer.CallMeWhen(100); }), kErrAssert) << "a date before the anchor";
+  EXPECT_EQ(RaisedCode([&] { timer.CallMeWhen(100); }), kErrAssert) << "a date before the anchor";
 }
 
 TEST(XTimer, CallUserProcWithoutACallbackRaisesNilP) {
   FakeClock clock;
   FakeTimer timer(&clock);
   timer.CallMeWhen(0);
-  EXPECT_EQ(Code([&] { timer.Fire(); }), kErrNilPointer);
+  EXPECT_EQ(RaisedCode([&] { timer.Fire(); }), kErrNilPointer);
 }

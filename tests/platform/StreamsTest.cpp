@@ -1,25 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "platform/LFileStream.h"
-
-namespace {
-std::string WriteTempFile(const std::string& bytes) {
-  char name[] = "/tmp/vyr_stream_XXXXXX";
-  const int fd = mkstemp(name);
-  EXPECT_GE(fd, 0);
-  EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  close(fd);
-  return name;
-}
-}  // namespace
+#include "support/TempFile.h"
 
 TEST(LFileStream, ShortReadAtTheEndIsNoError) {
-  const std::string path = WriteTempFile("0123456789ABCDEF");
-  const FSSpec fileSpec = FSSpecFromPath(path.c_str());
+  const TempFile file(std::string_view("0123456789ABCDEF"));
+  const FSSpec fileSpec = FSSpecFromPath(file.Path().c_str());
   LFileStream stream(&fileSpec);
   ASSERT_TRUE(stream.IsOpen());
   stream.SetMarker(8, streamFrom_Start);
@@ -36,7 +24,6 @@ TEST(LFileStream, ShortReadAtTheEndIsNoError) {
   stream.SetMarker(-2, streamFrom_Marker);
   EXPECT_EQ(stream.ReadData(buf, 3), 3);
   EXPECT_EQ(std::string(buf, 3), "ABC");
-  unlink(path.c_str());
 }
 
 TEST(LFileStream, MissingFileReadsNothing) {

@@ -8,6 +8,7 @@
 #include "platform/VyrError.h"
 #include "song/IndSongBuilder.h"
 #include "song/MIDIStorage.h"
+#include "support/RaisedCode.h"
 
 using smf::Bytes;
 
@@ -25,14 +26,6 @@ OneTrack LoadTrack(const smf::Track& t, uint16_t format = 0) {
   return out;
 }
 
-int32_t RaisedCode(auto&& f) {
-  try {
-    f();
-  } catch (const VyrError& e) {
-    return e.Code();
-  }
-  return 0;
-}
 
 /// Records every message with its parameter copied; may cancel on a given message.
 class Recorder : public LListener {

@@ -7,6 +7,7 @@
 
 #include "platform/VyrError.h"
 #include "song/IndSong.h"
+#include "support/RaisedCode.h"
 
 namespace {
 
@@ -19,14 +20,6 @@ MEvent EventAt(int32_t date, unsigned char status = 0x90) {
   return e;
 }
 
-int32_t RaisedCode(auto&& f) {
-  try {
-    f();
-  } catch (const VyrError& e) {
-    return e.Code();
-  }
-  return 0;
-}
 
 }  // namespace
 

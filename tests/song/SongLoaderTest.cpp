@@ -7,20 +7,12 @@
 #include <unistd.h>
 
 #include "support/SmfBytes.h"
+#include "support/TempFile.h"
 #include "platform/VyrError.h"
 
 using smf::Bytes;
 
 namespace {
-std::string WriteTempFile(const Bytes& bytes) {
-  char name[] = "/tmp/vyr_song_XXXXXX";
-  const int fd = mkstemp(name);
-  EXPECT_GE(fd, 0);
-  EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  close(fd);
-  return name;
-}
-
 class Counter : public LListener {
  public:
   void ListenToMessage(int32_t message, void*) override { count += message == 50900; }
@@ -29,11 +21,10 @@ class Counter : public LListener {
 }  // namespace
 
 TEST(SongLoader, FromAFile) {
-  const std::string path = WriteTempFile(
+  const TempFile file(
       smf::File(1, 192).Add(smf::Track().Tempo(0, 600000).End()).Add(smf::Track().NoteOn(0, 0, 60, 9).End(50)).ToBytes());
   Counter progress;
-  SongLoadResult r = LoadSongFromFile(path.c_str(), &progress);
-  unlink(path.c_str());
+  SongLoadResult r = LoadSongFromFile(file.Path().c_str(), &progress);
   EXPECT_TRUE(r.opened);
   EXPECT_EQ(r.openErrno, 0);
   EXPECT_EQ(r.readResult, 0);
@@ -47,7 +38,7 @@ TEST(SongLoader, FromAFile) {
 }
 
 TEST(SongLoader, UnopenableAndNonMidiFiles) {
-  const std::string text = WriteTempFile(Bytes{'h', 'e', 'l', 'l', 'o'});
+  const TempFile text(Bytes{'h', 'e', 'l', 'l', 'o'});
   struct Case {
     std::string path;
     bool opened;
@@ -57,7 +48,7 @@ TEST(SongLoader, UnopenableAndNonMidiFiles) {
       {"/nonexistent/vyr/song.kar", false, ENOENT},
       {"\"/tmp/quoted.mid\"", false, ENOENT},  // used as given, quotes and all
       {"/tmp", true, 0},                       // opens, but reads nothing
-      {text, true, 0},
+      {text.Path(), true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -72,7 +63,6 @@ TEST(SongLoader, UnopenableAndNonMidiFiles) {
     EXPECT_EQ(r.song->GetFormat(), -1);
     EXPECT_EQ(r.song->GetDivision(), 0);
   }
-  unlink(text.c_str());
 }
 
 TEST(SongLoader, RaisedErrorsPassThrough) {

@@ -11,26 +11,9 @@
 #include "tests/tools/MiniJson.h"
 #include "tests/tools/ReportCheck.h"
 #include "tests/tools/RunProgram.h"
+#include "support/TempFile.h"
 
 namespace {
-
-// A file that lives as long as the test.
-class TempFile {
- public:
-  explicit TempFile(const std::vector<unsigned char>& bytes) {
-    char name[] = "/tmp/vyrinfo_test_XXXXXX";
-    const int fd = mkstemp(name);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(fd);
-    mPath = name;
-  }
-  ~TempFile() { unlink(mPath.c_str()); }
-  const std::string& Path() const { return mPath; }
-
- private:
-  std::string mPath;
-};
 
 ProgramRun Vyrinfo(const std::string& arg) { return RunProgram({VYRINFO_PATH, arg}); }
 

@@ -9,36 +9,24 @@
 
 #include "platform/VyrError.h"
 #include "song/SongLoader.h"
+#include "support/TempFile.h"
 
-namespace {
-
-std::string WriteTempFile(const std::vector<unsigned char>& bytes) {
-  char name[] = "/tmp/vyr_loader_XXXXXX";
-  const int fd = mkstemp(name);
-  EXPECT_GE(fd, 0);
-  EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  close(fd);
-  return name;
-}
-
-}  // namespace
 
 TEST(LoadSongFromFileInto, KeepsTheTracksBuiltBeforeARaisedError) {
   // Format 1, division 96: a good first track, then one whose first event uses
   // running status with no status known.
-  const std::string path = WriteTempFile({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 96,
+  const TempFile file(std::vector<unsigned char>{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 96,
                                           'M', 'T', 'r', 'k', 0, 0, 0, 8,
                                           0x00, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00,
                                           'M', 'T', 'r', 'k', 0, 0, 0, 3,
                                           0x00, 0x3C, 0x40});
   SongLoadResult out;
   try {
-    LoadSongFromFileInto(path.c_str(), &out);
+    LoadSongFromFileInto(file.Path().c_str(), &out);
     ADD_FAILURE() << "no error raised";
   } catch (const VyrError& e) {
     EXPECT_EQ(e.Code(), kErrAssert);
   }
-  unlink(path.c_str());
   EXPECT_TRUE(out.opened);
   EXPECT_EQ(out.readResult, 0);
   EXPECT_FALSE(out.built);
@@ -59,14 +47,13 @@ TEST(LoadSongFromFileInto, SaysWhenTheFileCannotBeOpened) {
 }
 
 TEST(LoadSongFromFileInto, GivesTheSameSongAsLoadSongFromFile) {
-  const std::string path = WriteTempFile({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
+  const TempFile file(std::vector<unsigned char>{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
                                           'M', 'T', 'r', 'k', 0, 0, 0, 12,
                                           0x00, 0x90, 0x3C, 0x40, 0x60, 0x3C, 0x00,
                                           0x00, 0xFF, 0x2F, 0x00, 0x00});
   SongLoadResult into;
-  LoadSongFromFileInto(path.c_str(), &into);
-  const SongLoadResult plain = LoadSongFromFile(path.c_str());
-  unlink(path.c_str());
+  LoadSongFromFileInto(file.Path().c_str(), &into);
+  const SongLoadResult plain = LoadSongFromFile(file.Path().c_str());
   EXPECT_EQ(into.readResult, plain.readResult);
   EXPECT_EQ(into.built, plain.built);
   EXPECT_TRUE(into.opened);
