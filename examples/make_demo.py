@@ -2,9 +2,10 @@
 """Writes demo.kar, a small karaoke file: "Twinkle, Twinkle, Little Star"
 (a traditional melody with words by Jane Taylor, 1806; both public domain).
 
-Format 1 with three tracks: the conductor with the drums, the melody, and the
-words in the karaoke text convention ('@' information lines with @T titles,
-'\\' starting a paragraph, '/' breaking a line). Plain python3, no dependency:
+Format 1 with three tracks: the conductor (tempo, time signature, a ritardando
+over the last line) with the drums, the melody, and the words in the karaoke
+text convention ('@' information lines with @T titles, '\\' starting a
+paragraph, '/' breaking a line). Plain python3, no dependency:
 
     python3 examples/make_demo.py [output path]
 """
@@ -14,6 +15,7 @@ import sys
 
 DIVISION = 480          # ticks per quarter note
 TEMPO = 600000          # microseconds per quarter note: 100 beats per minute
+RITARDANDO_BPM = [95, 90, 85, 80, 75, 70, 65]   # the last line slows down, one step a beat
 BAR = 4 * DIVISION
 MELODY_CHANNEL = 0
 DRUM_CHANNEL = 9
@@ -71,12 +73,23 @@ def song_length():
     return START + len(LINES) * 2 * BAR
 
 
+def set_tempo(microseconds_per_quarter):
+    return meta(0x51, microseconds_per_quarter.to_bytes(3, "big"))
+
+
+def ritardando():
+    """Set Tempo events from the second beat of the last line on."""
+    last_line = song_length() - 2 * BAR
+    return [(last_line + (i + 1) * DIVISION, set_tempo(60_000_000 // bpm))
+            for i, bpm in enumerate(RITARDANDO_BPM)]
+
+
 def conductor_and_drums():
     events = [
         (0, meta(0x03, b"Twinkle, Twinkle, Little Star")),
         (0, meta(0x58, bytes([4, 2, 24, 8]))),
-        (0, meta(0x51, TEMPO.to_bytes(3, "big"))),
-    ]
+        (0, set_tempo(TEMPO)),
+    ] + ritardando()
     for beat in range(song_length() // DIVISION):
         tick = beat * DIVISION
         drum = 36 if beat % 2 == 0 else 38      # bass drum, snare
