@@ -1,0 +1,201 @@
+// The installed program on real parts, as a newcomer meets it: installed to a
+// prefix of its own, started from the command line on the demo karaoke song on
+// an X server, playing through the installed plug-in and FluidSynth into a
+// private JACK server; the lyrics read from the screen; closed the way a
+// window manager closes it.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <QSettings>
+
+#include "support/JackTestServer.h"
+#include "tests/e2e/ChildProcess.h"
+#include "tests/e2e/JackAudioMeter.h"
+#include "tests/e2e/KaraokePicture.h"
+#include "tests/e2e/XvfbDisplay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kMainTitle = "Tovel's MIDI Player";
+constexpr const char* kKaraokeTitle = "VYR Karaoke";
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+/// Runs a shell command; its exit status and standard output (errors included).
+int RunShell(const std::string& command, std::string* output) {
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return -1;
+  char buffer[512];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/// Calls poll every 50 ms until it answers true or timeoutMs have passed.
+bool WaitFor(int timeoutMs, const std::function<bool()>& poll) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!poll()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class InstalledPlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifndef VYR_WITH_JACK_TESTS
+    GTEST_SKIP() << "JACK tests are turned off (VYR_WITH_JACK_TESTS)";
+#endif
+    if (XvfbDisplay::FindXvfb().empty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    if (JackTestServer::FindJackd().empty()) GTEST_SKIP() << "jackd is not installed (Debian package jackd2)";
+    char pattern[] = "/tmp/vyr-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    mDir = pattern;
+    mPrefix = mDir + "/prefix";
+    mConfig = mDir + "/config";
+    fs::create_directories(mConfig);
+  }
+
+  void TearDown() override {
+    // What a failure left (logs, the installed tree, the settings) stays for a look.
+    if (!mDir.empty() && !HasFailure()) fs::remove_all(mDir);
+  }
+
+  /// Installs the build to the test's own prefix, as a user does with cmake --install.
+  void Install() {
+    std::string output;
+    ASSERT_EQ(RunShell("'" VYR_CMAKE_COMMAND "' --install '" VYR_BUILD_DIR "' --prefix '" + mPrefix + "'", &output), 0)
+        << output;
+  }
+
+  std::string mDir, mPrefix, mConfig;
+};
+
+}  // namespace
+
+TEST_F(InstalledPlayerTest, TheInstalledTreeHoldsEverythingAndTheProgramFindsItsPlugin) {
+  Install();
+  for (const char* file : {"bin/vyrplayer", "bin/vyrinfo", "lib/vyrplayer/libVYRQT.so",
+                           "share/applications/vyrplayer.desktop", "share/icons/hicolor/scalable/apps/vyrplayer.svg",
+                           "share/doc/vyrplayer/README.md"})
+    EXPECT_TRUE(fs::is_regular_file(mPrefix + "/" + file)) << file << " is not installed";
+
+  // Found beside the program or in ../lib/vyrplayer, and nowhere else first.
+  std::string dynamic;
+  ASSERT_EQ(RunShell("readelf -d '" + mPrefix + "/bin/vyrplayer'", &dynamic), 0) << dynamic;
+  EXPECT_TRUE(Has(dynamic, "(RUNPATH)") && Has(dynamic, "[$ORIGIN:$ORIGIN/../lib/vyrplayer]")) << dynamic;
+  std::string plugin;
+  ASSERT_EQ(RunShell("readelf -d '" + mPrefix + "/lib/vyrplayer/libVYRQT.so'", &plugin), 0) << plugin;
+  EXPECT_TRUE(Has(plugin, "libfluidsynth.so")) << plugin;
+
+  // The installed vyrinfo reads the demo song, tempo changes and all.
+  std::string info;
+  ASSERT_EQ(RunShell("'" + mPrefix + "/bin/vyrinfo' '" VYR_EXAMPLES_DIR "/demo.kar'", &info), 0) << info;
+  EXPECT_TRUE(Has(info, "\"format\":1")) << info;
+  EXPECT_TRUE(Has(info, "\"titles\":[\"Twinkle, Twinkle, Little Star\"")) << info;
+}
+
+TEST_F(InstalledPlayerTest, TheDemoSongPlaysIsSungOnScreenAndTheProgramClosesLikeAWindow) {
+  Install();
+  if (HasFatalFailure()) return;
+  std::string why;
+  JackTestServer jack;
+  if (!jack.Start(&why)) GTEST_SKIP() << "no JACK server: " << why;
+  XvfbDisplay x;
+  if (!x.Start(mDir + "/xvfb.log", &why)) GTEST_SKIP() << "no X server: " << why;
+
+  JackAudioMeter ears(3.0);  // the song's first three seconds
+  ASSERT_TRUE(ears.Ok());
+  ChildProcess player;
+  const std::string log = mDir + "/vyrplayer.log";
+  ASSERT_TRUE(player.Start({mPrefix + "/bin/vyrplayer", VYR_EXAMPLES_DIR "/demo.kar"},
+                           {{"DISPLAY", x.Name()},
+                            {"QT_QPA_PLATFORM", "xcb"},
+                            {"XDG_CONFIG_HOME", mConfig},
+                            // FluidSynth's OpenMP pool: one thread is plenty for a small song.
+                            {"OMP_NUM_THREADS", "1"},
+                            // The plug-in must come from the installed tree alone.
+                            {"LD_LIBRARY_PATH", std::nullopt}},
+                           log));
+
+  XvfbDisplay::Window main = 0, karaoke = 0;
+  const bool started = WaitFor(30000, [&] {
+    if (!player.Running()) return true;
+    if (!main) main = x.FindWindow(kMainTitle);
+    if (!karaoke) karaoke = x.FindWindow(kKaraokeTitle);
+    return main && karaoke && ears.Connect("vyrplayer");
+  });
+  ASSERT_TRUE(started && player.Running())
+      << "the program did not show both windows and the plug-in's outputs\n" << ReadAll(log);
+
+  // Seen: the first paragraph, light green on dark blue, its first syllables
+  // turning yellow. The main window starts over the karaoke window; the user
+  // brings the lyrics to the front.
+  x.Raise(karaoke);
+  QImage firstImage;
+  KaraokePicture first;
+  ASSERT_TRUE(WaitFor(15000, [&] {
+    firstImage = x.Grab(karaoke);
+    first = KaraokePicture::Of(firstImage);
+    return first.sungInk > 0;
+  })) << "no syllable was sung on screen";
+  firstImage.save(QString::fromStdString(mDir + "/karaoke-1.png"));
+  EXPECT_GT(first.back, firstImage.width() * firstImage.height() / 2) << "the background is not dark blue";
+  EXPECT_GT(first.text, 0) << "no syllable to sing shows";
+  // The first paragraph's two lines, then a gap and the next paragraph's first
+  // line; close lines of a small font may touch and make one run of rows.
+  ASSERT_GE(first.lines.size(), 2u);
+  const QRect next = first.lines.back();
+  const int paragraphHeight = first.lines[first.lines.size() - 2].bottom() - first.lines.front().top() + 1;
+  EXPECT_GE(paragraphHeight * 2, next.height() * 3) << "the first paragraph is not two lines";
+  // Sung from the start: the top line, from its left end, nothing further down.
+  EXPECT_LE(first.sungBox.top() - first.lines.front().top(), 2) << "the top line is not the one sung";
+  EXPECT_LT(first.sungBox.bottom(), next.top()) << "the next paragraph is sung";
+  EXPECT_EQ(first.sungBox.left(), first.TextLeft(first.sungBox.top(), first.sungBox.bottom()))
+      << "the line is not sung from its start";
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const KaraokePicture later = KaraokePicture::Of(x.Grab(karaoke));
+  EXPECT_GT(later.sung, 0);
+  EXPECT_GT(later.sungInk, first.sungInk) << "the highlight did not move on";
+  RecordProperty("sung_ink", std::to_string(first.sungInk) + " then " + std::to_string(later.sungInk));
+  EXPECT_EQ(later.lines.size(), first.lines.size()) << "the paragraph changed too soon";
+
+  // Heard (measured from the moment the outputs were connected): the drums start on the first beat.
+  ASSERT_TRUE(WaitFor(20000, [&] { return ears.Done(); })) << "no audio came";
+  EXPECT_GT(ears.Peak(), 0.02f) << "the first seconds of the song were silent";
+  RecordProperty("peak", std::to_string(ears.Peak()));
+
+  // Closed as the window manager closes the main window: the program ends
+  // with exit code 1 and has saved its preferences.
+  ASSERT_TRUE(x.RequestClose(main));
+  const std::optional<int> exitCode = player.Wait(20000);
+  ASSERT_TRUE(exitCode.has_value()) << "the program did not end\n" << ReadAll(log);
+  EXPECT_EQ(*exitCode, 1) << ReadAll(log);
+  const QSettings stored(QString::fromStdString(mConfig + "/TovelsMidiPlayer.conf"), QSettings::IniFormat);
+  const QByteArray prefs = stored.value("vyrmain").toByteArray();
+  ASSERT_EQ(prefs.size(), 108) << ReadAll(mConfig + "/TovelsMidiPlayer.conf");
+  EXPECT_EQ(prefs.left(4), QByteArray("\x02\x00\x00\x00", 4)) << "version 2";
+}

@@ -1,0 +1,120 @@
+#include "tests/e2e/XvfbDisplay.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <unistd.h>
+
+
+namespace {
+
+// One colour component of pixel (0-255), given the visual's mask for it.
+int Component(unsigned long pixel, unsigned long mask) {
+  if (!mask) return 0;
+  int shift = 0;
+  while (!((mask >> shift) & 1)) ++shift;
+  const unsigned long max = mask >> shift;
+  return static_cast<int>(((pixel & mask) >> shift) * 255 / max);
+}
+
+}  // namespace
+
+XvfbDisplay::~XvfbDisplay() {
+  if (mDisplay) XCloseDisplay(mDisplay);
+  mServer.Stop();
+}
+
+std::string XvfbDisplay::FindXvfb() {
+  for (const char* path : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"})
+    if (access(path, X_OK) == 0) return path;
+  return {};
+}
+
+bool XvfbDisplay::Start(const std::string& logPath, std::string* why) {
+  const std::string xvfb = FindXvfb();
+  if (xvfb.empty()) {
+    *why = "Xvfb is not installed";
+    return false;
+  }
+  // The server writes the display number it found free into the pipe once it
+  // accepts connections, so there is neither a guess nor a race.
+  int fds[2];
+  if (pipe(fds) != 0) {
+    *why = "no pipe";
+    return false;
+  }
+  const bool started = mServer.Start(
+      {xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
+      logPath, fds[1]);
+  close(fds[1]);
+  std::string number;
+  pollfd ready{fds[0], POLLIN, 0};
+  char c = 0;
+  while (started && poll(&ready, 1, 20000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) {
+    *why = started ? "Xvfb did not start (see " + logPath + ")" : "cannot run Xvfb";
+    mServer.Stop();
+    return false;
+  }
+  mName = ":" + number;
+  mDisplay = XOpenDisplay(mName.c_str());
+  if (!mDisplay) {
+    *why = "cannot connect to Xvfb on " + mName;
+    mServer.Stop();
+    return false;
+  }
+  return true;
+}
+
+XvfbDisplay::Window XvfbDisplay::FindWindow(const std::string& title) {
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(mDisplay, DefaultRootWindow(mDisplay), &root, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(mDisplay, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+    char* name = nullptr;
+    if (XFetchName(mDisplay, children[i], &name) && name) {
+      if (title == name) found = children[i];
+      XFree(name);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+void XvfbDisplay::Raise(Window window) {
+  XRaiseWindow(mDisplay, window);
+  XSync(mDisplay, False);
+}
+
+QImage XvfbDisplay::Grab(Window window) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(mDisplay, window, &attributes)) return {};
+  XImage* image = XGetImage(mDisplay, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (!image) return {};
+  QImage out(attributes.width, attributes.height, QImage::Format_RGB32);
+  for (int y = 0; y < attributes.height; ++y)
+    for (int x = 0; x < attributes.width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      out.setPixel(x, y, qRgb(Component(pixel, image->red_mask), Component(pixel, image->green_mask),
+                              Component(pixel, image->blue_mask)));
+    }
+  XDestroyImage(image);
+  return out;
+}
+
+bool XvfbDisplay::RequestClose(Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(mDisplay, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(mDisplay, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(mDisplay, window, False, NoEventMask, &event) != 0;
+  XSync(mDisplay, False);
+  return sent;
+}

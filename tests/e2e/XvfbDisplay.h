@@ -1,0 +1,51 @@
+#pragma once
+// A private X server (Xvfb, no window manager) and what a test does on it as a
+// user's desktop would: find a window by its title, raise it, read its pixels,
+// ask it to close as a window manager does.
+#include <string>
+
+#include <QImage>
+
+#include "tests/e2e/ChildProcess.h"
+
+typedef struct _XDisplay Display;
+
+class XvfbDisplay {
+ public:
+  using Window = unsigned long;
+
+  XvfbDisplay() = default;
+  XvfbDisplay(const XvfbDisplay&) = delete;
+  XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+  /// Closes the connection and ends the server.
+  ~XvfbDisplay();
+
+  /// The path of Xvfb, or "" when it is not installed.
+  static std::string FindXvfb();
+
+  /// Starts Xvfb on the first free display number (24-bit colour, no TCP) and
+  /// connects to it. On failure says why; the server's output goes to logPath.
+  bool Start(const std::string& logPath, std::string* why);
+
+  /// ":N", the value of DISPLAY for programs that are to use this server.
+  const std::string& Name() const { return mName; }
+
+  /// The first viewable top-level window whose title is title, or 0.
+  Window FindWindow(const std::string& title);
+
+  /// Puts window above the others.
+  void Raise(Window window);
+
+  /// The pixels of window as they are on the screen (RGB32); a null image when
+  /// it cannot be read.
+  QImage Grab(Window window);
+
+  /// Sends window a WM_DELETE_WINDOW message, as a window manager does when
+  /// the user clicks its close box. False when it cannot be sent.
+  bool RequestClose(Window window);
+
+ private:
+  ChildProcess mServer;
+  Display* mDisplay = nullptr;
+  std::string mName;
+};
