@@ -152,17 +152,20 @@ TEST_F(InstalledPlayerTest, TheDemoSongPlaysIsSungOnScreenAndTheProgramClosesLik
 
   // Seen: the first paragraph, light green on dark blue, its first syllables
   // turning yellow. The main window starts over the karaoke window; the user
-  // brings the lyrics to the front.
-  x.Raise(karaoke);
+  // drags it aside (to the bottom right of the 1024x768 screen) and brings the
+  // lyrics to the front, again at each look, since the program may still be
+  // placing its windows. A picture counts once it shows the lyrics alone.
   QImage firstImage;
   KaraokePicture first;
-  ASSERT_TRUE(WaitFor(15000, [&] {
+  const bool sung = WaitFor(15000, [&] {
+    x.Move(main, 600, 560);
+    x.Raise(karaoke);
     firstImage = x.Grab(karaoke);
     first = KaraokePicture::Of(firstImage);
-    return first.sungInk > 0;
-  })) << "no syllable was sung on screen";
-  firstImage.save(QString::fromStdString(mDir + "/karaoke-1.png"));
-  EXPECT_GT(first.back, firstImage.width() * firstImage.height() / 2) << "the background is not dark blue";
+    return first.sungInk > 0 && first.foreign == 0;
+  });
+  firstImage.save(QString::fromStdString(mDir + "/karaoke-1.png"));  // kept when the test fails
+  ASSERT_TRUE(sung) << "no syllable was sung on a dark blue window (see " << mDir << "/karaoke-1.png)";
   EXPECT_GT(first.text, 0) << "no syllable to sing shows";
   // The first paragraph's two lines, then a gap and the next paragraph's first
   // line; close lines of a small font may touch and make one run of rows.
@@ -177,7 +180,9 @@ TEST_F(InstalledPlayerTest, TheDemoSongPlaysIsSungOnScreenAndTheProgramClosesLik
       << "the line is not sung from its start";
 
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  x.Raise(karaoke);
   const KaraokePicture later = KaraokePicture::Of(x.Grab(karaoke));
+  EXPECT_EQ(later.foreign, 0);
   EXPECT_GT(later.sung, 0);
   EXPECT_GT(later.sungInk, first.sungInk) << "the highlight did not move on";
   RecordProperty("sung_ink", std::to_string(first.sungInk) + " then " + std::to_string(later.sungInk));

@@ -1,14 +1,35 @@
 #include "tests/e2e/KaraokePicture.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "karaoke/CWinKar.h"
 
 namespace {
 
-// Smoothed glyph edges blend the text colour into the background, which adds
-// no red: red as strong as green is sung yellow, about half of it light green.
-bool IsSungInk(QRgb pixel) { return qGreen(pixel) >= 48 && qRed(pixel) * 4 >= qGreen(pixel) * 3; }
+enum class Ink { kNone, kText, kSung, kForeign };
+
+// Smoothed glyph edges blend the text colour into the background by some
+// fraction; the background has no green and both text colours full green, so
+// green tells the fraction, and red and blue must then fit one of the colours.
+bool Fits(QRgb pixel, const QColor& fg, double t) {
+  const QColor bg = CWinKar::kBackColor;
+  const double red = bg.red() + t * (fg.red() - bg.red());
+  const double blue = bg.blue() + t * (fg.blue() - bg.blue());
+  return std::abs(qRed(pixel) - red) <= 40 && std::abs(qBlue(pixel) - blue) <= 40;
+}
+
+Ink InkOf(QRgb pixel) {
+  if (pixel == CWinKar::kBackColor.rgb()) return Ink::kNone;
+  const double t = qGreen(pixel) / 255.0;
+  const bool text = Fits(pixel, CWinKar::kTextColor, t), sung = Fits(pixel, CWinKar::kHiliteColor, t);
+  if (!text && !sung) return Ink::kForeign;
+  if (text != sung) return sung ? Ink::kSung : Ink::kText;
+  // Faint edges fit both: ink, but too faint to tell; above that the nearer red decides.
+  if (qGreen(pixel) < 48) return Ink::kText;
+  const double textRed = t * CWinKar::kTextColor.red(), sungRed = t * CWinKar::kHiliteColor.red();
+  return std::abs(qRed(pixel) - sungRed) < std::abs(qRed(pixel) - textRed) ? Ink::kSung : Ink::kText;
+}
 
 }  // namespace
 
@@ -23,9 +44,14 @@ KaraokePicture KaraokePicture::Of(const QImage& image) {
       p.back += pixel == back;
       p.text += pixel == text;
       p.sung += pixel == sung;
-      if (pixel == back) continue;
+      const Ink ink = InkOf(pixel);
+      if (ink == Ink::kNone) continue;
+      if (ink == Ink::kForeign) {
+        ++p.foreign;
+        continue;
+      }
       row |= QRect(x, y, 1, 1);
-      if (IsSungInk(pixel)) {
+      if (ink == Ink::kSung) {
         ++p.sungInk;
         p.sungBox |= QRect(x, y, 1, 1);
       }

@@ -12,10 +12,13 @@ struct KaraokePicture {
   int text = 0;  ///< pixels of exactly the colour of text still to sing
   int sung = 0;  ///< pixels of exactly the colour of sung text
   /// The lines of text, top first: each the bounding box of a run of rows that
-  /// hold ink (any pixel not of the background colour, smoothed edges included).
+  /// hold ink (text or sung, smoothed edges included).
   std::vector<QRect> lines;
   /// Pixels of sung ink: yellow, pure or blended with the background.
   int sungInk = 0;
+  /// Pixels that are neither background nor text or sung ink: something
+  /// else (another window) lies over the lyrics, or they are not drawn yet.
+  int foreign = 0;
   /// The bounding box of the sung ink (yellow, pure or blended with the
   /// background); null when there is none.
   QRect sungBox;

@@ -85,6 +85,11 @@ XvfbDisplay::Window XvfbDisplay::FindWindow(const std::string& title) {
   return found;
 }
 
+void XvfbDisplay::Move(Window window, int x, int y) {
+  XMoveWindow(mDisplay, window, x, y);
+  XSync(mDisplay, False);
+}
+
 void XvfbDisplay::Raise(Window window) {
   XRaiseWindow(mDisplay, window);
   XSync(mDisplay, False);

@@ -33,6 +33,9 @@ class XvfbDisplay {
   /// The first viewable top-level window whose title is title, or 0.
   Window FindWindow(const std::string& title);
 
+  /// Moves window's top-left corner to (x, y) of the screen, as a user drags it.
+  void Move(Window window, int x, int y);
+
   /// Puts window above the others.
   void Raise(Window window);
 
