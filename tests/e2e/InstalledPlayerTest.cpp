@@ -22,6 +22,7 @@
 #include "support/JackTestServer.h"
 #include "tests/e2e/ChildProcess.h"
 #include "tests/e2e/JackAudioMeter.h"
+#include "tests/e2e/KaraokeReference.h"
 #include "tests/e2e/KaraokePicture.h"
 #include "tests/e2e/XvfbDisplay.h"
 
@@ -167,17 +168,21 @@ TEST_F(InstalledPlayerTest, TheDemoSongPlaysIsSungOnScreenAndTheProgramClosesLik
   firstImage.save(QString::fromStdString(mDir + "/karaoke-1.png"));  // kept when the test fails
   ASSERT_TRUE(sung) << "no syllable was sung on a dark blue window (see " << mDir << "/karaoke-1.png)";
   EXPECT_GT(first.text, 0) << "no syllable to sing shows";
-  // The first paragraph's two lines, then a gap and the next paragraph's first
-  // line; close lines of a small font may touch and make one run of rows.
+  // The first paragraph's lines, then a gap and the next paragraph's first line
+  // (close lines of a small font may touch and make one run of rows). Sung from
+  // the start: the top line, from its left end, nothing of the next paragraph.
   ASSERT_GE(first.lines.size(), 2u);
   const QRect next = first.lines.back();
-  const int paragraphHeight = first.lines[first.lines.size() - 2].bottom() - first.lines.front().top() + 1;
-  EXPECT_GE(paragraphHeight * 2, next.height() * 3) << "the first paragraph is not two lines";
-  // Sung from the start: the top line, from its left end, nothing further down.
   EXPECT_LE(first.sungBox.top() - first.lines.front().top(), 2) << "the top line is not the one sung";
   EXPECT_LT(first.sungBox.bottom(), next.top()) << "the next paragraph is sung";
   EXPECT_EQ(first.sungBox.left(), first.TextLeft(first.sungBox.top(), first.sungBox.bottom()))
       << "the line is not sung from its start";
+
+  // The same paragraph drawn offscreen by the same display code.
+  const QImage reference = RenderFirstParagraph(VYR_EXAMPLES_DIR "/demo.kar", firstImage.size());
+  reference.save(QString::fromStdString(mDir + "/karaoke-reference.png"));
+  EXPECT_EQ(KaraokePicture::InkMismatch(firstImage, reference), 0)
+      << "the window does not show the first paragraph (see " << mDir << ")";
 
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   x.Raise(karaoke);

@@ -74,3 +74,13 @@ int KaraokePicture::TextLeft(int top, int bottom) const {
     if (rowLeft[y] >= 0 && (left < 0 || rowLeft[y] < left)) left = rowLeft[y];
   return left;
 }
+
+int KaraokePicture::InkMismatch(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return -1;
+  const QRgb back = CWinKar::kBackColor.rgb();
+  int mismatch = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      mismatch += ((a.pixel(x, y) | 0xFF000000) == back) != ((b.pixel(x, y) | 0xFF000000) == back);
+  return mismatch;
+}

@@ -30,4 +30,9 @@ struct KaraokePicture {
 
   /// The leftmost ink in the rows top..bottom; -1 when none.
   int TextLeft(int top, int bottom) const;
+
+  /// The pixels where one of two pictures of the same size has ink (anything
+  /// but background) and the other not, whatever the colours of the ink; -1
+  /// when the sizes differ.
+  static int InkMismatch(const QImage& a, const QImage& b);
 };
