@@ -15,17 +15,7 @@ extern "C" void VyrTestPluginEvent(const char*) {}
 
 namespace {
 
-class OutputChoiceTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-#ifndef VYR_WITH_JACK_TESTS
-    GTEST_SKIP() << "JACK tests are turned off (VYR_WITH_JACK_TESTS)";
-#endif
-    std::string why;
-    if (!mServer.Start(&why)) GTEST_SKIP() << "no JACK server: " << why;
-  }
-  JackTestServer mServer;
-};
+class OutputChoiceTest : public JackServerTest {};
 
 std::string TestPlugin(const char* name) { return std::string(TEST_PLUGIN_DIR) + "/lib" + name + ".so"; }
 

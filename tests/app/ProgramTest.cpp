@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "support/JackTestServer.h"
+#include "support/JackAudioMeter.h"
 
 namespace {
 
@@ -64,63 +65,9 @@ ProgramRun RunProgram(const std::string& args, const std::string& configDir, int
   return run;
 }
 
-/// The loudest sample that reaches two audio inputs, once connected to the
-/// outputs of the JACK client named source.
-class AudioPeak {
- public:
-  AudioPeak() {
-    mClient = jack_client_open("app-test-ears", JackNoStartServer, nullptr);
-    if (!mClient) return;
-    for (int i = 0; i < 2; ++i)
-      mIn[i] = jack_port_register(mClient, i ? "in_r" : "in_l", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-    jack_set_process_callback(mClient, Process, this);
-    jack_activate(mClient);
-  }
-  ~AudioPeak() {
-    if (mClient) jack_client_close(mClient);
-  }
-  /// True once both outputs of source are connected here.
-  bool Connect(const std::string& source) {
-    const char** ports =
-        jack_get_ports(mClient, ("^" + source + ":").c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
-    int connected = 0;
-    for (int i = 0; ports && ports[i] && i < 2; ++i)
-      connected += jack_connect(mClient, ports[i], jack_port_name(mIn[i])) == 0;
-    jack_free(ports);
-    return connected == 2;
-  }
-  bool Ok() const { return mClient && mIn[0] && mIn[1]; }
-  float Peak() const { return mPeak; }
-
- private:
-  static int Process(jack_nframes_t frames, void* arg) {
-    auto* self = static_cast<AudioPeak*>(arg);
-    float peak = self->mPeak;
-    for (jack_port_t* port : self->mIn) {
-      const auto* samples = static_cast<const float*>(jack_port_get_buffer(port, frames));
-      for (jack_nframes_t i = 0; i < frames; ++i) peak = std::max(peak, std::fabs(samples[i]));
-    }
-    self->mPeak = peak;
-    return 0;
-  }
-  jack_client_t* mClient = nullptr;
-  jack_port_t* mIn[2] = {};
-  std::atomic<float> mPeak{0};
-};
-
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class ProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-#ifndef VYR_WITH_JACK_TESTS
-    GTEST_SKIP() << "JACK tests are turned off (VYR_WITH_JACK_TESTS)";
-#endif
-    std::string why;
-    if (!mServer.Start(&why)) GTEST_SKIP() << "no JACK server: " << why;
-  }
-  JackTestServer mServer;
-};
+class ProgramTest : public JackServerTest {};
 
 }  // namespace
 
@@ -155,7 +102,7 @@ TEST_F(ProgramTest, WithThePluginItSaysSoAndPlaysAKaraokeFileFromTheCommandLine)
 
 // What a user hears: the karaoke song through the plug-in's audio outputs.
 TEST_F(ProgramTest, AKaraokeFileIsHeardThroughThePlugin) {
-  AudioPeak ears;
+  JackAudioMeter ears(60);  // longer than the run: everything heard counts
   ASSERT_TRUE(ears.Ok());
   const std::string config = NewDir();
   const std::string demo = std::string(VYR_EXAMPLES_DIR) + "/demo.kar";

@@ -21,7 +21,7 @@
 
 #include "support/JackTestServer.h"
 #include "tests/e2e/ChildProcess.h"
-#include "tests/e2e/JackAudioMeter.h"
+#include "support/JackAudioMeter.h"
 #include "tests/e2e/KaraokeReference.h"
 #include "tests/e2e/KaraokePicture.h"
 #include "tests/e2e/XvfbDisplay.h"
