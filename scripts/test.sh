@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite:
 #   1. the normal build with every test (Qt offscreen, FluidSynth, JACK dummy server);
-#   2. the code without Qt again under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. the engine and the karaoke engine under ThreadSanitizer;
+#   2. everything again under AddressSanitizer and UndefinedBehaviorSanitizer (the
+#      JACK tests left out: the normal build runs them);
+#   3. the engine and the karaoke engine under ThreadSanitizer (Qt is not
+#      instrumented, so the shell is left out there);
 #   4. the song loader under libFuzzer for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,9 +20,9 @@ bash fuzz/run.sh 60
 
 stage "AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVYR_SANITIZE="address;undefined" \
-  -DVYR_WITH_QT=OFF -DVYR_BUILD_BENCH=OFF -DVYR_WITH_JACK_TESTS=OFF
+  -DVYR_BUILD_BENCH=OFF -DVYR_WITH_JACK_TESTS=OFF
 cmake --build build-asan -j "$jobs"
-ctest --test-dir build-asan --output-on-failure -j "$jobs"
+LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 stage "ThreadSanitizer"
 tsan_suites="msgbox_tests engine_clock_tests engine_reader_tests engine_tests engine_playback_tests
