@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite:
-#   1. the normal build with every test (Qt offscreen, FluidSynth, JACK dummy server);
-#   2. everything again under AddressSanitizer and UndefinedBehaviorSanitizer (the
-#      JACK tests left out: the normal build runs them);
+# Installs what is missing, builds, and runs the whole test suite, in this order:
+#   1. the song loader under libFuzzer for a minute;
+#   2. everything under AddressSanitizer and UndefinedBehaviorSanitizer (the JACK
+#      tests left out: the normal build runs them);
 #   3. the engine and the karaoke engine under ThreadSanitizer (Qt is not
 #      instrumented, so the shell is left out there);
-#   4. the song loader under libFuzzer for a minute.
+#   4. the normal build with every test (Qt offscreen, FluidSynth, JACK dummy
+#      server, the installed program under Xvfb), whose summary ends the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -33,7 +34,6 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYR_SANITI
 cmake --build build-tsan -j "$jobs" --target $tsan_suites
 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L "^($(echo $tsan_suites | tr ' ' '|'))\$"
 
-# Last, so that the run ends with the summary of the whole suite.
 stage "build and test"
 cmake -S . -B build -G Ninja
 cmake --build build -j "$jobs"
