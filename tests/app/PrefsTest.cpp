@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QSettings>
 #include <cstring>
 
@@ -81,7 +82,7 @@ TEST_F(PrefsStoreTest, FirstRunIsAllZeroAndSaveWritesVersion2) {
   const QByteArray stored = Settings().value("vyrmain").toByteArray();
   ASSERT_EQ(stored.size(), 108);
   EXPECT_EQ(stored[0], 2);
-  EXPECT_TRUE(QFile::exists(QString(VYR_TEST_CONFIG_DIR) + "/TovelsMidiPlayer.conf"));
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(UsePrivateConfigDir()) + "/TovelsMidiPlayer.conf"));
 }
 
 TEST_F(PrefsStoreTest, BadValuesAreIgnoredThenOverwritten) {
