@@ -1,0 +1,113 @@
+// vyrplay FILE...: plays songs in the terminal with their lyrics, through the
+// same output as the window player.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "output/MIDIDevice.h"
+#include "output/OutputChoice.h"
+#include "tools/vyrplay/QuietStderr.h"
+#include "tools/vyrplay/TerminalPlayer.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitNotPlayed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitInterrupted = 130;  // 128 + SIGINT, as shells report it
+
+constexpr const char* kUsage =
+    "usage: vyrplay FILE...\n"
+    "       vyrplay --output\n"
+    "       vyrplay --help\n"
+    "\n"
+    "Plays each FILE (a Standard MIDI File or karaoke file) in turn through the\n"
+    "synthesizer plug-in, else the MIDI port, as the window player does, and shows\n"
+    "its titles and lyrics: on a terminal the line being sung, its sung part in\n"
+    "colour, the next line and a position bar; elsewhere each line with its time.\n"
+    "Keys: Space pause/continue, Left/Right seek 5 s, q quit. Ctrl+C stops.\n"
+    "--output says which output would be used.\n"
+    "\n"
+    "Exit status: 0 when every song played, 1 when one could not be played or\n"
+    "there is no output, 2 on bad usage, 130 when stopped by a signal.\n";
+
+int Usage(int status) {
+  std::fputs(kUsage, status == kExitOk ? stdout : stderr);
+  return status;
+}
+
+TermKar::Style TerminalStyle() {
+  const char* term = std::getenv("TERM");
+  const bool dumb = !term || std::strcmp(term, "dumb") == 0;
+  return isatty(STDOUT_FILENO) && !dumb ? TermKar::Style::kAnsi : TermKar::Style::kPlain;
+}
+
+int PlayAll(const std::vector<const char*>& paths) {
+  TerminalInput input;  // raw keys and stop signals first: Ctrl+C while starting stops cleanly too
+  int status = kExitOk;
+  try {
+    TerminalPlayer player(TerminalStyle());
+    std::fprintf(stderr, "vyrplay: %s\n", player.OutputLine());
+    for (const char* path : paths) {
+      if (TerminalInput::Interrupted()) return kExitInterrupted;
+      switch (player.Play(path, input)) {
+        case PlayOutcome::kPlayed:
+          break;
+        case PlayOutcome::kRefused:
+          status = kExitNotPlayed;
+          break;
+        case PlayOutcome::kQuit:
+          return status;
+        case PlayOutcome::kInterrupted:
+          return kExitInterrupted;
+      }
+    }
+  } catch (const NoOutputError& e) {
+    std::fprintf(stderr, "vyrplay: The player cannot start: %s\n", e.what());
+    return kExitNotPlayed;
+  }
+  return status;
+}
+
+int TellOutput() {
+  try {
+    const OutputChoice output = [] {
+      QuietStderr quiet;
+      return ChooseOutputDevice();
+    }();
+    delete output.device;
+    std::printf("%s\n", output.line);
+    return kExitOk;
+  } catch (const NoOutputError& e) {
+    std::fprintf(stderr, "vyrplay: The player cannot start: %s\n", e.what());
+    return kExitNotPlayed;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<const char*> files;
+  bool output = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help") return Usage(kExitOk);
+    if (arg == "--output") {
+      output = true;
+    } else if (arg == "--") {
+      for (++i; i < argc; ++i) files.push_back(argv[i]);
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      std::fprintf(stderr, "vyrplay: unknown option %s\n", argv[i]);
+      return Usage(kExitUsage);
+    } else {
+      files.push_back(argv[i]);
+    }
+  }
+  if (output) return files.empty() ? TellOutput() : Usage(kExitUsage);
+  if (files.empty()) return Usage(kExitUsage);
+  return PlayAll(files);
+}
