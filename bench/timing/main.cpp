@@ -21,6 +21,7 @@
 #include "engine/MIDIPlayerEngine.h"
 #include "engine/msgbox/XMsgBox.h"
 #include "output/MIDIDevice.h"
+#include "platform/Handles.h"
 #include "platform/LBroadcaster.h"
 #include "tests/support/SmfBytes.h"
 
@@ -36,7 +37,7 @@ class NullStampDevice : public MIDIDevice {
   void ProcessMessage(const void*, int32_t) override {
     const int64_t scheduled = CurrentAlarmScheduleNs();
     if (scheduled == 0) return;  // the engine's own resets, not song events
-    const int64_t late = MonotonicNs() - scheduled;
+    const int64_t late = MonotonicNanoseconds() - scheduled;
     std::lock_guard lock(mLock);
     if (mLateNs.size() < mLateNs.capacity()) mLateNs.push_back(late);
     if (scheduled != mLastScheduled) ++mAlarms;
@@ -158,7 +159,7 @@ int main(int argc, char** argv) {
 
   const int64_t cpu0 = ProcessCpuNs();
   const int64_t backgroundCpu0 = ThreadCpuNs(pthread_self());
-  const int64_t t0 = MonotonicNs();
+  const int64_t t0 = MonotonicNanoseconds();
   MIDIPlayer_StartPlay();
   int passes = 0;
   while (MIDIPlayer_Active()) {  // the shell's background thread
@@ -166,7 +167,7 @@ int main(int argc, char** argv) {
     MIDIPlayer_WaitForWork(10);
     ++passes;
   }
-  const int64_t wall = MonotonicNs() - t0;
+  const int64_t wall = MonotonicNanoseconds() - t0;
   const int64_t backgroundCpu = ThreadCpuNs(pthread_self()) - backgroundCpu0;
   const int64_t busyCpu = ThreadCpuNs(busy.native_handle());
   const int64_t cpu = ProcessCpuNs() - cpu0 - busyCpu;

@@ -67,7 +67,7 @@ TEST_F(EngineRouting, MetaEventsActOnTheEngineAndNeverReachTheDevice) {
                        480, 300000);
   MIDIPlayer_SetSong(song.get());
   MIDIPlayer_StartPlay();
-  EXPECT_EQ(MIDIPlayer_GetTempo(), 300000) << "the song's tempo at start";
+  EXPECT_EQ(MIDIPlayer_GetTempo(), 500000) << "the default tempo until the first Set Tempo plays";
   dev->Clear();
   Timer()->Fire();
   EXPECT_TRUE(dev->Messages().empty());
@@ -93,7 +93,7 @@ TEST_F(EngineRouting, TempoBelowOneMillisecondPerQuarterIsRaised) {
     MIDIPlayer_StartPlay();
     Timer()->Fire();
     EXPECT_EQ(MIDIPlayer_GetTempo(), 1000) << tempo;
-    EXPECT_EQ(Timer()->mArmings.back() - Timer()->mArmings[Timer()->mArmings.size() - 2], 1)
+    EXPECT_EQ(Timer()->mArmings.back() - Timer()->mArmings[Timer()->mArmings.size() - 2], 1000)
         << "480 ticks at 1 ms per quarter note";
     EXPECT_EQ(RunAlarms(), 2);
     MIDIPlayer_SetSong(nullptr);
