@@ -1,8 +1,10 @@
 #pragma once
-// Real time in a song, for what the terminal player shows and for its seeks.
+// Real time in a song through its tempo map, for what the terminal player
+// shows and for its seeks.
 #include <cstdint>
 
 #include "song/IndSong.h"
+#include "song/TempoMap.h"
 
 class SongTimes {
  public:
@@ -11,14 +13,13 @@ class SongTimes {
 
   explicit SongTimes(const IndSong& song);
   /// Microseconds from the start to tick.
-  int64_t UsAt(int32_t tick) const;
-  /// The first tick at or after us microseconds from the start (within the song).
+  int64_t UsAt(int32_t tick) const { return mMap.NsAt(tick) / 1000; }
+  /// The first tick of the song at or after us microseconds from the start.
   int32_t TickAt(int64_t us) const;
   /// Microseconds from the start to the song's last date.
   int64_t LengthUs() const { return UsAt(mLastDate); }
 
  private:
-  int32_t mDivision;
-  int32_t mTempo;
+  TempoMap mMap;
   int32_t mLastDate;
 };
