@@ -38,11 +38,11 @@ int32_t MidiToQTControllerValue(int16_t id, int32_t midiValue) {
   }
 }
 
-NewQTDevice::NewQTDevice(void* /*hInstance*/) {
+NewQTDevice::NewQTDevice(void* /*hInstance*/, OSType allocatorSubType) {
   const OSErr err = InitializeQTML(0);
   if (err != 0) throw VyrError(err);
   try {
-    mNA = OpenDefaultComponent(kNoteAllocatorComponentType, 0);
+    mNA = OpenDefaultComponent(kNoteAllocatorComponentType, allocatorSubType);
     if (!mNA) throw VyrError(kErrNilPointer);
     for (int16_t ch = 0; ch < kChannelCount; ++ch) {
       mChannels[ch] = CreateNoteChannel(mNA, GMToQTMProgNum(ch, 0));

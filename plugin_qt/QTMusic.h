@@ -24,6 +24,9 @@ using NoteChannel = NoteChannelRecord*;
 constexpr OSType kNoteAllocatorComponentType = FourCharCode('n', 'o', 't', 'a');
 constexpr int32_t kControllerPitchBend = 32;
 constexpr int32_t kFirstDrumKit = 16385;
+/// The note allocator subtype that opens no audio output: its owner renders
+/// the synthesizer itself, as fast as it likes (offline rendering).
+constexpr OSType kOfflineNoteAllocatorSubType = FourCharCode('o', 'f', 'f', 'l');
 /// The result of a call refused by the synthesizer: a bad instrument number,
 /// a channel that is not the allocator's, or no channel left.
 constexpr ComponentResult kNoteAllocatorErr = -2000;
@@ -50,7 +53,8 @@ OSErr InitializeQTML(int32_t flags);
 void TerminateQTML();
 
 /// The note allocator for kNoteAllocatorComponentType, subtype 0, ready to
-/// sound; null when it cannot play (no SoundFont, no audio output).
+/// sound; null when it cannot play (no SoundFont, no audio output). Subtype
+/// kOfflineNoteAllocatorSubType: the same without an audio output.
 ComponentInstance OpenDefaultComponent(OSType componentType, OSType componentSubType);
 /// Closes the allocator and every note channel it handed out.
 OSErr CloseComponent(ComponentInstance instance);

@@ -1,5 +1,6 @@
 // vyrplay FILE...: plays songs in the terminal with their lyrics, through the
-// same output as the window player.
+// same output as the window player. vyrplay --render OUT FILE: renders a song
+// to a sound file.
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +12,8 @@
 #include "output/MIDIDevice.h"
 #include "output/OutputChoice.h"
 #include "tools/vyrplay/QuietStderr.h"
+#include "tools/vyrplay/RenderCommand.h"
+#include "tools/vyrplay/SoundFileSink.h"
 #include "tools/vyrplay/TerminalPlayer.h"
 
 namespace {
@@ -22,6 +25,7 @@ constexpr int kExitInterrupted = 130;  // 128 + SIGINT, as shells report it
 
 constexpr const char* kUsage =
     "usage: vyrplay FILE...\n"
+    "       vyrplay --render OUT.wav|OUT.flac|OUT.ogg FILE\n"
     "       vyrplay --output\n"
     "       vyrplay --help\n"
     "\n"
@@ -30,10 +34,13 @@ constexpr const char* kUsage =
     "its titles and lyrics: on a terminal the line being sung, its sung part in\n"
     "colour, the next line and a position bar; elsewhere each line with its time.\n"
     "Keys: Space pause/continue, Left/Right seek 5 s, q quit. Ctrl+C stops.\n"
+    "--render writes the whole song to a sound file instead, faster than real\n"
+    "time, through the plug-in's synthesizer and SoundFont.\n"
     "--output says which output would be used.\n"
     "\n"
-    "Exit status: 0 when every song played, 1 when one could not be played or\n"
-    "there is no output, 2 on bad usage, 130 when stopped by a signal.\n";
+    "Exit status: 0 when every song played (or was rendered), 1 when one could\n"
+    "not be played or there is no output (no SoundFont, or the sound file cannot\n"
+    "be written, for --render), 2 on bad usage, 130 when stopped by a signal.\n";
 
 int Usage(int status) {
   std::fputs(kUsage, status == kExitOk ? stdout : stderr);
@@ -93,11 +100,15 @@ int TellOutput() {
 int main(int argc, char** argv) {
   std::vector<const char*> files;
   bool output = false;
+  const char* render = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help") return Usage(kExitOk);
     if (arg == "--output") {
       output = true;
+    } else if (arg == "--render") {
+      if (++i == argc) return Usage(kExitUsage);
+      render = argv[i];
     } else if (arg == "--") {
       for (++i; i < argc; ++i) files.push_back(argv[i]);
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -107,7 +118,15 @@ int main(int argc, char** argv) {
       files.push_back(argv[i]);
     }
   }
-  if (output) return files.empty() ? TellOutput() : Usage(kExitUsage);
+  if (output) return files.empty() && !render ? TellOutput() : Usage(kExitUsage);
+  if (render) {
+    if (files.size() != 1) return Usage(kExitUsage);
+    if (!SoundFileSink::FormatFor(render)) {
+      std::fprintf(stderr, "vyrplay: %s: the sound file's name must end in .wav, .flac or .ogg\n", render);
+      return kExitUsage;
+    }
+    return RenderSongToFile(render, files[0]);
+  }
   if (files.empty()) return Usage(kExitUsage);
   return PlayAll(files);
 }
