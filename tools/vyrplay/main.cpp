@@ -11,10 +11,13 @@
 
 #include "output/MIDIDevice.h"
 #include "output/OutputChoice.h"
+#include "platform/VyrError.h"
 #include "tools/vyrplay/QuietStderr.h"
 #include "tools/vyrplay/RenderCommand.h"
+#include "tools/vyrplay/SongOpen.h"
 #include "tools/vyrplay/SoundFileSink.h"
 #include "tools/vyrplay/TerminalPlayer.h"
+#include "tools/vyrplay/TimedLyrics.h"
 
 namespace {
 
@@ -26,6 +29,7 @@ constexpr int kExitInterrupted = 130;  // 128 + SIGINT, as shells report it
 constexpr const char* kUsage =
     "usage: vyrplay FILE...\n"
     "       vyrplay --render OUT.wav|OUT.flac|OUT.ogg FILE\n"
+    "       vyrplay --lyrics FILE\n"
     "       vyrplay --output\n"
     "       vyrplay --help\n"
     "\n"
@@ -36,6 +40,8 @@ constexpr const char* kUsage =
     "Keys: Space pause/continue, Left/Right seek 5 s, q quit. Ctrl+C stops.\n"
     "--render writes the whole song to a sound file instead, faster than real\n"
     "time, through the plug-in's synthesizer and SoundFont.\n"
+    "--lyrics prints the titles and each line of the lyrics with the time it is\n"
+    "sung, at once, without playing.\n"
     "--output says which output would be used.\n"
     "\n"
     "Exit status: 0 when every song played (or was rendered), 1 when one could\n"
@@ -80,6 +86,21 @@ int PlayAll(const std::vector<const char*>& paths) {
   return status;
 }
 
+int PrintLyrics(const char* path) {
+  OpenedSong opened = OpenSongToPlay(path);
+  if (!opened.song) {
+    std::fprintf(stderr, "vyrplay: %s\n", opened.error.c_str());
+    return kExitNotPlayed;
+  }
+  try {
+    PrintTimedLyrics(opened.song.get(), stdout);
+  } catch (const VyrError& e) {
+    std::fprintf(stderr, "vyrplay: \"%s\" cannot be played: error %s.\n", path, e.what());
+    return kExitNotPlayed;
+  }
+  return kExitOk;
+}
+
 int TellOutput() {
   try {
     const OutputChoice output = [] {
@@ -101,11 +122,14 @@ int main(int argc, char** argv) {
   std::vector<const char*> files;
   bool output = false;
   const char* render = nullptr;
+  bool lyrics = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help") return Usage(kExitOk);
     if (arg == "--output") {
       output = true;
+    } else if (arg == "--lyrics") {
+      lyrics = true;
     } else if (arg == "--render") {
       if (++i == argc) return Usage(kExitUsage);
       render = argv[i];
@@ -118,7 +142,9 @@ int main(int argc, char** argv) {
       files.push_back(argv[i]);
     }
   }
-  if (output) return files.empty() && !render ? TellOutput() : Usage(kExitUsage);
+  if (output + lyrics + (render != nullptr) > 1) return Usage(kExitUsage);
+  if (output) return files.empty() ? TellOutput() : Usage(kExitUsage);
+  if (lyrics) return files.size() == 1 ? PrintLyrics(files[0]) : Usage(kExitUsage);
   if (render) {
     if (files.size() != 1) return Usage(kExitUsage);
     if (!SoundFileSink::FormatFor(render)) {
