@@ -100,6 +100,7 @@ class InstalledPlayerTest : public ::testing::Test {
 TEST_F(InstalledPlayerTest, TheInstalledTreeHoldsEverythingAndTheProgramFindsItsPlugin) {
   Install();
   for (const char* file : {"bin/vyrplayer", "bin/vyrplay", "bin/vyrinfo", "lib/vyrplayer/libVYRQT.so",
+                           "lib/vyrplayer/libvyrqt_offline.so",
                            "share/applications/vyrplayer.desktop", "share/icons/hicolor/scalable/apps/vyrplayer.svg",
                            "share/doc/vyrplayer/README.md"})
     EXPECT_TRUE(fs::is_regular_file(mPrefix + "/" + file)) << file << " is not installed";
@@ -120,6 +121,14 @@ TEST_F(InstalledPlayerTest, TheInstalledTreeHoldsEverythingAndTheProgramFindsIts
   ASSERT_EQ(RunShell("'" + mPrefix + "/bin/vyrinfo' '" VYR_EXAMPLES_DIR "/demo.kar'", &info), 0) << info;
   EXPECT_TRUE(Has(info, "\"format\":1")) << info;
   EXPECT_TRUE(Has(info, "\"titles\":[\"Twinkle, Twinkle, Little Star\"")) << info;
+
+  // The installed vyrplay renders with the offline synthesizer of the installed tree.
+  std::string render;
+  const std::string wav = mDir + "/demo.wav";
+  ASSERT_EQ(RunShell("env -u LD_LIBRARY_PATH '" + mPrefix + "/bin/vyrplay' --render '" + wav + "' '" VYR_EXAMPLES_DIR
+                     "/demo.kar'", &render), 0) << render;
+  EXPECT_TRUE(Has(render, wav + ": 0:3")) << render;
+  EXPECT_GT(fs::file_size(wav), 1000000u);
 }
 
 TEST_F(InstalledPlayerTest, TheDemoSongPlaysIsSungOnScreenAndTheProgramClosesLikeAWindow) {
