@@ -6,7 +6,7 @@
 
 #include "EngineFixture.h"
 #include "engine/virtual/VirtualPlayback.h"
-#include "song/TempoMap.h"
+#include "support/ExactSchedule.h"
 #include "support/SmfBytes.h"
 
 namespace {
@@ -21,30 +21,6 @@ struct RecordingSink : TimedMessageSink {
   }
   std::vector<Timed> sent;
 };
-
-/// The song's channel messages in the engine's order, each at its exact time in ns.
-std::vector<std::pair<int64_t, std::vector<uint8_t>>> ExactSchedule(const IndSong& song) {
-  const TempoMap map(song);
-  struct Ev {
-    int32_t date;
-    int16_t track;
-    int32_t index;
-    std::vector<uint8_t> bytes;
-  };
-  std::vector<Ev> all;
-  for (int16_t t = 0; t < song.GetNumTracks(); ++t)
-    for (int32_t i = 0; i < song.GetTrack(t)->mNEvents; ++i) {
-      const MEvent& e = *song.GetTrack(t)->GetEvent(i);
-      if (e.mStatus == 0xFF) continue;
-      std::vector<uint8_t> b{e.mStatus};
-      b.insert(b.end(), e.DataPtr(), e.DataPtr() + e.mDataLen);
-      all.push_back({e.mDate, t, i, b});
-    }
-  std::stable_sort(all.begin(), all.end(), [](const Ev& a, const Ev& b) { return a.date < b.date; });
-  std::vector<std::pair<int64_t, std::vector<uint8_t>>> out;
-  for (const Ev& e : all) out.push_back({map.NsAt(e.date), e.bytes});
-  return out;
-}
 
 struct TimingCase {
   std::string name;
@@ -103,11 +79,11 @@ TEST(VirtualPlayback, EveryEventWithinOneMillisecondOfItsExactTime) {
     double worst = 0;
     for (size_t i = 0; i < expected.size(); ++i) {
       const Timed& got = sink.sent[reset + i];
-      ASSERT_EQ(got.bytes, expected[i].second) << "message " << i;
-      worst = std::max(worst, std::abs(double(got.us) - double(expected[i].first) / 1000.0));
+      ASSERT_EQ(got.bytes, expected[i].bytes) << "message " << i;
+      worst = std::max(worst, std::abs(double(got.us) - double(expected[i].ns) / 1000.0));
     }
     EXPECT_LE(worst, 1000.0);
-    EXPECT_LE(std::abs(double(endUs) - double(expected.back().first) / 1000.0), 1000.0);
+    EXPECT_LE(std::abs(double(endUs) - double(expected.back().ns) / 1000.0), 1000.0);
     RecordProperty(c.name, std::to_string(worst));
   }
 }
