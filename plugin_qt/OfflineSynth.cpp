@@ -8,7 +8,9 @@
 
 #include <fluidsynth.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "plugin_qt/FluidNoteAllocator.h"
