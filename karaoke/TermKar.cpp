@@ -1,6 +1,10 @@
 #include "karaoke/TermKar.h"
 
+#include <sys/ioctl.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "karaoke/TextEncoding.h"
 #include "platform/Handles.h"
@@ -133,6 +137,8 @@ void TermKar::ShowPosition(int64_t posUs, int64_t lengthUs, bool paused) {
   std::string bar = kIndent + std::string("[") + std::string(filled, '#') + std::string(kBarWidth - filled, '-') +
                     "] " + FormatTime(posUs, false) + " / " + FormatTime(lengthUs, false);
   if (paused) bar += "  (paused)";
+  const size_t room = LineRoom();
+  if (room != SIZE_MAX) bar.resize(std::min(bar.size(), room + std::char_traits<char>::length(kIndent)));
   if (bar == mBar && mDrawnLines > 0) return;
   mBar = bar;
   Redraw();
@@ -145,11 +151,13 @@ void TermKar::Finish() {
   mBar.clear();
 }
 
-std::string TermKar::Render(const Line& line, bool colours) const {
+std::string TermKar::Render(const Line& line, bool colours, size_t maxChars) const {
   std::string out;
   const char* colour = nullptr;
+  size_t chars = 0;
   ForEachChar(mText.data() + line.begin, line.end - line.begin, [&](int32_t first, int, char32_t c) {
-    if (c < 0x20) return;  // no control character reaches the terminal
+    if (c < 0x20 || chars == maxChars) return;  // no control character reaches the terminal
+    ++chars;
     if (colours) {
       const char* wanted = mSung[line.begin + first] ? kSungColour : kUnsungColour;
       if (wanted != colour) out += (colour = wanted);
@@ -167,12 +175,21 @@ int TermKar::NextVisibleLine(int from) const {
   return -1;
 }
 
+size_t TermKar::LineRoom() const {
+  // A line that wrapped would throw the redrawing in place off by a line.
+  winsize size{};
+  if (ioctl(fileno(mOut), TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return SIZE_MAX;
+  const size_t used = std::char_traits<char>::length(kIndent) + 1;
+  return size.ws_col > used ? size.ws_col - used : 1;
+}
+
 void TermKar::Redraw() {
   std::string current, next;
   if (mShown && mCurrent >= 0) {
-    current = kIndent + Render(mLines[mCurrent], true);
+    const size_t room = LineRoom();
+    current = kIndent + Render(mLines[mCurrent], true, room);
     const int n = NextVisibleLine(mCurrent);
-    if (n >= 0) next = kIndent + std::string(kNextColour) + Render(mLines[n], false) + kPlainColour;
+    if (n >= 0) next = kIndent + std::string(kNextColour) + Render(mLines[n], false, room) + kPlainColour;
   }
   std::string out;
   if (mDrawnLines > 1) out += "\033[" + std::to_string(mDrawnLines - 1) + "A";

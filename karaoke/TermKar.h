@@ -54,7 +54,10 @@ class TermKar : public KarDisplay {
     int32_t begin;  // byte range of the text last set, line breaks excluded
     int32_t end;
   };
-  std::string Render(const Line& line, bool colours) const;
+  /// The line's characters, at most maxChars of them, the sung ones in colour when colours.
+  std::string Render(const Line& line, bool colours, size_t maxChars = SIZE_MAX) const;
+  /// ANSI: how many characters a line may show without wrapping on the terminal.
+  size_t LineRoom() const;
   int NextVisibleLine(int from) const;
   void Redraw();
   void Write(const std::string& s);
