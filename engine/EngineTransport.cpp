@@ -197,6 +197,7 @@ void MIDIPlayer_Initialize(XClock** theRClock) {
     gSong = nullptr;
     gSongPlayable = false;
     NewSynth(&gRealSynth);
+    gAlarmFailed = false;
     gPlayerInitialized = true;
     gPlayerActive = false;
     gInternalBroadcaster = new LBroadcaster;
