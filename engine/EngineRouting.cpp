@@ -145,6 +145,11 @@ void LiftSustain(unsigned char heldAt[16]) {
   }
 }
 
+void PutSustainBack(const unsigned char heldAt[16]) {
+  for (int16_t ch = 0; ch < 16; ++ch)
+    if (heldAt[ch] != 0) MIDIPlayer_ChangeController(ch, kSustain, heldAt[ch]);
+}
+
 void MIDIPlayer_AllNotesOff() {
   InterruptAllNotesOff();
   for (int16_t ch = 0; ch < 16; ++ch) {

@@ -42,6 +42,8 @@ void InterruptAllNotesOff();
 /// order; when heldAt is given, it receives each channel's pedal value before
 /// (0 for up), so that it can be put back.
 void LiftSustain(unsigned char heldAt[16]);
+/// Bn 40 v on every channel whose heldAt value v is not 0: the pedals as LiftSustain found them.
+void PutSustainBack(const unsigned char heldAt[16]);
 /// InterruptAllNotesOff(), then All Notes Off (Bn 7B 00) on every channel, then
 /// LiftSustain: what stop sends.
 void MIDIPlayer_AllNotesOff();

@@ -130,8 +130,7 @@ void RestoreSynthState() {
   if (gChasePending && gSong) {
     ChaseSongState(*gSong, *gReader);
   } else {
-    for (int16_t ch = 0; ch < 16; ++ch)
-      if (gSustainAtPause[ch]) MIDIPlayer_ChangeController(ch, 64, gSustainAtPause[ch]);
+    PutSustainBack(gSustainAtPause);
   }
   gChasePending = false;
   std::fill(std::begin(gSustainAtPause), std::end(gSustainAtPause), 0);
@@ -197,6 +196,7 @@ void MIDIPlayer_Initialize(XClock** theRClock) {
     gSong = nullptr;
     gSongPlayable = false;
     NewSynth(&gRealSynth);
+    gAlarmFailed = false;
     gPlayerInitialized = true;
     gPlayerActive = false;
     gInternalBroadcaster = new LBroadcaster;

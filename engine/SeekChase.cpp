@@ -161,15 +161,13 @@ void Chase::Items(int ch, std::vector<Item>& out) const {
   }
   // The selection as the song left it, so that later data entries reach the
   // parameter they were written for.
+  const Pos rpnPos = std::max(c.rpnMsb.pos, c.rpnLsb.pos), nrpnPos = std::max(c.nrpnMsb.pos, c.nrpnLsb.pos);
+  const bool registered = nrpnPos < rpnPos;
   std::vector<uint8_t> selection;
-  Pos selectionPos;
-  for (const auto& [value, id] : {std::pair{&c.rpnMsb, kRpnMsb}, std::pair{&c.rpnLsb, kRpnLsb},
-                                  std::pair{&c.nrpnMsb, kNrpnMsb}, std::pair{&c.nrpnLsb, kNrpnLsb}}) {
-    if (!value->pos.Known()) continue;
-    selection.insert(selection.end(), {cc, id, value->value});
-    selectionPos = std::max(selectionPos, value->pos);
-  }
-  if (!selection.empty()) add(selectionPos, selection);
+  for (const auto& [value, id] : {std::pair{registered ? &c.rpnMsb : &c.nrpnMsb, registered ? kRpnMsb : kNrpnMsb},
+                                  std::pair{registered ? &c.rpnLsb : &c.nrpnLsb, registered ? kRpnLsb : kNrpnLsb}})
+    if (value->pos.Known()) selection.insert(selection.end(), {cc, id, value->value});
+  if (!selection.empty()) add(std::max(rpnPos, nrpnPos), selection);
 }
 
 void Chase::Send() const {

@@ -81,3 +81,19 @@ TEST_F(EngineSeekChase, SeekBackRestoresTheEarlierTempoAndProgram) {
   EXPECT_EQ(channel1, (std::vector<Msg>{{0xB1, 64, 0}})) << "the pause lifts the pedal; before 50 it was up";
   MIDIPlayer_SetSong(nullptr);
 }
+
+TEST_F(EngineSeekChase, RegisteredParametersComeBackAndTheLastSelectionStands) {
+  // Bend range 24 on channel 2, then a non-registered parameter selected and
+  // written (device-specific: not chased), then the range read by a later note.
+  auto song = MakeSong({{Cc(0, 2, 101, 0), Cc(0, 2, 100, 0), Cc(0, 2, 6, 24), Cc(0, 2, 38, 0),
+                         Cc(10, 2, 99, 1), Cc(10, 2, 98, 8), Cc(10, 2, 6, 50), Note(480, 2, 60, 90)}});
+  MIDIPlayer_SetSong(song.get());
+  MIDIPlayer_StartPlay();
+  dev->Clear();
+  ASSERT_TRUE(MIDIPlayer_SetTime(100));
+  const std::vector<Msg> pause = PauseSequence();
+  const std::vector<Msg> chase{{0xB2, 101, 0}, {0xB2, 100, 0}, {0xB2, 6, 24}, {0xB2, 38, 0},  // at 0
+                               {0xB2, 99, 1}, {0xB2, 98, 8}};                                  // at 10
+  EXPECT_EQ(After(dev->Messages(), pause.size()), chase);
+  MIDIPlayer_SetSong(nullptr);
+}

@@ -125,6 +125,7 @@ TEST(VyrinfoTimelineCorpus, EveryFilePlaysInOrderReleasesEveryNoteAndEndsOnTime)
   for (std::thread& t : pool) t.join();
 
   int played = 0;
+  double worstEndUs = 0;
   for (std::size_t f = 0; f < files.size(); ++f) {
     SCOPED_TRACE(files[f].string());
     const ProgramRun& run = runs[f];
@@ -147,7 +148,9 @@ TEST(VyrinfoTimelineCorpus, EveryFilePlaysInOrderReleasesEveryNoteAndEndsOnTime)
     }
     EXPECT_EQ(CheckTimeline(doc, exactEndNs), "");
     played += !doc["events"].items.empty();
+    worstEndUs = std::max(worstEndUs, std::abs(double(doc["end_us"].Int()) - double(exactEndNs) / 1000.0));
   }
   RecordProperty("played", played);
+  RecordProperty("worst_end_error_us", std::to_string(worstEndUs));
   EXPECT_GT(played, 300);
 }
