@@ -17,7 +17,6 @@
 #include "app/CommandLine.h"
 #include "app/KaraokeDialog.h"
 #include "app/MainDialog.h"
-#include "app/OutputChoice.h"
 #include "app/PrefsApply.h"
 #include "app/PrefsStore.h"
 #include "app/ShellGlobals.h"
@@ -27,6 +26,7 @@
 #include "engine/MIDIPlayerEngine.h"
 #include "karaoke/CWinKar.h"
 #include "karaoke/KarEngine.h"
+#include "output/OutputChoice.h"
 #include "platform/VyrError.h"
 
 namespace {
@@ -141,7 +141,7 @@ int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
     RaiseProcessPriority();
     CreateShell();
     const OutputChoice output = ChooseOutputDevice();
-    InstallDevice(output.device, output.line);
+    InstallDevice(output.device, QString::fromLatin1(output.line));
     StartBackgroundThread();
     AdjustButtons();
   } catch (const std::exception& e) {

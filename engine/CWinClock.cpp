@@ -3,28 +3,32 @@
 #include "engine/CWinTimer.h"
 #include "platform/Handles.h"
 
+namespace {
+constexpr int64_t kNsPerUs = 1000;
+}  // namespace
+
 XTimer* CWinClock::NewTimer() { return new CWinTimer(this); }
 
-int32_t CWinClock::TimeAtCounter(uint32_t counterMs) const {
-  if (!mRunning.load()) return mLastPausedDate.load();
-  return static_cast<int32_t>(counterMs - mStartDate.load());
+int64_t CWinClock::TimeAtNs(int64_t monotonicNs) const {
+  if (!mRunning.load()) return mLastPausedNs.load();
+  return monotonicNs - mStartNs.load();
 }
 
-int32_t CWinClock::GetCurTimeMS() { return TimeAtCounter(MillisecondCounter()); }
+int64_t CWinClock::GetCurTimeUS() { return TimeAtNs(MonotonicNanoseconds()) / kNsPerUs; }
 
 void CWinClock::Start() {
-  mStartDate.store(MillisecondCounter());
+  mStartNs.store(MonotonicNanoseconds());
   mRunning.store(true);
 }
 
 void CWinClock::Stop() {
   mRunning.store(false);
-  mStartDate.store(0);
-  mLastPausedDate.store(0);
+  mStartNs.store(0);
+  mLastPausedNs.store(0);
 }
 
 void CWinClock::Pause() {
-  mLastPausedDate.store(GetCurTimeMS());
+  mLastPausedNs.store(TimeAtNs(MonotonicNanoseconds()));
   mRunning.store(false);
 }
 

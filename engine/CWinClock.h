@@ -1,6 +1,5 @@
 #pragma once
-// The system's real clock: the steady millisecond counter, 32 bits wide so that
-// it wraps, read relative to the last Start.
+// The system's real clock: the monotonic clock, read relative to the last Start.
 #include <atomic>
 #include <cstdint>
 
@@ -12,20 +11,19 @@ class CWinClock : public XClock {
 
   /// A new CWinTimer (with its own thread) on this clock.
   XTimer* NewTimer() override;
-  /// When running, ms since the last Start (wrapping like 32-bit unsigned
-  /// arithmetic); otherwise the frozen time.
-  int32_t GetCurTimeMS() override;
+  /// When running, us since the last Start; otherwise the frozen time.
+  int64_t GetCurTimeUS() override;
   void Start() override;
   void Stop() override;
   void Pause() override;
   void Restart() override;
 
-  /// What GetCurTimeMS answers when the millisecond counter reads counterMs, so
-  /// that a caller can relate one sample of the system clock to this clock.
-  int32_t TimeAtCounter(uint32_t counterMs) const;
+  /// What this clock reads, in ns, when the monotonic clock reads monotonicNs,
+  /// so that a caller can relate one sample of the system clock to this clock.
+  int64_t TimeAtNs(int64_t monotonicNs) const;
 
  private:
   std::atomic<bool> mRunning{false};
-  std::atomic<uint32_t> mStartDate{0};     // counter value at the last Start
-  std::atomic<int32_t> mLastPausedDate{0};  // reported while not running
+  std::atomic<int64_t> mStartNs{0};       // monotonic time of the last Start
+  std::atomic<int64_t> mLastPausedNs{0};  // reported while not running
 };

@@ -1,26 +1,40 @@
 #include "engine/CWinTimer.h"
 
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <exception>
+#include <mutex>
 
 #include "engine/CWinClock.h"
+#include "platform/Handles.h"
+#include "platform/Saturating.h"
 
 namespace {
-constexpr int64_t kNsPerMs = 1'000'000;
-// A long sleep is taken in slices so that a cancelled or replaced alarm, or the
-// destructor, never waits for an old deadline for longer than this.
-constexpr int64_t kSliceNs = 10 * kNsPerMs;
+constexpr int64_t kNsPerUs = 1000;
+constexpr int64_t kNsPerSecond = 1'000'000'000;
 // Above every ordinary thread, below the kernel's interrupt threads.
 constexpr int kTimerFifoPriority = 40;
+constexpr int64_t kForever = -1;
 
-int64_t MonotonicNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t), "the futex word is the atomic itself");
+
+// Sleeps while word holds expected, until woken or the monotonic instant
+// deadlineNs (kForever: no deadline). May return early; callers look again.
+void WaitWhileEqual(std::atomic<uint32_t>& word, uint32_t expected, int64_t deadlineNs) {
+  timespec ts{static_cast<time_t>(deadlineNs / kNsPerSecond), static_cast<long>(deadlineNs % kNsPerSecond)};
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_BITSET_PRIVATE, expected,
+          deadlineNs == kForever ? nullptr : &ts, nullptr, FUTEX_BITSET_MATCH_ANY);
+}
+
+void WakeAll(std::atomic<uint32_t>& word) {
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 }  // namespace
 
@@ -36,11 +50,7 @@ CWinTimer::~CWinTimer() {
     std::lock_guard lock(mStateLock);
     mStop.store(true);
     mActive = false;
-    mGeneration.fetch_add(1);
-    if (!mWakePending) {
-      mWakePending = true;
-      mMutex.release();
-    }
+    BumpGeneration();
   }
   mThread.join();
 }
@@ -50,28 +60,27 @@ int CWinTimer::MyThreadProc(void* param) {
   return 0;
 }
 
+void CWinTimer::BumpGeneration() {
+  mGeneration.fetch_add(1);
+  WakeAll(mGeneration);
+}
+
 void CWinTimer::Cancel() {
   std::lock_guard lock(mStateLock);
   mActive = false;
-  mGeneration.fetch_add(1);
+  BumpGeneration();
 }
 
-void CWinTimer::CallMeWhen(int32_t msDate) {
-  // One sample of the system clock gives both "now" on this timer's clock and
-  // the start of the current millisecond, so the deadline lands exactly on the
-  // millisecond the alarm was scheduled for.
-  const int64_t nowNs = MonotonicNs();
-  const int64_t nowMs = nowNs / kNsPerMs;
-  int64_t delta = int64_t(msDate) - mWinClock->TimeAtCounter(static_cast<uint32_t>(nowMs));
-  if (delta < 0) delta = 1;
+void CWinTimer::CallMeWhen(int64_t usDate) {
+  // One sample of the monotonic clock gives both "now" on this timer's clock
+  // and the instant to sleep to.
+  const int64_t nowNs = MonotonicNanoseconds();
+  int64_t delta = SaturatingMul(usDate, kNsPerUs) - mWinClock->TimeAtNs(nowNs);
+  if (delta < 0) delta = 0;
   std::lock_guard lock(mStateLock);
-  mDeadlineNs = (nowMs + delta) * kNsPerMs;
+  mDeadlineNs = SaturatingAdd(nowNs, delta);
   mActive = true;
-  mGeneration.fetch_add(1);
-  if (!mWakePending) {
-    mWakePending = true;
-    mMutex.release();
-  }
+  BumpGeneration();
 }
 
 bool CWinTimer::IsCurrent(uint32_t gen) const {
@@ -81,37 +90,42 @@ bool CWinTimer::IsCurrent(uint32_t gen) const {
 
 bool CWinTimer::StillArmed() const { return IsCurrent(mFiringGeneration); }
 
-bool CWinTimer::SleepUntil(int64_t deadlineNs, uint32_t gen) {
-  for (;;) {
-    if (mStop.load() || mGeneration.load() != gen) return false;
-    const int64_t now = MonotonicNs();
-    if (now >= deadlineNs) return true;
-    const int64_t until = std::min(deadlineNs, now + kSliceNs);
-    timespec ts{static_cast<time_t>(until / 1'000'000'000), static_cast<long>(until % 1'000'000'000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-    }
+void CWinTimer::Deliver() {
+  try {
+    CallUserProc();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vyrplayer: the timer's alarm failed: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "vyrplayer: the timer's alarm failed\n");
   }
 }
 
 void CWinTimer::ThreadEntry() {
+  bool firedOnce = false;
+  uint32_t fired = 0;  // the generation last delivered: one shot per arming
   for (;;) {
-    mMutex.acquire();
     uint32_t gen;
+    bool armed;
     int64_t deadline;
     {
       std::lock_guard lock(mStateLock);
-      mWakePending = false;
       if (mStop.load()) return;
-      if (!mActive) continue;
       gen = mGeneration.load();
+      armed = mActive && !(firedOnce && fired == gen);
       deadline = mDeadlineNs;
     }
-    if (!SleepUntil(deadline, gen)) {
-      if (mStop.load()) return;
+    if (!armed) {
+      WaitWhileEqual(mGeneration, gen, kForever);
       continue;
     }
+    if (MonotonicNanoseconds() < deadline) {
+      WaitWhileEqual(mGeneration, gen, deadline);
+      continue;  // the deadline, a change or a spurious wake-up: look again
+    }
     if (!IsCurrent(gen)) continue;
+    firedOnce = true;
+    fired = gen;
     mFiringGeneration = gen;
-    CallUserProc();
+    Deliver();
   }
 }

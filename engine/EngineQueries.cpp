@@ -5,11 +5,7 @@
 #include "engine/MIDIClock.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "song/IndSong.h"
-
-namespace {
-// The clock's arithmetic works in whole milliseconds per quarter note.
-constexpr int32_t kMinTempo = 1000;
-}  // namespace
+#include "song/TempoMap.h"
 
 namespace locked {
 int16_t Playing() { return gPlayerActive && gReader && !gReader->IsSongCompleted(); }
@@ -26,7 +22,7 @@ void GetPositionAndLength(int32_t* pos, int32_t* total) {
 }
 
 void SetTempo(int32_t tempo) {
-  if (gClock) gClock->SetTempo(tempo < kMinTempo ? kMinTempo : tempo);
+  if (gClock) gClock->SetTempo(tempo < tempo::kMin ? tempo::kMin : tempo);
 }
 
 int32_t GetTempo() { return gClock ? gClock->GetTempo() : 0; }

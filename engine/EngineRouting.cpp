@@ -11,18 +11,18 @@
 #include "engine/msgbox/XMsgBox.h"
 #include "midi/MidiVocabulary.h"
 #include "output/MIDIDevice.h"
-#include "platform/ByteOrder.h"
 #include "platform/VyrError.h"
 #include "song/IndSong.h"
+#include "song/TempoMap.h"
 
 namespace {
 constexpr unsigned char kGMSystemOn[6] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
-constexpr unsigned char kMetaTempo = 0x51;
 constexpr unsigned char kMetaTimeSignature = 0x58;
 constexpr unsigned char kMetaKaraoke = 0x70;
 constexpr int16_t kPitchBendCentre = 0x2000;
 constexpr int16_t kAllNotesOff = 123;
 constexpr int16_t kResetAllControllers = 121;
+constexpr unsigned char kSustain = 64;
 
 void SendEngineMessage(unsigned char status, unsigned char d1, unsigned char d2) {
   unsigned char data[2] = {d1, d2};
@@ -52,10 +52,8 @@ void ProcessMeta(int16_t track, unsigned char status, unsigned char* data, int32
   // A length byte that promises more than the event holds is treated like a
   // wrong length: the event is ignored.
   if (length > len - 2) return;
-  if (type == kMetaTempo && length == 3) {
-    int32_t be = 0;
-    std::memcpy(reinterpret_cast<unsigned char*>(&be) + 1, payload, 3);
-    locked::SetTempo(BigEndianToNative32(be));
+  if (const int32_t tempo = tempo::SetTempoValue(data, len); tempo > 0) {
+    locked::SetTempo(tempo);
   } else if (type == kMetaTimeSignature && length == 4) {
     if (gClock) gClock->SetTimeSignature(GetTimeSignature(length, payload));
   } else if (type == kMetaKaraoke && length == 10) {
@@ -101,6 +99,10 @@ void NotifyMIDIEvent(unsigned char status, unsigned char* data, int32_t len) {
       VyrAssert(len == 1);
       break;
     case 0xB:
+      VyrAssert(len == 2);
+      if (data[0] == kSustain) chan.sustain = data[1] & 0x7F;
+      if (data[0] == kResetAllControllers) chan.sustain = 0;
+      break;
     case 0xE:
       VyrAssert(len == 2);
       break;
@@ -135,12 +137,27 @@ void InterruptAllNotesOff() {
   for (int16_t ch = 0; ch < 16; ++ch) InterruptAllNotesOff(ch);
 }
 
+void LiftSustain(unsigned char heldAt[16]) {
+  for (int16_t ch = 0; ch < 16; ++ch) {
+    const unsigned char held = gRealSynth.chans[ch].sustain;
+    if (heldAt) heldAt[ch] = held;
+    if (held != 0) MIDIPlayer_ChangeController(ch, kSustain, 0);
+  }
+}
+
+void PutSustainBack(const unsigned char heldAt[16]) {
+  for (int16_t ch = 0; ch < 16; ++ch)
+    if (heldAt[ch] != 0) MIDIPlayer_ChangeController(ch, kSustain, heldAt[ch]);
+}
+
 void MIDIPlayer_AllNotesOff() {
   InterruptAllNotesOff();
   for (int16_t ch = 0; ch < 16; ++ch) {
     unsigned char msg[3] = {static_cast<unsigned char>(0xB0 | ch), kAllNotesOff, 0};
     MIDIPlayer_ProcessMessage(msg, 3);
   }
+  // Notes held by the pedal go on sounding after their release until it lifts.
+  LiftSustain(nullptr);
 }
 
 void MIDIPlayer_ResetControllers() {

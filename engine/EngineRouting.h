@@ -38,7 +38,14 @@ void MIDIPlayer_ChangeController(int16_t ch, int16_t controllerID, int16_t value
 void InterruptAllNotesOff(int16_t ch);
 /// The same for channels 0 to 15: what pause and seek send.
 void InterruptAllNotesOff();
-/// InterruptAllNotesOff(), then All Notes Off (Bn 7B 00) on every channel: what stop sends.
+/// Sustain off (Bn 40 00) on every channel whose pedal is down, in channel
+/// order; when heldAt is given, it receives each channel's pedal value before
+/// (0 for up), so that it can be put back.
+void LiftSustain(unsigned char heldAt[16]);
+/// Bn 40 v on every channel whose heldAt value v is not 0: the pedals as LiftSustain found them.
+void PutSustainBack(const unsigned char heldAt[16]);
+/// InterruptAllNotesOff(), then All Notes Off (Bn 7B 00) on every channel, then
+/// LiftSustain: what stop sends.
 void MIDIPlayer_AllNotesOff();
 /// Reset All Controllers (Bn 79 00) on every channel.
 void MIDIPlayer_ResetControllers();

@@ -14,6 +14,9 @@ std::atomic<int16_t> gPlayerPaused{false};
 std::atomic<int16_t> gPausedForFlush{false};
 bool gSongPlayable = false;
 Synth gRealSynth;
+bool gChasePending = false;
+unsigned char gSustainAtPause[16] = {};
+std::atomic<bool> gAlarmFailed{false};
 
 LBroadcaster* gInternalBroadcaster = nullptr;
 LBroadcaster* gKaraokeBroadcaster = nullptr;

@@ -35,6 +35,13 @@ extern std::atomic<int16_t> gPausedForFlush;
 /// The bound song's division can be timed (false without a song).
 extern bool gSongPlayable;
 extern Synth gRealSynth;
+/// A seek has moved the reader: the next Restart first sends the song's state there.
+extern bool gChasePending;
+/// Each channel's sustain value when the pedal was lifted for a pause (0: up),
+/// put back by the next Restart.
+extern unsigned char gSustainAtPause[16];
+/// The alarm raised an error: the next background pass stops the song.
+extern std::atomic<bool> gAlarmFailed;
 
 extern LBroadcaster* gInternalBroadcaster;
 extern LBroadcaster* gKaraokeBroadcaster;

@@ -1,5 +1,8 @@
 #include "engine/EngineTransport.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/EngineNotify.h"
 #include "engine/EngineQueries.h"
 #include "engine/EngineRouting.h"
@@ -8,14 +11,15 @@
 #include "engine/MIDIClock.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "engine/MIDITimer.h"
+#include "engine/SeekChase.h"
 #include "engine/msgbox/XMsgBox.h"
 #include "output/MIDIDevice.h"
 #include "platform/LBroadcaster.h"
 #include "platform/VyrError.h"
 #include "song/IndSong.h"
+#include "song/TempoMap.h"
 
 namespace {
-constexpr int32_t kDefaultTempo = 500000;
 
 /// Pauses for the life of the scope and resumes afterwards when a song was
 /// playing (paused by the user or not).
@@ -41,9 +45,11 @@ void StartPlayPausedLocked() {
   if (gPlayerActive) locked::StopPlay();
   gReader->Lock();
   gReader->Reset();
-  locked::SetTempo(kDefaultTempo);
-  locked::SetTempo(gSong->GetTempo());
+  // The opening plays at the default tempo until the song's first Set Tempo.
+  locked::SetTempo(tempo::kDefault);
   MIDIPlayer_ResetSynth();
+  gChasePending = false;
+  std::fill(std::begin(gSustainAtPause), std::end(gSustainAtPause), 0);
   gKaraokeMsgBuffer->SetEmpty();
   gPlayerActive = true;
   gPlayerPaused = true;
@@ -67,6 +73,7 @@ void InternalStopPlay() {
   MIDIPlayer_AllNotesOff();
   gReader->Unlock();
   gPlayerActive = false;
+  gChasePending = false;
 }
 
 void InterruptPause() {
@@ -74,6 +81,7 @@ void InterruptPause() {
   gClock->Pause();
   gTimer->Cancel();
   InterruptAllNotesOff();
+  LiftSustain(gSustainAtPause);
   gPlayerPaused = true;
 }
 
@@ -102,7 +110,8 @@ int16_t ReadAndProcessNextEvent(int32_t* nextDate) {
   return true;
 }
 
-void InternalClockAlarm(MIDITimer* timer) {
+namespace {
+void PlayDueEvents(MIDITimer* timer) {
   VyrAssert(timer == gTimer);
   int32_t nextDate;
   if (!ReadAndProcessNextEvent(&nextDate)) return;  // over: the next task pass stops
@@ -112,6 +121,34 @@ void InternalClockAlarm(MIDITimer* timer) {
     InterruptPause();  // the background pass flushes and resumes
   } else {
     gTimer->CallMeWhen(nextDate);
+  }
+}
+
+/// After a pause, the pedals as they were; after a seek, the song's state at
+/// the new date instead.
+void RestoreSynthState() {
+  if (gChasePending && gSong) {
+    ChaseSongState(*gSong, *gReader);
+  } else {
+    PutSustainBack(gSustainAtPause);
+  }
+  gChasePending = false;
+  std::fill(std::begin(gSustainAtPause), std::end(gSustainAtPause), 0);
+}
+}  // namespace
+
+void InternalClockAlarm(MIDITimer* timer) {
+  try {
+    PlayDueEvents(timer);
+  } catch (...) {
+    // The song goes silent at once; the next background pass stops it, with
+    // its broadcasts. The timer thread reports the error.
+    gAlarmFailed = true;
+    try {
+      InterruptPause();
+    } catch (...) {
+    }
+    throw;
   }
 }
 
@@ -133,6 +170,7 @@ void Restart() {
   if (!gReader->IsSongCompleted()) {
     VyrAssert(gClock->IsActive() && gClock->IsPaused());
     gPlayerPaused = false;
+    RestoreSynthState();
     gClock->Restart();
     gTimer->CallMeWhen(gReader->GetNextDate());
   }
@@ -158,6 +196,7 @@ void MIDIPlayer_Initialize(XClock** theRClock) {
     gSong = nullptr;
     gSongPlayable = false;
     NewSynth(&gRealSynth);
+    gAlarmFailed = false;
     gPlayerInitialized = true;
     gPlayerActive = false;
     gInternalBroadcaster = new LBroadcaster;
@@ -281,7 +320,10 @@ int16_t MIDIPlayer_SetTime(int32_t date) {
     {
       StTempPause pause;
       success = gReader->SetDate(date);
-      if (success) gClock->SetDate(date);
+      if (success) {
+        gClock->SetDate(date);
+        gChasePending = true;
+      }
     }
     CheckBroadcastValues();
     return success;
@@ -291,6 +333,7 @@ int16_t MIDIPlayer_SetTime(int32_t date) {
 void MIDIPlayer_Task() {
   RunLocked([] {
     if (!gPlayerInitialized) throw VyrError(-1);
+    if (gAlarmFailed.exchange(false) && gPlayerActive) locked::StopPlay();
     if (gKaraokeMsgBuffer->HasMessage()) QueueBroadcast(gKaraokeBroadcaster, msg_KaraokeReady);
     if (gMidiDevice) gMidiDevice->Task();
     if (gMidiDevice && gMidiDevice->NeedFlush()) {

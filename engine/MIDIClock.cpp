@@ -1,25 +1,15 @@
 #include "engine/MIDIClock.h"
 
+#include <algorithm>
+
 #include "engine/MIDITimer.h"
 #include "engine/XClock.h"
+#include "platform/Saturating.h"
 #include "platform/VyrError.h"
+#include "song/TempoMap.h"
 
 namespace {
-// Time-code division: the high byte is minus the frames per second, the low
-// byte the ticks per frame. Such a song plays at its real rate whatever the
-// tempo. The rate is ticksNum / ticksDen ticks per second; 29 stands for the
-// drop-frame rate 30000/1001.
-struct TickRate {
-  int64_t ticksNum;
-  int64_t ticksDen;
-};
-
-TickRate TimeCodeRate(int32_t division) {
-  const int64_t fps = -int64_t(static_cast<int8_t>((division >> 8) & 0xFF));
-  const int64_t ticksPerFrame = division & 0xFF;
-  if (fps == 29) return {30000 * ticksPerFrame, 1001};
-  return {fps * ticksPerFrame, 1};
-}
+constexpr int64_t kNsPerUs = 1000;
 }  // namespace
 
 int32_t GetMeasureLen(int32_t division, const TimeSignatureSpec& sign) {
@@ -31,45 +21,41 @@ MIDIClock::MIDIClock(XClock* theRealClock) : mRealClock(theRealClock) {}
 
 MIDIClock::~MIDIClock() { delete mRealClock; }
 
-bool MIDIClock::IsUsableDivision(int32_t division) {
-  if (division > 0) return true;
-  return division < 0 && TimeCodeRate(division).ticksNum > 0;
+bool MIDIClock::IsUsableDivision(int32_t division) { return tempo::IsUsableDivision(division); }
+
+void MIDIClock::Reanchor() {
+  if (!mAnchored || mCurDate == mAnchorDate) return;
+  mAnchorNs = SaturatingAdd(mAnchorNs, tempo::TicksToNs(int64_t(mCurDate) - mAnchorDate, mTempo, mDivision));
+  mAnchorDate = mCurDate;
 }
 
-int32_t MIDIClock::MidiTimeToMilliSec(int32_t mt) const {
-  VyrAssert(mt >= 0 && IsUsableDivision(mDivision));
-  if (mDivision < 0) {
-    const TickRate r = TimeCodeRate(mDivision);
-    return static_cast<int32_t>(int64_t(mt) * 1000 * r.ticksDen / r.ticksNum);
-  }
-  return static_cast<int32_t>(int64_t(mTempo / 1000) * mt / mDivision);
+void MIDIClock::SetTempo(int32_t tempo) {
+  Reanchor();
+  mTempo = tempo;
 }
 
-int32_t MIDIClock::MilliSecToMidiTime(int32_t ms) const {
-  VyrAssert(ms >= 0 && IsUsableDivision(mDivision));
-  const int32_t roundUp = ms != 0 ? 1 : 0;
-  if (mDivision < 0) {
-    const TickRate r = TimeCodeRate(mDivision);
-    return static_cast<int32_t>(int64_t(ms) * r.ticksNum / (1000 * r.ticksDen)) + roundUp;
-  }
-  const int32_t msPerQuarter = mTempo / 1000;
-  VyrAssert(msPerQuarter > 0);
-  return static_cast<int32_t>(int64_t(ms) * mDivision / msPerQuarter) + roundUp;
+void MIDIClock::SetDivision(int32_t division) {
+  Reanchor();
+  mDivision = division;
 }
 
 int32_t MIDIClock::GetInterpDate() {
-  if (mCurDateReal == -1) return mCurDate;
-  int32_t elapsed = mRealClock->GetCurTimeMS() - mCurDateReal;
-  if (elapsed < 0) elapsed = 0;
-  return mCurDate + MilliSecToMidiTime(elapsed);
+  if (!mAnchored || !IsUsableDivision(mDivision)) return mCurDate;
+  const int64_t elapsed = SaturatingMul(mRealClock->GetCurTimeUS(), kNsPerUs) - mAnchorNs;
+  if (elapsed <= 0) return mCurDate;
+  const int32_t date = SaturateTo<int32_t>(int64_t(mAnchorDate) + tempo::NsToTicks(elapsed, mTempo, mDivision));
+  return std::max(date, mCurDate);
 }
 
-void MIDIClock::SetDate(int32_t date) { Synchronize(date, -1); }
-
-void MIDIClock::Synchronize(int32_t date, int32_t realDate) {
+void MIDIClock::SetDate(int32_t date) {
   if (!mActive) return;
   mCurDate = date;
-  if (mCurDateReal != -1) mCurDateReal = realDate;
+  mAnchored = false;
+}
+
+void MIDIClock::Synchronize(int32_t date) {
+  if (!mActive) return;
+  mCurDate = date;
 }
 
 void MIDIClock::StartPaused() {
@@ -77,7 +63,7 @@ void MIDIClock::StartPaused() {
   mActive = true;
   mPaused = true;
   mCurDate = 0;
-  mCurDateReal = -1;
+  mAnchored = false;
   mRealClock->Start();
 }
 
@@ -86,14 +72,14 @@ void MIDIClock::Stop() {
   mActive = false;
   mPaused = false;
   mCurDate = 0;
-  mCurDateReal = -1;
+  mAnchored = false;
   mRealClock->Stop();
 }
 
 void MIDIClock::Pause() {
   if (!mActive || mPaused) return;
   mPaused = true;
-  mCurDateReal = -1;
+  mAnchored = false;
   mRealClock->Stop();
 }
 
@@ -104,10 +90,16 @@ void MIDIClock::Restart() {
 }
 
 void MIDIClock::ActivateTimer(MIDITimer* timer, int32_t midiDate) {
-  if (mCurDateReal == -1) mCurDateReal = mRealClock->GetCurTimeMS();
-  VyrAssert(midiDate >= mCurDate);
-  const int32_t msDate = mCurDateReal + MidiTimeToMilliSec(midiDate - mCurDate);
+  VyrAssert(midiDate >= mCurDate && IsUsableDivision(mDivision));
+  if (!mAnchored) {
+    mAnchored = true;
+    mAnchorDate = mCurDate;
+    mAnchorNs = SaturatingMul(mRealClock->GetCurTimeUS(), kNsPerUs);
+  }
+  const int64_t ns =
+      SaturatingAdd(mAnchorNs, tempo::TicksToNs(int64_t(midiDate) - mAnchorDate, mTempo, mDivision));
+  const int64_t us = SaturatingAdd(ns, kNsPerUs / 2) / kNsPerUs;  // to the nearest us
   timer->mDate = midiDate;
-  timer->mRealDate = msDate;
-  timer->mRealTimer->CallMeWhen(msDate);
+  timer->mRealDate = us;
+  timer->mRealTimer->CallMeWhen(us);
 }

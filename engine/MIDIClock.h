@@ -1,8 +1,11 @@
 #pragma once
-// The MIDI-time clock: converts between song ticks and real milliseconds at the
-// current tempo and division, keeps the synchronisation point (a MIDI date and
-// the real date at which it happens) and arms MIDI timers. It takes no lock:
-// the engine serialises every call.
+// The MIDI-time clock: converts between song ticks and real time at the current
+// tempo and division, and arms MIDI timers. It keeps the date reached (the date
+// of the last alarm, or of a seek) and an anchor: a MIDI date and the real time,
+// in ns, at which it happens. The anchor moves only when the tempo (or the
+// division) changes, to the date reached, so every deadline is computed exactly
+// from the last tempo change and no rounding of earlier alarms accumulates. It
+// takes no lock: the engine serialises every call.
 #include <cstdint>
 
 #include "midi/MidiVocabulary.h"
@@ -22,22 +25,25 @@ class MIDIClock {
   MIDIClock(const MIDIClock&) = delete;
   MIDIClock& operator=(const MIDIClock&) = delete;
 
-  /// Store a value; nothing is re-anchored.
-  void SetTempo(int32_t tempo) { mTempo = tempo; }
-  void SetDivision(int32_t division) { mDivision = division; }
+  /// The tempo from the date reached on; alarms armed from now on use it.
+  void SetTempo(int32_t tempo);
+  /// The division from the date reached on.
+  void SetDivision(int32_t division);
   void SetTimeSignature(TimeSignatureSpec sign) { mTimeSignature = sign; }
   int32_t GetTempo() const { return mTempo; }
   TimeSignatureSpec GetTimeSignature() const { return mTimeSignature; }
 
-  /// The MIDI date of the synchronisation point.
+  /// The date reached: the date of the last alarm, or the date set.
   int32_t GetDate() const { return mCurDate; }
-  /// The MIDI date now, interpolated from the real clock; GetDate() without an
-  /// anchor, or while the anchor lies ahead of the real clock.
+  /// The MIDI date now, interpolated from the real clock and never behind
+  /// GetDate(); GetDate() without an anchor.
   int32_t GetInterpDate();
-  /// Synchronize(date, -1): moves the date and drops the anchor (active only).
+  /// Moves the date reached and drops the anchor (active clock only): the next
+  /// arming anchors the date to the real time of that moment.
   void SetDate(int32_t date);
-  /// Ignored unless active. Moves the date; moves the anchor only when there is one.
-  void Synchronize(int32_t date, int32_t realDate);
+  /// An alarm for date has come (active clock only): it becomes the date
+  /// reached; the anchor stays where it is.
+  void Synchronize(int32_t date);
 
   /// Idle -> Paused at date 0 (real clock started).
   void StartPaused();
@@ -50,15 +56,11 @@ class MIDIClock {
   bool IsActive() const { return mActive; }
   bool IsPaused() const { return mPaused; }
 
-  /// Arms timer for midiDate, anchoring the current date to now when there is
-  /// no anchor. Raises 'asrt' for a date before the synchronisation point.
+  /// Arms timer for midiDate, anchoring the date reached to now when there is
+  /// no anchor. Raises 'asrt' for a date before the date reached, or when the
+  /// division cannot be timed.
   void ActivateTimer(MIDITimer* timer, int32_t midiDate);
 
-  /// Ticks to ms at the current tempo and division; 'asrt' for a negative
-  /// argument or a division the clock cannot time.
-  int32_t MidiTimeToMilliSec(int32_t mt) const;
-  /// Ms to ticks, plus 1 whenever ms is not 0; same failures.
-  int32_t MilliSecToMidiTime(int32_t ms) const;
   /// True when division can be timed: ticks per quarter note above 0, or the
   /// time-code form (negative) with some ticks per frame.
   static bool IsUsableDivision(int32_t division);
@@ -66,6 +68,9 @@ class MIDIClock {
   XClock* RealClock() const { return mRealClock; }
 
  private:
+  /// Moves the anchor to the date reached, at its exact real time.
+  void Reanchor();
+
   XClock* mRealClock;
   bool mActive = false;
   bool mPaused = false;
@@ -73,5 +78,7 @@ class MIDIClock {
   int32_t mDivision = 0;  // ticks per quarter note, or negative time code
   TimeSignatureSpec mTimeSignature;
   int32_t mCurDate = 0;
-  int32_t mCurDateReal = -1;  // -1: no anchor
+  bool mAnchored = false;
+  int32_t mAnchorDate = 0;
+  int64_t mAnchorNs = 0;  // real time of mAnchorDate on the real clock
 };

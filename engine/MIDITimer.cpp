@@ -20,7 +20,7 @@ void MIDITimer::Action() {
   if (mSerializer) lock = std::unique_lock<PIMutex>(*mSerializer);
   // A Cancel or a new arming may have come while this alarm waited for the lock.
   if (!mRealTimer->StillArmed()) return;
-  mClock->Synchronize(mDate, mRealDate);
+  mClock->Synchronize(mDate);
   if (mProc) mProc(this);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A one-shot alarm in MIDI ticks on a MIDIClock, over a real timer of the
-// clock's XClock. When it fires, the clock is moved to the alarm's scheduled
-// point (not to the moment the callback ran), so lateness never accumulates.
+// clock's XClock. When it fires, the clock reaches the alarm's date; the next
+// deadline is computed from the clock's anchor, never from the moment the
+// callback ran, so lateness never accumulates.
 #include <cstdint>
 #include <mutex>
 
@@ -26,7 +27,7 @@ class MIDITimer {
   /// Disarms without waiting for a callback already running.
   void Cancel();
   /// The alarm: under the serialiser (when set), and only when the alarm is
-  /// still the armed one: synchronises the clock, then calls mProc.
+  /// still the armed one: the clock reaches mDate, then mProc runs.
   void Action();
   /// A lock held around every Action, so that the alarm is serialised with the
   /// owner's other work; nil for none. Set it before arming.
@@ -39,7 +40,7 @@ class MIDITimer {
   Proc mProc = nullptr;
   void* mData = nullptr;
   int32_t mDate = 0;       // MIDI date of the armed alarm
-  int32_t mRealDate = -1;  // its real date in ms
+  int64_t mRealDate = -1;  // its real date in us
 
  private:
   PIMutex* mSerializer = nullptr;

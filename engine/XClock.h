@@ -1,6 +1,6 @@
 #pragma once
-// The real-time layer under the MIDI clock: a millisecond clock and one-shot
-// millisecond timers bound to it.
+// The real-time layer under the MIDI clock: a microsecond clock and one-shot
+// timers bound to it, with 64-bit dates that never wrap.
 #include <cstdint>
 
 class XTimer;
@@ -10,8 +10,8 @@ class XClock {
   virtual ~XClock() = default;
   /// A new timer on this clock; the caller owns it.
   virtual XTimer* NewTimer() = 0;
-  /// The current real date in ms on this clock's own time base (0 at Start).
-  virtual int32_t GetCurTimeMS() = 0;
+  /// The current real date in us on this clock's own time base (0 at Start).
+  virtual int64_t GetCurTimeUS() = 0;
   /// Counts again from 0.
   virtual void Start() = 0;
   /// Stops counting; the reported time is 0.
@@ -33,9 +33,9 @@ class XTimer {
 
   /// Disarms the timer: an alarm not yet delivered is not delivered.
   virtual void Cancel() = 0;
-  /// Arms the timer (one shot) for the clock's real date msDate; a date in the
-  /// past fires after 1 ms. Replaces any earlier arming.
-  virtual void CallMeWhen(int32_t msDate) = 0;
+  /// Arms the timer (one shot) for the clock's real date usDate; a date now or
+  /// in the past fires at once. Replaces any earlier arming.
+  virtual void CallMeWhen(int64_t usDate) = 0;
   /// Called from inside the callback, possibly after waiting for a lock: true
   /// when the alarm being delivered has been neither cancelled nor re-armed
   /// since it fired, so a late callback can tell that it must do nothing.

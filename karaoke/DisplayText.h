@@ -1,11 +1,11 @@
 #pragma once
-// Lyrics arrive as bytes in an unknown 8-bit encoding. Files of today are
-// often UTF-8, older ones the western Windows code page: a text is taken as
-// UTF-8 when all of it is valid UTF-8, else as Windows-1252.
+// The lyrics bytes as Qt text, decoded by the rule of TextEncoding.h.
 #include <cstdint>
 #include <vector>
 
 #include <QString>
+
+#include "karaoke/TextEncoding.h"
 
 /// The Qt text for some bytes and where each byte ended up in it.
 struct DisplayText {
@@ -16,10 +16,6 @@ struct DisplayText {
   /// ... and the position just past that character.
   std::vector<int> charEnd;
 };
-
-/// True when all len bytes form valid UTF-8 (no overlong form, surrogate or
-/// value beyond U+10FFFF).
-bool IsValidUtf8(const char* bytes, int32_t len);
 
 /// Decodes len bytes for display, with the byte-to-position map.
 DisplayText DecodeDisplayText(const char* bytes, int32_t len);

@@ -93,6 +93,11 @@ uint32_t MillisecondCounter() {
   return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
+int64_t MonotonicNanoseconds() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+}
+
 int32_t TickCount() {
   // 64-bit intermediate: the product cannot overflow before the counter wraps.
   return static_cast<int32_t>(static_cast<uint64_t>(MillisecondCounter()) * 60 / 1000);

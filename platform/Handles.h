@@ -42,3 +42,5 @@ void my_memset(void* p, int c, int32_t n);
 int32_t TickCount();
 /// The 32-bit wrapping millisecond counter under TickCount.
 uint32_t MillisecondCounter();
+/// The monotonic clock (CLOCK_MONOTONIC) in nanoseconds, 64 bits: never wraps.
+int64_t MonotonicNanoseconds();

@@ -130,6 +130,8 @@ ComponentResult FluidNoteAllocator::SetController(NoteChannel channel, int32_t c
     result = fluid_synth_cc(mSynth, chan, controller, value != 0 ? 127 : 0);
   } else if (controller >= 0 && controller <= 31) {
     result = fluid_synth_cc(mSynth, chan, controller, FromQTScale(value));
+  } else if (controller == kControllerAllSoundOff || controller == kControllerAllNotesOff) {
+    result = fluid_synth_cc(mSynth, chan, controller, 0);
   } else {
     return kNoteAllocatorErr;
   }

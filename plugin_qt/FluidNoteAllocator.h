@@ -21,6 +21,8 @@ class FluidNoteAllocator {
   /// FluidSynth's pitch-wheel sensitivity stops here; wider bends are clamped.
   static constexpr int kMaxBendSemitones = 72;
 
+  /// The allocator that OpenDefaultComponent handed out as na.
+  static FluidNoteAllocator* Of(NoteAllocator na) { return reinterpret_cast<FluidNoteAllocator*>(na); }
   /// True for 1..128 and the drum kits 16385..16512.
   static bool IsInstrument(int32_t instrument);
   /// The first General MIDI SoundFont on the system, or "" when there is none.

@@ -38,11 +38,11 @@ int32_t MidiToQTControllerValue(int16_t id, int32_t midiValue) {
   }
 }
 
-NewQTDevice::NewQTDevice(void* /*hInstance*/) {
+NewQTDevice::NewQTDevice(void* /*hInstance*/, OSType allocatorSubType) {
   const OSErr err = InitializeQTML(0);
   if (err != 0) throw VyrError(err);
   try {
-    mNA = OpenDefaultComponent(kNoteAllocatorComponentType, 0);
+    mNA = OpenDefaultComponent(kNoteAllocatorComponentType, allocatorSubType);
     if (!mNA) throw VyrError(kErrNilPointer);
     for (int16_t ch = 0; ch < kChannelCount; ++ch) {
       mChannels[ch] = CreateNoteChannel(mNA, GMToQTMProgNum(ch, 0));
@@ -153,7 +153,11 @@ void NewQTDevice::HandleCtrlMsg(int16_t ch, int32_t controllerID, int32_t midiVa
                     MidiToQTControllerValue(static_cast<int16_t>(controllerID), midiValue));
   } else if (controllerID >= 64 && controllerID <= 95) {
     // Every controller of this range, effect depths included, is a switch here.
+    // Sustain off releases the notes the pedal held.
     NASetController(mNA, channel, controllerID, midiValue != 0 ? 1 : 0);
+  } else if (controllerID == kControllerAllSoundOff || controllerID == kControllerAllNotesOff) {
+    // Stop and pause end with these: every note of the channel is released.
+    NASetController(mNA, channel, controllerID, 0);
   }
-  // 32 to 63 and 96 to 127 (channel mode messages among them) are ignored.
+  // 32 to 63 and the rest of 96 to 127 are ignored.
 }

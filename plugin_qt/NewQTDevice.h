@@ -22,11 +22,12 @@ class NewQTDevice : public MIDIDevice {
  public:
   static constexpr int kChannelCount = 16;
 
-  /// Starts the synthesizer system, opens the note allocator and a note channel
-  /// per MIDI channel (drum kit 16385 on channel 9, instrument 1 elsewhere),
-  /// then resets. hInstance is not used. Throws VyrError: the start's own error,
-  /// or kErrNilPointer without allocator or channel; nothing stays open then.
-  explicit NewQTDevice(void* hInstance);
+  /// Starts the synthesizer system, opens the note allocator (of subtype
+  /// allocatorSubType) and a note channel per MIDI channel (drum kit 16385 on
+  /// channel 9, instrument 1 elsewhere), then resets. hInstance is not used.
+  /// Throws VyrError: the start's own error, or kErrNilPointer without
+  /// allocator or channel; nothing stays open then.
+  explicit NewQTDevice(void* hInstance, OSType allocatorSubType = 0);
   /// Closes the allocator (with its channels) and ends the synthesizer system.
   ~NewQTDevice() override;
   NewQTDevice(const NewQTDevice&) = delete;
@@ -44,6 +45,9 @@ class NewQTDevice : public MIDIDevice {
   void ResetAll() override;
   /// Gives the allocator and the synthesizer system time.
   void Task() override;
+
+  /// The note allocator the device plays on.
+  NoteAllocator Allocator() const { return mNA; }
 
  protected:
   void HandleCtrlMsg(int16_t ch, int32_t controllerID, int32_t midiValue);

@@ -23,7 +23,14 @@ using NoteChannel = NoteChannelRecord*;
 
 constexpr OSType kNoteAllocatorComponentType = FourCharCode('n', 'o', 't', 'a');
 constexpr int32_t kControllerPitchBend = 32;
+/// Channel mode controllers passed on as they are (value 0): all sound off
+/// cuts the channel's notes, all notes off releases them as a note-off would.
+constexpr int32_t kControllerAllSoundOff = 120;
+constexpr int32_t kControllerAllNotesOff = 123;
 constexpr int32_t kFirstDrumKit = 16385;
+/// The note allocator subtype that opens no audio output: its owner renders
+/// the synthesizer itself, as fast as it likes (offline rendering).
+constexpr OSType kOfflineNoteAllocatorSubType = FourCharCode('o', 'f', 'f', 'l');
 /// The result of a call refused by the synthesizer: a bad instrument number,
 /// a channel that is not the allocator's, or no channel left.
 constexpr ComponentResult kNoteAllocatorErr = -2000;
@@ -50,7 +57,8 @@ OSErr InitializeQTML(int32_t flags);
 void TerminateQTML();
 
 /// The note allocator for kNoteAllocatorComponentType, subtype 0, ready to
-/// sound; null when it cannot play (no SoundFont, no audio output).
+/// sound; null when it cannot play (no SoundFont, no audio output). Subtype
+/// kOfflineNoteAllocatorSubType: the same without an audio output.
 ComponentInstance OpenDefaultComponent(OSType componentType, OSType componentSubType);
 /// Closes the allocator and every note channel it handed out.
 OSErr CloseComponent(ComponentInstance instance);
@@ -64,7 +72,7 @@ ComponentResult NANewNoteChannel(NoteAllocator na, NoteRequest* request, NoteCha
 ComponentResult NAResetNoteChannel(NoteAllocator na, NoteChannel channel);
 /// Starts note pitch (0 to 127) at velocity; velocity 0 ends it.
 ComponentResult NAPlayNote(NoteAllocator na, NoteChannel channel, int32_t pitch, int32_t velocity);
-/// Sets a controller in the scales above.
+/// Sets a controller in the scales above, or acts on a channel mode controller.
 ComponentResult NASetController(NoteAllocator na, NoteChannel channel, int32_t controllerNumber,
                                 int32_t controllerValue);
 ComponentResult NASetNoteChannelBalance(NoteAllocator na, NoteChannel channel, int32_t balance);

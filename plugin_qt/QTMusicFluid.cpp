@@ -9,7 +9,7 @@ namespace {
 
 constexpr double kSampleRate = 48000;  // an audio driver may change it to its own
 
-FluidNoteAllocator* Allocator(NoteAllocator na) { return reinterpret_cast<FluidNoteAllocator*>(na); }
+FluidNoteAllocator* Allocator(NoteAllocator na) { return FluidNoteAllocator::Of(na); }
 
 // FluidSynth logs to the terminal, also from the playing threads; while the
 // system runs it stays silent.
@@ -33,11 +33,12 @@ void TerminateQTML() {
 }
 
 ComponentInstance OpenDefaultComponent(OSType componentType, OSType componentSubType) {
-  if (componentType != kNoteAllocatorComponentType || componentSubType != 0) return nullptr;
+  const bool offline = componentSubType == kOfflineNoteAllocatorSubType;
+  if (componentType != kNoteAllocatorComponentType || (componentSubType != 0 && !offline)) return nullptr;
   const std::string soundFont = FluidNoteAllocator::FindGMSoundFont();
   if (soundFont.empty()) return nullptr;
   std::unique_ptr<FluidNoteAllocator> na = FluidNoteAllocator::Create(soundFont, kSampleRate);
-  if (!na || !na->StartAudio()) return nullptr;
+  if (!na || (!offline && !na->StartAudio())) return nullptr;
   return reinterpret_cast<ComponentInstance>(na.release());
 }
 

@@ -1,6 +1,6 @@
 #include "bench/timing/StampClock.h"
 
-#include <time.h>
+#include "platform/Handles.h"
 
 namespace {
 thread_local int64_t tAlarmScheduleNs = 0;
@@ -14,9 +14,9 @@ class StampTimer : public XTimer {
   }
   ~StampTimer() override { delete mInner; }
   void Cancel() override { mInner->Cancel(); }
-  void CallMeWhen(int32_t msDate) override {
-    mScheduledNs.store(mStampClock->InstantOf(msDate));
-    mInner->CallMeWhen(msDate);
+  void CallMeWhen(int64_t usDate) override {
+    mScheduledNs.store(mStampClock->InstantOf(usDate));
+    mInner->CallMeWhen(usDate);
   }
   bool StillArmed() const override { return mInner->StillArmed(); }
 
@@ -33,21 +33,12 @@ class StampTimer : public XTimer {
 };
 }  // namespace
 
-int64_t MonotonicNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
 int64_t CurrentAlarmScheduleNs() { return tAlarmScheduleNs; }
 
 XTimer* StampClock::NewTimer() { return new StampTimer(this, mInner.NewTimer()); }
 
-int64_t StampClock::InstantOf(int32_t msDate) const {
-  // The clock reads TimeAtCounter(counter) when the millisecond counter (the
-  // monotonic clock in ms, 32 bits) reads counter; msDate is read at the
-  // start of counter + (msDate - that).
-  const int64_t nowMs = MonotonicNs() / 1'000'000;
-  const int32_t nowOnClock = mInner.TimeAtCounter(static_cast<uint32_t>(nowMs));
-  return (nowMs + (int64_t(msDate) - nowOnClock)) * 1'000'000;
+int64_t StampClock::InstantOf(int64_t usDate) const {
+  // The clock reads TimeAtNs(now) when the monotonic clock reads now.
+  const int64_t now = MonotonicNanoseconds();
+  return now + (usDate * 1000 - mInner.TimeAtNs(now));
 }

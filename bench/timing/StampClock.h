@@ -7,23 +7,20 @@
 
 #include "engine/CWinClock.h"
 
-/// Monotonic time in ns (the clock CWinTimer sleeps on).
-int64_t MonotonicNs();
-
 /// The scheduled instant of the alarm running on this thread; 0 outside alarms.
 int64_t CurrentAlarmScheduleNs();
 
 class StampClock : public XClock {
  public:
   XTimer* NewTimer() override;
-  int32_t GetCurTimeMS() override { return mInner.GetCurTimeMS(); }
+  int64_t GetCurTimeUS() override { return mInner.GetCurTimeUS(); }
   void Start() override { mInner.Start(); }
   void Stop() override { mInner.Stop(); }
   void Pause() override { mInner.Pause(); }
   void Restart() override { mInner.Restart(); }
 
-  /// The monotonic instant (ns) at which this clock reads msDate.
-  int64_t InstantOf(int32_t msDate) const;
+  /// The monotonic instant (ns) at which this clock reads usDate.
+  int64_t InstantOf(int64_t usDate) const;
 
  private:
   CWinClock mInner;

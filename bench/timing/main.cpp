@@ -1,8 +1,10 @@
 // Timing benchmark, run by hand: plays a generated song of several minutes at
 // real speed through a null device that timestamps every message, with one
 // other thread keeping the second core busy, and prints the lateness of the
-// events against the instants the engine scheduled them for, the drift at the
-// end, and the CPU time the engine used.
+// events against the instants the engine scheduled them for, their error
+// against their exact times through the song's tempo map (measured from the
+// first event), the drift at the end of both, the delay of an alarm armed for
+// now after a cancel, and the CPU time the engine used.
 //
 //   build/bench/timing/timing_bench [SECONDS]     (default 190)
 #include <pthread.h>
@@ -11,36 +13,52 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
+#include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "bench/timing/StampClock.h"
+#include "engine/CWinClock.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "engine/msgbox/XMsgBox.h"
 #include "output/MIDIDevice.h"
+#include "platform/Handles.h"
 #include "platform/LBroadcaster.h"
+#include "tests/support/ExactSchedule.h"
 #include "tests/support/SmfBytes.h"
 
 namespace {
 constexpr int kDivision = 480;
 constexpr int kSixteenth = kDivision / 4;
 
-// Lateness in ns of every message sent from inside an alarm. Preallocated:
-// no allocation on the timer thread while the song plays.
+// Lateness in ns of every message sent from inside an alarm, and its error
+// against the exact time of the song message it is (the messages come in the
+// order of exactNs). Preallocated: no allocation on the timer thread while the
+// song plays.
 class NullStampDevice : public MIDIDevice {
  public:
-  explicit NullStampDevice(size_t capacity) { mLateNs.reserve(capacity); }
+  explicit NullStampDevice(std::vector<int64_t> exactNs) : mExactNs(std::move(exactNs)) {
+    mLateNs.reserve(mExactNs.size());
+    mErrorNs.reserve(mExactNs.size());
+  }
   void ProcessMessage(const void*, int32_t) override {
     const int64_t scheduled = CurrentAlarmScheduleNs();
     if (scheduled == 0) return;  // the engine's own resets, not song events
-    const int64_t late = MonotonicNs() - scheduled;
+    const int64_t now = MonotonicNanoseconds();
     std::lock_guard lock(mLock);
-    if (mLateNs.size() < mLateNs.capacity()) mLateNs.push_back(late);
+    if (mLateNs.size() == mExactNs.size()) return;
+    if (mLateNs.empty()) mFirstNs = scheduled - mExactNs[0];
+    mErrorNs.push_back(now - mFirstNs - mExactNs[mLateNs.size()]);
+    mLateNs.push_back(now - scheduled);
     if (scheduled != mLastScheduled) ++mAlarms;
     mLastScheduled = scheduled;
+  }
+  std::vector<int64_t> Errors() {
+    std::lock_guard lock(mLock);
+    return mErrorNs;
   }
   /// Alarms that sent something (distinct scheduled instants).
   int Alarms() {
@@ -54,7 +72,10 @@ class NullStampDevice : public MIDIDevice {
 
  private:
   std::mutex mLock;
+  const std::vector<int64_t> mExactNs;
   std::vector<int64_t> mLateNs;
+  std::vector<int64_t> mErrorNs;
+  int64_t mFirstNs = 0;  // the instant of the song's time 0
   int64_t mLastScheduled = 0;
   int mAlarms = 0;
 };
@@ -133,6 +154,35 @@ double Percentile(const std::vector<int64_t>& sorted, double p) {
   const size_t i = std::min(sorted.size() - 1, size_t(p / 100.0 * double(sorted.size())));
   return double(sorted[i]) / 1000.0;
 }
+
+// The delay from arming for now, right after cancelling a far alarm the
+// thread sleeps towards, to the callback: what a seek, a Continue or a new
+// song waits for its first events.
+std::vector<int64_t> RearmDelays(int rounds) {
+  struct Fired {
+    std::atomic<int64_t> ns{0};
+    static void Proc(XTimer* t) { static_cast<Fired*>(t->mProcData)->ns.store(MonotonicNanoseconds()); }
+  } fired;
+  CWinClock clock;
+  clock.Start();
+  XTimer* timer = clock.NewTimer();
+  timer->mProc = Fired::Proc;
+  timer->mProcData = &fired;
+  std::vector<int64_t> delays;
+  for (int i = 0; i < rounds; ++i) {
+    timer->CallMeWhen(clock.GetCurTimeUS() + 60'000'000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    timer->Cancel();
+    fired.ns.store(0);
+    const int64_t armed = MonotonicNanoseconds();
+    timer->CallMeWhen(clock.GetCurTimeUS());
+    while (fired.ns.load() == 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    delays.push_back(fired.ns.load() - armed);
+  }
+  delete timer;
+  std::sort(delays.begin(), delays.end());
+  return delays;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,7 +194,9 @@ int main(int argc, char** argv) {
 
   XClock* clock = new StampClock;
   MIDIPlayer_Initialize(&clock);
-  auto* device = new NullStampDevice(size_t(events) + 1000);
+  std::vector<int64_t> exactNs;
+  for (const ScheduledMessage& m : ExactSchedule(*loaded.song)) exactNs.push_back(m.ns);
+  auto* device = new NullStampDevice(std::move(exactNs));
   MIDIPlayer_SetDevice(device);
   KaraokeDrain drain;
   MIDIPlayer_AddKaraokeListener(&drain);
@@ -158,7 +210,7 @@ int main(int argc, char** argv) {
 
   const int64_t cpu0 = ProcessCpuNs();
   const int64_t backgroundCpu0 = ThreadCpuNs(pthread_self());
-  const int64_t t0 = MonotonicNs();
+  const int64_t t0 = MonotonicNanoseconds();
   MIDIPlayer_StartPlay();
   int passes = 0;
   while (MIDIPlayer_Active()) {  // the shell's background thread
@@ -166,7 +218,7 @@ int main(int argc, char** argv) {
     MIDIPlayer_WaitForWork(10);
     ++passes;
   }
-  const int64_t wall = MonotonicNs() - t0;
+  const int64_t wall = MonotonicNanoseconds() - t0;
   const int64_t backgroundCpu = ThreadCpuNs(pthread_self()) - backgroundCpu0;
   const int64_t busyCpu = ThreadCpuNs(busy.native_handle());
   const int64_t cpu = ProcessCpuNs() - cpu0 - busyCpu;
@@ -186,14 +238,28 @@ int main(int argc, char** argv) {
                 Percentile(late, 50), Percentile(late, 99), Percentile(late, 99.9),
                 double(late.back()) / 1000.0, double(late.front()) / 1000.0);
   std::printf("drift (lateness of the last event): %.0f us\n", double(last) / 1000.0);
+  std::vector<int64_t> error = device->Errors();
+  const int64_t endError = error.empty() ? 0 : error.back();
+  for (int64_t& e : error) e = std::abs(e);
+  std::sort(error.begin(), error.end());
+  if (!error.empty())
+    std::printf("error against the exact tempo-map time, |us|: p50 %.0f  p99 %.0f  p99.9 %.0f  max %.0f\n",
+                Percentile(error, 50), Percentile(error, 99), Percentile(error, 99.9),
+                double(error.back()) / 1000.0);
+  std::printf("end drift against the exact time: %.0f us\n", double(endError) / 1000.0);
   std::printf("engine CPU: %.1f ms per minute of playback = %.3f%% of one core"
               " (process user+system minus the busy thread)\n",
               double(cpu) / 1e6 / minutes, 100.0 * double(cpu) / double(wall));
   std::printf("  of which the background passes: %.1f ms per minute\n",
               double(backgroundCpu) / 1e6 / minutes);
-  std::printf("targets: p99 <= 300 us, drift <= 1000 us, CPU <= 1%%\n");
+  std::printf("targets: p99 <= 300 us, drift <= 1000 us, error max <= 1000 us, CPU <= 1%%\n");
 
   MIDIPlayer_SetSong(nullptr);
   MIDIPlayer_CleanUp();
+
+  const std::vector<int64_t> rearm = RearmDelays(200);
+  std::printf("alarm armed for now after a cancel fires after, us: p50 %.0f  p99 %.0f  max %.0f"
+              "  (target <= 1000)\n",
+              Percentile(rearm, 50), Percentile(rearm, 99), double(rearm.back()) / 1000.0);
   return 0;
 }

@@ -22,7 +22,7 @@
 
 #include "app/KaraokeDialog.h"
 #include "app/MainDialog.h"
-#include "app/OutputChoice.h"
+#include "output/OutputChoice.h"
 #include "app/PrefsStore.h"
 #include "app/Shell.h"
 #include "app/ShellGlobals.h"

@@ -70,6 +70,10 @@ std::optional<int> ChildProcess::Wait(int timeoutMs) {
 
 bool ChildProcess::Running() { return mPid > 0 && !Wait(0); }
 
+void ChildProcess::Signal(int signal) {
+  if (mPid > 0) kill(mPid, signal);
+}
+
 void ChildProcess::Stop() {
   if (mPid <= 0) return;
   const pid_t pid = mPid;

@@ -34,6 +34,9 @@ class ChildProcess {
   /// Whether the program still runs.
   bool Running();
 
+  /// Sends signal to the program; nothing when it does not run.
+  void Signal(int signal);
+
   /// SIGTERM, then SIGKILL after 5 s; waits for the end. Nothing when not running.
   void Stop();
 

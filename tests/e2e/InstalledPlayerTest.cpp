@@ -5,6 +5,7 @@
 // window manager closes it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -98,15 +99,19 @@ class InstalledPlayerTest : public ::testing::Test {
 
 TEST_F(InstalledPlayerTest, TheInstalledTreeHoldsEverythingAndTheProgramFindsItsPlugin) {
   Install();
-  for (const char* file : {"bin/vyrplayer", "bin/vyrinfo", "lib/vyrplayer/libVYRQT.so",
+  for (const char* file : {"bin/vyrplayer", "bin/vyrplay", "bin/vyrinfo", "lib/vyrplayer/libVYRQT.so",
+                           "lib/vyrplayer/libvyrqt_offline.so",
                            "share/applications/vyrplayer.desktop", "share/icons/hicolor/scalable/apps/vyrplayer.svg",
                            "share/doc/vyrplayer/README.md"})
     EXPECT_TRUE(fs::is_regular_file(mPrefix + "/" + file)) << file << " is not installed";
 
   // Found beside the program or in ../lib/vyrplayer, and nowhere else first.
-  std::string dynamic;
-  ASSERT_EQ(RunShell("readelf -d '" + mPrefix + "/bin/vyrplayer'", &dynamic), 0) << dynamic;
-  EXPECT_TRUE(Has(dynamic, "(RUNPATH)") && Has(dynamic, "[$ORIGIN:$ORIGIN/../lib/vyrplayer]")) << dynamic;
+  for (const char* program : {"bin/vyrplayer", "bin/vyrplay"}) {
+    std::string dynamic;
+    ASSERT_EQ(RunShell("readelf -d '" + mPrefix + "/" + program + "'", &dynamic), 0) << dynamic;
+    EXPECT_TRUE(Has(dynamic, "(RUNPATH)") && Has(dynamic, "[$ORIGIN:$ORIGIN/../lib/vyrplayer]"))
+        << program << "\n" << dynamic;
+  }
   std::string plugin;
   ASSERT_EQ(RunShell("readelf -d '" + mPrefix + "/lib/vyrplayer/libVYRQT.so'", &plugin), 0) << plugin;
   EXPECT_TRUE(Has(plugin, "libfluidsynth.so")) << plugin;
@@ -116,6 +121,14 @@ TEST_F(InstalledPlayerTest, TheInstalledTreeHoldsEverythingAndTheProgramFindsIts
   ASSERT_EQ(RunShell("'" + mPrefix + "/bin/vyrinfo' '" VYR_EXAMPLES_DIR "/demo.kar'", &info), 0) << info;
   EXPECT_TRUE(Has(info, "\"format\":1")) << info;
   EXPECT_TRUE(Has(info, "\"titles\":[\"Twinkle, Twinkle, Little Star\"")) << info;
+
+  // The installed vyrplay renders with the offline synthesizer of the installed tree.
+  std::string render;
+  const std::string wav = mDir + "/demo.wav";
+  ASSERT_EQ(RunShell("env -u LD_LIBRARY_PATH '" + mPrefix + "/bin/vyrplay' --render '" + wav + "' '" VYR_EXAMPLES_DIR
+                     "/demo.kar'", &render), 0) << render;
+  EXPECT_TRUE(Has(render, wav + ": 0:3")) << render;
+  EXPECT_GT(fs::file_size(wav), 1000000u);
 }
 
 TEST_F(InstalledPlayerTest, TheDemoSongPlaysIsSungOnScreenAndTheProgramClosesLikeAWindow) {
@@ -208,4 +221,37 @@ TEST_F(InstalledPlayerTest, TheDemoSongPlaysIsSungOnScreenAndTheProgramClosesLik
   const QByteArray prefs = stored.value("vyrmain").toByteArray();
   ASSERT_EQ(prefs.size(), 108) << ReadAll(mConfig + "/TovelsMidiPlayer.conf");
   EXPECT_EQ(prefs.left(4), QByteArray("\x02\x00\x00\x00", 4)) << "version 2";
+}
+
+TEST_F(InstalledPlayerTest, TheTerminalPlayerIsHeardPrintsTheLinesAndStopsCleanlyOnCtrlC) {
+  Install();
+  if (HasFatalFailure()) return;
+  std::string why;
+  JackTestServer jack;
+  if (!jack.Start(&why)) GTEST_SKIP() << "no JACK server: " << why;
+
+  JackAudioMeter ears(3.0);
+  ASSERT_TRUE(ears.Ok());
+  ChildProcess player;
+  const std::string log = mDir + "/vyrplay.log";
+  ASSERT_TRUE(player.Start({mPrefix + "/bin/vyrplay", VYR_EXAMPLES_DIR "/demo.kar"},
+                           {{"OMP_NUM_THREADS", "1"}, {"LD_LIBRARY_PATH", std::nullopt}}, log));
+  ASSERT_TRUE(WaitFor(30000, [&] { return !player.Running() || ears.Connect("vyrplayer"); }) && player.Running())
+      << "the plug-in's outputs did not come\n" << ReadAll(log);
+  ASSERT_TRUE(WaitFor(20000, [&] { return ears.Done(); })) << "no audio came";
+  EXPECT_GT(ears.Peak(), 0.02f) << "the first seconds of the song were silent";
+
+  // Standard output is a file: plain lines, the first with the time it is sung at.
+  const bool printed = WaitFor(20000, [&] { return Has(ReadAll(log), "[0:02.40] Twinkle, twinkle, little star,\n"); });
+  EXPECT_TRUE(printed) << ReadAll(log);
+  EXPECT_TRUE(Has(ReadAll(log), "Twinkle, Twinkle, Little Star\nTraditional, words by Jane Taylor\n")) << "no titles";
+
+  // Ctrl+C: playback stops, the synthesizer is closed, the status says so.
+  player.Signal(SIGINT);
+  const std::optional<int> exitCode = player.Wait(20000);
+  ASSERT_TRUE(exitCode.has_value()) << "the program did not end\n" << ReadAll(log);
+  EXPECT_EQ(*exitCode, 130) << ReadAll(log);
+  std::string clients;
+  RunShell("jack_lsp", &clients);
+  EXPECT_FALSE(Has(clients, "vyrplayer:")) << "the synthesizer's outputs are still there\n" << clients;
 }

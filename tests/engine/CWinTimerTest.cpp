@@ -4,6 +4,7 @@
 #include <chrono>
 #include <mutex>
 #include <semaphore>
+#include <string>
 #include <thread>
 
 #include "engine/CWinClock.h"
@@ -11,6 +12,7 @@
 #include "engine/MIDIClock.h"
 #include "engine/MIDITimer.h"
 #include "platform/Handles.h"
+#include "platform/VyrError.h"
 
 using namespace std::chrono_literals;
 
@@ -44,34 +46,36 @@ struct CWinTimerTest : ::testing::Test {
 
 TEST(CWinClock, StartStopPauseRestart) {
   CWinClock clock;
-  EXPECT_EQ(clock.GetCurTimeMS(), 0);
+  EXPECT_EQ(clock.GetCurTimeUS(), 0);
   clock.Start();
   std::this_thread::sleep_for(20ms);
-  const int32_t t = clock.GetCurTimeMS();
-  EXPECT_GE(t, 20);
+  const int64_t t = clock.GetCurTimeUS();
+  EXPECT_GE(t, 20'000);
   clock.Pause();
-  const int32_t frozen = clock.GetCurTimeMS();
+  const int64_t frozen = clock.GetCurTimeUS();
   std::this_thread::sleep_for(15ms);
-  EXPECT_EQ(clock.GetCurTimeMS(), frozen);
+  EXPECT_EQ(clock.GetCurTimeUS(), frozen);
   clock.Restart();  // counts from the last Start: the pause is not subtracted
-  EXPECT_GE(clock.GetCurTimeMS(), frozen + 15);
+  EXPECT_GE(clock.GetCurTimeUS(), frozen + 15'000);
   clock.Stop();
-  EXPECT_EQ(clock.GetCurTimeMS(), 0);
+  EXPECT_EQ(clock.GetCurTimeUS(), 0);
 }
 
-TEST(CWinClock, TimeWrapsLikeUnsigned32BitArithmetic) {
+TEST(CWinClock, ReadsTheMonotonicClockFromTheLastStart) {
   CWinClock clock;
+  const int64_t before = MonotonicNanoseconds();
   clock.Start();
-  const uint32_t now = MillisecondCounter();
-  // A counter that has wrapped past zero since Start still gives a small positive time.
-  EXPECT_EQ(clock.TimeAtCounter(now + 5), clock.TimeAtCounter(now) + 5);
-  const int32_t base = clock.TimeAtCounter(now);
-  EXPECT_EQ(clock.TimeAtCounter(now + 0xFFFFFFFFu), base - 1);
+  const int64_t sample = MonotonicNanoseconds();
+  EXPECT_GE(clock.TimeAtNs(sample), 0);
+  EXPECT_LE(clock.TimeAtNs(sample), sample - before);
+  // Days of play are no special case: 64 bits never wrap.
+  const int64_t week = int64_t{7} * 24 * 3600 * 1'000'000'000;
+  EXPECT_EQ(clock.TimeAtNs(sample + week), clock.TimeAtNs(sample) + week);
 }
 
 TEST_F(CWinTimerTest, FiresOnceNoEarlierThanItsDate) {
   const auto armed = std::chrono::steady_clock::now();
-  timer->CallMeWhen(clock.GetCurTimeMS() + 30);
+  timer->CallMeWhen(clock.GetCurTimeUS() + 30'000);
   ASSERT_TRUE(catcher.WaitForCall());
   EXPECT_GE(std::chrono::steady_clock::now() - armed, 29ms);
   std::this_thread::sleep_for(100ms);
@@ -79,15 +83,15 @@ TEST_F(CWinTimerTest, FiresOnceNoEarlierThanItsDate) {
 }
 
 TEST_F(CWinTimerTest, PastAndPresentDatesFire) {
-  timer->CallMeWhen(clock.GetCurTimeMS() - 500);
+  timer->CallMeWhen(clock.GetCurTimeUS() - 500'000);
   ASSERT_TRUE(catcher.WaitForCall());
-  timer->CallMeWhen(clock.GetCurTimeMS());
+  timer->CallMeWhen(clock.GetCurTimeUS());
   ASSERT_TRUE(catcher.WaitForCall());
   EXPECT_EQ(catcher.calls, 2);
 }
 
 TEST_F(CWinTimerTest, CancelBeforeTheDateMeansNoCallback) {
-  timer->CallMeWhen(clock.GetCurTimeMS() + 300);
+  timer->CallMeWhen(clock.GetCurTimeUS() + 300'000);
   timer->Cancel();
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(catcher.calls, 0);
@@ -96,11 +100,45 @@ TEST_F(CWinTimerTest, CancelBeforeTheDateMeansNoCallback) {
 TEST_F(CWinTimerTest, RearmingReplacesTheSleepInProgress) {
   // An alarm far away is replaced by a near one: the near one fires, the far
   // one never does.
-  timer->CallMeWhen(clock.GetCurTimeMS() + 60000);
+  timer->CallMeWhen(clock.GetCurTimeUS() + 60'000'000);
   std::this_thread::sleep_for(20ms);
-  timer->CallMeWhen(clock.GetCurTimeMS() + 10);
+  timer->CallMeWhen(clock.GetCurTimeUS() + 10'000);
   ASSERT_TRUE(catcher.WaitForCall());
   EXPECT_EQ(catcher.calls, 1);
+}
+
+TEST_F(CWinTimerTest, ArmingForNowAfterACancelWakesTheSleepingThreadAtOnce) {
+  // The thread sleeps towards a far deadline; the cancel and the new arming
+  // must wake it, not wait for any slice of that sleep. The figure itself is
+  // measured by bench/timing; the bound here only catches a thread that waits.
+  timer->CallMeWhen(clock.GetCurTimeUS() + 60'000'000);
+  std::this_thread::sleep_for(20ms);
+  timer->Cancel();
+  const auto armed = std::chrono::steady_clock::now();
+  timer->CallMeWhen(clock.GetCurTimeUS());
+  ASSERT_TRUE(catcher.WaitForCall());
+  EXPECT_LT(std::chrono::steady_clock::now() - armed, 2s);
+  EXPECT_EQ(catcher.calls, 1);
+}
+
+TEST_F(CWinTimerTest, AnErrorFromTheCallbackIsReportedOnceAndTheThreadLivesOn) {
+  timer->mProc = [](XTimer* t) {
+    auto* c = static_cast<Catcher*>(t->mProcData);
+    const bool first = c->calls++ == 0;
+    c->fired.release();
+    if (first) throw VyrError(kErrAssert);
+  };
+  testing::internal::CaptureStderr();
+  timer->CallMeWhen(clock.GetCurTimeUS());
+  ASSERT_TRUE(catcher.WaitForCall());
+  std::this_thread::sleep_for(50ms);  // the report follows the callback
+  timer->CallMeWhen(clock.GetCurTimeUS());
+  ASSERT_TRUE(catcher.WaitForCall()) << "the timer still fires";
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(catcher.calls, 2);
+  const size_t at = err.find("asrt");
+  ASSERT_NE(at, std::string::npos) << err;
+  EXPECT_EQ(err.find("asrt", at + 1), std::string::npos) << "reported once: " << err;
 }
 
 TEST_F(CWinTimerTest, TwoArmingsInsideOneCallbackGiveOneWakeUpWithTheLaterDate) {
@@ -115,12 +153,12 @@ TEST_F(CWinTimerTest, TwoArmingsInsideOneCallbackGiveOneWakeUpWithTheLaterDate) 
     auto* r = static_cast<Rearm*>(t->mProcData);
     if (r->n++ == 0) {
       r->armedNs = std::chrono::steady_clock::now().time_since_epoch().count();
-      t->CallMeWhen(r->clock->GetCurTimeMS() + 5);
-      t->CallMeWhen(r->clock->GetCurTimeMS() + 80);
+      t->CallMeWhen(r->clock->GetCurTimeUS() + 5'000);
+      t->CallMeWhen(r->clock->GetCurTimeUS() + 80'000);
     }
     r->catcher->fired.release();
   };
-  timer->CallMeWhen(clock.GetCurTimeMS());
+  timer->CallMeWhen(clock.GetCurTimeUS());
   ASSERT_TRUE(catcher.WaitForCall());
   ASSERT_TRUE(catcher.WaitForCall());
   const int64_t second = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -130,7 +168,7 @@ TEST_F(CWinTimerTest, TwoArmingsInsideOneCallbackGiveOneWakeUpWithTheLaterDate) 
 }
 
 TEST_F(CWinTimerTest, DestroyingWithAFarAlarmPendingEndsTheThread) {
-  timer->CallMeWhen(clock.GetCurTimeMS() + 3600 * 1000);
+  timer->CallMeWhen(clock.GetCurTimeUS() + int64_t{3600} * 1'000'000);
   std::this_thread::sleep_for(5ms);
   delete timer;  // must not wait for the hour
   timer = nullptr;

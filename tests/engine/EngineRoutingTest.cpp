@@ -6,6 +6,8 @@
 #include "engine/EngineState.h"
 #include "engine/MIDIClock.h"
 #include "engine/msgbox/XMsgBox.h"
+#include "platform/VyrError.h"
+#include "support/RaisedCode.h"
 
 using namespace songfix;
 
@@ -67,7 +69,7 @@ TEST_F(EngineRouting, MetaEventsActOnTheEngineAndNeverReachTheDevice) {
                        480, 300000);
   MIDIPlayer_SetSong(song.get());
   MIDIPlayer_StartPlay();
-  EXPECT_EQ(MIDIPlayer_GetTempo(), 300000) << "the song's tempo at start";
+  EXPECT_EQ(MIDIPlayer_GetTempo(), 500000) << "the default tempo until the first Set Tempo plays";
   dev->Clear();
   Timer()->Fire();
   EXPECT_TRUE(dev->Messages().empty());
@@ -93,7 +95,7 @@ TEST_F(EngineRouting, TempoBelowOneMillisecondPerQuarterIsRaised) {
     MIDIPlayer_StartPlay();
     Timer()->Fire();
     EXPECT_EQ(MIDIPlayer_GetTempo(), 1000) << tempo;
-    EXPECT_EQ(Timer()->mArmings.back() - Timer()->mArmings[Timer()->mArmings.size() - 2], 1)
+    EXPECT_EQ(Timer()->mArmings.back() - Timer()->mArmings[Timer()->mArmings.size() - 2], 1000)
         << "480 ticks at 1 ms per quarter note";
     EXPECT_EQ(RunAlarms(), 2);
     MIDIPlayer_SetSong(nullptr);
@@ -163,5 +165,61 @@ TEST_F(EngineRouting, ASlowDeviceGetsEveryProgramOfTheSongOnSetSong) {
   }
   EXPECT_EQ(preallocs, (std::vector<Msg>{{0, 5}, {1, 40}, {9, 0}}));
   EXPECT_EQ(flushes, 2);
+  MIDIPlayer_SetSong(nullptr);
+}
+
+TEST_F(EngineRouting, PauseAndStopLiftTheSustainPedalAndContinuePutsItBack) {
+  // Pedal down on channels 1 (value 127) and 4 (value 80); channel 6 lifted it again.
+  auto song = MakeSong({{{0, {0xB1, 64, 127}}, {0, {0xB4, 64, 80}}, {0, {0xB6, 64, 127}},
+                         {0, {0xB6, 64, 0}}, Note(0, 1, 60, 100), Note(480, 1, 62, 100),
+                         Note(960, 1, 64, 100)}});
+  MIDIPlayer_SetSong(song.get());
+  MIDIPlayer_StartPlay();
+  Timer()->Fire();
+  dev->Clear();
+  MIDIPlayer_Pause();
+  std::vector<Msg> expected = PauseSequence({{1, {60}}});
+  expected.insert(expected.end(), {{0xB1, 64, 0}, {0xB4, 64, 0}});
+  EXPECT_EQ(Sent(dev), expected);
+  dev->Clear();
+  MIDIPlayer_Restart();
+  EXPECT_EQ(Sent(dev), (std::vector<Msg>{{0xB1, 64, 127}, {0xB4, 64, 80}})) << "as they were";
+  Timer()->Fire();
+  dev->Clear();
+  MIDIPlayer_StopPlay();
+  expected = StopSequence({{1, {62}}});
+  expected.insert(expected.end(), {{0xB1, 64, 0}, {0xB4, 64, 0}});
+  EXPECT_EQ(Sent(dev), expected);
+  dev->Clear();
+  MIDIPlayer_StartPlay();
+  EXPECT_EQ(Sent(dev), ResetSequence()) << "nothing left to lift";
+  MIDIPlayer_SetSong(nullptr);
+}
+
+TEST_F(EngineRouting, AnErrorInTheAlarmSilencesTheSongAndTheNextPassStopsIt) {
+  // A device that fails on one message, as a broken output might.
+  struct FailingDevice : RecordingDevice {
+    void ProcessMessage(const void* p, int32_t len) override {
+      if (len == 3 && static_cast<const uint8_t*>(p)[1] == 99 && (static_cast<const uint8_t*>(p)[0] & 0xF0) == 0x90)
+        throw VyrError(kErrAssert);
+      RecordingDevice::ProcessMessage(p, len);
+    }
+  };
+  auto* failing = new FailingDevice;
+  MIDIPlayer_SetDevice(failing);
+  auto song = MakeSong({{Note(0, 0, 60, 100), Note(0, 0, 99, 100), Note(480, 0, 62, 100)}});
+  MIDIPlayer_SetSong(song.get());
+  MIDIPlayer_StartPlay();
+  log.Take();
+  failing->Clear();
+  EXPECT_EQ(RaisedCode([&] { Timer()->Fire(); }), kErrAssert) << "the timer thread reports it";
+  EXPECT_EQ(failing->SoundingNotes(), 0) << "silenced at once";
+  EXPECT_FALSE(Timer()->mPending);
+  MIDIPlayer_Task();
+  EXPECT_FALSE(MIDIPlayer_Active());
+  const std::vector<int32_t> got = log.Take();
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_EQ(got[0], msg_PlayerStateChanged);
+  EXPECT_EQ(got[1], msg_PlayerStopped);
   MIDIPlayer_SetSong(nullptr);
 }

@@ -81,7 +81,7 @@ TEST_F(EngineTransport, SongEndsByItselfWithStopThenPosition) {
   MIDIPlayer_SetSong(song.get());
   MIDIPlayer_StartPlay();
   EXPECT_EQ(RunAlarms(2), 2);
-  real->mNow += 300;
+  real->mNow += 300'000;
   MIDIPlayer_Task();
   log.Take();
   EXPECT_EQ(RunAlarms(), 1);
@@ -101,7 +101,7 @@ TEST_F(EngineTransport, PassesAnnouncePositionAndTempoOnlyWhenTheyChange) {
   MIDIPlayer_Task();
   EXPECT_EQ(log.Take(), (Log{T})) << "the song's tempo is new; the position is still 0";
   Timer()->Fire();
-  real->mNow += 100;  // 100 ms at 250 ms per quarter note: 193 ticks
+  real->mNow += 100'000;  // 100 ms at the opening's 500 ms per quarter note: 96 ticks
   MIDIPlayer_Task();
   EXPECT_EQ(log.Take(), (Log{P}));
   MIDIPlayer_Task();
@@ -159,8 +159,8 @@ TEST_F(EngineTransport, SeekWhileRunningReleasesNotesAndGoesOnFromTheNewDate) {
   EXPECT_EQ(dev->Messages(), PauseSequence({{0, {60}}}));
   EXPECT_EQ(log.Take(), (Log{S, P, T})) << "resumed, and the new position announced at once";
   EXPECT_EQ(MIDIPlayer_GetTime(), 700);
-  // The next alarm falls the interval from 700 to 960 after the seek.
-  EXPECT_EQ(Timer()->mArmings.back(), real->GetCurTimeMS() + 270);
+  // The next alarm falls the interval from 700 to 960 after the seek, to the us.
+  EXPECT_EQ(Timer()->mArmings.back(), real->GetCurTimeUS() + 270'833);
   dev->Clear();
   Timer()->Fire();
   EXPECT_EQ(dev->Messages(), (std::vector<Msg>{{0x90, 64, 100}}));
@@ -192,16 +192,16 @@ TEST_F(EngineTransport, SeekWhileIdleMovesOnlyTheReader) {
   MIDIPlayer_SetSong(nullptr);
 }
 
-TEST_F(EngineTransport, SeekBackKeepsTheTempoOfTheLaterSetTempo) {
+TEST_F(EngineTransport, SeekBackRestoresTheTempoInForceAtTheNewDate) {
   auto song = MakeSong({{Note(0, 0, 60, 1), Tempo(480, 1000000), Note(960, 0, 60, 0), Note(1920, 0, 61, 0)}});
   MIDIPlayer_SetSong(song.get());
   MIDIPlayer_StartPlay();
   RunAlarms(2);  // dates 0 and 480 (tempo now 1 s per quarter)
   MIDIPlayer_SetTime(0);
-  EXPECT_EQ(MIDIPlayer_GetTempo(), 1000000);
-  EXPECT_EQ(Timer()->mArmings.back(), real->GetCurTimeMS() + 0);
+  EXPECT_EQ(MIDIPlayer_GetTempo(), 500000) << "before the Set Tempo: the default tempo";
+  EXPECT_EQ(Timer()->mArmings.back(), real->GetCurTimeUS() + 0);
   Timer()->Fire();  // date 0 again
-  EXPECT_EQ(Timer()->mArmings.back() - Timer()->mArmings[Timer()->mArmings.size() - 2], 1000);
+  EXPECT_EQ(Timer()->mArmings.back() - Timer()->mArmings[Timer()->mArmings.size() - 2], 500'000);
   MIDIPlayer_SetSong(nullptr);
 }
 
@@ -210,11 +210,11 @@ TEST_F(EngineTransport, ResumeWaitsAFullIntervalFromTheLastEventsSent) {
   MIDIPlayer_SetSong(song.get());
   MIDIPlayer_StartPlay();
   Timer()->Fire();
-  real->mNow += 300;
+  real->mNow += 300'000;
   MIDIPlayer_Pause();
-  real->mNow += 5000;
+  real->mNow += 5'000'000;
   MIDIPlayer_Restart();
-  EXPECT_EQ(Timer()->mArmings.back(), real->GetCurTimeMS() + 500);
+  EXPECT_EQ(Timer()->mArmings.back(), real->GetCurTimeUS() + 500'000);
   MIDIPlayer_SetSong(nullptr);
 }
 
@@ -306,8 +306,8 @@ TEST_F(EngineTransport, TimeCodeDivisionPlaysAtItsRealRate) {
   RunAlarms();
   const auto& a = Timer()->mArmings;
   ASSERT_EQ(a.size(), 3u);
-  EXPECT_EQ(a[1] - a[0], 500);
-  EXPECT_EQ(a[2] - a[1], 1000);
+  EXPECT_EQ(a[1] - a[0], 500'000);
+  EXPECT_EQ(a[2] - a[1], 1'000'000);
   MIDIPlayer_SetSong(nullptr);
 }
 
@@ -328,7 +328,7 @@ TEST_F(EngineTransport, QueriesWhenIdleAndMeasureLength) {
   song->mTimeSignature = {6, 8};
   MIDIPlayer_StartPlay();
   Timer()->Fire();
-  real->mNow += 100000;  // long after the song's end: the position stops at the length
+  real->mNow += 100'000'000;  // long after the song's end: the position stops at the length
   MIDIPlayer_GetPositionAndLength(&pos, &total);
   EXPECT_EQ(total, 4000);
   EXPECT_EQ(pos, 4000);

@@ -15,8 +15,8 @@ class FakeTimer : public XTimer {
     mArmed = false;
     mPending = false;
   }
-  void CallMeWhen(int32_t msDate) override {
-    mArmings.push_back(msDate);
+  void CallMeWhen(int64_t usDate) override {
+    mArmings.push_back(usDate);
     ++mGeneration;
     mArmed = true;
     mPending = true;
@@ -36,7 +36,7 @@ class FakeTimer : public XTimer {
     CallUserProc();
   }
 
-  std::vector<int32_t> mArmings;
+  std::vector<int64_t> mArmings;  // us
   int mCancels = 0;
   bool mArmed = false;
   bool mPending = false;  // armed and not yet delivered
@@ -50,7 +50,7 @@ class FakeClock : public XClock {
     mLastTimer = new FakeTimer(this);
     return mLastTimer;
   }
-  int32_t GetCurTimeMS() override { return mRunning ? mNow - mStart : mFrozen; }
+  int64_t GetCurTimeUS() override { return mRunning ? mNow - mStart : mFrozen; }
   void Start() override {
     mStart = mNow;
     mRunning = true;
@@ -60,14 +60,14 @@ class FakeClock : public XClock {
     mFrozen = 0;
   }
   void Pause() override {
-    mFrozen = GetCurTimeMS();
+    mFrozen = GetCurTimeUS();
     mRunning = false;
   }
   void Restart() override { mRunning = true; }
 
-  int32_t mNow = 1000;  // the "system" time the test moves
-  int32_t mStart = 0;
-  int32_t mFrozen = 0;
+  int64_t mNow = 1'000'000;  // the "system" time in us, moved by the test
+  int64_t mStart = 0;
+  int64_t mFrozen = 0;
   bool mRunning = false;
   FakeTimer* mLastTimer = nullptr;
 };

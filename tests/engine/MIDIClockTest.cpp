@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "FakeClock.h"
 #include "engine/MIDIClock.h"
 #include "engine/MIDITimer.h"
@@ -11,62 +13,109 @@ namespace {
 struct MIDIClockTest : ::testing::Test {
   FakeClock* real = new FakeClock;
   MIDIClock clock{real};
+  MIDITimer timer{&clock};
   void SetUp() override {
     clock.SetTempo(500000);
     clock.SetDivision(480);
+    timer.mProc = [](MIDITimer*) {};
+  }
+  FakeTimer* Rt() { return real->mLastTimer; }
+  /// Starts running with the clock reading 0.
+  void Run() {
+    clock.StartPaused();
+    clock.Restart();
+  }
+  /// The alarm armed for date, delivered on time: returns its real date in us.
+  int64_t ArmAndFire(int32_t date) {
+    timer.CallMeWhen(date);
+    const int64_t at = Rt()->mArmings.back();
+    real->mNow = real->mStart + at;
+    Rt()->Fire();
+    return at;
   }
 };
 }  // namespace
 
-TEST_F(MIDIClockTest, ConversionsAtTempo500000Division480) {
+TEST_F(MIDIClockTest, EveryDeadlineIsTheExactTimeOfItsDateNoRoundingAccumulates) {
   struct Case {
-    int32_t ticks, ms;
+    int32_t division, step;
   };
-  for (Case c : {Case{480, 500}, Case{0, 0}, Case{960, 1000}, Case{1, 1}})
-    EXPECT_EQ(clock.MidiTimeToMilliSec(c.ticks), c.ms) << c.ticks;
-  for (Case c : {Case{481, 500}, Case{0, 0}, Case{1, 1}, Case{961, 1000}})
-    EXPECT_EQ(clock.MilliSecToMidiTime(c.ms), c.ticks) << c.ms;
-  EXPECT_EQ(RaisedCode([&] { clock.MidiTimeToMilliSec(-1); }), kErrAssert);
-  EXPECT_EQ(RaisedCode([&] { clock.MilliSecToMidiTime(-1); }), kErrAssert);
+  // One alarm per step ticks over 20 quarter notes at 500 ms each: every
+  // deadline stays within half a microsecond of the exact time.
+  for (Case c : {Case{96, 1}, Case{480, 3}, Case{960, 1}, Case{1920, 7}}) {
+    FakeClock* r = new FakeClock;
+    MIDIClock k(r);
+    MIDITimer t(&k);
+    t.mProc = [](MIDITimer*) {};
+    k.SetTempo(500000);
+    k.SetDivision(c.division);
+    k.StartPaused();
+    k.Restart();
+    for (int32_t date = 0; date <= 20 * c.division; date += c.step) {
+      t.CallMeWhen(date);
+      const int64_t at = r->mLastTimer->mArmings.back();
+      const double exact = double(date) * 500000.0 / c.division;
+      ASSERT_NEAR(double(at), exact, 0.5) << c.division << " date " << date;
+      r->mNow = r->mStart + at;
+      r->mLastTimer->Fire();
+    }
+  }
 }
 
-TEST_F(MIDIClockTest, TempoIsAppliedInWholeMilliseconds) {
-  clock.SetTempo(500999);
-  const int32_t a = clock.MidiTimeToMilliSec(12345), b = clock.MilliSecToMidiTime(777);
-  clock.SetTempo(500000);
-  EXPECT_EQ(clock.MidiTimeToMilliSec(12345), a);
-  EXPECT_EQ(clock.MilliSecToMidiTime(777), b);
-}
-
-TEST_F(MIDIClockTest, LongDeltasUseWideIntermediates) {
-  // 4,000,000 ticks x 500 ms overflows 32 bits in the product only.
-  EXPECT_EQ(clock.MidiTimeToMilliSec(4000000), 4166666);
-  EXPECT_EQ(clock.MilliSecToMidiTime(4000000), 3840001);
+TEST_F(MIDIClockTest, ATempoChangeTakesEffectFromTheDateReached) {
+  Run();
+  EXPECT_EQ(ArmAndFire(480), 500'000);
+  clock.SetTempo(250000);  // as a Set Tempo event at 480 does
+  EXPECT_EQ(ArmAndFire(960), 750'000);
+  clock.SetTempo(1000000);
+  timer.CallMeWhen(961);  // one tick at 1 s per quarter note: 2083.33 us
+  EXPECT_EQ(Rt()->mArmings.back(), 752'083);
 }
 
 TEST_F(MIDIClockTest, TimeCodeDivisionPlaysAtItsRealRateWhateverTheTempo) {
   struct Case {
-    int32_t division, ticks, ms;
+    int32_t division, ticks;
+    int64_t us;
   };
   // 0xE250: 30 fps x 80 ticks; 0xE728: 25 x 40; 0xE850: 24 x 80; 0xE328: 29.97 x 40.
-  for (Case c : {Case{int16_t(0xE250), 2400, 1000}, Case{int16_t(0xE728), 1000, 1000},
-                 Case{int16_t(0xE850), 960, 500}, Case{int16_t(0xE328), 1199, 1000}}) {
-    clock.SetDivision(c.division);
+  for (Case c : {Case{int16_t(0xE250), 2400, 1'000'000}, Case{int16_t(0xE728), 1000, 1'000'000},
+                 Case{int16_t(0xE850), 960, 500'000}, Case{int16_t(0xE328), 1199, 1'000'166}}) {
     for (int32_t tempo : {500000, 1000, 8000000}) {
-      clock.SetTempo(tempo);
-      EXPECT_EQ(clock.MidiTimeToMilliSec(c.ticks), c.ms) << c.division << " " << tempo;
+      FakeClock* r = new FakeClock;
+      MIDIClock k(r);
+      MIDITimer t(&k);
+      k.SetTempo(tempo);
+      k.SetDivision(c.division);
+      k.StartPaused();
+      k.Restart();
+      t.CallMeWhen(c.ticks);
+      EXPECT_EQ(r->mLastTimer->mArmings.back(), c.us) << c.division << " " << tempo;
     }
   }
-  clock.SetDivision(int16_t(0xE250));
-  EXPECT_EQ(clock.MilliSecToMidiTime(1000), 2401);
+}
+
+TEST_F(MIDIClockTest, HugeDatesSaturateInsteadOfWrapping) {
+  clock.SetTempo(0xFFFFFF);  // the largest Set Tempo: 16.8 s per quarter note
+  clock.SetDivision(1);
+  Run();
+  timer.CallMeWhen(std::numeric_limits<int32_t>::max());
+  const int64_t far = Rt()->mArmings.back();
+  EXPECT_GT(far, int64_t{1} << 50) << "about 36 billion seconds, positive";
+  clock.SetDivision(480);
+  clock.SetTempo(500000);
+  real->mNow = std::numeric_limits<int64_t>::max() / 2;
+  EXPECT_GE(clock.GetInterpDate(), 0);
 }
 
 TEST_F(MIDIClockTest, UnusableDivisionRaisesInsteadOfDividingByZero) {
   for (int32_t division : {0, int32_t(int16_t(0xE200))}) {
     EXPECT_FALSE(MIDIClock::IsUsableDivision(division));
     clock.SetDivision(division);
-    EXPECT_EQ(RaisedCode([&] { clock.MidiTimeToMilliSec(10); }), kErrAssert);
-    EXPECT_EQ(RaisedCode([&] { clock.MilliSecToMidiTime(10); }), kErrAssert);
+    clock.StartPaused();
+    clock.Restart();
+    EXPECT_EQ(RaisedCode([&] { timer.CallMeWhen(10); }), kErrAssert);
+    EXPECT_EQ(clock.GetInterpDate(), 0);
+    clock.Stop();
   }
   EXPECT_TRUE(MIDIClock::IsUsableDivision(1));
   EXPECT_TRUE(MIDIClock::IsUsableDivision(-1));  // 1 fps x 255 ticks: odd but timeable
@@ -99,78 +148,65 @@ TEST_F(MIDIClockTest, StatesAcceptOnlyTheirRequests) {
 }
 
 TEST_F(MIDIClockTest, InterpolationNeedsAnAnchorAndNeverGoesBack) {
-  MIDITimer timer(&clock);
-  clock.StartPaused();
-  clock.Restart();
-  real->mNow += 300;
+  Run();
+  real->mNow += 300'000;
   EXPECT_EQ(clock.GetInterpDate(), 0) << "no anchor yet";
-  timer.CallMeWhen(480);  // anchors date 0 at real 300
-  EXPECT_EQ(real->mLastTimer->mArmings.back(), 800);
-  real->mNow += 250;
-  EXPECT_EQ(clock.GetInterpDate(), clock.MilliSecToMidiTime(250));
-  clock.Synchronize(480, 2000);  // anchor ahead of the real clock
+  timer.CallMeWhen(480);  // anchors date 0 at real 300 ms
+  EXPECT_EQ(Rt()->mArmings.back(), 800'000);
+  real->mNow += 250'000;
+  EXPECT_EQ(clock.GetInterpDate(), 240);
+  clock.Synchronize(480);  // an alarm ahead of the real clock
   EXPECT_EQ(clock.GetInterpDate(), 480);
 }
 
 TEST_F(MIDIClockTest, AlarmsChainOnTheScheduledTimeNotOnTheLateOne) {
-  MIDITimer timer(&clock);
   int calls = 0;
   timer.mData = &calls;
   timer.mProc = [](MIDITimer* t) { ++*static_cast<int*>(t->mData); };
-  clock.StartPaused();
-  clock.Restart();
+  Run();
   timer.CallMeWhen(480);
-  FakeTimer* rt = real->mLastTimer;
-  ASSERT_EQ(rt->mArmings.back(), 500);
-  real->mNow += 507;  // the alarm runs 7 ms late
-  rt->Fire();
+  ASSERT_EQ(Rt()->mArmings.back(), 500'000);
+  real->mNow += 507'000;  // the alarm runs 7 ms late
+  Rt()->Fire();
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(clock.GetDate(), 480);
   timer.CallMeWhen(960);
-  EXPECT_EQ(rt->mArmings.back(), 1000) << "lateness must not accumulate";
+  EXPECT_EQ(Rt()->mArmings.back(), 1'000'000) << "lateness must not accumulate";
 }
 
 TEST_F(MIDIClockTest, ACancelledAlarmThatStillRunsDoesNothing) {
-  MIDITimer timer(&clock);
   int calls = 0;
   timer.mData = &calls;
   timer.mProc = [](MIDITimer* t) { ++*static_cast<int*>(t->mData); };
-  clock.StartPaused();
-  clock.Restart();
+  Run();
   timer.CallMeWhen(480);
   timer.Cancel();
-  real->mLastTimer->FireStale();
+  Rt()->FireStale();
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(clock.GetDate(), 0);
 }
 
 TEST_F(MIDIClockTest, PauseDropsTheAnchorAndRestartCountsAfresh) {
-  MIDITimer timer(&clock);
-  timer.mProc = [](MIDITimer*) {};
-  clock.StartPaused();
-  clock.Restart();
-  timer.CallMeWhen(480);
-  real->mNow += 500;
-  real->mLastTimer->Fire();  // date 480 at real 500
-  real->mNow += 100;
+  Run();
+  ArmAndFire(480);  // date 480 at real 500 ms
+  real->mNow += 100'000;
   clock.Pause();
   timer.Cancel();
   EXPECT_EQ(clock.GetInterpDate(), 480) << "paused: the date of the last alarm";
-  real->mNow += 5000;  // the paused interval does not count
+  real->mNow += 5'000'000;  // the paused interval does not count
   clock.Restart();
   timer.CallMeWhen(720);
-  EXPECT_EQ(real->mLastTimer->mArmings.back(), clock.MidiTimeToMilliSec(240));
+  EXPECT_EQ(Rt()->mArmings.back(), 250'000);
 }
 
 TEST_F(MIDIClockTest, SetDateOnPausedClockIsAnchoredByTheNextArming) {
-  MIDITimer timer(&clock);
   clock.StartPaused();
   clock.SetDate(960);
   clock.Restart();
-  real->mNow += 40;
+  real->mNow += 40'000;
   timer.CallMeWhen(1440);
-  EXPECT_EQ(real->mLastTimer->mArmings.back(), 40 + 500);
-  EXPECT_EQ(RaisedCode([&] { timer.CallMeWhen(100); }), kErrAssert) << "a date before the anchor";
+  EXPECT_EQ(Rt()->mArmings.back(), 40'000 + 500'000);
+  EXPECT_EQ(RaisedCode([&] { timer.CallMeWhen(100); }), kErrAssert) << "a date before the date reached";
 }
 
 TEST(XTimer, CallUserProcWithoutACallbackRaisesNilP) {

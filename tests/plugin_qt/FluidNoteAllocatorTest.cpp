@@ -181,6 +181,45 @@ TEST_F(FluidNoteAllocatorTest, ControllerScalesGoBackToMidi) {
   }
 }
 
+TEST_F(FluidNoteAllocatorTest, StopAndPauseLeaveNothingRingingUnderTheSustainPedal) {
+  // A string ensemble note held by the pedal, then what the note-channel device
+  // passes on when the player stops or pauses (release, bend centred, channel
+  // mode controller, pedal up): silent once the release has run its course.
+  struct Case {
+    const char* name;
+    std::vector<int32_t> controllers;  // after the note's release and the bend
+    bool silent;
+  };
+  const Case cases[] = {
+      {"release only: the pedal holds it", {}, false},
+      {"all notes off: the pedal still holds it", {kControllerAllNotesOff}, false},
+      {"pause: pedal up", {64}, true},
+      {"stop: all notes off, pedal up", {kControllerAllNotesOff, 64}, true},
+      {"all sound off", {kControllerAllSoundOff}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NoteChannel channel = na->NewNoteChannel(49);
+    ASSERT_NE(channel, nullptr);
+    ASSERT_EQ(na->SetController(channel, 64, 1), 0);
+    na->PlayNote(channel, 60, 100);
+    Render(0.3);
+    na->PlayNote(channel, 60, 0);
+    na->SetController(channel, kControllerPitchBend, 0);
+    for (int32_t id : c.controllers) ASSERT_EQ(na->SetController(channel, id, 0), 0) << id;
+    Render(3.0);  // longer than the ensemble's release
+    const double rms = Rms(Render(0.5).left);
+    if (c.silent)
+      EXPECT_LT(rms, 1e-5);
+    else
+      EXPECT_GT(rms, 1e-3);
+    na->SetController(channel, 64, 0);
+    na->SetController(channel, kControllerAllSoundOff, 0);
+    na.reset();
+    SetUp();  // a fresh synthesizer for the next case
+  }
+}
+
 TEST_F(FluidNoteAllocatorTest, PanToTheLeftSilencesTheRight) {
   NoteChannel channel = na->NewNoteChannel(1);
   na->SetController(channel, 10, 256);

@@ -122,15 +122,17 @@ TEST_F(NewQTDeviceTest, TurnsEachMessageIntoItsSynthesizerCall) {
       {{0xB0, 64, 0}, {{"NASetController", 0, {64, 0}}}},
       {{0xB0, 91, 40}, {{"NASetController", 0, {91, 1}}}},
       {{0xB0, 95, 0}, {{"NASetController", 0, {95, 0}}}},
-      // Ignored: data entry without a selection, its fine byte, 32..63,
-      // 96..127 (all notes off, reset all controllers), pressure, system.
+      {{0xB0, 120, 0}, {{"NASetController", 0, {120, 0}}}},
+      {{0xB5, 123, 0}, {{"NASetController", 5, {123, 0}}}},
+      // Ignored: data entry without a selection, its fine byte, 32..63, the
+      // rest of 96..127 (reset all controllers among them), pressure, system.
       {{0xB0, 6, 12}, {}},
       {{0xB0, 38, 5}, {}},
       {{0xB0, 32, 1}, {}},
       {{0xB0, 63, 1}, {}},
       {{0xB0, 96, 1}, {}},
       {{0xB0, 121, 0}, {}},
-      {{0xB0, 123, 0}, {}},
+      {{0xB0, 124, 0}, {}},
       {{0xA0, 60, 10}, {}},
       {{0xD0, 10}, {}},
       {{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, {}},

@@ -1,5 +1,7 @@
 // vyrinfo FILE: loads a song exactly as the player does (without playing it) and
-// prints what the loader made of it as one JSON object.
+// prints what the loader made of it as one JSON object. vyrinfo --timeline FILE:
+// plays it through the engine on a virtual clock and prints what the output
+// device receives, with the times.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "platform/VyrError.h"
 #include "song/SongLoader.h"
 #include "tools/vyrinfo/SongReport.h"
+#include "tools/vyrinfo/Timeline.h"
 
 namespace {
 
@@ -19,6 +22,7 @@ constexpr int kExitUnopenable = 2;
 
 constexpr const char* kUsage =
     "usage: vyrinfo FILE\n"
+    "       vyrinfo --timeline FILE\n"
     "       vyrinfo --help\n"
     "\n"
     "Reads and builds FILE (a Standard MIDI File or karaoke file) as the player\n"
@@ -26,6 +30,12 @@ constexpr const char* kUsage =
     "error, format, division, tempo, time_signature, last_date, tracks, karaoke,\n"
     "lyrics, titles, title_text.\n"
     "Text is given byte for byte, each byte read as a Latin-1 character.\n"
+    "\n"
+    "With --timeline, plays FILE through the player's engine on a virtual clock\n"
+    "(no waiting) and prints {\"division\", \"events\", \"end_us\"}: every message\n"
+    "the output device receives from Play to the song's end, as [time_us, \"9C 3C 64\"]\n"
+    "with the microseconds from Play at which the engine sends it, and the time\n"
+    "of the song's last event.\n"
     "\n"
     "Exit status: 0 when the file was examined (whatever it holds), 2 when it\n"
     "cannot be opened.\n";
@@ -42,11 +52,12 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return kExitOk;
   }
-  if (argc != 2) {
+  const bool timeline = argc == 3 && std::strcmp(argv[1], "--timeline") == 0;
+  if (argc != 2 && !timeline) {
     std::fputs(kUsage, stderr);
     return kExitUnopenable;
   }
-  const char* path = argv[1];
+  const char* path = argv[argc - 1];
 
   // A path the loader refuses, or a directory (it opens read-only on Linux but
   // holds no bytes), cannot be examined.
@@ -74,7 +85,10 @@ int main(int argc, char** argv) {
 
   try {
     JsonWriter w;
-    WriteSongReport(w, song, outcome);
+    if (timeline)  // a song whose load raised an error is not played, as in the player
+      WriteTimeline(w, outcome.raisedCode ? nullptr : loaded.song.get());
+    else
+      WriteSongReport(w, song, outcome);
     std::fwrite(w.Text().data(), 1, w.Text().size(), stdout);
     std::fputc('\n', stdout);
   } catch (const VyrError& e) {

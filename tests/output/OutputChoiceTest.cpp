@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/OutputChoice.h"
+#include "output/OutputChoice.h"
 #include "output/MIDIDevice.h"
 #include "support/JackTestServer.h"
 
@@ -25,7 +25,8 @@ TEST_F(OutputChoiceTest, TheSynthesizerPluginIsUsedWhenItStarts) {
   const OutputChoice choice = ChooseOutputDevice(VYRQT_DIR "/libVYRQT.so");
   std::unique_ptr<MIDIDevice> device(choice.device);
   ASSERT_NE(device, nullptr);
-  EXPECT_EQ(choice.line, "(Using QUICKTIME Music)");
+  EXPECT_STREQ(choice.line, "(Using QUICKTIME Music)");
+  EXPECT_TRUE(choice.plugin);
 }
 
 TEST_F(OutputChoiceTest, ARefusedPluginLeadsToTheMidiPort) {
@@ -35,6 +36,7 @@ TEST_F(OutputChoiceTest, ARefusedPluginLeadsToTheMidiPort) {
     const OutputChoice choice = ChooseOutputDevice(plugin.c_str());
     std::unique_ptr<MIDIDevice> device(choice.device);
     ASSERT_NE(device, nullptr);
-    EXPECT_EQ(choice.line, "(Using std Win32 Midi)");
+    EXPECT_STREQ(choice.line, "(Using std Win32 Midi)");
+    EXPECT_FALSE(choice.plugin);
   }
 }

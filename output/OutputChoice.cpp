@@ -1,4 +1,6 @@
-#include "app/OutputChoice.h"
+#include "output/OutputChoice.h"
+
+#include <string>
 
 #include "output/CWinOutDevice.h"
 #include "output/VYRPluginDevice.h"
@@ -7,12 +9,12 @@
 OutputChoice ChooseOutputDevice(const char* pluginFileName) {
   std::string pluginFailure;
   try {
-    return {new VYRPluginDevice(nullptr, pluginFileName), QString::fromLatin1(kUsingPluginText)};
+    return {new VYRPluginDevice(nullptr, pluginFileName), kUsingPluginText, true};
   } catch (const VyrError& e) {
     pluginFailure = e.what();
   }
   try {
-    return {new CWinOutDevice, QString::fromLatin1(kUsingPortText)};
+    return {new CWinOutDevice, kUsingPortText, false};
   } catch (const VyrError& e) {
     throw NoOutputError("there is no MIDI output. The synthesizer plug-in could not be used (" + pluginFailure +
                         "), and there is no MIDI system to play through (no ALSA sequencer and no running "

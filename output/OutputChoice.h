@@ -1,14 +1,12 @@
 #pragma once
-// The choice of the output device at start-up: the synthesizer plug-in when it
-// loads and starts, else the system's MIDI port.
+// The choice of the output device at start-up, shared by the window player and
+// the terminal player: the synthesizer plug-in when it loads and starts, else
+// the system's MIDI port.
 #include <stdexcept>
-#include <string>
-
-#include <QString>
 
 class MIDIDevice;
 
-/// What line 103 reads with each output.
+/// What the player says about each output.
 inline const char* const kUsingPluginText = "(Using QUICKTIME Music)";
 inline const char* const kUsingPortText = "(Using std Win32 Midi)";
 
@@ -21,7 +19,8 @@ class NoOutputError : public std::runtime_error {
 
 struct OutputChoice {
   MIDIDevice* device;  // new, owned by the caller
-  QString line;        // the text for line 103
+  const char* line;    // kUsingPluginText or kUsingPortText
+  bool plugin;         // the plug-in was taken
 };
 
 /// Tries the plug-in pluginFileName, then, when it is refused with an error

@@ -1,0 +1,91 @@
+// The terminal display: its two styles on hand-made calls.
+#include "karaoke/TermKar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Handles.h"
+#include "support/MemoryFile.h"
+
+namespace {
+
+void Set(TermKar& display, const std::string& text) {
+  display.SetText(text.data(), static_cast<int32_t>(text.size()));
+}
+
+const std::string kParagraph = "\r\nHello world\r\nNext line\r\n\r\n(Then this)";
+
+}  // namespace
+
+TEST(TermKarPlain, EachLinePrintedOnceWhenItsFirstSyllableIsSungWithItsTime) {
+  MemoryFile out;
+  int64_t now = 0;
+  TermKar display(out.File(), TermKar::Style::kPlain, [&] { return now; });
+  Set(display, kParagraph);
+  struct Call {
+    int16_t start, end;
+    int64_t us;
+  };
+  // Hello, world, then Next, line: two lines printed, at their first syllables.
+  for (const Call& c : {Call{2, 7, 2'400'000}, Call{8, 13, 3'000'000}, Call{15, 19, 61'250'000},
+                        Call{20, 24, 62'000'000}}) {
+    now = c.us;
+    display.HiliteText(c.start, c.end);
+    display.ShowHilitedText();
+  }
+  EXPECT_EQ(out.Text(), "[0:02.40] Hello world\n[1:01.25] Next line\n");
+}
+
+TEST(TermKarPlain, CrossingOrEmptyRangesAndClearedTextsPrintNothing) {
+  MemoryFile out;
+  TermKar display(out.File(), TermKar::Style::kPlain, [] { return int64_t{0}; });
+  Set(display, kParagraph);
+  display.HiliteText(7, 3);  // an all-blank syllable: positions cross
+  display.ShowHilitedText();
+  display.HiliteText(4, 4);
+  display.ShowHilitedText();
+  display.ClearText();
+  display.HiliteText(2, 7);
+  display.ShowHilitedText();
+  EXPECT_EQ(out.Text(), "");
+  // The text kept for the karaoke engine stays through ClearText.
+  Handle kept = display.GetTextHandle();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(*kept), GetHandleSize(kept)), kParagraph);
+}
+
+TEST(TermKarPlain, TitlesAndLyricsInWindows1252ComeOutAsUtf8) {
+  MemoryFile out;
+  TermKar display(out.File(), TermKar::Style::kPlain, [] { return int64_t{0}; });
+  display.ShowTitles({"Caf\xe9 \x93song\x94"});
+  Set(display, "\r\nD\xe9j\xe0 vu");
+  display.HiliteText(2, 5);
+  display.ShowHilitedText();
+  EXPECT_EQ(out.Text(), "Caf\u00e9 \u201csong\u201d\n[0:00.00] D\u00e9j\u00e0 vu\n");
+}
+
+TEST(TermKarAnsi, TheSungPartInColourTheNextLineBeneathAndTheBar) {
+  MemoryFile out;
+  TermKar display(out.File(), TermKar::Style::kAnsi, [] { return int64_t{0}; });
+  Set(display, kParagraph);
+  display.HiliteText(2, 7);
+  display.ShowHilitedText();
+  display.ShowPosition(15'000'000, 60'000'000, true);
+  const std::string text = out.Text();
+  // The last drawing: the cursor back on the first of the three lines, each erased and drawn again.
+  const size_t last = text.rfind("\033[2A");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_EQ(text.substr(last),
+            "\033[2A\r\033[2K  \033[1;33mHello\033[32m world\033[0m\n"
+            "\r\033[2K  \033[2mNext line\033[0m\n"
+            "\r\033[2K  [#######-----------------------] 0:15 / 1:00  (paused)");
+  // The next line after a paragraph's last one is the preview of the next paragraph.
+  display.HiliteText(15, 19);
+  display.ShowHilitedText();
+  const std::string after = out.Text();
+  EXPECT_NE(after.find("\033[1;33mNext\033[32m line\033[0m\n\r\033[2K  \033[2m(Then this)\033[0m",
+                       text.size()),
+            std::string::npos);
+}
+

@@ -1,0 +1,115 @@
+// Songs rendered through the real engine on its virtual clock into the
+// plug-in's synthesizer, rendered offline: notes start at the frame of their
+// time, silence has the length of the song, the same song renders the same.
+#include "tools/vyrplay/SongRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "song/TempoMap.h"
+#include "support/SmfBytes.h"
+
+namespace {
+
+constexpr uint16_t kDivision = 480;
+constexpr uint32_t kTempo = 500000;  // 1041.67 us a tick, 50 frames at 48000 Hz
+constexpr float kSoundThreshold = 1e-5f;
+
+class MemorySink : public FrameSink {
+ public:
+  bool Write(const float* interleaved, int64_t frames) override {
+    samples.insert(samples.end(), interleaved, interleaved + 2 * frames);
+    return true;
+  }
+  /// The first frame with a sample above the threshold; -1 when all is silent.
+  int64_t Onset() const {
+    for (size_t i = 0; i < samples.size(); ++i)
+      if (std::fabs(samples[i]) > kSoundThreshold) return static_cast<int64_t>(i / 2);
+    return -1;
+  }
+  std::vector<float> samples;  // interleaved
+};
+
+struct Rendered {
+  MemorySink sink;
+  int64_t endFrame = 0;    // the frame of the song's end
+  int64_t frames = 0;      // all frames written
+  int64_t frameAtTick = 0;  // the frame of the tick asked for
+};
+
+// A song through the engine into the offline synthesizer, as vyrplay renders it.
+std::unique_ptr<Rendered> Render(const smf::Bytes& file, int32_t tick = 0) {
+  auto out = std::make_unique<Rendered>();
+  SongLoadResult loaded = smf::Load(file);
+  EXPECT_EQ(loaded.readResult, 0);
+  const std::unique_ptr<VyrOfflineSynth, void (*)(VyrOfflineSynth*)> synth(VyrOfflineSynth_Create(),
+                                                                           VyrOfflineSynth_Destroy);
+  EXPECT_NE(synth, nullptr);
+  if (!synth) return out;
+  SongRenderer renderer(synth.get(), out->sink);
+  const int64_t endUs = PlayOnVirtualClock(loaded.song.get(), renderer);
+  renderer.Finish(endUs);
+  out->endFrame = renderer.FrameAt(endUs);
+  out->frames = renderer.Frames();
+  out->frameAtTick = renderer.FrameAt(TempoMap(*loaded.song).NsAt(tick) / 1000);
+  return out;
+}
+
+// One loud note on channel 0 at tick, a quarter note long.
+smf::Bytes OneNoteAt(uint32_t tick) {
+  return smf::File(1, kDivision)
+      .Add(smf::Track().Tempo(0, kTempo).End())
+      .Add(smf::Track().Program(0, 0, 0).NoteOn(tick, 0, 60, 127).NoteOff(kDivision, 0, 60).End())
+      .ToBytes();
+}
+
+class SongRendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!VyrOfflineSynth_SoundFont()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+  }
+};
+
+}  // namespace
+
+TEST_F(SongRendererTest, ANoteStartsAtTheFrameOfItsTick) {
+  // The onset of the same note at tick 0 is what the sound itself takes to rise.
+  const std::unique_ptr<Rendered> first = Render(OneNoteAt(0));
+  const int64_t rise = first->sink.Onset();
+  ASSERT_GE(rise, 0) << "the note at tick 0 was silent";
+  ASSERT_LT(rise, 64);
+  // Ticks whose frames fall at every place of FluidSynth's 64-frame blocks.
+  for (uint32_t tick : {1u, 7u, 480u, 481u, 997u, 1283u}) {
+    SCOPED_TRACE(tick);
+    const std::unique_ptr<Rendered> r = Render(OneNoteAt(tick), static_cast<int32_t>(tick));
+    const int64_t late = r->sink.Onset() - rise - r->frameAtTick;
+    EXPECT_GE(late, -1);
+    EXPECT_LE(late, kVyrOfflineLateFrames + 1);
+    RecordProperty("late_frames_" + std::to_string(tick), static_cast<int>(late));
+  }
+}
+
+TEST_F(SongRendererTest, ASilentSongIsSilenceAsLongAsTheSong) {
+  // Two bars of nothing but a tempo change halfway: 1 s at 120, then 2 s at 60 bpm.
+  const smf::Bytes file = smf::File(1, kDivision)
+                              .Add(smf::Track().Tempo(0, kTempo).Tempo(2 * kDivision, 2 * kTempo).End(2 * kDivision))
+                              .Add(smf::Track().Program(0, 0, 0).End(4 * kDivision))
+                              .ToBytes();
+  const std::unique_ptr<Rendered> r = Render(file);
+  EXPECT_EQ(r->endFrame, 3 * 48000);
+  EXPECT_EQ(r->frames, r->endFrame) << "a tail after silence";
+  EXPECT_EQ(r->sink.Onset(), -1) << "something sounded";
+}
+
+TEST_F(SongRendererTest, TheSameSongRendersTheSameSamplesAndSoundsOnAfterItsEnd) {
+  const smf::Bytes file = OneNoteAt(240);
+  const std::unique_ptr<Rendered> a = Render(file);
+  const std::unique_ptr<Rendered> b = Render(file);
+  ASSERT_GT(a->sink.samples.size(), 0u);
+  EXPECT_EQ(a->sink.samples, b->sink.samples);
+  // The note ends with the song; its release and the reverb are kept.
+  EXPECT_GT(a->frames, a->endFrame);
+}

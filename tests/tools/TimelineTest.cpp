@@ -1,0 +1,156 @@
+// vyrinfo --timeline: the engine's schedule on a virtual clock, checked on a
+// song of our own to the microsecond and on every file of the corpus for what
+// must hold whatever the song: messages in time order, every note released by
+// the end, the end at the exact time of the last event through the tempo map.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "song/SongLoader.h"
+#include "song/TempoMap.h"
+#include "support/SmfBytes.h"
+#include "support/TempFile.h"
+#include "tests/tools/MiniJson.h"
+#include "tests/tools/RunProgram.h"
+#include "platform/VyrError.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+ProgramRun Timeline(const std::string& path) { return RunProgram({VYRINFO_PATH, "--timeline", path}); }
+
+JsonValue Parse(const ProgramRun& run) {
+  std::string error;
+  auto doc = ParseJson(run.out, &error);
+  EXPECT_TRUE(doc.has_value()) << error;
+  return doc ? *doc : JsonValue{};
+}
+
+/// Bytes of a message as the timeline writes them: "9C 3C 64".
+std::vector<int> HexBytes(const std::string& text) {
+  std::vector<int> out;
+  for (std::size_t i = 0; i + 1 < text.size() + 1; i += 3) out.push_back(std::stoi(text.substr(i, 2), nullptr, 16));
+  return out;
+}
+
+/// What every timeline must satisfy; "" when it does, else the first fault.
+std::string CheckTimeline(const JsonValue& doc, int64_t exactEndNs) {
+  if (!doc.Has("division") || !doc.Has("events") || !doc.Has("end_us")) return "a member is missing";
+  int64_t last = 0;
+  int sounding[16][128] = {};
+  for (const JsonValue& e : doc["events"].items) {
+    if (e.items.size() != 2 || !e[0].integral || e[1].kind != JsonValue::Kind::String) return "an event is not [int, text]";
+    if (e[0].Int() < last) return "events out of time order at " + std::to_string(e[0].Int());
+    last = e[0].Int();
+    const std::vector<int> b = HexBytes(e[1].text);
+    if (b.size() == 3 && (b[0] & 0xF0) == 0x90) sounding[b[0] & 15][b[1]] = b[2] > 0;
+    if (b.size() == 3 && (b[0] & 0xF0) == 0x80) sounding[b[0] & 15][b[1]] = 0;
+  }
+  for (int ch = 0; ch < 16; ++ch)
+    for (int note = 0; note < 128; ++note)
+      if (sounding[ch][note]) return "note " + std::to_string(note) + " on channel " + std::to_string(ch) + " never released";
+  if (last > doc["end_us"].Int()) return "a message after the end";
+  if (std::abs(double(doc["end_us"].Int()) - double(exactEndNs) / 1000.0) > 1000.0)
+    return "end_us " + std::to_string(doc["end_us"].Int()) + " is not the exact end " + std::to_string(exactEndNs / 1000);
+  return "";
+}
+
+}  // namespace
+
+TEST(VyrinfoTimeline, ASongPlaysAtItsExactTimesFromResetToStop) {
+  // Division 480; 120 beats per minute until the Set Tempo at 960 (in the
+  // second track), 240 after it; a controller every tick through the change.
+  smf::Track notes;
+  notes.NoteOn(0, 0, 60, 100);
+  for (int i = 0; i < 1440; ++i) notes.Controller(1, 0, 1, uint8_t(i % 128));
+  notes.NoteOff(0, 0, 60);
+  const TempFile file(smf::File(1, 480).Add(notes.End()).Add(smf::Track().Tempo(960, 250000).End()).ToBytes());
+  const ProgramRun run = Timeline(file.Path());
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const JsonValue doc = Parse(run);
+  EXPECT_EQ(doc["division"].Int(), 480);
+  EXPECT_EQ(doc["end_us"].Int(), 1'250'000) << "960 ticks at 500 ms, 480 at 250 ms";
+  const auto& events = doc["events"].items;
+  ASSERT_GT(events.size(), 49u + 1442u);
+  EXPECT_EQ(events[0][1].text, "E0 00 40") << "the reset sequence first";
+  EXPECT_EQ(events[48][1].text, "F0 7E 7F 09 01 F7");
+  EXPECT_EQ(events[49][1].text, "90 3C 64");
+  for (int tick = 1; tick <= 1440; ++tick) {
+    const JsonValue& e = events[48 + 1 + tick];
+    const double exact = tick <= 960 ? tick * 3125.0 / 3 : 1e6 + (tick - 960) * 3125.0 / 6;  // us
+    ASSERT_EQ(e[0].Int(), std::llround(exact)) << "tick " << tick << ": to the nearest us";
+    ASSERT_EQ(HexBytes(e[1].text), (std::vector<int>{0xB0, 1, (tick - 1) % 128})) << "tick " << tick;
+  }
+  EXPECT_EQ(events[48 + 1442][1].text, "80 3C 00");
+  EXPECT_EQ(events.back()[0].Int(), 1'250'000) << "the stop at the end";
+  EXPECT_EQ(CheckTimeline(doc, 1'250'000'000), "");
+}
+
+TEST(VyrinfoTimeline, UsageAndUnopenableFileAsForTheReport) {
+  const ProgramRun missing = Timeline("/nonexistent/song.mid");
+  EXPECT_EQ(missing.exitStatus, 2);
+  EXPECT_EQ(missing.out, "");
+  const ProgramRun stray = RunProgram({VYRINFO_PATH, "--timeline"});
+  EXPECT_EQ(stray.exitStatus, 2) << "a lone option is no file";
+  const TempFile notMidi(std::string("not a MIDI file at all"));
+  const ProgramRun run = Timeline(notMidi.Path());
+  ASSERT_EQ(run.exitStatus, 0);
+  const JsonValue doc = Parse(run);
+  EXPECT_TRUE(doc["events"].items.empty()) << "nothing to play";
+  EXPECT_EQ(doc["end_us"].Int(), 0);
+}
+
+TEST(VyrinfoTimelineCorpus, EveryFilePlaysInOrderReleasesEveryNoteAndEndsOnTime) {
+  if (!fs::is_directory(VYR_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << VYR_CORPUS_DIR;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(VYR_CORPUS_DIR))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty());
+  std::vector<ProgramRun> runs(files.size());
+  std::atomic<std::size_t> next{0};
+  auto worker = [&] {
+    for (std::size_t i; (i = next++) < files.size();) runs[i] = Timeline(files[i].string());
+  };
+  std::vector<std::thread> pool;
+  for (int n = 0; n < 2; ++n) pool.emplace_back(worker);
+  for (std::thread& t : pool) t.join();
+
+  int played = 0;
+  double worstEndUs = 0;
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    SCOPED_TRACE(files[f].string());
+    const ProgramRun& run = runs[f];
+    ASSERT_EQ(run.signal, 0) << run.err;
+    if (run.exitStatus == 2) {  // cannot be opened, as for the report
+      EXPECT_EQ(run.out, "");
+      continue;
+    }
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const JsonValue doc = Parse(run);
+    // The exact end through the tempo map of the song as the player loads it.
+    int64_t exactEndNs = 0;
+    try {
+      const SongLoadResult loaded = LoadSongFromFile(files[f].c_str());
+      if (tempo::IsUsableDivision(loaded.song->GetDivision()))
+        exactEndNs = TempoMap(*loaded.song).NsAt(loaded.song->GetLastDate());
+    } catch (const VyrError&) {
+      EXPECT_TRUE(doc["events"].items.empty()) << "a song whose load fails is not played";
+    }
+    EXPECT_EQ(CheckTimeline(doc, exactEndNs), "");
+    played += !doc["events"].items.empty();
+    worstEndUs = std::max(worstEndUs, std::abs(double(doc["end_us"].Int()) - double(exactEndNs) / 1000.0));
+  }
+  RecordProperty("played", played);
+  RecordProperty("worst_end_error_us", std::to_string(worstEndUs));
+  EXPECT_GT(played, 300);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Opening a song for the terminal player, with the reasons the window player
+// gives when a file cannot be played.
+#include <memory>
+#include <string>
+
+#include "song/IndSong.h"
+
+struct OpenedSong {
+  std::unique_ptr<IndSong> song;  // nil when the file cannot be played
+  std::string error;              // then what the user is told
+};
+
+/// Reads and builds path as the player does. Refused, with the reason: a file
+/// that cannot be opened (missing, a directory, no permission, a path over 255
+/// characters, an error raised while reading), one that is not a MIDI file,
+/// and one whose time division cannot be timed.
+OpenedSong OpenSongToPlay(const char* path);

@@ -1,0 +1,32 @@
+#pragma once
+// Rendered frames written to a sound file through libsndfile, its format
+// chosen by the file name: .wav and .flac as 16-bit PCM, .ogg as Vorbis.
+#include <sndfile.h>
+
+#include <string>
+
+#include "tools/vyrplay/SongRenderer.h"
+
+class SoundFileSink : public FrameSink {
+ public:
+  /// The libsndfile format for path's extension (any case), or 0 when it is
+  /// none of .wav, .flac, .ogg.
+  static int FormatFor(const std::string& path);
+
+  /// Creates path (replacing it) for stereo at sampleRate; see Ok and Error.
+  SoundFileSink(const std::string& path, int format, int sampleRate);
+  ~SoundFileSink() override;
+  SoundFileSink(const SoundFileSink&) = delete;
+  SoundFileSink& operator=(const SoundFileSink&) = delete;
+
+  bool Ok() const { return mFile != nullptr; }
+  /// libsndfile's reason for the last failure.
+  std::string Error() const { return mError; }
+  bool Write(const float* interleaved, int64_t frames) override;
+  /// Completes and closes the file; false when that fails.
+  bool Close();
+
+ private:
+  SNDFILE* mFile = nullptr;
+  std::string mError;
+};

@@ -1,0 +1,158 @@
+// vyrplay FILE...: plays songs in the terminal with their lyrics, through the
+// same output as the window player. vyrplay --render OUT FILE: renders a song
+// to a sound file.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "output/MIDIDevice.h"
+#include "output/OutputChoice.h"
+#include "platform/VyrError.h"
+#include "tools/vyrplay/QuietStderr.h"
+#include "tools/vyrplay/RenderCommand.h"
+#include "tools/vyrplay/SongOpen.h"
+#include "tools/vyrplay/SoundFileSink.h"
+#include "tools/vyrplay/TerminalPlayer.h"
+#include "tools/vyrplay/TimedLyrics.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitNotPlayed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitInterrupted = 130;  // 128 + SIGINT, as shells report it
+
+constexpr const char* kUsage =
+    "usage: vyrplay FILE...\n"
+    "       vyrplay --render OUT.wav|OUT.flac|OUT.ogg FILE\n"
+    "       vyrplay --lyrics FILE\n"
+    "       vyrplay --output\n"
+    "       vyrplay --help\n"
+    "\n"
+    "Plays each FILE (a Standard MIDI File or karaoke file) in turn through the\n"
+    "synthesizer plug-in, else the MIDI port, as the window player does, and shows\n"
+    "its titles and lyrics: on a terminal the line being sung, its sung part in\n"
+    "colour, the next line and a position bar; elsewhere each line with its time.\n"
+    "Keys: Space pause/continue, Left/Right seek 5 s, q quit. Ctrl+C stops.\n"
+    "--render writes the whole song to a sound file instead, faster than real\n"
+    "time, through the plug-in's synthesizer and SoundFont.\n"
+    "--lyrics prints the titles and each line of the lyrics with the time it is\n"
+    "sung, at once, without playing.\n"
+    "--output says which output would be used.\n"
+    "\n"
+    "Exit status: 0 when every song played (or was rendered), 1 when one could\n"
+    "not be played or there is no output (no SoundFont, or the sound file cannot\n"
+    "be written, for --render), 2 on bad usage, 130 when stopped by a signal.\n";
+
+int Usage(int status) {
+  std::fputs(kUsage, status == kExitOk ? stdout : stderr);
+  return status;
+}
+
+TermKar::Style TerminalStyle() {
+  const char* term = std::getenv("TERM");
+  const bool dumb = !term || std::strcmp(term, "dumb") == 0;
+  return isatty(STDOUT_FILENO) && !dumb ? TermKar::Style::kAnsi : TermKar::Style::kPlain;
+}
+
+int PlayAll(const std::vector<const char*>& paths) {
+  TerminalInput input;  // raw keys and stop signals first: Ctrl+C while starting stops cleanly too
+  int status = kExitOk;
+  try {
+    TerminalPlayer player(TerminalStyle());
+    std::fprintf(stderr, "vyrplay: %s\n", player.OutputLine());
+    for (const char* path : paths) {
+      if (TerminalInput::Interrupted()) return kExitInterrupted;
+      switch (player.Play(path, input)) {
+        case PlayOutcome::kPlayed:
+          break;
+        case PlayOutcome::kRefused:
+          status = kExitNotPlayed;
+          break;
+        case PlayOutcome::kQuit:
+          return status;
+        case PlayOutcome::kInterrupted:
+          return kExitInterrupted;
+      }
+    }
+  } catch (const NoOutputError& e) {
+    std::fprintf(stderr, "vyrplay: The player cannot start: %s\n", e.what());
+    return kExitNotPlayed;
+  }
+  return status;
+}
+
+int PrintLyrics(const char* path) {
+  OpenedSong opened = OpenSongToPlay(path);
+  if (!opened.song) {
+    std::fprintf(stderr, "vyrplay: %s\n", opened.error.c_str());
+    return kExitNotPlayed;
+  }
+  try {
+    PrintTimedLyrics(opened.song.get(), stdout);
+  } catch (const VyrError& e) {
+    std::fprintf(stderr, "vyrplay: \"%s\" cannot be played: error %s.\n", path, e.what());
+    return kExitNotPlayed;
+  }
+  return kExitOk;
+}
+
+int TellOutput() {
+  try {
+    const OutputChoice output = [] {
+      QuietStderr quiet;
+      return ChooseOutputDevice();
+    }();
+    delete output.device;
+    std::printf("%s\n", output.line);
+    return kExitOk;
+  } catch (const NoOutputError& e) {
+    std::fprintf(stderr, "vyrplay: The player cannot start: %s\n", e.what());
+    return kExitNotPlayed;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<const char*> files;
+  bool output = false;
+  const char* render = nullptr;
+  bool lyrics = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help") return Usage(kExitOk);
+    if (arg == "--output") {
+      output = true;
+    } else if (arg == "--lyrics") {
+      lyrics = true;
+    } else if (arg == "--render") {
+      if (++i == argc) return Usage(kExitUsage);
+      render = argv[i];
+    } else if (arg == "--") {
+      for (++i; i < argc; ++i) files.push_back(argv[i]);
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      std::fprintf(stderr, "vyrplay: unknown option %s\n", argv[i]);
+      return Usage(kExitUsage);
+    } else {
+      files.push_back(argv[i]);
+    }
+  }
+  if (output + lyrics + (render != nullptr) > 1) return Usage(kExitUsage);
+  if (output) return files.empty() ? TellOutput() : Usage(kExitUsage);
+  if (lyrics) return files.size() == 1 ? PrintLyrics(files[0]) : Usage(kExitUsage);
+  if (render) {
+    if (files.size() != 1) return Usage(kExitUsage);
+    if (!SoundFileSink::FormatFor(render)) {
+      std::fprintf(stderr, "vyrplay: %s: the sound file's name must end in .wav, .flac or .ogg\n", render);
+      return kExitUsage;
+    }
+    return RenderSongToFile(render, files[0]);
+  }
+  if (files.empty()) return Usage(kExitUsage);
+  return PlayAll(files);
+}
