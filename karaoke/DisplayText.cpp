@@ -2,83 +2,27 @@
 
 namespace {
 
-// Windows-1252 differs from Latin-1 only in 0x80..0x9F. The five unassigned
-// bytes map to the C1 control of the same value, as Windows itself does.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char32_t Cp1252ToUnicode(uint8_t b) {
-  return (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : char32_t(b);
-}
-
-// Length of the valid UTF-8 sequence at p (at most n bytes available) and its
-// value; 0 when the bytes there are not valid UTF-8.
-int DecodeUtf8At(const uint8_t* p, int32_t n, char32_t* value) {
-  const uint8_t b0 = p[0];
-  if (b0 < 0x80) {
-    *value = b0;
-    return 1;
-  }
-  int len;
-  char32_t v, min;
-  if ((b0 & 0xE0) == 0xC0) {
-    len = 2, v = b0 & 0x1F, min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    len = 3, v = b0 & 0x0F, min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    len = 4, v = b0 & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (len > n) return 0;
-  for (int i = 1; i < len; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    v = (v << 6) | (p[i] & 0x3F);
-  }
-  if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
-  *value = v;
-  return len;
-}
-
 // Calls onChar(firstByte, byteCount, codePoint) for each character of the text.
 template <class OnChar>
-void ForEachChar(const char* bytes, int32_t len, OnChar onChar) {
+void ForEachChar(const char* bytes, int32_t len, TextEncoding encoding, OnChar onChar) {
   const auto* p = reinterpret_cast<const uint8_t*>(bytes);
-  if (IsValidUtf8(bytes, len)) {
-    char32_t v;
-    for (int32_t i = 0; i < len;) {
-      const int n = DecodeUtf8At(p + i, len - i, &v);
-      onChar(i, n, v);
-      i += n;
-    }
-  } else {
-    for (int32_t i = 0; i < len; ++i) onChar(i, 1, Cp1252ToUnicode(p[i]));
+  char32_t v;
+  for (int32_t i = 0; i < len;) {
+    const int n = DecodeCharAt(p + i, len - i, encoding, &v);
+    onChar(i, n, v);
+    i += n;
   }
 }
 
 }  // namespace
 
-bool IsValidUtf8(const char* bytes, int32_t len) {
-  const auto* p = reinterpret_cast<const uint8_t*>(bytes);
-  char32_t v;
-  for (int32_t i = 0; i < len;) {
-    const int n = DecodeUtf8At(p + i, len - i, &v);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
-
-DisplayText DecodeDisplayText(const char* bytes, int32_t len) {
+DisplayText DecodeDisplayText(const char* bytes, int32_t len, TextEncoding encoding) {
   DisplayText out;
   if (len <= 0) return out;
   out.charStart.resize(len);
   out.charEnd.resize(len);
   bool afterCR = false;
-  ForEachChar(bytes, len, [&](int32_t first, int n, char32_t v) {
+  ForEachChar(bytes, len, encoding, [&](int32_t first, int n, char32_t v) {
     if (v == '\n' && afterCR) {
       // The LF of a CR LF pair belongs to the break the CR began.
       out.charStart[first] = out.charStart[first - 1];
@@ -102,6 +46,7 @@ DisplayText DecodeDisplayText(const char* bytes, int32_t len) {
 
 QString DecodeText(const char* bytes, int32_t len) {
   QString out;
-  ForEachChar(bytes, len, [&](int32_t, int, char32_t v) { out += QString::fromUcs4(&v, 1); });
+  ForEachChar(bytes, len, EncodingOf(bytes, len),
+              [&](int32_t, int, char32_t v) { out += QString::fromUcs4(&v, 1); });
   return out;
 }

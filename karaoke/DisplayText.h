@@ -1,11 +1,12 @@
 #pragma once
-// Lyrics arrive as bytes in an unknown 8-bit encoding. Files of today are
-// often UTF-8, older ones the western Windows code page: a text is taken as
-// UTF-8 when all of it is valid UTF-8, else as Windows-1252.
+// Texts for the karaoke window, decoded from bytes in the encoding decided
+// for the song (karaoke/TextEncoding.h).
 #include <cstdint>
 #include <vector>
 
 #include <QString>
+
+#include "karaoke/TextEncoding.h"
 
 /// The Qt text for some bytes and where each byte ended up in it.
 struct DisplayText {
@@ -17,12 +18,9 @@ struct DisplayText {
   std::vector<int> charEnd;
 };
 
-/// True when all len bytes form valid UTF-8 (no overlong form, surrogate or
-/// value beyond U+10FFFF).
-bool IsValidUtf8(const char* bytes, int32_t len);
+/// Decodes len bytes for display in encoding, with the byte-to-position map.
+DisplayText DecodeDisplayText(const char* bytes, int32_t len, TextEncoding encoding);
 
-/// Decodes len bytes for display, with the byte-to-position map.
-DisplayText DecodeDisplayText(const char* bytes, int32_t len);
-
-/// Decodes len bytes by the same rule, without the map; line breaks stay as they are.
+/// Decodes len bytes on their own (UTF-8 when all valid, else Windows-1252),
+/// without the map; line breaks stay as they are.
 QString DecodeText(const char* bytes, int32_t len);
