@@ -112,13 +112,14 @@ std::string_view Words(const std::string& s) {
 }
 
 // LilyPond and some editors write one word or hyphenated syllable per event and
-// leave the spaces out.
+// leave the spaces out. Where words carry their spaces, most syllables that end
+// a word show one; a stray one among hundreds does not count.
 void SpaceOutWords(std::vector<KarSyllable>& syllables) {
-  const bool spaced = std::any_of(syllables.begin(), syllables.end(), [](const KarSyllable& s) {
+  const auto spaced = std::count_if(syllables.begin(), syllables.end(), [](const KarSyllable& s) {
     const std::string_view w = Words(s.text);
     return !w.empty() && (w.front() == ' ' || w.back() == ' ');
   });
-  if (spaced) return;
+  if (spaced * 8 >= static_cast<std::ptrdiff_t>(syllables.size())) return;
   for (size_t i = 0; i + 1 < syllables.size(); ++i) {
     std::string& text = syllables[i].text;
     if (text.back() == kLineMark || text.back() == '-' || syllables[i + 1].text.front() == kParagraphMark)

@@ -50,7 +50,7 @@ struct KarSyllable {
 /// a LF, or a '\' anywhere, ends a paragraph; a CR or a '/' ends a line; other
 /// control bytes are dropped. The first syllable opens a paragraph, so that the
 /// window turns from the titles to the words when the singing starts. A track
-/// whose syllables never begin or end with a space has one word per event: a
-/// space follows each one that does not end in a hyphen. Words with no line
+/// where fewer than one syllable in eight begins or ends with a space has one
+/// word per event: a space follows each one that does not end in a hyphen. Words with no line
 /// marks at all are broken into lines by BreakUnmarkedLines.
 std::vector<KarSyllable> FallbackSyllables(const IndSong& song);

@@ -10,6 +10,8 @@ constexpr char kParagraphMark = '\\';
 constexpr char kLineMark = '/';
 // A cut leaves at least this much on either side when it can.
 constexpr int32_t kMinCutSide = 10;
+// A pause ends a line only after this much, so that lines are not single words.
+constexpr int32_t kMinLineChars = 12;
 
 struct Word {
   size_t first;  // its syllables: first .. last
@@ -68,8 +70,10 @@ std::vector<Word> Words(const std::vector<KarSyllable>& s) {
 }
 
 int32_t UsualGap(const std::vector<KarSyllable>& s) {
+  // Syllables sung together (two voices, a chord of words) are no gap.
   std::vector<int32_t> gaps;
-  for (size_t i = 1; i < s.size(); ++i) gaps.push_back(Gap(s, i));
+  for (size_t i = 1; i < s.size(); ++i)
+    if (Gap(s, i) > 0) gaps.push_back(Gap(s, i));
   if (gaps.empty()) return 0;
   std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
   return gaps[gaps.size() / 2];
@@ -89,24 +93,21 @@ void CutIntoLines(const std::vector<Word>& w, Run run, int32_t usualGap, std::ve
     return;
   }
   size_t best = 0;
-  int64_t bestScore = -1;
-  int32_t bestImbalance = 0;
+  int64_t bestScore = 0;
   bool bestRoomy = false;
   int32_t left = 0;
   for (size_t k = run.begin + 1; k < run.end; ++k) {
     left += w[k - 1].chars;
     const int32_t right = total - left;
-    // In quarters of the usual gap, so that a clause end or a capital weighs
-    // as much as a gap one usual gap or half of one longer.
-    const int64_t score = int64_t{w[k].gap} * 4 / std::max(usualGap, 1) + (w[k].afterPunctuation ? 4 : 0) +
-                          (w[k].capital ? 2 : 0);
+    // In quarters of the usual gap: each usual gap beyond the first counts 4, a
+    // clause end 8, a capital 4, and every two characters off the middle cost 1.
+    const int64_t longer = std::max<int64_t>(0, int64_t{w[k].gap} * 4 / std::max(usualGap, 1) - 4);
+    const int64_t score = longer + (w[k].afterPunctuation ? 8 : 0) + (w[k].capital ? 4 : 0) -
+                          std::abs(left - right) / 2;
     const bool roomy = left >= kMinCutSide && right >= kMinCutSide;
-    const int32_t imbalance = std::abs(left - right);
-    if (best == 0 || roomy > bestRoomy || (roomy == bestRoomy && (score > bestScore ||
-                                                                  (score == bestScore && imbalance < bestImbalance)))) {
+    if (best == 0 || roomy > bestRoomy || (roomy == bestRoomy && score > bestScore)) {
       best = k;
       bestScore = score;
-      bestImbalance = imbalance;
       bestRoomy = roomy;
     }
   }
@@ -125,7 +126,7 @@ void BreakUnmarkedLines(std::vector<KarSyllable>& syllables, int32_t ticksPerBea
   std::vector<Run> lines;
   size_t begin = 0;
   for (size_t k = 1; k <= words.size(); ++k) {
-    if (k < words.size() && words[k].gap < pause) continue;
+    if (k < words.size() && (words[k].gap < pause || Chars(words, begin, k) < kMinLineChars)) continue;
     CutIntoLines(words, {begin, k}, usualGap, lines);
     begin = k;
   }

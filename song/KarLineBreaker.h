@@ -16,10 +16,12 @@ constexpr int32_t kMaxParagraphLines = 4;
 /// ends a word), except inside a word longer than a line.
 ///
 /// The gap before a word is the time from the previous syllable's start to its
-/// own. The words run into one line up to a pause: a gap of at least a beat
-/// and at least twice the song's usual gap. A run longer than kMaxLineChars is
-/// cut in two at its best place, again until every line fits: the longest gap,
-/// where a word ends in punctuation or the next begins with a capital letter,
-/// the middle among equals. A paragraph holds at most kMaxParagraphLines lines
-/// and ends early at a long pause (twice a pause) once it holds two.
+/// own. The words run into one line up to a pause once it holds 12 characters:
+/// a gap of at least a beat and at least twice the song's usual gap (the median
+/// of the gaps that are not 0). A run longer than
+/// kMaxLineChars is cut in two at its best place, again until every line fits:
+/// near the middle, preferring a word that ends in punctuation, one before a
+/// capital letter and a longer gap. A paragraph holds at most
+/// kMaxParagraphLines lines and ends early at a long pause (twice a pause)
+/// once it holds two.
 void BreakUnmarkedLines(std::vector<KarSyllable>& syllables, int32_t ticksPerBeat);
