@@ -136,6 +136,7 @@ TEST(Vyrinfo, NonMidiFileGivesOnlyTheKaraokeTrack) {
   EXPECT_TRUE(r["tracks"][0]["invisible"].boolean);
   EXPECT_EQ(r["tracks"][0]["events"].Int(), 0);
   EXPECT_EQ(r["karaoke"]["source_track"].kind, JsonValue::Kind::Null);
+  EXPECT_EQ(r["karaoke"]["source"].kind, JsonValue::Kind::Null);
   EXPECT_TRUE(r["karaoke"]["records"].items.empty());
 }
 
@@ -191,6 +192,7 @@ TEST(Vyrinfo, KaraokeSongIsDescribedInFull) {
       {130, 0, 3, 12, "\\Next"}, {140, 4, 8, 12, " line"},
   };
   EXPECT_EQ(r["karaoke"]["source_track"].Int(), 2);
+  EXPECT_EQ(r["karaoke"]["source"].text, "kar");
   const auto& got = r["karaoke"]["records"].items;
   ASSERT_EQ(got.size(), std::size(records));
   for (std::size_t i = 0; i < std::size(records); ++i) {
@@ -235,5 +237,6 @@ TEST(Vyrinfo, ErrorBeforeTheSongExistsGivesAnEmptySong) {
   EXPECT_FALSE(r["build_ok"].boolean);
   EXPECT_TRUE(r["tracks"].items.empty());
   EXPECT_EQ(r["karaoke"]["source_track"].kind, JsonValue::Kind::Null);
+  EXPECT_EQ(r["karaoke"]["source"].kind, JsonValue::Kind::Null);
   EXPECT_TRUE(r["karaoke"]["records"].items.empty());
 }
