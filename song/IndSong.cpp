@@ -72,10 +72,12 @@ void IndSong::UpdateKarTrack() {
     mKarSource = KarSource::kKar;
     return;
   }
+  // The karaoke convention found nothing: look where other files keep their words.
   mKarSource = KarSource::kNone;
   const KarFallback fallback = FindFallbackSource(*this);
-  if (!fallback.track) return;
+  const std::vector<KarSyllable> syllables = FallbackSyllables(fallback, GetDivision());
+  if (syllables.empty()) return;
   mKarSourceTrack = fallback.track;
   mKarSource = fallback.kind;
-  builder.BuildFromSyllables(FallbackSyllables(*this));
+  builder.BuildFromSyllables(syllables);
 }

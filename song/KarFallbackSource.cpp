@@ -1,6 +1,7 @@
 #include "song/KarFallbackSource.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "song/IndSong.h"
 #include "song/KarLineBreaker.h"
@@ -50,6 +51,15 @@ int32_t TicksPerBeat(int32_t division) {
   return std::max(1, framesPerSecond * ticksPerFrame / 2);
 }
 
+// Blanks and line ends that follow a syllable are added to it up to this size:
+// a long run of empty events cannot make one syllable longer than a record
+// can carry.
+constexpr size_t kMaxSyllableBytes = 255;
+
+void AddToSyllable(std::string& syllable, std::string_view more) {
+  syllable.append(more.substr(0, kMaxSyllableBytes - std::min(kMaxSyllableBytes, syllable.size())));
+}
+
 bool HasVisible(const std::string& s) {
   return std::any_of(s.begin(), s.end(), [](char c) { return c != ' ' && c != kLineMark; });
 }
@@ -67,7 +77,7 @@ class SyllableWriter {
         if (!mCur.empty()) mCur += kLineMark;
         else LineEnd();
       } else if (c >= 0x20 && c != 0x7F) {
-        mCur += static_cast<char>(c);
+        mCur += static_cast<char>(c);  // one event holds at most 127 bytes
       }
     }
     Flush(date);
@@ -80,7 +90,7 @@ class SyllableWriter {
     if (mCur.empty()) return;
     if (!HasVisible(mCur)) {
       // Blanks and line ends alone belong to the syllable before them.
-      if (!mParagraphPending && !mOut.empty()) mOut.back().text += mCur;
+      if (!mParagraphPending && !mOut.empty()) AddToSyllable(mOut.back().text, mCur);
     } else {
       mOut.push_back({date, mParagraphPending ? kParagraphMark + mCur : mCur});
       mParagraphPending = false;
@@ -89,7 +99,7 @@ class SyllableWriter {
   }
   void LineEnd() {
     // A paragraph's start is a line's start already.
-    if (!mParagraphPending && !mOut.empty()) mOut.back().text += kLineMark;
+    if (!mParagraphPending && !mOut.empty()) AddToSyllable(mOut.back().text, "/");
   }
   void ParagraphEnd() {
     mParagraphPending = true;
@@ -172,8 +182,12 @@ KarFallback FindFallbackSource(const IndSong& song) {
 }
 
 std::vector<KarSyllable> FallbackSyllables(const IndSong& song) {
-  const IndTrack* track = song.mKarSourceTrack;
-  const KarSource kind = song.mKarSource;
+  return FallbackSyllables({song.mKarSourceTrack, song.mKarSource}, song.GetDivision());
+}
+
+std::vector<KarSyllable> FallbackSyllables(const KarFallback& source, int32_t division) {
+  const IndTrack* track = source.track;
+  const KarSource kind = source.kind;
   if (!track || (kind != KarSource::kLyricEvents && kind != KarSource::kTextEvents)) return {};
   SyllableWriter writer;
   for (int32_t i = 0; i < track->mNEvents; ++i) {
@@ -184,6 +198,6 @@ std::vector<KarSyllable> FallbackSyllables(const IndSong& song) {
   }
   std::vector<KarSyllable> syllables = writer.Take();
   SpaceOutWords(syllables);
-  if (!HasLineMarks(syllables)) BreakUnmarkedLines(syllables, TicksPerBeat(song.GetDivision()));
+  if (!HasLineMarks(syllables)) BreakUnmarkedLines(syllables, TicksPerBeat(division));
   return syllables;
 }

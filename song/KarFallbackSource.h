@@ -52,5 +52,8 @@ struct KarSyllable {
 /// window turns from the titles to the words when the singing starts. A track
 /// where fewer than one syllable in eight begins or ends with a space has one
 /// word per event: a space follows each one that does not end in a hyphen. Words with no line
-/// marks at all are broken into lines by BreakUnmarkedLines.
+/// marks at all are broken into lines by BreakUnmarkedLines. A syllable holds
+/// at most 257 bytes.
 std::vector<KarSyllable> FallbackSyllables(const IndSong& song);
+/// The same for a source of a song with this division.
+std::vector<KarSyllable> FallbackSyllables(const KarFallback& source, int32_t division);

@@ -121,7 +121,7 @@ void BreakUnmarkedLines(std::vector<KarSyllable>& syllables, int32_t ticksPerBea
   if (syllables.size() < 2) return;
   const std::vector<Word> words = Words(syllables);
   const int32_t usualGap = UsualGap(syllables);
-  const int32_t pause = std::max(ticksPerBeat, 2 * usualGap);
+  const int64_t pause = std::max<int64_t>(ticksPerBeat, 2 * int64_t{usualGap});
 
   std::vector<Run> lines;
   size_t begin = 0;

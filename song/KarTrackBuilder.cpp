@@ -1,7 +1,5 @@
 #include "KarTrackBuilder.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <cstring>
 
 #include "platform/VyrError.h"
@@ -60,9 +58,9 @@ IndTrack* KarTrackBuilder::Build(int16_t isFormat0) {
 
 IndTrack* KarTrackBuilder::BuildFromSyllables(const std::vector<KarSyllable>& syllables) {
   Start();
+  // A syllable holds a few hundred bytes at most (FallbackSyllables).
   for (const KarSyllable& s : syllables)
-    AddLyric(s.date, reinterpret_cast<const unsigned char*>(s.text.data()),
-             static_cast<int16_t>(std::min<std::size_t>(s.text.size(), INT16_MAX)));
+    AddLyric(s.date, reinterpret_cast<const unsigned char*>(s.text.data()), static_cast<int16_t>(s.text.size()));
   return mDestTrack;
 }
 

@@ -126,6 +126,9 @@ TEST(KarFallbackSource, KaraokeConventionFirstAndTooFewEventsAreNoLyrics) {
       {"format 0 Lyric events", format0, KarSource::kKar, 2},
       {"seven Lyric events", sevenLyrics, KarSource::kNone, 0},
       {"eight unmarked text events", remarks, KarSource::kNone, 0},
+      {"eight Lyric events with no words in them",
+       smf::File(1, 96).Add(smf::Track().End()).Add(Lyrics({"\r", "\n", " ", "", "\x01", "\r\n", "  ", "\t"}).End()).ToBytes(),
+       KarSource::kNone, 0},
       {"eight Lyric events", smf::File(1, 96).Add(smf::Track().End()).Add(Lyrics(kEight).End()).ToBytes(),
        KarSource::kLyricEvents, 8},
   };
@@ -134,6 +137,9 @@ TEST(KarFallbackSource, KaraokeConventionFirstAndTooFewEventsAreNoLyrics) {
     const SongLoadResult r = smf::Load(c.file);
     EXPECT_EQ(r.song->mKarSource, c.source);
     EXPECT_EQ(size_t(r.song->mKarVirtualTrack->mNEvents), c.records);
+    if (c.source == KarSource::kNone) {
+      EXPECT_EQ(r.song->mKarSourceTrack, r.song->GetTrack(0));  // the karaoke convention's choice stays
+    }
   }
   EXPECT_STREQ(KarSourceName(KarSource::kKar), "kar");
   EXPECT_STREQ(KarSourceName(KarSource::kLyricEvents), "lyric-events");
