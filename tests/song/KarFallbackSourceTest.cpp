@@ -100,7 +100,8 @@ TEST(KarFallbackSource, FindsTheWordsAndWritesThemInTheKaraokeConvention) {
       EXPECT_EQ(data[1], kKaraokePrmRecSize);
       const KaraokePrmRec rec = KaraokePrmRecFromBytes(data.data() + 2);
       const std::string& text = syllables[size_t(i)].text;
-      EXPECT_EQ(kar->GetEvent(i)->mDate, syllables[size_t(i)].date);
+      const int32_t date = kar->GetEvent(i)->mDate;  // a copy: the record is packed
+      EXPECT_EQ(date, syllables[size_t(i)].date);
       EXPECT_EQ(std::string(data.begin() + 10, data.begin() + 10 + rec.txtLen), text);
       const std::string sung = text[0] == '\\' ? text.substr(1) : text;
       EXPECT_EQ(lyrics.substr(size_t(rec.prgrNum + rec.relPosLeft), sung.size()), sung) << "syllable " << i;
