@@ -27,10 +27,11 @@ class KarEngine : public LListener {
 
   /// Loads song's lyrics and titles (format 1, or words found by the fallback:
   /// into titles too), sets the display's encoding for the song and shows the
-  /// start: paragraph 0, or the titles for format 1 and the fallback. True when the lyrics text
-  /// is not empty. 'asrt' for a nil song. A format-1 song with fewer than three
-  /// tracks from its file has no lyrics: false, the display cleared, titles
-  /// untouched and its karaoke messages ignored.
+  /// start: paragraph 0, or the titles for format 1 and the fallback. True
+  /// when the lyrics text is not empty. 'asrt' for a nil song. A format-1 song
+  /// with fewer than three tracks from its file and no words found by the
+  /// fallback has no lyrics: false, the display cleared, titles untouched and
+  /// its karaoke messages ignored.
   int16_t Preload(IndSong* song, KarTitles& titles);
   /// Back to the start of the lyrics: queued karaoke messages discarded, then
   /// paragraph 0 or (format 1) the titles on display.
