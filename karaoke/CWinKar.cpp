@@ -52,7 +52,7 @@ void CWinKar::SetText(const char* textP, int32_t textLen) {
   RunOnControlThread([&] {
     ClearOnControlThread();
     const int32_t len = std::max<int32_t>(textLen, 0);
-    DisplayText shown = DecodeDisplayText(textP, len);
+    DisplayText shown = DecodeDisplayText(textP, len, mEncoding);
     mControl->setPlainText(shown.text);
 
     QTextCursor all(mControl->document());
@@ -93,6 +93,10 @@ void CWinKar::HiliteText(int16_t startSel, int16_t endSel) {
 void CWinKar::ShowHilitedText() {}
 
 void CWinKar::SetBeat(int32_t) {}
+
+void CWinKar::SetEncoding(TextEncoding encoding) {
+  RunOnControlThread([&] { mEncoding = encoding; });
+}
 
 void CWinKar::SetFont(const LOGFONTA& theFont) {
   RunOnControlThread([&] {

@@ -33,6 +33,9 @@ class CWinKar : public KarDisplay {
   void ShowHilitedText() override;
   /// Nothing to do: this display shows no beat.
   void SetBeat(int32_t b) override;
+  /// UTF-8 until told otherwise; a stray byte that is not UTF-8 still shows as
+  /// Windows-1252.
+  void SetEncoding(TextEncoding encoding) override;
 
   /// Keeps theFont as the current description and gives the control the font
   /// it describes; a description that makes no font is kept all the same,
@@ -52,6 +55,7 @@ class CWinKar : public KarDisplay {
   QTextEdit* mControl;
   Handle mTextH;  // the bytes last set
   LOGFONTA mFont{};
+  TextEncoding mEncoding = TextEncoding::kUtf8;
   // Byte-to-position map of the text on display; empty while nothing is shown.
   std::vector<int> mCharStart;
   std::vector<int> mCharEnd;

@@ -1,12 +1,12 @@
 #include "karaoke/DisplayText.h"
 
-DisplayText DecodeDisplayText(const char* bytes, int32_t len) {
+DisplayText DecodeDisplayText(const char* bytes, int32_t len, TextEncoding encoding) {
   DisplayText out;
   if (len <= 0) return out;
   out.charStart.resize(len);
   out.charEnd.resize(len);
   bool afterCR = false;
-  ForEachChar(bytes, len, [&](int32_t first, int n, char32_t v) {
+  ForEachChar(bytes, len, encoding, [&](int32_t first, int n, char32_t v) {
     if (v == '\n' && afterCR) {
       // The LF of a CR LF pair belongs to the break the CR began.
       out.charStart[first] = out.charStart[first - 1];
@@ -30,6 +30,7 @@ DisplayText DecodeDisplayText(const char* bytes, int32_t len) {
 
 QString DecodeText(const char* bytes, int32_t len) {
   QString out;
-  ForEachChar(bytes, len, [&](int32_t, int, char32_t v) { out += QString::fromUcs4(&v, 1); });
+  ForEachChar(bytes, len, EncodingOf(bytes, len),
+              [&](int32_t, int, char32_t v) { out += QString::fromUcs4(&v, 1); });
   return out;
 }

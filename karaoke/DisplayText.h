@@ -1,5 +1,6 @@
 #pragma once
-// The lyrics bytes as Qt text, decoded by the rule of TextEncoding.h.
+// Texts for the karaoke window, decoded from bytes in the encoding decided
+// for the song (karaoke/TextEncoding.h).
 #include <cstdint>
 #include <vector>
 
@@ -17,8 +18,9 @@ struct DisplayText {
   std::vector<int> charEnd;
 };
 
-/// Decodes len bytes for display, with the byte-to-position map.
-DisplayText DecodeDisplayText(const char* bytes, int32_t len);
+/// Decodes len bytes for display in encoding, with the byte-to-position map.
+DisplayText DecodeDisplayText(const char* bytes, int32_t len, TextEncoding encoding);
 
-/// Decodes len bytes by the same rule, without the map; line breaks stay as they are.
+/// Decodes len bytes on their own (UTF-8 when all valid, else Windows-1252),
+/// without the map; line breaks stay as they are.
 QString DecodeText(const char* bytes, int32_t len);

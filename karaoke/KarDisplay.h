@@ -3,6 +3,7 @@
 // nothing of the window system.
 #include <cstdint>
 
+#include "karaoke/TextEncoding.h"
 #include "platform/Handles.h"
 
 class KarDisplay {
@@ -23,6 +24,9 @@ class KarDisplay {
   virtual void ShowHilitedText() = 0;
   /// The position within the current measure, in hundredths.
   virtual void SetBeat(int32_t b) = 0;
+  /// How the bytes of the texts set from now on are decoded: decided once for
+  /// each song's lyrics, so that its screens never mix two encodings.
+  virtual void SetEncoding(TextEncoding encoding) = 0;
 
  protected:
   ~KarDisplay() = default;  // displays are never deleted through this interface

@@ -50,13 +50,14 @@ void KarEngine::ListenToMessage(int32_t inMessage, void*) {
 int16_t KarEngine::Preload(IndSong* song, KarTitles& titles) {
   VyrAssert(song != nullptr);
   Clear();
-  mFileFormat = song->GetFormat();
+  mFileFormat = LyricsDisplayFormat(song);
   KarTitles found;
   if (!LoadLyricsText(song, &mTextH, &found)) return 0;
   if (mFileFormat == 1) {
     titles = found;
     mTitles = found;
   }
+  if (mDisplay) mDisplay->SetEncoding(LyricsEncoding(mTextH, mTitles));
   Reset();
   mCurSongRef = song;
   return mTextH.mLength > 0;

@@ -25,11 +25,13 @@ class KarEngine : public LListener {
   /// is inactive; 40004 tells the display the beat within the measure.
   void ListenToMessage(int32_t inMessage, void* ioParam) override;
 
-  /// Loads song's lyrics and titles (format 1: into titles too) and shows the
-  /// start: paragraph 0, or the titles for format 1. True when the lyrics text
-  /// is not empty. 'asrt' for a nil song. A format-1 song with fewer than three
-  /// tracks from its file has no lyrics: false, the display cleared, titles
-  /// untouched and its karaoke messages ignored.
+  /// Loads song's lyrics and titles (format 1, or words found by the fallback:
+  /// into titles too), sets the display's encoding for the song and shows the
+  /// start: paragraph 0, or the titles for format 1 and the fallback. True
+  /// when the lyrics text is not empty. 'asrt' for a nil song. A format-1 song
+  /// with fewer than three tracks from its file and no words found by the
+  /// fallback has no lyrics: false, the display cleared, titles untouched and
+  /// its karaoke messages ignored.
   int16_t Preload(IndSong* song, KarTitles& titles);
   /// Back to the start of the lyrics: queued karaoke messages discarded, then
   /// paragraph 0 or (format 1) the titles on display.
@@ -52,6 +54,8 @@ class KarEngine : public LListener {
   void ShowText(const UHandle& text);
 
   IndSong* mCurSongRef = nullptr;  // not owned
+  // The format whose screens the lyrics follow (LyricsDisplayFormat); -1 when
+  // nothing is loaded.
   int16_t mFileFormat = -1;
   UHandle mTextH;  // the lyrics text
   // Paragraph start on display. Written by Reset on the transport thread while

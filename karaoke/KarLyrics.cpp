@@ -1,5 +1,6 @@
 #include "karaoke/KarLyrics.h"
 
+#include "song/KarFallbackSource.h"
 #include "song/KarTrackBuilder.h"
 
 namespace {
@@ -7,6 +8,7 @@ namespace {
 constexpr unsigned char kLF = 10;
 constexpr unsigned char kCR = 13;
 constexpr unsigned char kLyricType = 0x05;
+constexpr unsigned char kCopyrightType = 0x02;
 
 // GetKarTextEvent is the karaoke track builder's own test: an event it skips (a
 // length field of more than one byte, or a text cut short) is skipped here too,
@@ -32,6 +34,14 @@ void AppendConverted(const unsigned char* text, int16_t n, UHandle* textH) {
 }
 
 bool IsInfoLine(const unsigned char* text, int16_t n) { return n >= 1 && text[0] == '@'; }
+
+bool IsFallback(const IndSong* song) {
+  return song->mKarSource == KarSource::kLyricEvents || song->mKarSource == KarSource::kTextEvents;
+}
+
+void AddTitle(KarTitles& titles, const void* text, size_t len) {
+  if (titles.numTitles < KarTitles::kMaxTitles) titles.titles[titles.numTitles++].Assign(text, len);
+}
 
 }  // namespace
 
@@ -85,8 +95,49 @@ void GetTitleText(const KarTitles* titles, UHandle* textH) {
   }
 }
 
+void GetFallbackTitles(const IndSong* song, KarTitles& titles) {
+  titles.numTitles = 0;
+  GetTitles(song->mKarSourceTrack, titles);
+  const int16_t fileTracks = FileTrackCount(song);
+  for (int16_t i = 0; i < fileTracks && titles.numTitles == 0; ++i) GetTitles(song->GetTrack(i), titles);
+  if (titles.numTitles > 0) return;
+
+  if (const IndTrack* first = song->GetTrack(0); first && first != song->mKarVirtualTrack &&
+                                                 !first->GetName().IsEmpty())
+    AddTitle(titles, first->GetName().Chars(), first->GetName().Length());
+  const IndTrack* kar = song->mKarVirtualTrack;
+  if (!kar || kar->mNEvents == 0) return;
+  const int32_t firstSyllable = kar->GetEvent(0)->mDate;
+  for (int16_t i = 0; i < fileTracks; ++i) {
+    const IndTrack* track = song->GetTrack(i);
+    for (int32_t k = 0; k < track->mNEvents && track->GetEvent(k)->mDate <= firstSyllable; ++k) {
+      unsigned char type;
+      const unsigned char* text;
+      int16_t n;
+      if (GetKarTextEvent(*track->GetEvent(k), &type, &text, &n) && type == kCopyrightType)
+        AddTitle(titles, text, static_cast<size_t>(n));
+    }
+  }
+}
+
+int16_t LyricsDisplayFormat(const IndSong* song) { return IsFallback(song) ? 1 : song->GetFormat(); }
+
+TextEncoding LyricsEncoding(const UHandle& text, const KarTitles& titles) {
+  bool utf8 = IsValidUtf8(reinterpret_cast<const char*>(*text.mMacH), text.mLength);
+  for (int16_t i = 0; utf8 && i < titles.numTitles && i < KarTitles::kMaxTitles; ++i)
+    utf8 = IsValidUtf8(titles.titles[i].Chars(), titles.titles[i].Length());
+  return utf8 ? TextEncoding::kUtf8 : TextEncoding::kWindows1252;
+}
+
 int16_t LoadLyricsText(const IndSong* song, UHandle* textH, KarTitles* titles) {
   textH->SetSize(0);
+  if (IsFallback(song)) {
+    // The syllables hold no line feed to convert: the fallback has made each a mark.
+    for (const KarSyllable& s : FallbackSyllables(*song))
+      textH->Append(static_cast<int32_t>(s.text.size()), s.text.data());
+    GetFallbackTitles(song, *titles);
+    return 1;
+  }
   switch (song->GetFormat()) {
     case 0:
       PreloadLyrics0(song->GetTrack(0), textH);

@@ -4,6 +4,7 @@
 // positions carried by karaoke events point into this text.
 #include <cstdint>
 
+#include "karaoke/TextEncoding.h"
 #include "platform/LStr255.h"
 #include "platform/UHandle.h"
 #include "song/IndSong.h"
@@ -37,8 +38,24 @@ int16_t FileTrackCount(const IndSong* song);
 /// song, its titles into titles (left alone otherwise): format 0 reads track 0,
 /// format 1 track 2 when the file gave three tracks or more, other formats
 /// nothing. False (text empty, titles untouched) only for format 1 with fewer
-/// than three tracks from the file.
+/// than three tracks from the file. A song whose words were found by the
+/// fallback (mKarSource) gets the text of its syllables and the titles of
+/// GetFallbackTitles, whatever its format.
 int16_t LoadLyricsText(const IndSong* song, UHandle* textH, KarTitles* titles);
+
+/// The titles of a song whose words were found by the fallback: the "@T" lines
+/// of its source track, else of the first file track holding any; without any,
+/// the first track's name and then the copyright texts of every file track
+/// dated no later than the first syllable.
+void GetFallbackTitles(const IndSong* song, KarTitles& titles);
+
+/// The format whose screens the song's lyrics follow: 1 (the titles, then a
+/// paragraph at a time) for words found by the fallback, else the song's own.
+int16_t LyricsDisplayFormat(const IndSong* song);
+
+/// How a song's lyrics and titles are decoded, decided once for the song:
+/// UTF-8 when all of them are valid UTF-8, else Windows-1252.
+TextEncoding LyricsEncoding(const UHandle& text, const KarTitles& titles);
 
 /// With direction 1, turns each line feed among the *len bytes at p into a
 /// carriage return; other directions change nothing.

@@ -112,6 +112,11 @@ void TermKar::ShowHilitedText() {
 
 void TermKar::SetBeat(int32_t) {}
 
+void TermKar::SetEncoding(TextEncoding encoding) {
+  std::lock_guard lock(mLock);
+  mEncoding = encoding;
+}
+
 void TermKar::ShowTitles(const std::vector<std::string>& titles) {
   std::lock_guard lock(mLock);
   std::string out;
@@ -119,7 +124,7 @@ void TermKar::ShowTitles(const std::vector<std::string>& titles) {
   mDrawnLines = 0;
   for (const std::string& title : titles) {
     std::string decoded;
-    ForEachChar(title.data(), static_cast<int32_t>(title.size()), [&](int32_t, int, char32_t c) {
+    ForEachChar(title.data(), static_cast<int32_t>(title.size()), mEncoding, [&](int32_t, int, char32_t c) {
       if (c >= 0x20) AppendUtf8(c, &decoded);
     });
     if (mStyle == Style::kAnsi)
@@ -155,7 +160,7 @@ std::string TermKar::Render(const Line& line, bool colours, size_t maxChars) con
   std::string out;
   const char* colour = nullptr;
   size_t chars = 0;
-  ForEachChar(mText.data() + line.begin, line.end - line.begin, [&](int32_t first, int, char32_t c) {
+  ForEachChar(mText.data() + line.begin, line.end - line.begin, mEncoding, [&](int32_t first, int, char32_t c) {
     if (c < 0x20 || chars == maxChars) return;  // no control character reaches the terminal
     ++chars;
     if (colours) {

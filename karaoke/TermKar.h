@@ -37,6 +37,7 @@ class TermKar : public KarDisplay {
   void ShowHilitedText() override;
   /// Nothing: the position bar says where the song is.
   void SetBeat(int32_t b) override;
+  void SetEncoding(TextEncoding encoding) override;
 
   /// Prints the titles of the song about to play (bytes, decoded like the
   /// lyrics), one a line, above what follows.
@@ -68,6 +69,7 @@ class TermKar : public KarDisplay {
   std::mutex mLock;
   Handle mTextH;  // the bytes last set
   std::string mText;
+  TextEncoding mEncoding = TextEncoding::kUtf8;
   std::vector<Line> mLines;
   std::vector<bool> mSung;     // per byte
   bool mShown = false;         // false after ClearText

@@ -10,12 +10,12 @@ constexpr char16_t kCp1252High[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-}  // namespace
-
 char32_t Cp1252ToUnicode(uint8_t b) {
   return (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : char32_t(b);
 }
 
+// Length of the valid UTF-8 sequence at p (at most n bytes available) and its
+// value; 0 when the bytes there are not valid UTF-8.
 int DecodeUtf8At(const uint8_t* p, int32_t n, char32_t* value) {
   const uint8_t b0 = p[0];
   if (b0 < 0x80) {
@@ -43,6 +43,8 @@ int DecodeUtf8At(const uint8_t* p, int32_t n, char32_t* value) {
   return len;
 }
 
+}  // namespace
+
 bool IsValidUtf8(const char* bytes, int32_t len) {
   const auto* p = reinterpret_cast<const uint8_t*>(bytes);
   char32_t v;
@@ -52,6 +54,18 @@ bool IsValidUtf8(const char* bytes, int32_t len) {
     i += n;
   }
   return true;
+}
+
+TextEncoding EncodingOf(const char* bytes, int32_t len) {
+  return IsValidUtf8(bytes, len) ? TextEncoding::kUtf8 : TextEncoding::kWindows1252;
+}
+
+int DecodeCharAt(const uint8_t* p, int32_t n, TextEncoding encoding, char32_t* value) {
+  if (encoding == TextEncoding::kUtf8) {
+    if (const int len = DecodeUtf8At(p, n, value)) return len;
+  }
+  *value = Cp1252ToUnicode(p[0]);
+  return 1;
 }
 
 void AppendUtf8(char32_t c, std::string* out) {

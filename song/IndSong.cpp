@@ -10,6 +10,7 @@ IndSong::IndSong()
       mTracks{},
       mKarVirtualTrack(nullptr),
       mKarSourceTrack(nullptr),
+      mKarSource(KarSource::kNone),
       mFormat(0),
       mLastDate(0),
       mDivision(-1),
@@ -30,6 +31,7 @@ void IndSong::Clear() {
   mTempo = kDefaultTempo;
   mKarVirtualTrack = nullptr;
   mKarSourceTrack = nullptr;
+  mKarSource = KarSource::kNone;
 }
 
 void IndSong::AddTrack(IndTrack* aTrack) {
@@ -66,4 +68,16 @@ void IndSong::UpdateKarTrack() {
   builder.SetDestTrack(mKarVirtualTrack);
   builder.SetSourceTrack(mKarSourceTrack);
   builder.Build(GetFormat() == 0);
+  if (mKarVirtualTrack->mNEvents > 0) {
+    mKarSource = KarSource::kKar;
+    return;
+  }
+  // The karaoke convention found nothing: look where other files keep their words.
+  mKarSource = KarSource::kNone;
+  const KarFallback fallback = FindFallbackSource(*this);
+  const std::vector<KarSyllable> syllables = FallbackSyllables(fallback, GetDivision());
+  if (syllables.empty()) return;
+  mKarSourceTrack = fallback.track;
+  mKarSource = fallback.kind;
+  builder.BuildFromSyllables(syllables);
 }

@@ -5,6 +5,7 @@
 
 #include "midi/MidiVocabulary.h"
 #include "song/IndTrack.h"
+#include "song/KarFallbackSource.h"
 #include "song/MIDIAbstractStorage.h"
 
 class IndSong : public MIDIAbstractStorage {
@@ -39,14 +40,16 @@ class IndSong : public MIDIAbstractStorage {
   /// Appends the invisible karaoke track; its source is track 2 when the
   /// song has more than two tracks, else track 0 (nil when absent).
   void CreateKarTrack();
-  /// Fills the karaoke track from the source track. Raises 'nilP' before
-  /// CreateKarTrack.
+  /// Fills the karaoke track from the source track. When that gives no
+  /// karaoke event, the source becomes the fallback source that holds the
+  /// words, if any. Raises 'nilP' before CreateKarTrack.
   void UpdateKarTrack();
 
   int16_t mNTracks;
   IndTrack* mTracks[kMaxTracks];  // owned
   IndTrack* mKarVirtualTrack;     // also the last of mTracks; nil when none
   IndTrack* mKarSourceTrack;      // one of mTracks; nil when none
+  KarSource mKarSource;           // the rule that found the words in it
   int16_t mFormat;                // -1 when the file had no readable header
   int32_t mLastDate;
   int32_t mDivision;  // -1 when empty

@@ -34,14 +34,18 @@ KarTrackBuilder::KarTrackBuilder()
       mKarParagraphNum(0),
       mKarRelativePosition(0) {}
 
-IndTrack* KarTrackBuilder::Build(int16_t isFormat0) {
+void KarTrackBuilder::Start() {
   if (!mDestTrack) throw VyrError(kErrNilPointer);
   mDestTrack->Clear();
-  if (!mSourceTrack) return mDestTrack;
-  mFormat0Flag = isFormat0;
   mKaraokeFlag = 0;
   mKarParagraphNum = 0;
   mKarRelativePosition = 0;
+}
+
+IndTrack* KarTrackBuilder::Build(int16_t isFormat0) {
+  Start();
+  if (!mSourceTrack) return mDestTrack;
+  mFormat0Flag = isFormat0;
   for (int32_t i = 0; i < mSourceTrack->mNEvents; ++i) {
     const MEvent* e = mSourceTrack->GetEvent(i);
     unsigned char type;
@@ -49,6 +53,14 @@ IndTrack* KarTrackBuilder::Build(int16_t isFormat0) {
     int16_t n;
     if (GetKarTextEvent(*e, &type, &text, &n)) ProcessEvent(e->mDate, type, text, n);
   }
+  return mDestTrack;
+}
+
+IndTrack* KarTrackBuilder::BuildFromSyllables(const std::vector<KarSyllable>& syllables) {
+  Start();
+  // A syllable holds a few hundred bytes at most (FallbackSyllables).
+  for (const KarSyllable& s : syllables)
+    AddLyric(s.date, reinterpret_cast<const unsigned char*>(s.text.data()), static_cast<int16_t>(s.text.size()));
   return mDestTrack;
 }
 
@@ -60,7 +72,10 @@ void KarTrackBuilder::ProcessEvent(int32_t date, unsigned char type, const unsig
     return;  // nothing before the first information line, nor that line itself
   }
   if (mFormat0Flag ? type != 0x05 : infoLine) return;
+  AddLyric(date, text, n);
+}
 
+void KarTrackBuilder::AddLyric(int32_t date, const unsigned char* text, int16_t n) {
   int16_t m = n;
   if (n >= 1 && text[0] == '\\') {
     // 16-bit positions wrap (C++20 conversions are modular); lyrics over 32767
@@ -75,12 +90,13 @@ void KarTrackBuilder::ProcessEvent(int32_t date, unsigned char type, const unsig
                           n,
                           {0}};
 
-  unsigned char data[2 + kKaraokePrmRecSize - 2 + 127 + 2] = {};
+  // The four fields, the text from offset 10, two filler bytes.
+  const int16_t dataLen = static_cast<int16_t>(n + 12);
+  std::vector<unsigned char> data(static_cast<std::size_t>(dataLen), 0);
   data[0] = kKaraokeMetaType;
   data[1] = kKaraokePrmRecSize;
-  std::memcpy(data + 2, &rec, 8);  // the four fields; the text follows at offset 10
-  std::memcpy(data + 10, text, static_cast<std::size_t>(n));
-  const int16_t dataLen = static_cast<int16_t>(n + 12);  // with two filler bytes
+  std::memcpy(data.data() + 2, &rec, 8);
+  std::memcpy(data.data() + 10, text, static_cast<std::size_t>(n));
 
   MEvent e;
   std::memset(&e, 0, sizeof e);
@@ -90,7 +106,7 @@ void KarTrackBuilder::ProcessEvent(int32_t date, unsigned char type, const unsig
   // The position moves on even when memory is short and the record is lost, so
   // that later records still match the lyrics text.
   mKarRelativePosition = static_cast<int16_t>(mKarRelativePosition + m);
-  if (!e.SetPrm(dataLen, data, mDestTrack)) return;
+  if (!e.SetPrm(dataLen, data.data(), mDestTrack)) return;
   int16_t added;
   try {
     added = mDestTrack->AddEvent(e);

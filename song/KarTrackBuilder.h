@@ -3,9 +3,11 @@
 // lyric syllable of the source track, saying where the syllable lies in the
 // lyrics text.
 #include <cstdint>
+#include <vector>
 
 #include "midi/MEvent.h"
 #include "song/IndTrack.h"
+#include "song/KarFallbackSource.h"
 
 constexpr unsigned char kKaraokeMetaType = 0x70;
 
@@ -46,6 +48,10 @@ class KarTrackBuilder {
   /// Clears the destination and fills it from the source (nothing without one).
   /// Raises 'nilP' without a destination.
   IndTrack* Build(int16_t isFormat0);
+  /// Clears the destination and fills it with one karaoke event per syllable,
+  /// each text taken as a lyric of the karaoke file convention. Raises 'nilP'
+  /// without a destination.
+  IndTrack* BuildFromSyllables(const std::vector<KarSyllable>& syllables);
 
   int16_t mFormat0Flag;
   IndTrack* mDestTrack;    // not owned
@@ -57,4 +63,9 @@ class KarTrackBuilder {
  protected:
   /// One text event: its date, its text by GetKarTextEvent.
   void ProcessEvent(int32_t date, unsigned char type, const unsigned char* text, int16_t n);
+  /// The karaoke event of one lyric: a leading '\' opens a paragraph.
+  void AddLyric(int32_t date, const unsigned char* text, int16_t n);
+
+ private:
+  void Start();
 };

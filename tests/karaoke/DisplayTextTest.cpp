@@ -6,8 +6,10 @@
 
 namespace {
 
+// Decoded as a song whose lyrics were these bytes alone.
 DisplayText Decode(const std::string& bytes) {
-  return DecodeDisplayText(bytes.data(), static_cast<int32_t>(bytes.size()));
+  const int32_t len = static_cast<int32_t>(bytes.size());
+  return DecodeDisplayText(bytes.data(), len, EncodingOf(bytes.data(), len));
 }
 
 }  // namespace
@@ -53,6 +55,29 @@ TEST(DisplayText, Utf8BytesMapToTheirCharacter) {
   const std::vector<int> end{1, 2, 3, 4, 4, 5, 7, 7, 7, 7, 8};
   EXPECT_EQ(t.charStart, start);
   EXPECT_EQ(t.charEnd, end);
+}
+
+// The encoding is the song's, decided once: the same bytes read differently
+// when the rest of the song says otherwise.
+TEST(DisplayText, TheSongsEncodingDecides) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    TextEncoding encoding;
+    const char* shownUtf8;
+  };
+  const Case cases[] = {
+      // Valid UTF-8 in a Windows-1252 song: two characters, not one.
+      {"utf8 bytes, 1252 song", "Caf\xC3\xA9", TextEncoding::kWindows1252, "Caf\xC3\x83\xC2\xA9"},
+      {"utf8 bytes, utf8 song", "Caf\xC3\xA9", TextEncoding::kUtf8, "Caf\xC3\xA9"},
+      // A byte that begins no UTF-8 sequence still shows.
+      {"stray byte, utf8 song", "Caf\xE9!", TextEncoding::kUtf8, "Caf\xC3\xA9!"},
+  };
+  for (const Case& c : cases) {
+    const DisplayText t = DecodeDisplayText(c.bytes.data(), int32_t(c.bytes.size()), c.encoding);
+    EXPECT_EQ(t.text, QString::fromUtf8(c.shownUtf8)) << c.name;
+    EXPECT_EQ(t.charStart.size(), c.bytes.size()) << c.name;
+  }
 }
 
 TEST(DisplayText, LineBreaksTakeOnePosition) {

@@ -70,6 +70,26 @@ TEST_F(KarEngineTest, Format0ShowsTheWholeTextAndNeverChangesParagraph) {
   EXPECT_EQ(display.Take(), (Calls{"hilite 2 5", "hilite 5 7", "hilite 10 14", "hilite 15 19"}));
 }
 
+// Lyric events found by the fallback in a format-0 file: the titles first,
+// then a paragraph at a time, as for a '.kar' file.
+TEST_F(KarEngineTest, FallbackWordsShowTheTitlesThenAParagraphAtATime) {
+  smf::Track t;
+  t.Text(0, 0x03, "Song").Text(0, 0x01, "@KMIDI KARAOKE FILE").Text(0, 0x01, "@TCaf\xE9");
+  for (const char* s : {"\\Hel", "lo/", "world ", "\\Next ", "line ", "and ", "the ", "end"}) t.Text(48, 0x01, s);
+  IndSong* song = Open(smf::File(0, 96).Add(t.End()).ToBytes());
+  EXPECT_EQ(display.Take().back(), "set \r\nCaf\xE9\r\n");
+  EXPECT_EQ(display.Encoding(), TextEncoding::kWindows1252);
+  Queue(song, 0);
+  Queue(song, 1);
+  Queue(song, 3);
+  MIDIPlayer_Task();
+  EXPECT_EQ(display.Take(), (Calls{"set \r\nHello\r\nworld \r\n\r\n(Next line and the end)", "hilite 2 5",
+                                   "hilite 5 7", "set \r\nNext line and the end\r\n", "hilite 2 6"}));
+  // The next song decides its own encoding.
+  Open(kartest::Format0({"Caf\xC3\xA9"}));
+  EXPECT_EQ(display.Encoding(), TextEncoding::kUtf8);
+}
+
 TEST_F(KarEngineTest, SyllableOfSpacesOnlyGivesCrossingPositions) {
   IndSong* song = Open(kartest::Format1({"@K"}, {"\\a", "   ", "b"}));
   display.Take();

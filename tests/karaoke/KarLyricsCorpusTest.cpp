@@ -22,14 +22,35 @@ std::string Expected(const MEvent& e, const KaraokePrmRec& rec) {
   return s;
 }
 
+// A song that carries sung words: at least 20 Lyric events, or at least 8
+// text events that begin with a karaoke mark, over all its tracks.
+bool HasSungWords(const IndSong& song) {
+  int32_t lyrics = 0, marked = 0;
+  for (int16_t t = 0; t < song.GetNumTracks(); ++t) {
+    const IndTrack* track = song.GetTrack(t);
+    if (track == song.mKarVirtualTrack) continue;
+    for (int32_t i = 0; i < track->mNEvents; ++i) {
+      unsigned char type;
+      const unsigned char* text;
+      int16_t n;
+      if (!GetKarTextEvent(*track->GetEvent(i), &type, &text, &n)) continue;
+      if (type == 0x05) ++lyrics;
+      if (type == 0x01 && n >= 1 && (text[0] == '\\' || text[0] == '/')) ++marked;
+    }
+  }
+  return lyrics >= 20 || marked >= 8;
+}
+
 }  // namespace
 
 // Every karaoke record of every real file points at its own syllable in the
-// lyrics text: the text and the karaoke track follow the same rules.
+// lyrics text: the text and the karaoke track follow the same rules. Every
+// file that carries sung words has records.
 TEST(KarLyricsCorpus, RecordsPointAtTheirSyllables) {
   const fs::path corpus = VYR_CORPUS_DIR;
   if (!fs::is_directory(corpus)) GTEST_SKIP() << "corpus not found at " << corpus;
   int songsWithLyrics = 0;
+  int songsWithSungWords = 0;
   for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
     const std::string ext = entry.path().extension().string();
     if (!entry.is_regular_file() || (ext != ".mid" && ext != ".kar" && ext != ".MID" && ext != ".KAR"))
@@ -42,9 +63,12 @@ TEST(KarLyricsCorpus, RecordsPointAtTheirSyllables) {
     }
     UHandle text;
     KarTitles titles;
-    if (!LoadLyricsText(r.song.get(), &text, &titles)) continue;
+    const bool loaded = LoadLyricsText(r.song.get(), &text, &titles);
     const IndTrack* kar = r.song->mKarVirtualTrack;
-    if (!kar || kar->mNEvents == 0) continue;
+    const bool sung = HasSungWords(*r.song);
+    songsWithSungWords += sung;
+    EXPECT_TRUE(!sung || (loaded && kar && kar->mNEvents > 0)) << entry.path() << ": sung words, no records";
+    if (!loaded || !kar || kar->mNEvents == 0) continue;
     ++songsWithLyrics;
     const std::string lyrics(reinterpret_cast<const char*>(*text.mMacH), size_t(text.mLength));
     for (int32_t i = 0; i < kar->mNEvents; ++i) {
@@ -58,6 +82,7 @@ TEST(KarLyricsCorpus, RecordsPointAtTheirSyllables) {
       EXPECT_EQ(rec.relPosRight - rec.relPosLeft + 1, int32_t(syllable.size()));
     }
   }
-  EXPECT_GT(songsWithLyrics, 0);
-  std::printf("songs with lyrics checked: %d\n", songsWithLyrics);
+  EXPECT_GT(songsWithSungWords, 0);
+  EXPECT_GE(songsWithLyrics, songsWithSungWords);
+  std::printf("songs with lyrics checked: %d, with sung words: %d\n", songsWithLyrics, songsWithSungWords);
 }

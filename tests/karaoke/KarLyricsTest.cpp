@@ -161,3 +161,64 @@ TEST(KarLyrics, TextLengthsFollowTheTrackBuilder) {
   EXPECT_EQ(last.prgrNum, 130);
   EXPECT_EQ(TextOf(l->text).substr(size_t(last.prgrNum + last.relPosLeft), 2), "ef");
 }
+
+// Words found by the fallback: the text of their syllables, titles from '@T'
+// lines or else from the first track's name and early copyright notices, and
+// the screens of format 1 whatever the file's format.
+TEST(KarLyrics, FallbackTextAndTitles) {
+  struct Case {
+    const char* name;
+    smf::Bytes file;
+    std::string text;
+    std::vector<std::string> titles;
+  };
+  smf::Track kar0;  // a '.kar' converted to format 0: one track, text events
+  kar0.Text(0, 0x03, "Track name").Text(0, 0x01, "@KMIDI KARAOKE FILE").Text(0, 0x01, "@TSong");
+  kar0.Text(0, 0x01, "@TArtist");
+  for (const char* s : {"\\Hel", "lo ", "world/", "and ", "good", "bye ", "\\to ", "you"}) kar0.Text(48, 0x01, s);
+  smf::Track credits;  // the first track: a name and two copyright notices, one too late
+  credits.Text(0, 0x03, "My Song").Text(0, 0x02, "(c) Us").Text(500, 0x02, "late");
+  smf::Track lyrics;
+  for (const char* s : {"Hel", "lo ", "world\r", "and ", "good", "bye\n", "to ", "you"}) lyrics.Lyric(48, s);
+  const Case cases[] = {
+      {"format 0 text events with '@T' lines", smf::File(0, 96).Add(kar0.End()).ToBytes(),
+       "\\Hello world/and goodbye \\to you", {"Song", "Artist"}},
+      {"Lyric events on the second of two tracks", smf::File(1, 96).Add(credits.End()).Add(lyrics.End()).ToBytes(),
+       "\\Hello world/and goodbye\\to you", {"My Song", "(c) Us"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto l = LoadText(c.file);
+    EXPECT_EQ(l->result, 1);
+    EXPECT_EQ(TextOf(l->text), c.text);
+    ASSERT_EQ(l->titles.numTitles, int16_t(c.titles.size()));
+    for (size_t i = 0; i < c.titles.size(); ++i) EXPECT_EQ(Title(l->titles, int(i)), c.titles[i]);
+    EXPECT_EQ(LyricsDisplayFormat(l->song.song.get()), 1);
+  }
+  // Where the karaoke convention finds the words, the screens follow the file.
+  auto f0 = LoadText(kartest::Format0({"la"}));
+  EXPECT_EQ(LyricsDisplayFormat(f0->song.song.get()), 0);
+}
+
+TEST(KarLyrics, OneEncodingForTheWholeSong) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> titles;
+    TextEncoding encoding;
+  };
+  const Case cases[] = {
+      {"plain ASCII", "Hello world", {"Title"}, TextEncoding::kUtf8},
+      {"UTF-8 throughout", "Ch\xC3\xA8re \xC3\xA2me", {"Caf\xC3\xA9"}, TextEncoding::kUtf8},
+      // One paragraph valid UTF-8 by chance, another not: the song is Windows-1252.
+      {"UTF-8 by chance in one place", "Ch\xC3\xA8re\\\xE2me", {}, TextEncoding::kWindows1252},
+      {"the titles decide too", "Ch\xC3\xA8re", {"Caf\xE9"}, TextEncoding::kWindows1252},
+  };
+  for (const Case& c : cases) {
+    UHandle text;
+    text.Append(int32_t(c.text.size()), c.text.data());
+    KarTitles titles;
+    for (const std::string& t : c.titles) titles.titles[titles.numTitles++].Assign(t.data(), t.size());
+    EXPECT_EQ(LyricsEncoding(text, titles), c.encoding) << c.name;
+  }
+}

@@ -4,9 +4,13 @@
 // its own thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -15,7 +19,10 @@
 #include "engine/CWinClock.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "karaoke/CWinKar.h"
+#include "karaoke/DisplayText.h"
 #include "karaoke/KarEngine.h"
+#include "karaoke/KarParagraph.h"
+#include "song/KarFallbackSource.h"
 #include "tests/karaoke/KarTestSongs.h"
 #include "tests/karaoke/QtTestApp.h"
 #include "tests/support/RecordingDevice.h"
@@ -36,45 +43,153 @@ std::string Marks(QTextEdit& edit) {
   return out;
 }
 
+// The program's background thread: engine passes until stopped.
+class BackgroundThread {
+ public:
+  BackgroundThread()
+      : mThread([this] {
+          while (mRunning) {
+            MIDIPlayer_Task();
+            MIDIPlayer_WaitForWork(10);
+          }
+          mEnded = true;
+        }) {}
+  /// Ends the thread, serving the window meanwhile as the main thread does:
+  /// the thread may be waiting for a display call.
+  void Stop() {
+    mRunning = false;
+    while (!mEnded) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    mThread.join();
+  }
+
+ private:
+  std::atomic<bool> mRunning{true};
+  std::atomic<bool> mEnded{false};
+  std::thread mThread;
+};
+
+// Whether the yellow characters of the paragraph on display are its first
+// visible characters: the syllables were highlighted in order, and nothing
+// outside the paragraph (the preview of the next one) was.
+bool SungInOrder(QTextEdit& edit) {
+  bool unsungSeen = false;
+  QTextDocument* doc = edit.document();
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    if (b.text().startsWith('(')) break;  // the preview of the next paragraph
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const bool sung = it.fragment().charFormat().foreground().color() == CWinKar::kHiliteColor;
+      for (const QChar c : it.fragment().text()) {
+        if (c.isSpace()) continue;
+        if (sung && unsungSeen) return false;
+        unsungSeen |= !sung;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
-TEST(KaraokeWindowPlayback, SyllablesTurnYellowAsTheSongPlays) {
-  QtTestApp();
-  QTextEdit edit;
-  CWinKar display(&edit);
-  XClock* clock = new CWinClock;
-  MIDIPlayer_Initialize(&clock);
-  MIDIPlayer_SetDevice(new RecordingDevice);
-  {
-    KarEngine kar;
-    kar.SetDisplay(&display);
-    // About a second of music: three syllables a quarter note apart at 120 bpm.
-    SongLoadResult loaded = smf::Load(kartest::Format0({"Hel", "lo ", "world"}));
-    KarTitles titles;
-    ASSERT_EQ(kar.Preload(loaded.song.get(), titles), 1);
-    EXPECT_EQ(edit.toPlainText(), QString("\nHello world"));
-    EXPECT_EQ(Marks(edit), "|ggggggggggg");
-    ASSERT_EQ(MIDIPlayer_SetSong(loaded.song.get()), 0);
-
-    std::atomic<bool> running{true}, ended{false};
-    std::thread background([&] {
-      while (running) {
-        MIDIPlayer_Task();
-        MIDIPlayer_WaitForWork(10);
-      }
-      ended = true;
-    });
-    MIDIPlayer_StartPlay();
-    // This thread serves the window, as the program's main thread does, until
-    // the song has ended and the background thread has stopped.
-    while (MIDIPlayer_Active()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    running = false;
-    while (!ended) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    background.join();
-
-    // A format-0 song keeps its highlight after the stop; the blank is never sung.
-    EXPECT_EQ(Marks(edit), "|YYYYYgYYYYY");
-    MIDIPlayer_SetSong(nullptr);
+// The window and its display, the engine on the real clock and the karaoke
+// engine drawing on the window; the song is kept here so that it outlives its
+// binding to the engine.
+class KaraokeWindowPlayback : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    XClock* clock = new CWinClock;
+    MIDIPlayer_Initialize(&clock);
+    MIDIPlayer_SetDevice(new RecordingDevice);
+    kar = std::make_unique<KarEngine>();
+    kar->SetDisplay(&display);
   }
-  MIDIPlayer_CleanUp();
+  void TearDown() override {
+    MIDIPlayer_SetSong(nullptr);
+    kar.reset();
+    MIDIPlayer_CleanUp();
+  }
+
+  QApplication& app = QtTestApp();  // before any widget
+  QTextEdit edit;
+  CWinKar display{&edit};
+  std::unique_ptr<KarEngine> kar;
+  SongLoadResult loaded;
+};
+
+TEST_F(KaraokeWindowPlayback, SyllablesTurnYellowAsTheSongPlays) {
+  // About a second of music: three syllables a quarter note apart at 120 bpm.
+  loaded = smf::Load(kartest::Format0({"Hel", "lo ", "world"}));
+  KarTitles titles;
+  ASSERT_EQ(kar->Preload(loaded.song.get(), titles), 1);
+  EXPECT_EQ(edit.toPlainText(), QString("\nHello world"));
+  EXPECT_EQ(Marks(edit), "|ggggggggggg");
+  ASSERT_EQ(MIDIPlayer_SetSong(loaded.song.get()), 0);
+
+  BackgroundThread background;
+  MIDIPlayer_StartPlay();
+  // This thread serves the window, as the program's main thread does, until
+  // the song has ended and the background thread has stopped.
+  while (MIDIPlayer_Active()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  background.Stop();
+
+  // A format-0 song keeps its highlight after the stop; the blank is never sung.
+  EXPECT_EQ(Marks(edit), "|YYYYYgYYYYY");
+}
+
+// A real song whose words are Lyric events, one syllable each, a line feed
+// before each line (a LilyPond hymn): the fallback finds them, and the window
+// shows them a paragraph at a time, highlighted in order as the song plays.
+TEST_F(KaraokeWindowPlayback, RealLyricEventSongIsSungParagraphByParagraph) {
+  const std::filesystem::path file = std::filesystem::path(VYR_CORPUS_DIR) / "github-Rosuav-Hymns/Gracious.mid";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "corpus file not found: " << file;
+  loaded = LoadSongFromFile(file.c_str());
+  ASSERT_EQ(loaded.song->mKarSource, KarSource::kLyricEvents);
+  KarTitles titles;
+  ASSERT_EQ(kar->Preload(loaded.song.get(), titles), 1);
+
+  // Every screen the song may show: a paragraph after each paragraph mark.
+  const UHandle& lyrics = kar->GetText();
+  const auto* text = reinterpret_cast<const unsigned char*>(*lyrics.mMacH);
+  std::vector<QString> screens;
+  for (int32_t i = 0; i < lyrics.mLength; ++i) {
+    if (text[i] != '\\') continue;
+    UHandle screen;
+    AppendParagraph1(text, lyrics.mLength, i + 1, &screen);
+    screens.push_back(DecodeDisplayText(reinterpret_cast<const char*>(*screen.mMacH), screen.mLength,
+                                        LyricsEncoding(lyrics, titles))
+                          .text);
+  }
+  ASSERT_GE(screens.size(), 3u);
+  // Play until the third paragraph has begun.
+  const IndTrack* karTrack = loaded.song->mKarVirtualTrack;
+  int32_t thirdStart = -1;
+  for (int32_t i = 0, marks = 0; i < karTrack->mNEvents && thirdStart < 0; ++i)
+    if (smf::EventData(*karTrack->GetEvent(i))[10] == '\\' && ++marks == 3) thirdStart = karTrack->GetEvent(i)->mDate;
+  ASSERT_GT(thirdStart, 0);
+  ASSERT_EQ(MIDIPlayer_SetSong(loaded.song.get()), 0);
+
+  BackgroundThread background;
+  MIDIPlayer_StartPlay();
+  std::vector<int> shown;  // the screens seen, in order
+  bool inOrder = true;
+  bool sungOnEveryScreen = true;
+  bool sungOnThisScreen = false;
+  while (MIDIPlayer_Active() && MIDIPlayer_GetTime() < thirdStart + 96) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const auto at = std::find(screens.begin(), screens.end(), edit.toPlainText());
+    if (at == screens.end()) continue;  // the titles, before the first syllable
+    const int screen = int(at - screens.begin());
+    if (shown.empty() || shown.back() != screen) {
+      if (!shown.empty()) sungOnEveryScreen &= sungOnThisScreen;
+      shown.push_back(screen);
+      sungOnThisScreen = false;
+    }
+    inOrder &= SungInOrder(edit);
+    sungOnThisScreen |= Marks(edit).find('Y') != std::string::npos;
+  }
+  MIDIPlayer_StopPlay();
+  background.Stop();
+
+  EXPECT_EQ(shown, (std::vector<int>{0, 1, 2}));
+  EXPECT_TRUE(inOrder);
+  EXPECT_TRUE(sungOnEveryScreen);
 }

@@ -26,6 +26,16 @@ class RecordingDisplay : public KarDisplay {
   }
   void ShowHilitedText() override { Log("show"); }
   void SetBeat(int32_t b) override { Log("beat " + std::to_string(b)); }
+  // Kept apart from the call log, which the suites compare whole.
+  void SetEncoding(TextEncoding encoding) override {
+    std::lock_guard lock(mLock);
+    mEncoding = encoding;
+  }
+  /// The encoding last set; UTF-8 before any.
+  TextEncoding Encoding() {
+    std::lock_guard lock(mLock);
+    return mEncoding;
+  }
 
   /// The calls since the last Take, "show" and "beat" left out unless asked for.
   std::vector<std::string> Take(bool all = false) {
@@ -50,4 +60,5 @@ class RecordingDisplay : public KarDisplay {
   Handle mTextH;
   std::mutex mLock;
   std::vector<std::string> mCalls;
+  TextEncoding mEncoding = TextEncoding::kUtf8;
 };

@@ -135,8 +135,10 @@ TEST(VyrinfoCorpus, ChosenFilesGiveTheExpectedSummary) {
        {{2278, 0, 7, 0, "There's "}, {2788, 8, 9, 0, "a "}, {2848, 10, 15, 0, "place "}}},
       // Format 1 Lyric events without an information line: no syllable.
       {nfr + "MIDIOkFormat1-lyrics.mid", 0, nullptr, 1, 96, 500000, {21}, 0, 0, {}},
-      // The words are in the second track, but the third is the source: none found.
-      {jazz + "test-karaoke-kar.mid", 0, nullptr, 1, 100, 666667, {5, 29, 60}, 2, 0, {}},
+      // The words are in the second track, where the third is the karaoke source:
+      // the fallback finds them, the first syllable opening a paragraph.
+      {jazz + "test-karaoke-kar.mid", 0, nullptr, 1, 100, 666667, {5, 29, 60}, 1, 26,
+       {{0, 0, 1, 1, "\\Ma"}, {75, 2, 4, 1, "ry "}, {100, 5, 8, 1, "was "}}},
       {jazz + "test-c-major-scale.mid", 0, nullptr, 0, 96, 500000, {30}, 0, 0, {}},
       {jazz + "test-2-tracks-type-2.mid", 0, nullptr, 2, 96, 500000, {21, 19}, 0, 0, {}},
       // Truncated by one byte: the cut event is dropped, the rest kept.

@@ -7,7 +7,7 @@ namespace {
 
 using Kind = JsonValue::Kind;
 
-// A kind with "or null" allowed, for error and source_track.
+// A kind with "or null" allowed, for error, source_track and source.
 struct Expect {
   const char* key;
   Kind kind;
@@ -73,8 +73,14 @@ std::string CheckReportShape(const JsonValue& report) {
   }
 
   const JsonValue& kar = report["karaoke"];
-  why = CheckMembers(kar, {{"source_track", Kind::Number, true}, {"records", Kind::Array}}, "karaoke");
+  why = CheckMembers(kar,
+                     {{"source_track", Kind::Number, true}, {"source", Kind::String, true}, {"records", Kind::Array}},
+                     "karaoke");
   if (!why.empty()) return why;
+  if (const JsonValue& source = kar["source"];
+      source.kind == Kind::String && source.text != "kar" && source.text != "lyric-events" &&
+      source.text != "text-events")
+    return "karaoke.source is \"" + source.text + "\"";
   for (const JsonValue& r : kar["records"].items) {
     why = CheckMembers(r,
                        {{"date", Kind::Number},

@@ -11,6 +11,7 @@
 #include "tests/tools/MiniJson.h"
 #include "tests/tools/ReportCheck.h"
 #include "tests/tools/RunProgram.h"
+#include "support/SmfBytes.h"
 #include "support/TempFile.h"
 
 namespace {
@@ -136,6 +137,7 @@ TEST(Vyrinfo, NonMidiFileGivesOnlyTheKaraokeTrack) {
   EXPECT_TRUE(r["tracks"][0]["invisible"].boolean);
   EXPECT_EQ(r["tracks"][0]["events"].Int(), 0);
   EXPECT_EQ(r["karaoke"]["source_track"].kind, JsonValue::Kind::Null);
+  EXPECT_EQ(r["karaoke"]["source"].kind, JsonValue::Kind::Null);
   EXPECT_TRUE(r["karaoke"]["records"].items.empty());
 }
 
@@ -191,6 +193,7 @@ TEST(Vyrinfo, KaraokeSongIsDescribedInFull) {
       {130, 0, 3, 12, "\\Next"}, {140, 4, 8, 12, " line"},
   };
   EXPECT_EQ(r["karaoke"]["source_track"].Int(), 2);
+  EXPECT_EQ(r["karaoke"]["source"].text, "kar");
   const auto& got = r["karaoke"]["records"].items;
   ASSERT_EQ(got.size(), std::size(records));
   for (std::size_t i = 0; i < std::size(records); ++i) {
@@ -235,5 +238,38 @@ TEST(Vyrinfo, ErrorBeforeTheSongExistsGivesAnEmptySong) {
   EXPECT_FALSE(r["build_ok"].boolean);
   EXPECT_TRUE(r["tracks"].items.empty());
   EXPECT_EQ(r["karaoke"]["source_track"].kind, JsonValue::Kind::Null);
+  EXPECT_EQ(r["karaoke"]["source"].kind, JsonValue::Kind::Null);
   EXPECT_TRUE(r["karaoke"]["records"].items.empty());
+}
+
+// Where the karaoke convention finds nothing, the report names the rule that did.
+TEST(Vyrinfo, TheSourceOfTheWordsIsNamed) {
+  struct Case {
+    const char* name;
+    smf::Bytes file;
+    int sourceTrack;
+    const char* source;  // nullptr: none
+    std::string lyrics;
+  };
+  smf::Track lyrics, text;
+  for (const char* s : {"one ", "two ", "three\r", "four ", "five\n", "six ", "se", "ven"}) lyrics.Lyric(48, s);
+  for (const char* s : {"\\one ", "two ", "three", "/four ", "five ", "six ", "se", "ven"}) text.Text(48, 0x01, s);
+  const Case cases[] = {
+      {"Lyric events", smf::File(1, 96).Add(smf::Track().Text(0, 0x03, "Name").End()).Add(lyrics.End()).ToBytes(), 1,
+       "lyric-events", "\\one two three/four five\\six seven"},
+      {"text events", smf::File(0, 96).Add(text.End()).ToBytes(), 0, "text-events", "\\one two three/four five six seven"},
+      {"no words", smf::File(0, 96).Add(smf::Track().End()).ToBytes(), 0, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const JsonValue r = ReportOf(c.file);
+    ASSERT_EQ(r.kind, JsonValue::Kind::Object);
+    EXPECT_EQ(r["karaoke"]["source_track"].Int(), c.sourceTrack);
+    if (c.source) {
+      EXPECT_EQ(r["karaoke"]["source"].text, c.source);
+    } else {
+      EXPECT_EQ(r["karaoke"]["source"].kind, JsonValue::Kind::Null);
+    }
+    EXPECT_EQ(r["lyrics"].text, c.lyrics);
+  }
 }

@@ -85,6 +85,9 @@ void WriteKaraoke(JsonWriter& w, const IndSong& song) {
   w.Key("source_track");
   if (const auto index = TrackIndex(song, song.mKarSourceTrack)) w.Int(*index);
   else w.Null();
+  w.Key("source");
+  if (const char* source = KarSourceName(song.mKarSource)) w.Latin1String(source);
+  else w.Null();
   w.Key("records");
   w.BeginArray();
   if (const IndTrack* kar = song.mKarVirtualTrack) {
@@ -128,6 +131,6 @@ void WriteLyrics(JsonWriter& w, const IndSong& song) {
   w.EndArray();
   w.Key("title_text");
   UHandle titleText;
-  if (loaded && song.GetFormat() == 1) GetTitleText(&titles, &titleText);
+  if (loaded && LyricsDisplayFormat(&song) == 1) GetTitleText(&titles, &titleText);
   w.Latin1String(*titleText.mMacH, static_cast<std::size_t>(titleText.mLength));
 }

@@ -23,11 +23,14 @@ void WriteSongReport(JsonWriter& w, const IndSong& song, const LoadOutcome& outc
 /// count, last date and visibility of every track in order.
 void WriteTracks(JsonWriter& w, const IndSong& song);
 
-/// The "karaoke" object: the index of the karaoke source track (null without one)
-/// and the record and text of every karaoke event of the karaoke virtual track.
+/// The "karaoke" object: the index of the karaoke source track (null without one),
+/// the rule that found the words there ("kar", "lyric-events", "text-events", or
+/// null when none did) and the record and text of every karaoke event of the
+/// karaoke virtual track.
 void WriteKaraoke(JsonWriter& w, const IndSong& song);
 
 /// "lyrics": the lyrics text the karaoke window shows from (line feeds turned
-/// into carriage returns); "titles": the titles of a format-1 song; "title_text":
-/// the text shown before its first paragraph ("" for other songs).
+/// into carriage returns); "titles": the titles of a format-1 song or of words
+/// found by the fallback; "title_text": the text shown before its first
+/// paragraph ("" for other songs).
 void WriteLyrics(JsonWriter& w, const IndSong& song);
