@@ -68,7 +68,8 @@ class MIDIClock {
   XClock* RealClock() const { return mRealClock; }
 
  private:
-  /// Moves the anchor to the date reached, at its exact real time.
+  /// Moves the anchor to the date reached, at its exact real time: done before
+  /// anything that changes how ticks map to real time (tempo, division).
   void Reanchor();
 
   XClock* mRealClock;

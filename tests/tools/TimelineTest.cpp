@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -40,26 +41,93 @@ std::vector<int> HexBytes(const std::string& text) {
   return out;
 }
 
+struct TimedText {
+  int64_t us;
+  std::string hex;
+};
+
+/// A timeline as vyrinfo writes it, read strictly and fast (tens of megabytes
+/// over the corpus): {"division":N,"events":[[T,"HEX"],...],"end_us":N}.
+struct TimelineText {
+  int64_t division = 0, endUs = 0;
+  std::vector<TimedText> events;
+};
+
+class Scanner {
+ public:
+  explicit Scanner(const std::string& text) : mText(text) {}
+  bool Literal(const char* s) {
+    const std::size_t n = std::char_traits<char>::length(s);
+    if (mText.compare(mAt, n, s) != 0) return false;
+    mAt += n;
+    return true;
+  }
+  bool Int(int64_t* v) {
+    std::size_t used = 0;
+    try {
+      *v = std::stoll(mText.substr(mAt, 24), &used);
+    } catch (const std::exception&) {
+      return false;
+    }
+    mAt += used;
+    return used > 0;
+  }
+  bool Hex(std::string* out) {
+    const std::size_t end = mText.find('"', mAt);
+    if (end == std::string::npos) return false;
+    *out = mText.substr(mAt, end - mAt);
+    mAt = end;
+    for (std::size_t i = 0; i < out->size(); ++i)
+      if (i % 3 == 2 ? (*out)[i] != ' ' : !std::isxdigit(static_cast<unsigned char>((*out)[i])) || std::islower((*out)[i]))
+        return false;
+    return out->size() % 3 == 2;
+  }
+  bool AtEnd() const { return mAt == mText.size(); }
+
+ private:
+  const std::string& mText;
+  std::size_t mAt = 0;
+};
+
+/// "" when text is a well-formed timeline (one line), else what is wrong.
+std::string ReadTimeline(const std::string& text, TimelineText* t) {
+  Scanner s(text);
+  if (!s.Literal("{\"division\":") || !s.Int(&t->division) || !s.Literal(",\"events\":[")) return "bad head";
+  for (bool first = true; !s.Literal("]"); first = false) {
+    TimedText e;
+    if ((!first && !s.Literal(",")) || !s.Literal("[") || !s.Int(&e.us) || !s.Literal(",\"") || !s.Hex(&e.hex) ||
+        !s.Literal("\"]"))
+      return "bad event after " + std::to_string(t->events.size());
+    t->events.push_back(std::move(e));
+  }
+  if (!s.Literal(",\"end_us\":") || !s.Int(&t->endUs) || !s.Literal("}\n") || !s.AtEnd()) return "bad tail";
+  return "";
+}
+
 /// What every timeline must satisfy; "" when it does, else the first fault.
-std::string CheckTimeline(const JsonValue& doc, int64_t exactEndNs) {
-  if (!doc.Has("division") || !doc.Has("events") || !doc.Has("end_us")) return "a member is missing";
+std::string CheckTimeline(const TimelineText& t, int64_t exactEndNs) {
   int64_t last = 0;
   int sounding[16][128] = {};
-  for (const JsonValue& e : doc["events"].items) {
-    if (e.items.size() != 2 || !e[0].integral || e[1].kind != JsonValue::Kind::String) return "an event is not [int, text]";
-    if (e[0].Int() < last) return "events out of time order at " + std::to_string(e[0].Int());
-    last = e[0].Int();
-    const std::vector<int> b = HexBytes(e[1].text);
+  for (const TimedText& e : t.events) {
+    if (e.us < last) return "events out of time order at " + std::to_string(e.us);
+    last = e.us;
+    const std::vector<int> b = HexBytes(e.hex);
     if (b.size() == 3 && (b[0] & 0xF0) == 0x90) sounding[b[0] & 15][b[1]] = b[2] > 0;
     if (b.size() == 3 && (b[0] & 0xF0) == 0x80) sounding[b[0] & 15][b[1]] = 0;
   }
   for (int ch = 0; ch < 16; ++ch)
     for (int note = 0; note < 128; ++note)
       if (sounding[ch][note]) return "note " + std::to_string(note) + " on channel " + std::to_string(ch) + " never released";
-  if (last > doc["end_us"].Int()) return "a message after the end";
-  if (std::abs(double(doc["end_us"].Int()) - double(exactEndNs) / 1000.0) > 1000.0)
-    return "end_us " + std::to_string(doc["end_us"].Int()) + " is not the exact end " + std::to_string(exactEndNs / 1000);
+  if (last > t.endUs) return "a message after the end";
+  if (std::abs(double(t.endUs) - double(exactEndNs) / 1000.0) > 1000.0)
+    return "end_us " + std::to_string(t.endUs) + " is not the exact end " + std::to_string(exactEndNs / 1000);
   return "";
+}
+
+TimelineText Read(const ProgramRun& run) {
+  TimelineText t;
+  EXPECT_EQ(ReadTimeline(run.out, &t), "");
+  return t;
 }
 
 }  // namespace
@@ -91,7 +159,7 @@ TEST(VyrinfoTimeline, ASongPlaysAtItsExactTimesFromResetToStop) {
   }
   EXPECT_EQ(events[48 + 1442][1].text, "80 3C 00");
   EXPECT_EQ(events.back()[0].Int(), 1'250'000) << "the stop at the end";
-  EXPECT_EQ(CheckTimeline(doc, 1'250'000'000), "");
+  EXPECT_EQ(CheckTimeline(Read(run), 1'250'000'000), "");
 }
 
 TEST(VyrinfoTimeline, UsageAndUnopenableFileAsForTheReport) {
@@ -121,7 +189,7 @@ TEST(VyrinfoTimelineCorpus, EveryFilePlaysInOrderReleasesEveryNoteAndEndsOnTime)
     for (std::size_t i; (i = next++) < files.size();) runs[i] = Timeline(files[i].string());
   };
   std::vector<std::thread> pool;
-  for (int n = 0; n < 2; ++n) pool.emplace_back(worker);
+  for (unsigned n = std::max(2u, std::thread::hardware_concurrency()); n > 0; --n) pool.emplace_back(worker);
   for (std::thread& t : pool) t.join();
 
   int played = 0;
@@ -136,7 +204,7 @@ TEST(VyrinfoTimelineCorpus, EveryFilePlaysInOrderReleasesEveryNoteAndEndsOnTime)
     }
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    const JsonValue doc = Parse(run);
+    const TimelineText timeline = Read(run);
     // The exact end through the tempo map of the song as the player loads it.
     int64_t exactEndNs = 0;
     try {
@@ -144,11 +212,11 @@ TEST(VyrinfoTimelineCorpus, EveryFilePlaysInOrderReleasesEveryNoteAndEndsOnTime)
       if (tempo::IsUsableDivision(loaded.song->GetDivision()))
         exactEndNs = TempoMap(*loaded.song).NsAt(loaded.song->GetLastDate());
     } catch (const VyrError&) {
-      EXPECT_TRUE(doc["events"].items.empty()) << "a song whose load fails is not played";
+      EXPECT_TRUE(timeline.events.empty()) << "a song whose load fails is not played";
     }
-    EXPECT_EQ(CheckTimeline(doc, exactEndNs), "");
-    played += !doc["events"].items.empty();
-    worstEndUs = std::max(worstEndUs, std::abs(double(doc["end_us"].Int()) - double(exactEndNs) / 1000.0));
+    EXPECT_EQ(CheckTimeline(timeline, exactEndNs), "");
+    played += !timeline.events.empty();
+    worstEndUs = std::max(worstEndUs, std::abs(double(timeline.endUs) - double(exactEndNs) / 1000.0));
   }
   RecordProperty("played", played);
   RecordProperty("worst_end_error_us", std::to_string(worstEndUs));
