@@ -112,7 +112,7 @@ void MainDialog::Command(int id) {
     case kFont: DoFontDialog(); break;
     case kAbout: DoAboutDialog(); break;
     case kKaraoke:
-      if (gKaraokeDialog) gKaraokeDialog->show();
+      if (gKaraokeDialog) gKaraokeDialog->ShowInFront();
       break;
     default: break;
   }

@@ -88,6 +88,19 @@ TEST_F(ShellTest, ClosingTheKaraokeWindowHidesItAndTheKaraokeButtonShowsItAgain)
   EXPECT_EQ(gKaraokeDialog->LyricsControl()->toPlainText(), lyrics);
 }
 
+TEST_F(ShellTest, TheKaraokeButtonBringsTheWindowForwardFromBehindOrMinimised) {
+  for (const bool minimised : {false, true}) {
+    SCOPED_TRACE(minimised ? "minimised" : "behind the main window");
+    if (minimised) gKaraokeDialog->showMinimized();
+    gMainDialog->activateWindow();
+    ASSERT_TRUE(ServeUntil([] { return QApplication::activeWindow() == gMainDialog; }));
+    Button(204)->click();
+    EXPECT_TRUE(ServeUntil([] { return QApplication::activeWindow() == gKaraokeDialog; }));
+    EXPECT_TRUE(gKaraokeDialog->isVisible());
+    EXPECT_FALSE(gKaraokeDialog->isMinimized());
+  }
+}
+
 TEST_F(ShellTest, TheLyricsControlFillsTheKaraokeWindowAtEverySize) {
   for (const QSize size : {QSize(300, 200), QSize(640, 480), QSize(120, 90)}) {
     gKaraokeDialog->resize(size);
