@@ -119,6 +119,11 @@ void MainDialog::Command(int id) {
   AdjustButtons();
 }
 
+void MainDialog::ListenToMessage(int32_t inMessage, void*) {
+  if (inMessage == msg_PlayerStateChanged)
+    QMetaObject::invokeMethod(this, [] { AdjustButtons(); }, Qt::QueuedConnection);
+}
+
 void MainDialog::closeEvent(QCloseEvent* event) {
   // The window lives on until shutdown; the event loop serves it until then.
   event->ignore();
@@ -162,10 +167,10 @@ void AdjustButtons() {
   auto* stop = qobject_cast<QPushButton*>(gMainDialog->Control(kStop));
   auto* pause = qobject_cast<QPushButton*>(gMainDialog->Control(kPause));
   if (!play || !stop || !pause) throw VyrError(kErrNilPointer);
-  const bool hasSong = MIDIPlayer_GetSong() != nullptr;
+  const bool playable = MIDIPlayer_SongPlayable() != 0;
   const bool playing = MIDIPlayer_Playing() != 0;
   const bool paused = MIDIPlayer_Paused() != 0;
-  play->setEnabled(hasSong && !playing);
+  play->setEnabled(playable && !playing);
   stop->setEnabled(playing);
   pause->setEnabled(playing);
   pause->setText(paused ? QStringLiteral("Continue") : QStringLiteral("Pause"));

@@ -7,10 +7,12 @@
 
 #include <QWidget>
 
+#include "platform/LBroadcaster.h"
+
 class QLabel;
 class QSlider;
 
-class MainDialog : public QWidget {
+class MainDialog : public QWidget, public LListener {
  public:
   /// Builds the window from its layout in dialog units; not shown yet.
   MainDialog();
@@ -30,6 +32,11 @@ class MainDialog : public QWidget {
   /// The control with the given id, or nil.
   QWidget* Control(int id) const;
 
+  /// A change of the engine's state (a song's own end on the background
+  /// thread, a seek that resumes a pause) brings the buttons up to date on
+  /// this window's thread. Never waits.
+  void ListenToMessage(int32_t inMessage, void* ioParam) override;
+
  protected:
   /// Closing asks the program to end (the window stays until shutdown).
   void closeEvent(QCloseEvent* event) override;
@@ -48,7 +55,7 @@ class MainDialog : public QWidget {
   std::atomic<bool> mSliderShowsLatest{false};  // false: the next values are queued
 };
 
-/// Play enabled exactly with a song that is not playing, Stop and Pause exactly
+/// Play enabled exactly with a playable song that is not playing, Stop and Pause exactly
 /// while playing (paused too); Pause reads "Continue" while paused. Nothing
 /// before both windows exist; 'nilP' when a button is missing.
 void AdjustButtons();
