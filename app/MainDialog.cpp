@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMetaObject>
@@ -14,6 +15,7 @@
 #include "app/DialogUnits.h"
 #include "app/FileDrop.h"
 #include "app/KaraokeDialog.h"
+#include "app/PathLine.h"
 #include "app/ShellGlobals.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "platform/VyrError.h"
@@ -22,6 +24,8 @@ namespace {
 
 constexpr int kPlay = 101, kStop = 102, kLine = 103, kPause = 105, kSlider = 106;
 constexpr int kOpen = 201, kAbout = 203, kKaraoke = 204, kFont = 205;
+
+const QString kTitle = QStringLiteral("Tovel's MIDI Player");
 
 QString ControlName(int id) { return QStringLiteral("ctl%1").arg(id); }
 
@@ -47,7 +51,7 @@ constexpr ButtonLayout kTransportButtons[] = {
 }  // namespace
 
 MainDialog::MainDialog() {
-  setWindowTitle(QStringLiteral("Tovel's MIDI Player"));
+  setWindowTitle(kTitle);
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setAcceptDrops(true);
@@ -69,11 +73,11 @@ MainDialog::MainDialog() {
 
   frame(202, 44, 2, 174, 20);
   button(kLeftButtons[0]);
-  mLine = new QLabel(QStringLiteral("(no song)"), this);
+  mLine = new PathLine(this);
   mLine->setObjectName(ControlName(kLine));
-  mLine->setTextFormat(Qt::PlainText);  // a path is never taken for markup
   mLine->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   mLine->setGeometry(DluToPixels(units, 50, 6, 160, 9));
+  mLine->SetFullText(QStringLiteral("(no song)"));
   for (int i = 1; i < 4; ++i) button(kLeftButtons[i]);
   frame(206, 44, 24, 174, 46);
   for (const ButtonLayout& layout : kTransportButtons) button(layout);
@@ -97,9 +101,17 @@ MainDialog::MainDialog() {
   move(client.topLeft());
 }
 
-void MainDialog::SetLine(const QString& text) { mLine->setText(text); }
+void MainDialog::SetLine(const QString& text) {
+  mLine->SetFullText(text);
+  setWindowTitle(kTitle);
+}
 
-QString MainDialog::Line() const { return mLine->text(); }
+void MainDialog::SetSongPath(const QString& path) {
+  mLine->SetFullText(path, path);
+  setWindowTitle(QStringLiteral("%1 \u2014 %2").arg(QFileInfo(path).fileName(), kTitle));
+}
+
+QString MainDialog::Line() const { return mLine->FullText(); }
 
 QWidget* MainDialog::Control(int id) const { return findChild<QWidget*>(ControlName(id)); }
 

@@ -9,7 +9,7 @@
 
 #include "platform/LBroadcaster.h"
 
-class QLabel;
+class PathLine;
 class QSlider;
 
 class MainDialog : public QWidget, public LListener {
@@ -19,7 +19,11 @@ class MainDialog : public QWidget, public LListener {
 
   /// Shows text, as plain text, on line 103.
   void SetLine(const QString& text);
-  /// The text of line 103.
+  /// Shows the song's path on line 103, its start dropped when the path is
+  /// too long, the whole path as the line's tooltip; the window title names
+  /// the file ("always.mid — Tovel's MIDI Player").
+  void SetSongPath(const QString& path);
+  /// The text of line 103, whole.
   QString Line() const;
 
   /// Takes a new position and length for the slider from any thread. The
@@ -47,7 +51,7 @@ class MainDialog : public QWidget, public LListener {
   void Command(int id);
   void ShowProgress();
 
-  QLabel* mLine;
+  PathLine* mLine;
   QSlider* mSlider;
   std::atomic<bool> mProgressQueued{false};
   std::atomic<int32_t> mPosition{0};

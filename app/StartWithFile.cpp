@@ -63,7 +63,7 @@ void OpenAndPlay(const char* path) {
   delete old;
 
   const QString shownPath = QFile::decodeName(path);
-  if (gMainDialog) gMainDialog->SetLine(shownPath);
+  if (gMainDialog) gMainDialog->SetSongPath(shownPath);
   KarTitles titles;
   if (gKarEngine) gKarEngine->Preload(song.get(), titles);
   // Handed over before binding: should binding raise, the engine is never left
