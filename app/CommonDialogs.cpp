@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QTextEdit>
 
 #include "app/KaraokeDialog.h"
@@ -34,8 +35,15 @@ void DoFontDialog() {
   const QTextEdit* control = gKaraokeDialog->LyricsControl();
   QFontDialog dialog(FontFromLogFont(gKarDisplay->GetFont()).value_or(control->font()), gMainDialog);
   // Only the font is chosen here: colour and effects belong to the display.
-  for (QGroupBox* group : dialog.findChildren<QGroupBox*>())
-    if (group->findChild<QCheckBox*>()) group->hide();
+  // The sample shares the effects' rows: it keeps their height, or it would
+  // collapse to nothing once they are hidden.
+  const auto* sampleEdit = dialog.findChild<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit"));
+  auto* sample = sampleEdit ? qobject_cast<QGroupBox*>(sampleEdit->parentWidget()) : nullptr;
+  for (QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
+    if (!group->findChild<QCheckBox*>()) continue;
+    if (sample) sample->setMinimumHeight(group->sizeHint().height() + sample->sizeHint().height());
+    group->hide();
+  }
   if (dialog.exec() != QDialog::Accepted) return;
   gKarDisplay->SetFont(LogFontFromFont(dialog.selectedFont(), control->logicalDpiY()));
   UpdatePrefs();

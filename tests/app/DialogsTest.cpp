@@ -1,9 +1,11 @@
 // The windows' controls as a user works them: the position slider, the
 // karaoke window, and the About, Open and Font dialogs (answered by a timer
 // that finds the modal dialog, as a user would answer it).
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSlider>
 #include <QTextEdit>
 #include <QTimer>
@@ -146,6 +148,23 @@ TEST_F(ShellTest, CancellingTheOpenDialogChangesNothing) {
   EXPECT_EQ(MIDIPlayer_GetSong(), nullptr);
   EXPECT_EQ(Line(), "(Using std Win32 Midi)");
   EXPECT_TRUE(mMessages.empty());
+}
+
+TEST_F(ShellTest, TheFontDialogShowsItsSampleButNoEffects) {
+  int sampleHeight = 0, sampleTextHeight = 0;
+  bool effectsShown = true;
+  AnswerModal<QFontDialog>([&](QFontDialog* dialog) {
+    const auto* sample = dialog->findChild<QLineEdit*>("qt_fontDialog_sampleEdit");
+    ASSERT_NE(sample, nullptr);
+    sampleHeight = sample->height();
+    sampleTextHeight = sample->fontMetrics().height();
+    effectsShown = false;
+    for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) effectsShown |= box->isVisibleTo(dialog);
+    dialog->reject();
+  });
+  Button(205)->click();
+  EXPECT_FALSE(effectsShown);
+  EXPECT_GE(sampleHeight, sampleTextHeight) << "the sample line is cut";
 }
 
 TEST_F(ShellTest, AConfirmedFontIsShownAndStoredAtOnce) {
