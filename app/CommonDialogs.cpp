@@ -12,6 +12,7 @@
 #include "app/MainDialog.h"
 #include "app/PrefsApply.h"
 #include "app/PrefsStore.h"
+#include "app/RecentSongs.h"
 #include "app/ShellGlobals.h"
 #include "app/StartWithFile.h"
 #include "karaoke/CWinKar.h"
@@ -20,6 +21,7 @@
 void DoOpenDialog() {
   QFileDialog dialog(gMainDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  if (const QString folder = LastSongFolder(); !folder.isEmpty()) dialog.setDirectory(folder);
   // Any name is taken: opening says why a file cannot be read.
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters({QStringLiteral("MIDI and Karaoke (*.mid *.kar)"), QStringLiteral("MIDI (*.mid)"),

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QSlider>
@@ -16,6 +17,7 @@
 #include "app/FileDrop.h"
 #include "app/KaraokeDialog.h"
 #include "app/PathLine.h"
+#include "app/RecentSongs.h"
 #include "app/ShellGlobals.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "platform/VyrError.h"
@@ -69,10 +71,18 @@ MainDialog::MainDialog() {
     b->setObjectName(ControlName(layout.id));
     b->setGeometry(DluToPixels(units, layout.x, layout.y, layout.w, layout.h));
     connect(b, &QPushButton::clicked, this, [this, id = layout.id] { Command(id); });
+    return b;
   };
 
   frame(202, 44, 2, 174, 20);
-  button(kLeftButtons[0]);
+  QPushButton* open = button(kLeftButtons[0]);
+  open->setToolTip(QStringLiteral("Open a song (right click: recent songs)"));
+  open->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(open, &QWidget::customContextMenuRequested, this, [open](const QPoint& at) {
+    QMenu* menu = RecentSongsMenu(open);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(open->mapToGlobal(at));
+  });
   mLine = new PathLine(this);
   mLine->setObjectName(ControlName(kLine));
   mLine->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -86,6 +96,15 @@ MainDialog::MainDialog() {
   mSlider->setObjectName(ControlName(kSlider));
   mSlider->setRange(0, 0);
   mSlider->setGeometry(DluToPixels(units, 79, 47, 100, 21));
+  auto clock = [&](const char* name, int x, Qt::Alignment side) {
+    auto* label = new QLabel(this);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(side | Qt::AlignVCenter);
+    label->setGeometry(DluToPixels(units, x, 50, 30, 14));
+    return label;
+  };
+  mElapsed = clock("elapsed", 47, Qt::AlignRight);
+  mTotal = clock("total", 181, Qt::AlignLeft);
   // Dragging the thumb holds the updates; its release moves playback there.
   connect(mSlider, &QSlider::sliderPressed, this, [] { gUpdateProgress = false; });
   connect(mSlider, &QSlider::sliderMoved, this, [](int) { gUpdateProgress = false; });
@@ -107,6 +126,9 @@ void MainDialog::SetLine(const QString& text) {
 }
 
 void MainDialog::SetSongPath(const QString& path) {
+  // A new song may take the old one's address: its times are made afresh.
+  mTimesSong = nullptr;
+  mTimes = SongTimes(nullptr);
   mLine->SetFullText(path, path);
   setWindowTitle(QStringLiteral("%1 \u2014 %2").arg(QFileInfo(path).fileName(), kTitle));
 }
@@ -171,6 +193,17 @@ void MainDialog::ShowProgress() {
   }
   mSlider->setMaximum(mLength);
   mSlider->setValue(mPosition);
+  ShowTimes();
+}
+
+void MainDialog::ShowTimes() {
+  if (MIDIPlayer_GetSong() != mTimesSong) {
+    mTimesSong = MIDIPlayer_GetSong();
+    mTimes = SongTimes(mTimesSong);
+  }
+  const bool none = mLength <= 0;
+  mElapsed->setText(none ? QString() : MinutesSeconds(mTimes.MsAt(mPosition)));
+  mTotal->setText(none ? QString() : MinutesSeconds(mTimes.MsAt(mLength)));
 }
 
 void AdjustButtons() {

@@ -7,9 +7,12 @@
 
 #include <QWidget>
 
+#include "app/SongTimes.h"
 #include "platform/LBroadcaster.h"
 
+class IndSong;
 class PathLine;
+class QLabel;
 class QSlider;
 
 class MainDialog : public QWidget, public LListener {
@@ -50,9 +53,15 @@ class MainDialog : public QWidget, public LListener {
  private:
   void Command(int id);
   void ShowProgress();
+  void ShowTimes();
 
   PathLine* mLine;
   QSlider* mSlider;
+  QLabel* mElapsed;
+  QLabel* mTotal;
+  // Times of the song on the slider, remade when the song changes.
+  const IndSong* mTimesSong = nullptr;
+  SongTimes mTimes{nullptr};
   std::atomic<bool> mProgressQueued{false};
   std::atomic<int32_t> mPosition{0};
   std::atomic<int32_t> mLength{0};

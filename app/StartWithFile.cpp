@@ -9,8 +9,10 @@
 #include <stdexcept>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "app/MainDialog.h"
+#include "app/RecentSongs.h"
 #include "app/ShellGlobals.h"
 #include "app/UserMessage.h"
 #include "engine/MIDIPlayerEngine.h"
@@ -64,6 +66,7 @@ void OpenAndPlay(const char* path) {
 
   const QString shownPath = QFile::decodeName(path);
   if (gMainDialog) gMainDialog->SetSongPath(shownPath);
+  RememberSong(QFileInfo(shownPath).absoluteFilePath());
   KarTitles titles;
   if (gKarEngine) gKarEngine->Preload(song.get(), titles);
   // Handed over before binding: should binding raise, the engine is never left

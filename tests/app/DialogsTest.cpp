@@ -6,11 +6,13 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSlider>
 #include <QTextEdit>
 #include <QTimer>
 
 #include "app/PrefsStore.h"
+#include "app/RecentSongs.h"
 #include "karaoke/CWinKar.h"
 #include "karaoke/LogFontQt.h"
 #include "tests/app/ShellFixture.h"
@@ -202,4 +204,43 @@ TEST_F(ShellTest, AConfirmedFontIsShownAndStoredAtOnce) {
   EXPECT_EQ(offered.family(), selected.family());
   EXPECT_NEAR(offered.pointSizeF(), 20, 1);
   EXPECT_EQ(gKarDisplay->GetFont().lfHeight, expected.lfHeight);
+}
+
+TEST_F(ShellTest, ElapsedAndTotalTimeStandBesideTheSlider) {
+  auto* elapsed = qobject_cast<QLabel*>(gMainDialog->findChild<QLabel*>("elapsed"));
+  auto* total = qobject_cast<QLabel*>(gMainDialog->findChild<QLabel*>("total"));
+  ASSERT_TRUE(elapsed && total);
+  EXPECT_TRUE(total->text().isEmpty());
+  StartWithFile(WriteFile("long.mid", LongSong(60)).c_str());  // forty half-second beats
+  EXPECT_TRUE(ServeUntil([&] { return total->text() == "0:20"; })) << total->text().toStdString();
+  EXPECT_TRUE(elapsed->text().startsWith("0:0")) << elapsed->text().toStdString();
+  EXPECT_LT(elapsed->geometry().right(), Slider()->geometry().left());
+  EXPECT_GT(total->geometry().left(), Slider()->geometry().right());
+}
+
+TEST_F(ShellTest, RecentSongsAreRememberedAndTheOpenDialogStartsInTheLastFolder) {
+  const std::string first = WriteFile("first.mid", LongSong(60));
+  const std::string second = WriteFile("second.mid", LongSong(72));
+  StartWithFile(first.c_str());
+  StartWithFile(second.c_str());
+  StartWithFile(first.c_str());
+  EXPECT_EQ(RecentSongs(), QStringList({QString::fromStdString(first), QString::fromStdString(second)}));
+
+  QString startedIn;
+  AnswerModal<QFileDialog>([&](QFileDialog* dialog) {
+    startedIn = dialog->directory().absolutePath();
+    dialog->reject();
+  });
+  Button(201)->click();
+  EXPECT_EQ(startedIn.toStdString(), FileDir());
+
+  // The Open button's menu offers them, the latest first, and opens one.
+  std::unique_ptr<QMenu> menu(RecentSongsMenu(gMainDialog));
+  const QList<QAction*> items = menu->actions();
+  ASSERT_EQ(items.size(), 2);
+  EXPECT_EQ(items[0]->text(), "first.mid");
+  EXPECT_EQ(items[1]->text(), "second.mid");
+  items[1]->trigger();
+  EXPECT_EQ(Line(), second);
+  EXPECT_EQ(RecentSongs().first().toStdString(), second);
 }
