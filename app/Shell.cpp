@@ -19,6 +19,7 @@
 #include "app/MainDialog.h"
 #include "app/PrefsApply.h"
 #include "app/PrefsStore.h"
+#include "app/QuitSignals.h"
 #include "app/ShellGlobals.h"
 #include "app/StartWithFile.h"
 #include "app/UserMessage.h"
@@ -76,6 +77,8 @@ void CreateShell() {
   gMainDialog = new MainDialog;
   gMainDialog->setWindowIcon(LoadIcon800());
   gMainDialog->show();
+  // The buttons follow every change of state, also those made by the engine.
+  MIDIPlayer_AddListener(gMainDialog);
 
   QTextEdit* lyrics = gKaraokeDialog->findChild<QTextEdit*>(QStringLiteral("ctl104"));
   if (!lyrics) throw VyrError(kErrNilPointer);
@@ -135,6 +138,7 @@ int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
   QApplication app(argc, argv);  // takes its own options out of argc and argv
   QGuiApplication::setDesktopFileName(QStringLiteral("vyrplayer"));
   app.setQuitOnLastWindowClosed(false);  // the quit handshake decides when to end
+  WatchQuitSignals();
   const std::string path = CommandLinePath(argc, argv);
   try {
     LoadVYRPrefs();

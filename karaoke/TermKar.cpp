@@ -51,14 +51,16 @@ std::string TermKar::FormatTime(int64_t us, bool hundredths) {
   return text;
 }
 
-void TermKar::ClearText() {
+void TermKar::ClearText(const KarStamp& stamp) {
+  if (!stamp.Current()) return;  // made for a song that has gone
   std::lock_guard lock(mLock);
   mShown = false;
   mCurrent = -1;
   if (mStyle == Style::kAnsi && mDrawnLines > 0) Redraw();
 }
 
-void TermKar::SetText(const char* textP, int32_t textLen) {
+void TermKar::SetText(const KarStamp& stamp, const char* textP, int32_t textLen) {
+  if (!stamp.Current()) return;  // made for a song that has gone
   std::lock_guard lock(mLock);
   const int32_t len = std::max<int32_t>(textLen, 0);
   mText.assign(textP ? textP : "", textP ? len : 0);
@@ -82,7 +84,8 @@ void TermKar::SetText(const char* textP, int32_t textLen) {
 
 Handle TermKar::GetTextHandle() { return mTextH; }
 
-void TermKar::HiliteText(int16_t startSel, int16_t endSel) {
+void TermKar::HiliteText(const KarStamp& stamp, int16_t startSel, int16_t endSel) {
+  if (!stamp.Current()) return;  // made for a song that has gone
   std::lock_guard lock(mLock);
   if (!mShown || startSel >= endSel) return;
   const int32_t size = static_cast<int32_t>(mText.size());
@@ -97,7 +100,8 @@ void TermKar::HiliteText(int16_t startSel, int16_t endSel) {
     }
 }
 
-void TermKar::ShowHilitedText() {
+void TermKar::ShowHilitedText(const KarStamp& stamp) {
+  if (!stamp.Current()) return;  // made for a song that has gone
   std::lock_guard lock(mLock);
   if (!mShown || mCurrent < 0) return;
   if (mStyle == Style::kAnsi) {
@@ -110,7 +114,7 @@ void TermKar::ShowHilitedText() {
   Write("[" + FormatTime(now, true) + "] " + TrimRight(Render(mLines[mCurrent], false)) + "\n");
 }
 
-void TermKar::SetBeat(int32_t) {}
+void TermKar::SetBeat(const KarStamp&, int32_t) {}
 
 void TermKar::SetEncoding(TextEncoding encoding) {
   std::lock_guard lock(mLock);

@@ -26,17 +26,17 @@ class TermKar : public KarDisplay {
   TermKar& operator=(const TermKar&) = delete;
 
   /// Blanks the lines on display; the text kept for GetTextHandle stays.
-  void ClearText() override;
-  void SetText(const char* textP, int32_t textLen) override;
+  void ClearText(const KarStamp& stamp) override;
+  void SetText(const KarStamp& stamp, const char* textP, int32_t textLen) override;
   Handle GetTextHandle() override;
   /// Marks the bytes between the two positions as sung (crossing positions
   /// mark nothing) and makes the line of the first of them the current line.
-  void HiliteText(int16_t startSel, int16_t endSel) override;
+  void HiliteText(const KarStamp& stamp, int16_t startSel, int16_t endSel) override;
   /// ANSI: redraws the current and the next line. Plain: prints the current
   /// line with its time, unless it is the line printed last.
-  void ShowHilitedText() override;
+  void ShowHilitedText(const KarStamp& stamp) override;
   /// Nothing: the position bar says where the song is.
-  void SetBeat(int32_t b) override;
+  void SetBeat(const KarStamp& stamp, int32_t b) override;
   void SetEncoding(TextEncoding encoding) override;
 
   /// Prints the titles of the song about to play (bytes, decoded like the

@@ -31,7 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kMainTitle = "Tovel's MIDI Player";
+// The main window names the song it plays.
+constexpr const char* kMainTitle = "demo.kar \u2014 Tovel's MIDI Player";
 constexpr const char* kKaraokeTitle = "VYR Karaoke";
 
 std::string ReadAll(const std::string& path) {
@@ -188,7 +189,8 @@ TEST_F(InstalledPlayerTest, TheDemoSongPlaysIsSungOnScreenAndTheProgramClosesLik
   const QRect next = first.lines.back();
   EXPECT_LE(first.sungBox.top() - first.lines.front().top(), 2) << "the top line is not the one sung";
   EXPECT_LT(first.sungBox.bottom(), next.top()) << "the next paragraph is sung";
-  EXPECT_EQ(first.sungBox.left(), first.TextLeft(first.sungBox.top(), first.sungBox.bottom()))
+  // (A glyph's faint smoothed edge may not read as yellow: a pixel or two.)
+  EXPECT_NEAR(first.sungBox.left(), first.TextLeft(first.sungBox.top(), first.sungBox.bottom()), 2)
       << "the line is not sung from its start";
 
   // The same paragraph drawn offscreen by the same display code.

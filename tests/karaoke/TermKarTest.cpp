@@ -12,7 +12,7 @@
 namespace {
 
 void Set(TermKar& display, const std::string& text) {
-  display.SetText(text.data(), static_cast<int32_t>(text.size()));
+  display.SetText(KarStamp{}, text.data(), static_cast<int32_t>(text.size()));
 }
 
 const std::string kParagraph = "\r\nHello world\r\nNext line\r\n\r\n(Then this)";
@@ -32,8 +32,8 @@ TEST(TermKarPlain, EachLinePrintedOnceWhenItsFirstSyllableIsSungWithItsTime) {
   for (const Call& c : {Call{2, 7, 2'400'000}, Call{8, 13, 3'000'000}, Call{15, 19, 61'250'000},
                         Call{20, 24, 62'000'000}}) {
     now = c.us;
-    display.HiliteText(c.start, c.end);
-    display.ShowHilitedText();
+    display.HiliteText(KarStamp{}, c.start, c.end);
+    display.ShowHilitedText(KarStamp{});
   }
   EXPECT_EQ(out.Text(), "[0:02.40] Hello world\n[1:01.25] Next line\n");
 }
@@ -42,13 +42,13 @@ TEST(TermKarPlain, CrossingOrEmptyRangesAndClearedTextsPrintNothing) {
   MemoryFile out;
   TermKar display(out.File(), TermKar::Style::kPlain, [] { return int64_t{0}; });
   Set(display, kParagraph);
-  display.HiliteText(7, 3);  // an all-blank syllable: positions cross
-  display.ShowHilitedText();
-  display.HiliteText(4, 4);
-  display.ShowHilitedText();
-  display.ClearText();
-  display.HiliteText(2, 7);
-  display.ShowHilitedText();
+  display.HiliteText(KarStamp{}, 7, 3);  // an all-blank syllable: positions cross
+  display.ShowHilitedText(KarStamp{});
+  display.HiliteText(KarStamp{}, 4, 4);
+  display.ShowHilitedText(KarStamp{});
+  display.ClearText(KarStamp{});
+  display.HiliteText(KarStamp{}, 2, 7);
+  display.ShowHilitedText(KarStamp{});
   EXPECT_EQ(out.Text(), "");
   // The text kept for the karaoke engine stays through ClearText.
   Handle kept = display.GetTextHandle();
@@ -60,8 +60,8 @@ TEST(TermKarPlain, TitlesAndLyricsInWindows1252ComeOutAsUtf8) {
   TermKar display(out.File(), TermKar::Style::kPlain, [] { return int64_t{0}; });
   display.ShowTitles({"Caf\xe9 \x93song\x94"});
   Set(display, "\r\nD\xe9j\xe0 vu");
-  display.HiliteText(2, 5);
-  display.ShowHilitedText();
+  display.HiliteText(KarStamp{}, 2, 5);
+  display.ShowHilitedText(KarStamp{});
   EXPECT_EQ(out.Text(), "Caf\u00e9 \u201csong\u201d\n[0:00.00] D\u00e9j\u00e0 vu\n");
 }
 
@@ -69,8 +69,8 @@ TEST(TermKarAnsi, TheSungPartInColourTheNextLineBeneathAndTheBar) {
   MemoryFile out;
   TermKar display(out.File(), TermKar::Style::kAnsi, [] { return int64_t{0}; });
   Set(display, kParagraph);
-  display.HiliteText(2, 7);
-  display.ShowHilitedText();
+  display.HiliteText(KarStamp{}, 2, 7);
+  display.ShowHilitedText(KarStamp{});
   display.ShowPosition(15'000'000, 60'000'000, true);
   const std::string text = out.Text();
   // The last drawing: the cursor back on the first of the three lines, each erased and drawn again.
@@ -81,8 +81,8 @@ TEST(TermKarAnsi, TheSungPartInColourTheNextLineBeneathAndTheBar) {
             "\r\033[2K  \033[2mNext line\033[0m\n"
             "\r\033[2K  [#######-----------------------] 0:15 / 1:00  (paused)");
   // The next line after a paragraph's last one is the preview of the next paragraph.
-  display.HiliteText(15, 19);
-  display.ShowHilitedText();
+  display.HiliteText(KarStamp{}, 15, 19);
+  display.ShowHilitedText(KarStamp{});
   const std::string after = out.Text();
   EXPECT_NE(after.find("\033[1;33mNext\033[32m line\033[0m\n\r\033[2K  \033[2m(Then this)\033[0m",
                        text.size()),
