@@ -4,6 +4,8 @@
 #include <sched.h>
 #include <sys/resource.h>
 
+#include <atomic>
+#include <cstdint>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -32,6 +34,7 @@
 namespace {
 
 std::thread gBkgThread;
+std::atomic<int64_t> gBkgPasses{0};
 
 QIcon LoadIcon800() {
   const QPixmap picture(QStringLiteral(":/vyrplayer/800.png"));
@@ -45,7 +48,8 @@ void BkgThreadProc(MainDialog* dlg) {
   while (!gEndRequested) {
     MIDIPlayer_Task();
     AdjustProgressScroll(dlg);
-    MIDIPlayer_WaitForWork(10);
+    ++gBkgPasses;
+    MIDIPlayer_WaitForWork(10);  // sleeps until there is work while nothing plays
   }
   gBkgThreadEnded = true;
   // Wakes the user-interface thread, which may be waiting for any event.
@@ -101,9 +105,14 @@ void StartBackgroundThread() {
 }
 
 void RunEventLoop() {
-  while (!gBkgThreadEnded && !(gEndRequested && !gBkgThread.joinable()))
+  while (!gBkgThreadEnded && !(gEndRequested && !gBkgThread.joinable())) {
+    // A background thread asleep with nothing playing must see the request.
+    if (gEndRequested) MIDIPlayer_WakeBackground();
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
 }
+
+int64_t BackgroundPassCount() { return gBkgPasses; }
 
 void ShutDownShell() {
   UpdatePrefs();
