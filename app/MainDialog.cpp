@@ -145,9 +145,9 @@ void MainDialog::PostProgress(int32_t position, int32_t length) {
   // Nothing moves while stopped or paused: the user-interface thread then
   // sleeps instead of being woken on every background pass.
   if (mSliderShowsLatest && position == mPosition && length == mLength) return;
-  // While a song runs, the passes come every 10 ms: the slider moves only when
-  // its thumb would move a pixel, and at most 20 times a second. Once it stops,
-  // the last pass shows the exact values.
+  // While a song runs, passes come 20 times a second and sooner for karaoke
+  // messages: the slider moves only when its thumb would move a pixel, and not
+  // again within 40 ms. Once the song stops, the last pass shows the exact values.
   const int32_t max = std::max(length, 0);
   const int pixel = QStyle::sliderPositionFromValue(0, max, std::clamp(position, 0, max), mSliderSpan);
   const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -33,6 +33,8 @@
 
 namespace {
 
+constexpr int32_t kPassIntervalMs = 50;
+
 std::thread gBkgThread;
 std::atomic<int64_t> gBkgPasses{0};
 
@@ -49,7 +51,10 @@ void BkgThreadProc(MainDialog* dlg) {
     MIDIPlayer_Task();
     AdjustProgressScroll(dlg);
     ++gBkgPasses;
-    MIDIPlayer_WaitForWork(10);  // sleeps until there is work while nothing plays
+    // While a song runs, 20 passes a second follow its position (karaoke
+    // messages wake the thread at once); with nothing playing it sleeps until
+    // there is work.
+    MIDIPlayer_WaitForWork(kPassIntervalMs);
   }
   gBkgThreadEnded = true;
   // Wakes the user-interface thread, which may be waiting for any event.

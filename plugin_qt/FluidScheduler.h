@@ -47,14 +47,17 @@ class FluidScheduler {
   /// Submit at the present time.
   void Submit(const Call& call) { Submit(call, MonotonicNs()); }
 
-  /// Renders frames into out[0] and out[1] (effects mixed in), carrying out
-  /// the calls due in them. nowNs is when the block's rendering began: the
-  /// audio clock follows it. The audio thread's side.
+  /// Adds frames of sound into left and right (effects mixed in), carrying out
+  /// the calls due in them; some seconds after the last voice has ended, adds
+  /// nothing until a voice starts. nowNs is when the block's rendering began:
+  /// the audio clock follows it. The audio thread's side.
   void Render(int64_t nowNs, int frames, float* left, float* right);
 
   FluidNoteAllocator& Allocator() { return *mNa; }
-  /// Frames rendered so far.
+  /// Frames rendered so far, and those of them the synthesizer was asked for
+  /// (not those at rest). The audio thread's.
   int64_t RenderedFrames() const { return mRendered; }
+  int64_t SynthesizedFrames() const { return mSynthesized; }
   static int64_t MonotonicNs();
 
  private:
@@ -79,6 +82,10 @@ class FluidScheduler {
   int mOffsetsKept = 0;
   int64_t mOffsetNs = 0;
   int64_t mRendered = 0;
+  // Frames rendered since the last voice ended; past the effects' tail, none are.
+  static constexpr double kTailSeconds = 5;
+  int64_t mQuietFrames = 0;
+  int64_t mSynthesized = 0;
 
   std::mutex mSubmitLock;                // serialises producers
   std::unique_ptr<Entry[]> mRing;        // single producer (under the lock), single consumer

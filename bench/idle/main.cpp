@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kSettleSeconds = 3;  // start-up, the SoundFont, the first song pass
+constexpr const char* kBareClient = "/usr/bin/jack_midi_dump";  // a client that does nothing here
 
 /// CPU time of every thread of pid so far, in ns.
 int64_t ProcessCpuNs(pid_t pid) {
@@ -68,6 +69,20 @@ void EndPlayer(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
+/// The share of one core (%) that pid uses over seconds after it has settled,
+/// then ends it; -1 when it ended by itself.
+double MeasureAndEnd(pid_t pid, int seconds) {
+  std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
+  const auto t0 = std::chrono::steady_clock::now();
+  const int64_t cpu0 = ProcessCpuNs(pid);
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  const int64_t cpu = ProcessCpuNs(pid) - cpu0;
+  const double wallNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+  const bool alive = waitpid(pid, nullptr, WNOHANG) == 0;
+  EndPlayer(pid);
+  return alive ? 100.0 * double(cpu) / wallNs : -1;
+}
+
 struct Scenario {
   const char* what;
   bool plugin;
@@ -105,22 +120,20 @@ int main(int argc, char** argv) {
   std::printf("  %-30s %8s %8s\n", "", "measured", "target");
   for (const Scenario& s : scenarios) {
     const pid_t pid = StartPlayer(s.plugin ? player : portOnly, s.playing ? demo : "", dir);
-    std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
-    const auto t0 = std::chrono::steady_clock::now();
-    const int64_t cpu0 = ProcessCpuNs(pid);
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const int64_t cpu = ProcessCpuNs(pid) - cpu0;
-    const double wallNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-    const bool alive = waitpid(pid, nullptr, WNOHANG) == 0;
-    EndPlayer(pid);
-    if (!alive) {
+    const double percent = MeasureAndEnd(pid, seconds);
+    if (percent < 0) {
       std::printf("  %-30s ended early\n", s.what);
       continue;
     }
     char target[16] = "-";
     if (s.targetPercent > 0) std::snprintf(target, sizeof target, "<= %.1f", s.targetPercent);
-    std::printf("  %-30s %7.2f%% %8s\n", s.what, 100.0 * double(cpu) / wallNs, target);
+    std::printf("  %-30s %7.2f%% %8s\n", s.what, percent, target);
     std::fflush(stdout);
+  }
+  // The floor under any JACK client at rest: the server wakes it every period.
+  if (access(kBareClient, X_OK) == 0) {
+    std::printf("  %-30s %7.2f%% %8s\n", "a bare JACK client, for scale",
+                MeasureAndEnd(StartPlayer(kBareClient, "", dir), seconds), "-");
   }
   fs::remove_all(dir);
   return 0;

@@ -122,3 +122,27 @@ TEST_F(FluidSchedulerTest, CallsWaitForTheirFrameUnlessTheQueueIsFull) {
   scheduler->Submit({FluidScheduler::Call::Kind::SetController, piano, 7, 0x7FFF}, FrameNs(600));
   EXPECT_EQ(volume(), 127);
 }
+
+TEST_F(FluidSchedulerTest, AtRestNothingIsRenderedUntilTheNextNote) {
+  const auto clickHeard = [&] {
+    bool heard = false;
+    for (int i = 0; i < 3; ++i) {
+      std::vector<float> l(kPeriod, 0.0f), r(kPeriod, 0.0f);
+      scheduler->Render(FrameNs(scheduler->RenderedFrames()), kPeriod, l.data(), r.data());
+      heard = heard || std::any_of(l.begin(), l.end(), [](float x) { return x != 0.0f; });
+    }
+    return heard;
+  };
+  scheduler->Submit({FluidScheduler::Call::Kind::PlayNote, drums, kSideStick, 127}, 0);
+  EXPECT_TRUE(clickHeard());
+  // The click and its tail die away within the rest that follows.
+  for (int i = 0; i < static_cast<int>(kRate / kPeriod) * 6; ++i) RenderBlock(0);
+  const int64_t synthFrames = scheduler->SynthesizedFrames();
+  RenderBlock(0);
+  EXPECT_EQ(scheduler->SynthesizedFrames(), synthFrames) << "at rest, the synthesizer was asked for a block";
+
+  scheduler->Submit({FluidScheduler::Call::Kind::PlayNote, drums, kSideStick, 127},
+                    FrameNs(scheduler->RenderedFrames()));
+  EXPECT_TRUE(clickHeard()) << "the next note was not rendered";
+  EXPECT_GT(scheduler->SynthesizedFrames(), synthFrames);
+}
