@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -145,4 +147,25 @@ TEST_F(FluidSchedulerTest, AtRestNothingIsRenderedUntilTheNextNote) {
                     FrameNs(scheduler->RenderedFrames()));
   EXPECT_TRUE(clickHeard()) << "the next note was not rendered";
   EXPECT_GT(scheduler->SynthesizedFrames(), synthFrames);
+}
+
+TEST_F(FluidSchedulerTest, CallsFromAnotherThreadArriveWhileBlocksRender) {
+  // The host's timer thread queues while the audio thread renders.
+  FluidNoteAllocator& na = scheduler->Allocator();
+  constexpr int kCalls = FluidScheduler::kCapacity - 1;  // never full: a full queue carries calls at once
+  std::atomic<bool> done{false};
+  std::thread host([&] {
+    for (int i = 1; i <= kCalls; ++i)
+      scheduler->Submit({FluidScheduler::Call::Kind::SetController, drums, 7, (i % 128) * 0x7FFF / 127});
+    done = true;
+  });
+  while (!done) {
+    std::vector<float> l(kPeriod, 0.0f), r(kPeriod, 0.0f);
+    scheduler->Render(FluidScheduler::MonotonicNs(), kPeriod, l.data(), r.data());
+  }
+  host.join();
+  for (int i = 0; i < 4; ++i) RenderBlock(FluidScheduler::MonotonicNs() - FrameNs(scheduler->RenderedFrames()));
+  int volume = -1;
+  fluid_synth_get_cc(na.Synth(), drums->fluidChannel, 7, &volume);
+  EXPECT_EQ(volume, kCalls % 128) << "the last call was not carried out last";
 }
