@@ -21,8 +21,6 @@ class FluidNoteAllocator {
   /// FluidSynth's pitch-wheel sensitivity stops here; wider bends are clamped.
   static constexpr int kMaxBendSemitones = 72;
 
-  /// The allocator that OpenDefaultComponent handed out as na.
-  static FluidNoteAllocator* Of(NoteAllocator na) { return reinterpret_cast<FluidNoteAllocator*>(na); }
   /// True for 1..128 and the drum kits 16385..16512.
   static bool IsInstrument(int32_t instrument);
   /// The first General MIDI SoundFont on the system, or "" when there is none.
@@ -38,7 +36,11 @@ class FluidNoteAllocator {
 
   /// Opens the first audio driver that works: FluidSynth's default, then
   /// pulseaudio, jack, alsa, sdl2. Never starts a JACK server. False when none opens.
-  bool StartAudio();
+  /// With render given, the driver asks it for the audio (with data) instead of
+  /// rendering the synthesizer itself.
+  bool StartAudio(fluid_audio_func_t render = nullptr, void* data = nullptr);
+  /// Whether channel is one this allocator handed out.
+  bool Owns(NoteChannel channel) const;
 
   /// A channel playing instrument, or null when the number is unknown or all
   /// channels are taken.
@@ -58,7 +60,6 @@ class FluidNoteAllocator {
 
  private:
   FluidNoteAllocator() = default;
-  bool Owns(NoteChannel channel) const;
   void InitChannel(int chan);
 
   fluid_settings_t* mSettings = nullptr;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "plugin_qt/FluidNoteAllocator.h"
+#include "plugin_qt/FluidScheduler.h"
 #include "plugin_qt/NewQTDevice.h"
 
 namespace {
@@ -56,7 +57,7 @@ VYR_OFFLINE_EXPORT VyrOfflineSynth* VyrOfflineSynth_Create() {
   try {
     for (int k = 0; k < kPhases; ++k) {
       synth->devices[k] = std::make_unique<NewQTDevice>(nullptr, kOfflineNoteAllocatorSubType);
-      synth->synths[k] = FluidNoteAllocator::Of(synth->devices[k]->Allocator())->Synth();
+      synth->synths[k] = FluidScheduler::Of(synth->devices[k]->Allocator())->Allocator().Synth();
       // Frames rendered ahead and dropped, so that this synthesizer's blocks
       // begin at frames k * kPhaseStep (mod kBlock).
       const int ahead = (kBlock - k * kPhaseStep) % kBlock;

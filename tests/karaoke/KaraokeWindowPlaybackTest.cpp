@@ -58,6 +58,7 @@ class BackgroundThread {
   /// the thread may be waiting for a display call.
   void Stop() {
     mRunning = false;
+    MIDIPlayer_WakeBackground();  // it sleeps while nothing plays
     while (!mEnded) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     mThread.join();
   }
