@@ -26,6 +26,7 @@
 #include "bench/timing/StampClock.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "output/VYRPluginDevice.h"
+#include "platform/Handles.h"
 #include "plugin_qt/FluidNoteAllocator.h"
 #include "song/SongLoader.h"
 #include "tests/support/JackTestServer.h"
@@ -121,7 +122,7 @@ class Recorder {
 
   static int Process(jack_nframes_t frames, void* arg) {
     auto* self = static_cast<Recorder*>(arg);
-    const int64_t now = MonotonicNs();
+    const int64_t now = MonotonicNanoseconds();
     const size_t at = self->mFrames;
     if (frames != self->mBlockFrames || at + frames > self->mSamples.size()) return 0;
     self->mWakeNs[at / frames] = now;
@@ -157,7 +158,7 @@ class StampingDevice : public MIDIDevice {
     const auto* bytes = static_cast<const unsigned char*>(data);
     if (len == 3 && (bytes[0] & 0xF0) == 0x90 && bytes[2] > 0) {
       std::lock_guard lock(mLock);
-      if (mClicks.size() < mClicks.capacity()) mClicks.push_back({CurrentAlarmScheduleNs(), MonotonicNs()});
+      if (mClicks.size() < mClicks.capacity()) mClicks.push_back({CurrentAlarmScheduleNs(), MonotonicNanoseconds()});
     }
     mInner->ProcessMessage(data, len);
   }
@@ -220,7 +221,7 @@ double StartToFirstSound() {
   Recorder rec(10);
   if (!rec.Ok()) return -1;
   const unsigned char click[] = {0x99, kSideStick, 120};
-  const int64_t t0 = MonotonicNs();
+  const int64_t t0 = MonotonicNanoseconds();
   VYRPluginDevice plugin(nullptr, "VYRQT.DLL");
   plugin.ProcessMessage(click, 3);
   if (!rec.Connect("vyrplayer")) return -1;

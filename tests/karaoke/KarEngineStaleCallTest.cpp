@@ -33,6 +33,7 @@ class ArrivalDisplay : public KarDisplay {
   void HiliteText(const KarStamp& s, int16_t a, int16_t b) override { Arrive(), mReal.HiliteText(s, a, b); }
   void ShowHilitedText(const KarStamp& s) override { Arrive(), mReal.ShowHilitedText(s); }
   void SetBeat(const KarStamp& s, int32_t b) override { mReal.SetBeat(s, b); }
+  void SetEncoding(TextEncoding e) override { mReal.SetEncoding(e); }
 
   std::binary_semaphore arrived{0};
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "support/JackTestServer.h"
+#include "support/JackServerTest.h"
 #include "support/SmfBytes.h"
 #include "support/TempFile.h"
 #include "tests/tools/RunProgram.h"
