@@ -11,6 +11,7 @@
 #include "engine/MIDIClock.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "engine/MIDITimer.h"
+#include "engine/PlayControls.h"
 #include "engine/SeekChase.h"
 #include "engine/msgbox/XMsgBox.h"
 #include "output/MIDIDevice.h"
@@ -197,6 +198,7 @@ void MIDIPlayer_Initialize(XClock** theRClock) {
     gSong = nullptr;
     gSongPlayable = false;
     NewSynth(&gRealSynth);
+    controls::Reset();
     gPlayerInitialized = true;
     gPlayerActive = false;
     gInternalBroadcaster = new LBroadcaster;
@@ -259,6 +261,7 @@ int16_t MIDIPlayer_SetSong(IndSong* song) {
   return RunLocked([&]() -> int16_t {
     VyrAssert(gPlayerInitialized);
     RemoveSongLocked();
+    locked::ResetPlayControls();  // key, tempo and channels belong to one song
     if (!song) return 0;
     gSong = song;
     gSongPlayable = MIDIClock::IsUsableDivision(song->GetDivision());
