@@ -5,12 +5,14 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QTextEdit>
 
 #include "app/KaraokeDialog.h"
 #include "app/MainDialog.h"
 #include "app/PrefsApply.h"
 #include "app/PrefsStore.h"
+#include "app/RecentSongs.h"
 #include "app/ShellGlobals.h"
 #include "app/StartWithFile.h"
 #include "karaoke/CWinKar.h"
@@ -19,6 +21,7 @@
 void DoOpenDialog() {
   QFileDialog dialog(gMainDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  if (const QString folder = LastSongFolder(); !folder.isEmpty()) dialog.setDirectory(folder);
   // Any name is taken: opening says why a file cannot be read.
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters({QStringLiteral("MIDI and Karaoke (*.mid *.kar)"), QStringLiteral("MIDI (*.mid)"),
@@ -34,8 +37,15 @@ void DoFontDialog() {
   const QTextEdit* control = gKaraokeDialog->LyricsControl();
   QFontDialog dialog(FontFromLogFont(gKarDisplay->GetFont()).value_or(control->font()), gMainDialog);
   // Only the font is chosen here: colour and effects belong to the display.
-  for (QGroupBox* group : dialog.findChildren<QGroupBox*>())
-    if (group->findChild<QCheckBox*>()) group->hide();
+  // The sample shares the effects' rows: it keeps their height, or it would
+  // collapse to nothing once they are hidden.
+  const auto* sampleEdit = dialog.findChild<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit"));
+  auto* sample = sampleEdit ? qobject_cast<QGroupBox*>(sampleEdit->parentWidget()) : nullptr;
+  for (QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
+    if (!group->findChild<QCheckBox*>()) continue;
+    if (sample) sample->setMinimumHeight(group->sizeHint().height() + sample->sizeHint().height());
+    group->hide();
+  }
   if (dialog.exec() != QDialog::Accepted) return;
   gKarDisplay->SetFont(LogFontFromFont(dialog.selectedFont(), control->logicalDpiY()));
   UpdatePrefs();

@@ -31,6 +31,13 @@ KaraokeDialog::KaraokeDialog() {
   move(client.topLeft());
 }
 
+void KaraokeDialog::ShowInFront() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+}
+
 void KaraokeDialog::closeEvent(QCloseEvent* event) {
   event->ignore();
   hide();

@@ -12,6 +12,8 @@ class KaraokeDialog : public QWidget {
 
   /// The lyrics control (id 104); owned by the window.
   QTextEdit* LyricsControl() const { return mLyrics; }
+  /// Shows the window, restored if minimised, above the others and active.
+  void ShowInFront();
   /// Makes the lyrics control fill a client area of the given size.
   void AdjustKarSize(int width, int height);
 

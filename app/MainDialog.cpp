@@ -3,8 +3,10 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QSlider>
@@ -14,6 +16,8 @@
 #include "app/DialogUnits.h"
 #include "app/FileDrop.h"
 #include "app/KaraokeDialog.h"
+#include "app/PathLine.h"
+#include "app/RecentSongs.h"
 #include "app/ShellGlobals.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "platform/VyrError.h"
@@ -22,6 +26,8 @@ namespace {
 
 constexpr int kPlay = 101, kStop = 102, kLine = 103, kPause = 105, kSlider = 106;
 constexpr int kOpen = 201, kAbout = 203, kKaraoke = 204, kFont = 205;
+
+const QString kTitle = QStringLiteral("Tovel's MIDI Player");
 
 QString ControlName(int id) { return QStringLiteral("ctl%1").arg(id); }
 
@@ -47,7 +53,7 @@ constexpr ButtonLayout kTransportButtons[] = {
 }  // namespace
 
 MainDialog::MainDialog() {
-  setWindowTitle(QStringLiteral("Tovel's MIDI Player"));
+  setWindowTitle(kTitle);
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setAcceptDrops(true);
@@ -65,15 +71,23 @@ MainDialog::MainDialog() {
     b->setObjectName(ControlName(layout.id));
     b->setGeometry(DluToPixels(units, layout.x, layout.y, layout.w, layout.h));
     connect(b, &QPushButton::clicked, this, [this, id = layout.id] { Command(id); });
+    return b;
   };
 
   frame(202, 44, 2, 174, 20);
-  button(kLeftButtons[0]);
-  mLine = new QLabel(QStringLiteral("(no song)"), this);
+  QPushButton* open = button(kLeftButtons[0]);
+  open->setToolTip(QStringLiteral("Open a song (right click: recent songs)"));
+  open->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(open, &QWidget::customContextMenuRequested, this, [open](const QPoint& at) {
+    QMenu* menu = RecentSongsMenu(open);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(open->mapToGlobal(at));
+  });
+  mLine = new PathLine(this);
   mLine->setObjectName(ControlName(kLine));
-  mLine->setTextFormat(Qt::PlainText);  // a path is never taken for markup
   mLine->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   mLine->setGeometry(DluToPixels(units, 50, 6, 160, 9));
+  mLine->SetFullText(QStringLiteral("(no song)"));
   for (int i = 1; i < 4; ++i) button(kLeftButtons[i]);
   frame(206, 44, 24, 174, 46);
   for (const ButtonLayout& layout : kTransportButtons) button(layout);
@@ -82,6 +96,15 @@ MainDialog::MainDialog() {
   mSlider->setObjectName(ControlName(kSlider));
   mSlider->setRange(0, 0);
   mSlider->setGeometry(DluToPixels(units, 79, 47, 100, 21));
+  auto clock = [&](const char* name, int x, Qt::Alignment side) {
+    auto* label = new QLabel(this);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(side | Qt::AlignVCenter);
+    label->setGeometry(DluToPixels(units, x, 50, 30, 14));
+    return label;
+  };
+  mElapsed = clock("elapsed", 47, Qt::AlignRight);
+  mTotal = clock("total", 181, Qt::AlignLeft);
   // Dragging the thumb holds the updates; its release moves playback there.
   connect(mSlider, &QSlider::sliderPressed, this, [] { gUpdateProgress = false; });
   connect(mSlider, &QSlider::sliderMoved, this, [](int) { gUpdateProgress = false; });
@@ -97,9 +120,20 @@ MainDialog::MainDialog() {
   move(client.topLeft());
 }
 
-void MainDialog::SetLine(const QString& text) { mLine->setText(text); }
+void MainDialog::SetLine(const QString& text) {
+  mLine->SetFullText(text);
+  setWindowTitle(kTitle);
+}
 
-QString MainDialog::Line() const { return mLine->text(); }
+void MainDialog::SetSongPath(const QString& path) {
+  // A new song may take the old one's address: its times are made afresh.
+  mTimesSong = nullptr;
+  mTimes = SongTimes(nullptr);
+  mLine->SetFullText(path, path);
+  setWindowTitle(QStringLiteral("%1 \u2014 %2").arg(QFileInfo(path).fileName(), kTitle));
+}
+
+QString MainDialog::Line() const { return mLine->FullText(); }
 
 QWidget* MainDialog::Control(int id) const { return findChild<QWidget*>(ControlName(id)); }
 
@@ -112,11 +146,16 @@ void MainDialog::Command(int id) {
     case kFont: DoFontDialog(); break;
     case kAbout: DoAboutDialog(); break;
     case kKaraoke:
-      if (gKaraokeDialog) gKaraokeDialog->show();
+      if (gKaraokeDialog) gKaraokeDialog->ShowInFront();
       break;
     default: break;
   }
   AdjustButtons();
+}
+
+void MainDialog::ListenToMessage(int32_t inMessage, void*) {
+  if (inMessage == msg_PlayerStateChanged)
+    QMetaObject::invokeMethod(this, [] { AdjustButtons(); }, Qt::QueuedConnection);
 }
 
 void MainDialog::closeEvent(QCloseEvent* event) {
@@ -154,6 +193,17 @@ void MainDialog::ShowProgress() {
   }
   mSlider->setMaximum(mLength);
   mSlider->setValue(mPosition);
+  ShowTimes();
+}
+
+void MainDialog::ShowTimes() {
+  if (MIDIPlayer_GetSong() != mTimesSong) {
+    mTimesSong = MIDIPlayer_GetSong();
+    mTimes = SongTimes(mTimesSong);
+  }
+  const bool none = mLength <= 0;
+  mElapsed->setText(none ? QString() : MinutesSeconds(mTimes.MsAt(mPosition)));
+  mTotal->setText(none ? QString() : MinutesSeconds(mTimes.MsAt(mLength)));
 }
 
 void AdjustButtons() {
@@ -162,10 +212,10 @@ void AdjustButtons() {
   auto* stop = qobject_cast<QPushButton*>(gMainDialog->Control(kStop));
   auto* pause = qobject_cast<QPushButton*>(gMainDialog->Control(kPause));
   if (!play || !stop || !pause) throw VyrError(kErrNilPointer);
-  const bool hasSong = MIDIPlayer_GetSong() != nullptr;
+  const bool playable = MIDIPlayer_SongPlayable() != 0;
   const bool playing = MIDIPlayer_Playing() != 0;
   const bool paused = MIDIPlayer_Paused() != 0;
-  play->setEnabled(hasSong && !playing);
+  play->setEnabled(playable && !playing);
   stop->setEnabled(playing);
   pause->setEnabled(playing);
   pause->setText(paused ? QStringLiteral("Continue") : QStringLiteral("Pause"));

@@ -7,17 +7,26 @@
 
 #include <QWidget>
 
+#include "app/SongTimes.h"
+#include "platform/LBroadcaster.h"
+
+class IndSong;
+class PathLine;
 class QLabel;
 class QSlider;
 
-class MainDialog : public QWidget {
+class MainDialog : public QWidget, public LListener {
  public:
   /// Builds the window from its layout in dialog units; not shown yet.
   MainDialog();
 
   /// Shows text, as plain text, on line 103.
   void SetLine(const QString& text);
-  /// The text of line 103.
+  /// Shows the song's path on line 103, its start dropped when the path is
+  /// too long, the whole path as the line's tooltip; the window title names
+  /// the file ("always.mid — Tovel's MIDI Player").
+  void SetSongPath(const QString& path);
+  /// The text of line 103, whole.
   QString Line() const;
 
   /// Takes a new position and length for the slider from any thread. The
@@ -30,6 +39,11 @@ class MainDialog : public QWidget {
   /// The control with the given id, or nil.
   QWidget* Control(int id) const;
 
+  /// A change of the engine's state (a song's own end on the background
+  /// thread, a seek that resumes a pause) brings the buttons up to date on
+  /// this window's thread. Never waits.
+  void ListenToMessage(int32_t inMessage, void* ioParam) override;
+
  protected:
   /// Closing asks the program to end (the window stays until shutdown).
   void closeEvent(QCloseEvent* event) override;
@@ -39,16 +53,22 @@ class MainDialog : public QWidget {
  private:
   void Command(int id);
   void ShowProgress();
+  void ShowTimes();
 
-  QLabel* mLine;
+  PathLine* mLine;
   QSlider* mSlider;
+  QLabel* mElapsed;
+  QLabel* mTotal;
+  // Times of the song on the slider, remade when the song changes.
+  const IndSong* mTimesSong = nullptr;
+  SongTimes mTimes{nullptr};
   std::atomic<bool> mProgressQueued{false};
   std::atomic<int32_t> mPosition{0};
   std::atomic<int32_t> mLength{0};
   std::atomic<bool> mSliderShowsLatest{false};  // false: the next values are queued
 };
 
-/// Play enabled exactly with a song that is not playing, Stop and Pause exactly
+/// Play enabled exactly with a playable song that is not playing, Stop and Pause exactly
 /// while playing (paused too); Pause reads "Continue" while paused. Nothing
 /// before both windows exist; 'nilP' when a button is missing.
 void AdjustButtons();

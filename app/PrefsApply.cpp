@@ -1,11 +1,25 @@
 #include "app/PrefsApply.h"
 
+#include <cstring>
+
+#include <QTextEdit>
 #include <QWidget>
 
 #include "app/KaraokeDialog.h"
+#include "app/MainDialog.h"
 #include "app/PrefsStore.h"
 #include "app/ShellGlobals.h"
+#include "app/ScreenFit.h"
 #include "karaoke/CWinKar.h"
+#include "karaoke/LogFontQt.h"
+
+namespace {
+// Room a window manager's title bar and borders take, in pixels.
+constexpr int kFrameRoom = 24;
+// Lyrics read across a room, where the dialog font would be 8 or 9 points.
+constexpr int kFirstRunPointSize = 28;
+constexpr LOGFONTA kNoFont{};
+}  // namespace
 
 WINDOWPLACEMENT PlacementOf(const QWidget* w) {
   WINDOWPLACEMENT p{};
@@ -22,7 +36,9 @@ WINDOWPLACEMENT PlacementOf(const QWidget* w) {
 void ApplyPlacement(QWidget* w, const WINDOWPLACEMENT& p) {
   if (p.length != kWindowPlacementLength) return;
   const RECT32& r = p.rcNormalPosition;
-  w->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  // A screen unplugged since, or a hand-edited record: never off every screen.
+  const QRect wanted(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  w->setGeometry(ClampToArea(wanted, AvailableAreaFor(wanted)));
   if (p.showCmd == kShowMinimized) w->showMinimized();
   else if (p.showCmd == kShowMaximized) w->showMaximized();
   else w->showNormal();
@@ -33,7 +49,27 @@ void UpdatePrefs() {
   if (gKarDisplay) gVYRPrefs.karFont = gKarDisplay->GetFont();
 }
 
+void PlaceBeside(QWidget* w, const QWidget* other) {
+  // Before a window manager has framed it, a window's frame is its client
+  // rectangle: leave room for a title bar and borders all the same.
+  const QRect avoid = other->frameGeometry().adjusted(-kFrameRoom, -2 * kFrameRoom, kFrameRoom, kFrameRoom);
+  w->setGeometry(BesideRect(w->size(), avoid, AvailableAreaFor(other->frameGeometry()), kFrameRoom));
+}
+
+LOGFONTA FirstRunFont(const QWidget* control) {
+  QFont readable = control->font();
+  readable.setPointSize(kFirstRunPointSize);
+  return LogFontFromFont(readable, control->logicalDpiY());
+}
+
 void ApplyPrefs() {
-  if (gKaraokeDialog) ApplyPlacement(gKaraokeDialog, gVYRPrefs.karPlac);
-  if (gKarDisplay) gKarDisplay->SetFont(gVYRPrefs.karFont);
+  if (gKaraokeDialog) {
+    if (gVYRPrefs.karPlac.length == kWindowPlacementLength) ApplyPlacement(gKaraokeDialog, gVYRPrefs.karPlac);
+    else if (gMainDialog) PlaceBeside(gKaraokeDialog, gMainDialog);
+  }
+  if (gKarDisplay) {
+    const bool none = std::memcmp(&gVYRPrefs.karFont, &kNoFont, sizeof kNoFont) == 0;
+    gKarDisplay->SetFont(none && gKaraokeDialog ? FirstRunFont(gKaraokeDialog->LyricsControl())
+                                                : gVYRPrefs.karFont);
+  }
 }

@@ -76,6 +76,8 @@ void CreateShell() {
   gMainDialog = new MainDialog;
   gMainDialog->setWindowIcon(LoadIcon800());
   gMainDialog->show();
+  // The buttons follow every change of state, also those made by the engine.
+  MIDIPlayer_AddListener(gMainDialog);
 
   QTextEdit* lyrics = gKaraokeDialog->findChild<QTextEdit*>(QStringLiteral("ctl104"));
   if (!lyrics) throw VyrError(kErrNilPointer);

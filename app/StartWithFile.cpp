@@ -9,8 +9,10 @@
 #include <stdexcept>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "app/MainDialog.h"
+#include "app/RecentSongs.h"
 #include "app/ShellGlobals.h"
 #include "app/UserMessage.h"
 #include "engine/MIDIPlayerEngine.h"
@@ -63,7 +65,8 @@ void OpenAndPlay(const char* path) {
   delete old;
 
   const QString shownPath = QFile::decodeName(path);
-  if (gMainDialog) gMainDialog->SetLine(shownPath);
+  if (gMainDialog) gMainDialog->SetSongPath(shownPath);
+  RememberSong(QFileInfo(shownPath).absoluteFilePath());
   KarTitles titles;
   if (gKarEngine) gKarEngine->Preload(song.get(), titles);
   // Handed over before binding: should binding raise, the engine is never left

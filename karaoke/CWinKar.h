@@ -10,6 +10,7 @@
 #include "karaoke/LogFont.h"
 
 class QTextEdit;
+class QVariantAnimation;
 
 class CWinKar : public KarDisplay {
  public:
@@ -22,17 +23,26 @@ class CWinKar : public KarDisplay {
   CWinKar(const CWinKar&) = delete;
   CWinKar& operator=(const CWinKar&) = delete;
 
-  void ClearText() override;
-  void SetText(const char* textP, int32_t textLen) override;
+  // A call whose stamp is no longer current when it runs on the control's
+  // thread changes nothing.
+  void ClearText(const KarStamp& stamp) override;
+  void SetText(const KarStamp& stamp, const char* textP, int32_t textLen) override;
   Handle GetTextHandle() override;
   /// Positions count bytes of the text last set; the bytes of one character
   /// (UTF-8) and the two bytes of a CR LF are coloured together. Positions
   /// outside the text are brought to its bounds.
-  void HiliteText(int16_t startSel, int16_t endSel) override;
-  /// Nothing to do: the whole paragraph is always in view.
-  void ShowHilitedText() override;
+  void HiliteText(const KarStamp& stamp, int16_t startSel, int16_t endSel) override;
+  /// Scrolls, smoothly, so that the line of the last highlight is in view with
+  /// the line after it below, when both fit; nothing when they are in view.
+  void ShowHilitedText(const KarStamp& stamp) override;
   /// Nothing to do: this display shows no beat.
-  void SetBeat(int32_t b) override;
+  void SetBeat(const KarStamp& stamp, int32_t b) override;
+
+  // The same, unstamped: for callers on the control's thread.
+  void ClearText() { ClearText(KarStamp{}); }
+  void SetText(const char* textP, int32_t textLen) { SetText(KarStamp{}, textP, textLen); }
+  void HiliteText(int16_t startSel, int16_t endSel) { HiliteText(KarStamp{}, startSel, endSel); }
+  void ShowHilitedText() { ShowHilitedText(KarStamp{}); }
 
   /// Keeps theFont as the current description and gives the control the font
   /// it describes; a description that makes no font is kept all the same,
@@ -46,10 +56,15 @@ class CWinKar : public KarDisplay {
   static constexpr QColor kHiliteColor{255, 255, 0};
 
  private:
-  void RunOnControlThread(const std::function<void()>& f);
+  void RunOnControlThread(const KarStamp& stamp, const std::function<void()>& f);
   void ClearOnControlThread();
+  void ScrollToHilite();
 
   QTextEdit* mControl;
+  QVariantAnimation* mScroll;  // owned by the control
+  // Document positions of the last highlight; -1 while there is none.
+  int mHiliteFirst = -1;
+  int mHilitePast = -1;
   Handle mTextH;  // the bytes last set
   LOGFONTA mFont{};
   // Byte-to-position map of the text on display; empty while nothing is shown.

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "karaoke/KarDisplay.h"
 #include "karaoke/KarLyrics.h"
@@ -40,30 +42,50 @@ class KarEngine : public LListener {
   void Flush();
 
   /// The lyrics text of the loaded song: LF turned into CR, no terminator.
+  /// Read it on the thread that loads songs, while nothing plays.
   const UHandle& GetText() const { return mTextH; }
   /// Paragraph start of the paragraph on display.
-  int16_t GetTextPos() const { return mTextPos; }
+  int16_t GetTextPos();
 
  private:
-  void DisplayParagraph0(int32_t startPos);
-  void DisplayParagraph1(int32_t startPos);
-  void MoveHilite(int32_t left, int32_t right);
-  void ProcessEvent(int32_t textLen, const unsigned char* textP);
-  void ShowText(const UHandle& text);
+  // What one step decided to show, drawn once the lock is released: the
+  // display may wait for the user-interface thread, which may be waiting for
+  // the lock to load a song.
+  struct Drawing {
+    enum class Kind { kClear, kSet, kHilite };
+    struct Op {
+      Kind kind;
+      std::string text;  // kSet
+      int16_t start = 0, end = 0;  // kHilite
+    };
+    KarStamp stamp;
+    std::vector<Op> ops;
+  };
 
+  void ClearLocked(Drawing& d);
+  void ResetLocked(Drawing& d);
+  void DisplayParagraph0(int32_t startPos, Drawing& d);
+  void DisplayParagraph1(int32_t startPos, Drawing& d);
+  void MoveHilite(int32_t left, int32_t right, Drawing& d);
+  void ProcessEvent(int32_t textLen, const unsigned char* textP, Drawing& d);
+  void ShowText(const UHandle& text, Drawing& d);
+  void ShowNothing(Drawing& d);
+  /// Moves the generation on: calls still in flight for the old one are dropped.
+  void NextGeneration(Drawing& d);
+  void Draw(const Drawing& d);
+
+  // Guards every field below: Preload and Reset rewrite them on the transport
+  // thread while the background thread flushes. Never held across a display call.
+  std::mutex mLock;
   IndSong* mCurSongRef = nullptr;  // not owned
   int16_t mFileFormat = -1;
   UHandle mTextH;  // the lyrics text
-  // Paragraph start on display. Written by Reset on the transport thread while
-  // the background thread may be flushing.
-  std::atomic<int16_t> mTextPos{0};
+  int16_t mTextPos = 0;  // paragraph start on display
   KarTitles mTitles;
-  KarDisplay* mDisplay = nullptr;  // not owned
-  // The text last handed to the display, which highlights are mapped on. A
-  // transport operation may reset the display while the background thread is
-  // mapping a highlight: the display's own copy could be replaced under the
-  // reader, this one is read and replaced under its lock only. The lock is
-  // never held across a display call, which may wait for the user interface.
-  std::mutex mShownLock;
+  // The text last handed to the display, which highlights are mapped on.
   UHandle mShownText;
+  // Counts song changes and resets; display calls carry it.
+  std::atomic<uint32_t> mGeneration{0};
+
+  KarDisplay* mDisplay = nullptr;  // not owned; set once before playback
 };

@@ -1,14 +1,18 @@
 // The windows' controls as a user works them: the position slider, the
 // karaoke window, and the About, Open and Font dialogs (answered by a timer
 // that finds the modal dialog, as a user would answer it).
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QSlider>
 #include <QTextEdit>
 #include <QTimer>
 
 #include "app/PrefsStore.h"
+#include "app/RecentSongs.h"
 #include "karaoke/CWinKar.h"
 #include "karaoke/LogFontQt.h"
 #include "tests/app/ShellFixture.h"
@@ -88,6 +92,19 @@ TEST_F(ShellTest, ClosingTheKaraokeWindowHidesItAndTheKaraokeButtonShowsItAgain)
   EXPECT_EQ(gKaraokeDialog->LyricsControl()->toPlainText(), lyrics);
 }
 
+TEST_F(ShellTest, TheKaraokeButtonBringsTheWindowForwardFromBehindOrMinimised) {
+  for (const bool minimised : {false, true}) {
+    SCOPED_TRACE(minimised ? "minimised" : "behind the main window");
+    if (minimised) gKaraokeDialog->showMinimized();
+    gMainDialog->activateWindow();
+    ASSERT_TRUE(ServeUntil([] { return QApplication::activeWindow() == gMainDialog; }));
+    Button(204)->click();
+    EXPECT_TRUE(ServeUntil([] { return QApplication::activeWindow() == gKaraokeDialog; }));
+    EXPECT_TRUE(gKaraokeDialog->isVisible());
+    EXPECT_FALSE(gKaraokeDialog->isMinimized());
+  }
+}
+
 TEST_F(ShellTest, TheLyricsControlFillsTheKaraokeWindowAtEverySize) {
   for (const QSize size : {QSize(300, 200), QSize(640, 480), QSize(120, 90)}) {
     gKaraokeDialog->resize(size);
@@ -135,6 +152,23 @@ TEST_F(ShellTest, CancellingTheOpenDialogChangesNothing) {
   EXPECT_TRUE(mMessages.empty());
 }
 
+TEST_F(ShellTest, TheFontDialogShowsItsSampleButNoEffects) {
+  int sampleHeight = 0, sampleTextHeight = 0;
+  bool effectsShown = true;
+  AnswerModal<QFontDialog>([&](QFontDialog* dialog) {
+    const auto* sample = dialog->findChild<QLineEdit*>("qt_fontDialog_sampleEdit");
+    ASSERT_NE(sample, nullptr);
+    sampleHeight = sample->height();
+    sampleTextHeight = sample->fontMetrics().height();
+    effectsShown = false;
+    for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) effectsShown |= box->isVisibleTo(dialog);
+    dialog->reject();
+  });
+  Button(205)->click();
+  EXPECT_FALSE(effectsShown);
+  EXPECT_GE(sampleHeight, sampleTextHeight) << "the sample line is cut";
+}
+
 TEST_F(ShellTest, AConfirmedFontIsShownAndStoredAtOnce) {
   QFont selected;
   AnswerModal<QFontDialog>([&](QFontDialog* dialog) {
@@ -170,4 +204,43 @@ TEST_F(ShellTest, AConfirmedFontIsShownAndStoredAtOnce) {
   EXPECT_EQ(offered.family(), selected.family());
   EXPECT_NEAR(offered.pointSizeF(), 20, 1);
   EXPECT_EQ(gKarDisplay->GetFont().lfHeight, expected.lfHeight);
+}
+
+TEST_F(ShellTest, ElapsedAndTotalTimeStandBesideTheSlider) {
+  auto* elapsed = qobject_cast<QLabel*>(gMainDialog->findChild<QLabel*>("elapsed"));
+  auto* total = qobject_cast<QLabel*>(gMainDialog->findChild<QLabel*>("total"));
+  ASSERT_TRUE(elapsed && total);
+  EXPECT_TRUE(total->text().isEmpty());
+  StartWithFile(WriteFile("long.mid", LongSong(60)).c_str());  // forty half-second beats
+  EXPECT_TRUE(ServeUntil([&] { return total->text() == "0:20"; })) << total->text().toStdString();
+  EXPECT_TRUE(elapsed->text().startsWith("0:0")) << elapsed->text().toStdString();
+  EXPECT_LT(elapsed->geometry().right(), Slider()->geometry().left());
+  EXPECT_GT(total->geometry().left(), Slider()->geometry().right());
+}
+
+TEST_F(ShellTest, RecentSongsAreRememberedAndTheOpenDialogStartsInTheLastFolder) {
+  const std::string first = WriteFile("first.mid", LongSong(60));
+  const std::string second = WriteFile("second.mid", LongSong(72));
+  StartWithFile(first.c_str());
+  StartWithFile(second.c_str());
+  StartWithFile(first.c_str());
+  EXPECT_EQ(RecentSongs(), QStringList({QString::fromStdString(first), QString::fromStdString(second)}));
+
+  QString startedIn;
+  AnswerModal<QFileDialog>([&](QFileDialog* dialog) {
+    startedIn = dialog->directory().absolutePath();
+    dialog->reject();
+  });
+  Button(201)->click();
+  EXPECT_EQ(startedIn.toStdString(), FileDir());
+
+  // The Open button's menu offers them, the latest first, and opens one.
+  std::unique_ptr<QMenu> menu(RecentSongsMenu(gMainDialog));
+  const QList<QAction*> items = menu->actions();
+  ASSERT_EQ(items.size(), 2);
+  EXPECT_EQ(items[0]->text(), "first.mid");
+  EXPECT_EQ(items[1]->text(), "second.mid");
+  items[1]->trigger();
+  EXPECT_EQ(Line(), second);
+  EXPECT_EQ(RecentSongs().first().toStdString(), second);
 }

@@ -1,4 +1,6 @@
 // Dialog units, the windows' layout built from them, and the command line.
+#include <filesystem>
+
 #include <QFrame>
 #include <QLabel>
 #include <QSlider>
@@ -87,5 +89,22 @@ TEST_F(ShellTest, ThePathOnLine103IsPlainText) {
   StartWithFile(path.c_str());
   auto* line = qobject_cast<QLabel*>(gMainDialog->Control(103));
   EXPECT_EQ(line->textFormat(), Qt::PlainText);
-  EXPECT_EQ(line->text().toStdString(), path);
+  EXPECT_EQ(line->toolTip().toStdString(), path);
+  EXPECT_EQ(gMainDialog->Line().toStdString(), path);
+}
+
+TEST_F(ShellTest, ALongPathShowsItsEndAndTheTitleNamesTheSong) {
+  const std::string source = WriteFile("source.mid", LongSong(60));
+  const std::string dir = FileDir() + "/" + std::string(120, 'd');
+  mkdir(dir.c_str(), 0700);
+  const std::string path = dir + "/always.mid";
+  std::filesystem::copy_file(source, path);
+  StartWithFile(path.c_str());
+  auto* line = qobject_cast<QLabel*>(gMainDialog->Control(103));
+  const QString shown = line->text();
+  EXPECT_TRUE(shown.endsWith("/always.mid")) << shown.toStdString();
+  EXPECT_TRUE(shown.startsWith(QChar(0x2026))) << shown.toStdString();  // an ellipsis where the start was
+  EXPECT_LE(line->fontMetrics().horizontalAdvance(shown), line->width());
+  EXPECT_EQ(line->toolTip().toStdString(), path);
+  EXPECT_EQ(gMainDialog->windowTitle(), QString::fromUtf8("always.mid \u2014 Tovel's MIDI Player"));
 }

@@ -2,6 +2,7 @@
 // road (StartWithFile), drops, a second song, and files that cannot be played.
 #include <QDropEvent>
 #include <QMimeData>
+#include <QSlider>
 #include <QTextEdit>
 #include <QUrl>
 
@@ -87,6 +88,28 @@ TEST_F(ShellTest, ButtonsFollowPlayPauseContinueAndStop) {
   EXPECT_TRUE(MIDIPlayer_Playing());
   ExpectButtons(false, true, true, "Pause");
   EXPECT_TRUE(mMessages.empty());
+}
+
+TEST_F(ShellTest, ButtonsFollowASeekThatResumesAPauseAndTheSongsOwnEnd) {
+  StartWithFile(WriteFile("long.mid", LongSong(60)).c_str());
+  Button(105)->click();
+  ExpectButtons(false, true, true, "Continue");
+  // The user drags the thumb while paused: playback runs on from there.
+  auto* slider = qobject_cast<QSlider*>(gMainDialog->Control(106));
+  slider->setSliderDown(true);
+  slider->setSliderPosition(slider->maximum() / 2);
+  slider->setSliderDown(false);
+  ASSERT_FALSE(MIDIPlayer_Paused());
+  EXPECT_TRUE(ServeUntil([] { return Buttons().pauseText == "Pause"; }));
+  ExpectButtons(false, true, true, "Pause");
+
+  // A song of a few notes ends by itself, stopped by the background thread.
+  StartWithFile(WriteFile("short.mid", smf::File(0, 96)
+                                           .Add(smf::Track().NoteOn(0, 0, 60, 100).NoteOff(24, 0, 60).End())
+                                           .ToBytes())
+                    .c_str());
+  EXPECT_TRUE(ServeUntil([] { return !MIDIPlayer_Playing() && Buttons().play; }));
+  ExpectButtons(true, false, false, "Pause");
 }
 
 TEST_F(ShellTest, AKaraokeFileShowsItsPathAndLyricsAndPlays) {
@@ -186,7 +209,7 @@ TEST_F(ShellTest, FilesThatCannotBePlayedAreToldAndOnlyReadableOnesReplaceTheSon
       EXPECT_NE(MIDIPlayer_GetSong(), nullptr);
       EXPECT_EQ(Line(), c.path);
       EXPECT_FALSE(MIDIPlayer_Playing());
-      ExpectButtons(true, false, false, "Pause");  // a song is there, if one that never starts
+      ExpectButtons(false, false, false, "Pause");  // a song is there, but one that cannot start
     } else {
       EXPECT_EQ(MIDIPlayer_GetSong(), old);
       EXPECT_EQ(Line(), playing);

@@ -17,11 +17,16 @@ QByteArray StoredValue() {
 }
 }  // namespace
 
-TEST_F(ShellTest, AFirstRunUsesTheTemplatePlacementAndStoresVersion2AtExit) {
+TEST_F(ShellTest, AFirstRunUsesTheTemplateSizeAndStoresVersion2AtExit) {
   ASSERT_TRUE(StoredValue().isEmpty()) << "this test process starts without settings";
   const DialogBaseUnits units = BaseUnitsOf(DialogFont());
   EXPECT_EQ(gKaraokeDialog->geometry().size(), DluToPixels(units, 60, 64, 204, 162).size());
   EXPECT_EQ(gVYRPrefs.version, 0);
+  // Beside the main window rather than under it, in letters read across a room.
+  EXPECT_FALSE(gKaraokeDialog->frameGeometry().intersects(gMainDialog->frameGeometry()));
+  const QTextEdit* lyrics = gKaraokeDialog->LyricsControl();
+  EXPECT_NEAR(lyrics->font().pixelSize(), 28.0 * lyrics->logicalDpiY() / 72, 1);
+  EXPECT_EQ(gKarDisplay->GetFont().lfHeight, -lyrics->font().pixelSize());
 
   StopShell();
   const QByteArray stored = StoredValue();

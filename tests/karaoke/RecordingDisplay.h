@@ -13,19 +13,19 @@ class RecordingDisplay : public KarDisplay {
   RecordingDisplay() : mTextH(NewHandle(0)) {}
   ~RecordingDisplay() { DisposeHandle(mTextH); }
 
-  void ClearText() override { Log("clear"); }
-  void SetText(const char* textP, int32_t textLen) override {
+  void ClearText(const KarStamp&) override { Log("clear"); }
+  void SetText(const KarStamp&, const char* textP, int32_t textLen) override {
     std::lock_guard lock(mLock);
     SetHandleSize(mTextH, textLen);
     BlockMoveData(textP, *mTextH, textLen);
     mCalls.push_back("set " + std::string(textP, size_t(textLen)));
   }
   Handle GetTextHandle() override { return mTextH; }
-  void HiliteText(int16_t startSel, int16_t endSel) override {
+  void HiliteText(const KarStamp&, int16_t startSel, int16_t endSel) override {
     Log("hilite " + std::to_string(startSel) + " " + std::to_string(endSel));
   }
-  void ShowHilitedText() override { Log("show"); }
-  void SetBeat(int32_t b) override { Log("beat " + std::to_string(b)); }
+  void ShowHilitedText(const KarStamp&) override { Log("show"); }
+  void SetBeat(const KarStamp&, int32_t b) override { Log("beat " + std::to_string(b)); }
 
   /// The calls since the last Take, "show" and "beat" left out unless asked for.
   std::vector<std::string> Take(bool all = false) {

@@ -1,0 +1,21 @@
+#include "app/PathLine.h"
+
+#include <QFontMetrics>
+#include <QResizeEvent>
+
+PathLine::PathLine(QWidget* parent) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);  // a path is never taken for markup
+}
+
+void PathLine::SetFullText(const QString& text, const QString& tip) {
+  mFull = text;
+  setToolTip(tip);
+  Elide();
+}
+
+void PathLine::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  Elide();
+}
+
+void PathLine::Elide() { setText(fontMetrics().elidedText(mFull, Qt::ElideLeft, contentsRect().width())); }

@@ -1,0 +1,47 @@
+#include "app/RecentSongs.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSettings>
+
+#include "app/StartWithFile.h"
+
+namespace {
+constexpr const char* kVyrKey = "TovelsMidiPlayer";
+constexpr const char* kRecentKey = "recentFiles";
+}  // namespace
+
+void RememberSong(const QString& path) {
+  QStringList list = RecentSongs();
+  list.removeAll(path);
+  list.prepend(path);
+  while (list.size() > kMaxRecentSongs) list.removeLast();
+  QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
+  store.setValue(kRecentKey, list);
+  store.sync();
+}
+
+QStringList RecentSongs() {
+  const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
+  return store.value(kRecentKey).toStringList().mid(0, kMaxRecentSongs);
+}
+
+QString LastSongFolder() {
+  const QStringList list = RecentSongs();
+  return list.isEmpty() ? QString() : QFileInfo(list.first()).absolutePath();
+}
+
+QMenu* RecentSongsMenu(QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  const QStringList list = RecentSongs();
+  if (list.isEmpty()) menu->addAction(QStringLiteral("(no recent songs)"))->setEnabled(false);
+  for (const QString& path : list) {
+    QAction* open = menu->addAction(QFileInfo(path).fileName());
+    open->setToolTip(path);
+    QObject::connect(open, &QAction::triggered, menu,
+                     [path] { StartWithFile(QFile::encodeName(path).constData()); });
+  }
+  menu->setToolTipsVisible(true);
+  return menu;
+}

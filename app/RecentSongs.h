@@ -1,0 +1,21 @@
+#pragma once
+// The songs opened lately, remembered between runs in the key "recentFiles"
+// beside the preferences record: the Open dialog starts in the folder of the
+// last one, and the Open button's menu (right click) offers them again.
+#include <QStringList>
+
+class QMenu;
+class QWidget;
+
+/// At most this many are kept, the latest first.
+constexpr int kMaxRecentSongs = 8;
+
+/// Puts path first in the list (once) and stores the list.
+void RememberSong(const QString& path);
+/// The stored list, the latest first.
+QStringList RecentSongs();
+/// The folder of the latest song; empty when none is remembered.
+QString LastSongFolder();
+/// A menu of the recent songs, each opening its file; one disabled entry when
+/// there are none. Owned by the caller.
+QMenu* RecentSongsMenu(QWidget* parent);

@@ -1,0 +1,135 @@
+// A display call decided for one song must not land on the next: the
+// background thread waits inside a call for the window's thread, which
+// meanwhile changes the song, stops or resets, then serves the waiting call.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <semaphore>
+#include <string>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QThread>
+
+#include "karaoke/CWinKar.h"
+#include "tests/karaoke/KarEngineFixture.h"
+#include "tests/karaoke/QtTestApp.h"
+
+namespace {
+
+// The real display, which tells the test when a call from another thread has
+// arrived; the call then waits for the window's thread like any other.
+class ArrivalDisplay : public KarDisplay {
+ public:
+  explicit ArrivalDisplay(CWinKar& real) : mReal(real) {}
+  void ClearText(const KarStamp& s) override { Arrive(), mReal.ClearText(s); }
+  void SetText(const KarStamp& s, const char* p, int32_t n) override { Arrive(), mReal.SetText(s, p, n); }
+  Handle GetTextHandle() override { return mReal.GetTextHandle(); }
+  void HiliteText(const KarStamp& s, int16_t a, int16_t b) override { Arrive(), mReal.HiliteText(s, a, b); }
+  void ShowHilitedText(const KarStamp& s) override { Arrive(), mReal.ShowHilitedText(s); }
+  void SetBeat(const KarStamp& s, int32_t b) override { mReal.SetBeat(s, b); }
+
+  std::binary_semaphore arrived{0};
+
+ private:
+  void Arrive() {
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) arrived.release();
+  }
+  CWinKar& mReal;
+};
+
+// One mark per character: 'Y' yellow, 'g' anything else, '|' between lines.
+std::string Marks(QTextEdit& edit) {
+  std::string out;
+  QTextDocument* doc = edit.document();
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    if (b != doc->begin()) out += '|';
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QColor c = it.fragment().charFormat().foreground().color();
+      out += std::string(size_t(it.fragment().length()), c == CWinKar::kHiliteColor ? 'Y' : 'g');
+    }
+  }
+  return out;
+}
+
+class KarEngineStaleCallTest : public KarEngineFixture {
+ protected:
+  void SetUp() override {
+    QtTestApp();
+    KarEngineFixture::SetUp();
+    control = std::make_unique<QTextEdit>();
+    real = std::make_unique<CWinKar>(control.get());
+    arrival = std::make_unique<ArrivalDisplay>(*real);
+    kar->SetDisplay(arrival.get());
+  }
+
+  std::unique_ptr<QTextEdit> control;
+  std::unique_ptr<CWinKar> real;
+  std::unique_ptr<ArrivalDisplay> arrival;
+};
+
+const smf::Bytes kOldSong = kartest::Format1({"@KMIDI KARAOKE FILE", "@TOld title"}, kartest::kWorkedSyllables);
+const smf::Bytes kNewSong = kartest::Format1({"@KMIDI KARAOKE FILE", "@TNew title"}, {"Fresh", " words"});
+
+}  // namespace
+
+TEST_F(KarEngineStaleCallTest, CallsWaitingForTheWindowAreDroppedOnceTheSongMovedOn) {
+  struct Case {
+    const char* name;
+    std::function<void()> meanwhile;
+    QString shown;
+  };
+  const Case cases[] = {
+      {"stop", [] { MIDIPlayer_StopPlay(); }, "\nOld title\n"},
+      {"song removed", [] { MIDIPlayer_SetSong(nullptr); }, "\nOld title\n"},
+      {"new song",
+       [this] {
+         MIDIPlayer_SetSong(nullptr);
+         Open(kNewSong);
+         MIDIPlayer_StartPlay();
+       },
+       "\nNew title\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IndSong* song = Open(kOldSong);
+    MIDIPlayer_StartPlay();
+    ASSERT_EQ(control->toPlainText(), QString("\nOld title\n"));
+    // The fourth syllable opens the second paragraph: the background thread
+    // will show it, then highlight "Next".
+    Queue(song, 3);
+    std::atomic<bool> done{false};
+    std::thread background([&] {
+      kar->Flush();
+      done = true;
+    });
+    arrival->arrived.acquire();  // the paragraph is on its way to the window
+    c.meanwhile();
+    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    background.join();
+
+    EXPECT_EQ(control->toPlainText().toStdString(), c.shown.toStdString());
+    EXPECT_EQ(Marks(*control).find('Y'), std::string::npos) << Marks(*control);
+    MIDIPlayer_SetSong(nullptr);
+  }
+}
+
+TEST_F(KarEngineStaleCallTest, CallsOfTheCurrentSongAreDrawn) {
+  IndSong* song = Open(kOldSong);
+  MIDIPlayer_StartPlay();
+  Queue(song, 3);
+  std::atomic<bool> done{false};
+  std::thread background([&] {
+    kar->Flush();
+    done = true;
+  });
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  background.join();
+  EXPECT_EQ(control->toPlainText(), QString("\nNext line\n"));
+  EXPECT_EQ(Marks(*control), "|YYYYggggg|");
+}
