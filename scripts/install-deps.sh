@@ -1,11 +1,23 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the fuzzer need, in one
 # command: installing jackd2 after librtmidi-dev in a second command removes it.
+# When every package is installed already it does nothing, so a second run
+# starts at once and works offline.
 set -euo pipefail
+packages=(
+  cmake ninja-build g++ pkg-config qt6-base-dev libfluidsynth-dev timgm6mb-soundfont
+  librtmidi-dev libasound2-dev jackd2 libjack-jackd2-dev libgtest-dev xvfb xauth libx11-dev
+  clang libclang-rt-14-dev
+)
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
+  [ "$status" = "installed" ] || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 $SUDO apt-get update -q
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends \
-  cmake ninja-build g++ pkg-config qt6-base-dev libfluidsynth-dev timgm6mb-soundfont \
-  librtmidi-dev libasound2-dev jackd2 libjack-jackd2-dev libgtest-dev xvfb xauth libx11-dev \
-  clang libclang-rt-14-dev
+# All of them, not only the missing ones, so that apt never removes one to fit another.
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${packages[@]}"

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QDir>
+#include <QFile>
 #include <QSettings>
-#include <cstdlib>
 #include <cstring>
 
 #include "app/PrefsStore.h"
+#include "tests/support/PrivateDir.h"
 
 namespace {
 
@@ -24,14 +24,11 @@ VYRPrefs SamplePrefs() {
   return p;
 }
 
-// The settings folder is set before the first QSettings is made, so every test
-// of this binary shares one empty folder; each test clears the value itself.
+// The settings folder is private to this test process and set before the
+// first QSettings is made; each test clears the value itself.
 class PrefsStoreTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    QDir(VYR_TEST_CONFIG_DIR).removeRecursively();
-    setenv("XDG_CONFIG_HOME", VYR_TEST_CONFIG_DIR, 1);
-  }
+  static void SetUpTestSuite() { UsePrivateConfigDir(); }
   void SetUp() override { Settings().remove("vyrmain"); }
   static QSettings& Settings() {
     static QSettings s(QSettings::NativeFormat, QSettings::UserScope, "TovelsMidiPlayer");
@@ -85,7 +82,7 @@ TEST_F(PrefsStoreTest, FirstRunIsAllZeroAndSaveWritesVersion2) {
   const QByteArray stored = Settings().value("vyrmain").toByteArray();
   ASSERT_EQ(stored.size(), 108);
   EXPECT_EQ(stored[0], 2);
-  EXPECT_TRUE(QFile::exists(QString(VYR_TEST_CONFIG_DIR) + "/TovelsMidiPlayer.conf"));
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(UsePrivateConfigDir()) + "/TovelsMidiPlayer.conf"));
 }
 
 TEST_F(PrefsStoreTest, BadValuesAreIgnoredThenOverwritten) {
