@@ -18,7 +18,11 @@ TEST(ChannelSummary, ChannelsInOrderWithTheirTrackNameAndEarliestProgram) {
                                              .Program(5, 0, 73)
                                              .Program(5, 0, 74)
                                              .End())
-                                    .Add(smf::Track().Text(0, 0x03, "Drums").NoteOn(0, 9, 36, 90).Controller(0, 15, 7, 100).End())
+                                    .Add(smf::Track()
+                                             .Text(0, 0x03, "Drums")
+                                             .NoteOn(0, 9, 36, 90)
+                                             .Controller(0, 15, 7, 100)
+                                             .End())
                                     .ToBytes());
   const std::vector<ChannelUse> used = ChannelsUsed(*loaded.song);
   ASSERT_EQ(used.size(), 4u);

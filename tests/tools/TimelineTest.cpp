@@ -96,7 +96,12 @@ TEST(VyrinfoTimeline, ASongPlaysAtItsExactTimesFromResetToStop) {
 
 TEST(VyrinfoTimeline, KeyAndTempoActAsThePlayersControls) {
   const TempFile file(smf::File(0, 480)
-                          .Add(smf::Track().NoteOn(0, 0, 60, 100).NoteOn(0, 9, 36, 90).NoteOff(480, 0, 60).NoteOff(0, 9, 36).End())
+                          .Add(smf::Track()
+                                   .NoteOn(0, 0, 60, 100)
+                                   .NoteOn(0, 9, 36, 90)
+                                   .NoteOff(480, 0, 60)
+                                   .NoteOff(0, 9, 36)
+                                   .End())
                           .ToBytes());
   struct Case {
     std::vector<std::string> options;
