@@ -103,10 +103,14 @@ void ChannelsWindow::Rebuild() {
   auto place = [&](QWidget* w, const Column& c, int line) {
     w->setGeometry(DluToPixels(units, c.x, kTop + line * kLine, c.w, kLine - 2));
   };
+  // A text too long for its column ends in an ellipsis; the tooltip has it whole.
   auto text = [&](const QString& s, const Column& c, int line) {
-    auto* l = new QLabel(s, mTable);
+    auto* l = new QLabel(mTable);
     l->setTextFormat(Qt::PlainText);
     place(l, c, line);
+    const QString shown = l->fontMetrics().elidedText(s, Qt::ElideRight, l->width());
+    l->setText(shown);
+    if (shown != s) l->setToolTip(s);
     return l;
   };
   for (const Column& c : {kChannelCol, kTrackCol, kInstrumentCol, kMuteCol, kSoloCol})
@@ -118,7 +122,6 @@ void ChannelsWindow::Rebuild() {
     text(QString::number(ch + 1), kChannelCol, line)->setObjectName(QStringLiteral("channel%1").arg(ch));
     QLabel* track = text(DecodeText(use.trackName.data(), int32_t(use.trackName.size())), kTrackCol, line);
     track->setObjectName(QStringLiteral("track%1").arg(ch));
-    track->setToolTip(track->text());
     text(InstrumentName(use), kInstrumentCol, line)->setObjectName(QStringLiteral("instrument%1").arg(ch));
     auto* mute = new QCheckBox(mTable);
     mute->setObjectName(QStringLiteral("mute%1").arg(ch));
