@@ -2,6 +2,7 @@
 // The preferences record and the karaoke window: its placement and font are
 // taken into the record and given back from it.
 #include "app/WindowPlacement.h"
+#include "karaoke/LogFont.h"
 
 class QWidget;
 
@@ -16,6 +17,9 @@ void ApplyPlacement(QWidget* w, const WINDOWPLACEMENT& p);
 /// Moves w, keeping its size, to where it does not cover other (its frame
 /// included), on other's screen.
 void PlaceBeside(QWidget* w, const QWidget* other);
+
+/// The lyrics font of a first run: control's font at 28 points.
+LOGFONTA FirstRunFont(const QWidget* control);
 
 /// The karaoke window's placement and the karaoke display's font into gVYRPrefs.
 void UpdatePrefs();

@@ -21,6 +21,7 @@
 #include "app/OutputChoice.h"
 #include "app/PrefsApply.h"
 #include "app/PrefsStore.h"
+#include "app/QuitSignals.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellSettings.h"
 #include "app/Shortcuts.h"
@@ -150,6 +151,7 @@ int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
   QApplication app(argc, argv);  // takes its own options out of argc and argv
   QGuiApplication::setDesktopFileName(QStringLiteral("vyrplayer"));
   app.setQuitOnLastWindowClosed(false);  // the quit handshake decides when to end
+  WatchQuitSignals();
   const std::string path = CommandLinePath(argc, argv);
   try {
     LoadVYRPrefs();

@@ -33,6 +33,9 @@ CWinKar::CWinKar(QTextEdit* theControl) : mControl(theControl), mTextH(NewHandle
   // Read-only rather than disabled: a disabled control greys the colours.
   mControl->setReadOnly(true);
   mControl->setTextInteractionFlags(Qt::NoTextInteraction);
+  // The display scrolls to the words being sung; a scroll bar would only
+  // cover them.
+  mControl->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ClearText();
 }
 

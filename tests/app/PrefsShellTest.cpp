@@ -1,10 +1,14 @@
 // Preferences through start-up and shutdown: a first run, and the karaoke
-// window's font and placement kept across a restart.
+// window's font and placement kept across a restart, and a shutdown asked
+// for by a signal.
+#include <signal.h>
+
 #include <QSettings>
 #include <QTextEdit>
 
 #include "app/DialogUnits.h"
 #include "app/PrefsApply.h"
+#include "app/QuitSignals.h"
 #include "karaoke/CWinKar.h"
 #include "tests/app/ShellFixture.h"
 
@@ -90,5 +94,46 @@ TEST_F(ShellTest, ClosingTheMainWindowEndsTheBackgroundThreadBeforeShutdown) {
   EXPECT_EQ(gMainDialog, nullptr);
   EXPECT_EQ(gKarEngine, nullptr);
   EXPECT_EQ(mDevicesDestroyed, 1);
+  EXPECT_EQ(StoredValue().size(), 108);
+}
+
+namespace {
+// Keeps what it was sent beyond its own end, which comes with the shutdown.
+class KeptLogDevice : public RecordingDevice {
+ public:
+  explicit KeptLogDevice(std::vector<std::vector<uint8_t>>* kept) : mKept(kept) {}
+  ~KeptLogDevice() override { *mKept = Messages(); }
+
+ private:
+  std::vector<std::vector<uint8_t>>* mKept;
+};
+}  // namespace
+
+TEST_F(ShellTest, ATerminationSignalShutsDownAsClosingTheWindowDoes) {
+  std::vector<std::vector<uint8_t>> sent;
+  auto* device = new KeptLogDevice(&sent);  // the engine's from here on
+  InstallDevice(device, QStringLiteral("(Using std Win32 Midi)"));
+  WatchQuitSignals();
+  StartWithFile(WriteFile("long.mid", LongSong(60)).c_str());
+  auto struck = [](const std::vector<uint8_t>& m) { return m.size() == 3 && m[0] == 0x90 && m[2] > 0; };
+  ASSERT_TRUE(ServeUntil([&] {
+    for (const auto& m : device->Messages())
+      if (struck(m)) return true;
+    return false;
+  }));
+  raise(SIGTERM);
+  EXPECT_TRUE(ServeUntil([] { return gEndRequested.load(); }));
+  RunEventLoop();
+  ShutDownShell();
+
+  // The note struck was released, and the preferences were stored.
+  bool sounding = false, everStruck = false;
+  for (const auto& m : sent) {
+    if (m.size() != 3 || m[1] != 60) continue;
+    if (struck(m)) sounding = everStruck = true;
+    else if ((m[0] & 0xF0) == 0x80 || (m[0] & 0xF0) == 0x90) sounding = false;
+  }
+  EXPECT_TRUE(everStruck);
+  EXPECT_FALSE(sounding);
   EXPECT_EQ(StoredValue().size(), 108);
 }

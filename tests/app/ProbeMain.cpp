@@ -3,16 +3,19 @@
 // the user printed instead of shown, and on standard output what a test needs:
 //   line103: <text>    once the program runs (after the command-line file)
 //   nice: <n>          the process's nice value then
+//   pid: <n>           the process's id, for tests that signal it
 //   playing: <0|1>     VYR_PROBE_CLOSE_MS later, just before the main window is closed
 //   message: <text>    each message for the user
 //   exit: <code> threads: <n>   after VyrMain has returned
 // Built only into this test program, never into vyrplayer.
 #include <dirent.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include <QThreadPool>
 #include <QTimer>
 
 #include "app/MainDialog.h"
@@ -43,8 +46,13 @@ int main(int argc, char** argv) {
   const char* closeMs = std::getenv("VYR_PROBE_CLOSE_MS");
   const int closeAfter = closeMs ? std::atoi(closeMs) : 0;
   const int code = VyrMain(argc, argv, [closeAfter] {
+    // Qt keeps idle workers of its own pool (image conversions) for half a
+    // minute; they are Qt's, not the player's, and are let go at once here
+    // so that the count at the end is of the player's threads.
+    QThreadPool::globalInstance()->setExpiryTimeout(0);
     std::printf("line103: %s\n", gMainDialog->Line().toUtf8().constData());
     std::printf("nice: %d\n", getpriority(PRIO_PROCESS, 0));
+    std::printf("pid: %d\n", int(getpid()));
     std::fflush(stdout);
     QTimer::singleShot(closeAfter, [] {
       std::printf("playing: %d\n", int(MIDIPlayer_Playing()));

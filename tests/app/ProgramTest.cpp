@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -42,7 +44,9 @@ std::string NewDir() {
 
 /// Runs the program with args in the environment set up by the test, with a
 /// settings folder of its own; it closes its main window after closeMs.
-ProgramRun RunProgram(const std::string& args, const std::string& configDir, int closeMs, bool withPlugin) {
+/// onLine, when given, sees each line of output as it comes.
+ProgramRun RunProgram(const std::string& args, const std::string& configDir, int closeMs, bool withPlugin,
+                      const std::function<void(const std::string&)>& onLine = {}) {
   setenv("XDG_CONFIG_HOME", configDir.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("VYR_PROBE_CLOSE_MS", std::to_string(closeMs).c_str(), 1);
@@ -58,7 +62,10 @@ ProgramRun RunProgram(const std::string& args, const std::string& configDir, int
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[512];
-  while (fgets(buffer, sizeof buffer, pipe)) run.out += buffer;
+  while (fgets(buffer, sizeof buffer, pipe)) {
+    run.out += buffer;
+    if (onLine) onLine(buffer);
+  }
   const int status = pclose(pipe);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.err = ReadAll(errPath);
@@ -123,6 +130,31 @@ TEST_F(ProgramTest, AKaraokeFileIsHeardThroughThePlugin) {
   EXPECT_TRUE(Has(run.out, "playing: 1\n")) << run.out;
   EXPECT_EQ(run.exitCode, 1);
   RecordProperty("peak", std::to_string(ears.Peak()));
+}
+
+// A logout, kill or Ctrl-C ends the player as closing its window does.
+TEST_F(ProgramTest, AQuitSignalEndsTheProgramNormallyAndStoresThePreferences) {
+  const std::string demo = std::string(VYR_EXAMPLES_DIR) + "/demo.kar";
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    const std::string config = NewDir();
+    int pid = 0;
+    // The window would close itself only after a minute: the signal comes
+    // first, once the program plays and has said who it is.
+    const ProgramRun run = RunProgram("'" + demo + "'", config, 60000, false, [&](const std::string& line) {
+      if (line.rfind("pid: ", 0) != 0) return;
+      pid = std::atoi(line.c_str() + 5);
+      // Half a second into the song, as a user would end it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      if (pid > 0) kill(pid, sig);
+    });
+    ASSERT_GT(pid, 0) << run.out << run.err;
+    EXPECT_TRUE(Has(run.out, "exit: 1 threads: 1\n")) << run.out << run.err;
+    EXPECT_FALSE(Has(run.out, "playing:")) << "the window was closed, not signalled";
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string stored = ReadAll(config + "/TovelsMidiPlayer.conf");
+    EXPECT_TRUE(Has(stored, "vyrmain=\"@ByteArray(\\x2\\0\\0\\0")) << stored;
+  }
 }
 
 TEST_F(ProgramTest, AMissingCommandLineFileIsToldAndTheProgramRunsOn) {

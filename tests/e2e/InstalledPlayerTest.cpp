@@ -30,7 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kMainTitle = "Tovel's MIDI Player";
+// The main window names the song it plays.
+constexpr const char* kMainTitle = "demo.kar \u2014 Tovel's MIDI Player";
 constexpr const char* kKaraokeTitle = "VYR Karaoke";
 
 std::string ReadAll(const std::string& path) {
@@ -175,7 +176,8 @@ TEST_F(InstalledPlayerTest, TheDemoSongPlaysIsSungOnScreenAndTheProgramClosesLik
   const QRect next = first.lines.back();
   EXPECT_LE(first.sungBox.top() - first.lines.front().top(), 2) << "the top line is not the one sung";
   EXPECT_LT(first.sungBox.bottom(), next.top()) << "the next paragraph is sung";
-  EXPECT_EQ(first.sungBox.left(), first.TextLeft(first.sungBox.top(), first.sungBox.bottom()))
+  // (A glyph's faint smoothed edge may not read as yellow: a pixel or two.)
+  EXPECT_NEAR(first.sungBox.left(), first.TextLeft(first.sungBox.top(), first.sungBox.bottom()), 2)
       << "the line is not sung from its start";
 
   // The same paragraph drawn offscreen by the same display code.
@@ -208,4 +210,55 @@ TEST_F(InstalledPlayerTest, TheDemoSongPlaysIsSungOnScreenAndTheProgramClosesLik
   const QByteArray prefs = stored.value("vyrmain").toByteArray();
   ASSERT_EQ(prefs.size(), 108) << ReadAll(mConfig + "/TovelsMidiPlayer.conf");
   EXPECT_EQ(prefs.left(4), QByteArray("\x02\x00\x00\x00", 4)) << "version 2";
+}
+
+// A newcomer's first run on a desktop with a window manager: nobody moves a
+// window, and the words are there to read.
+TEST_F(InstalledPlayerTest, AFirstRunUnderAWindowManagerShowsTheLyricsUncovered) {
+  if (XvfbDisplay::FindOpenbox().empty()) GTEST_SKIP() << "openbox is not installed (Debian package openbox)";
+  Install();
+  if (HasFatalFailure()) return;
+  std::string why;
+  JackTestServer jack;
+  if (!jack.Start(&why)) GTEST_SKIP() << "no JACK server: " << why;
+  XvfbDisplay x;
+  if (!x.Start(mDir + "/xvfb.log", &why)) GTEST_SKIP() << "no X server: " << why;
+  ASSERT_TRUE(x.StartWindowManager(mDir + "/openbox.log", &why)) << why;
+
+  ChildProcess player;
+  const std::string log = mDir + "/vyrplayer.log";
+  ASSERT_TRUE(player.Start({mPrefix + "/bin/vyrplayer", VYR_EXAMPLES_DIR "/demo.kar"},
+                           {{"DISPLAY", x.Name()},
+                            {"QT_QPA_PLATFORM", "xcb"},
+                            {"XDG_CONFIG_HOME", mConfig},
+                            {"OMP_NUM_THREADS", "1"},
+                            {"LD_LIBRARY_PATH", std::nullopt}},
+                           log));
+  XvfbDisplay::Window main = 0, karaoke = 0;
+  ASSERT_TRUE(WaitFor(30000, [&] {
+    if (!main) main = x.FindWindow(kMainTitle);
+    if (!karaoke) karaoke = x.FindWindow(kKaraokeTitle);
+    return (main && karaoke) || !player.Running();
+  }) && player.Running()) << "the program did not show both windows\n" << ReadAll(log);
+
+  // As the screen shows it: the main window lies elsewhere, nothing covers the
+  // words, and the song's first syllables turn yellow.
+  QImage seen;
+  KaraokePicture picture;
+  const bool sung = WaitFor(15000, [&] {
+    seen = x.Grab(karaoke);
+    picture = KaraokePicture::Of(seen);
+    return picture.sungInk > 0 && picture.foreign == 0;
+  });
+  seen.save(QString::fromStdString(mDir + "/first-run.png"));  // kept when the test fails
+  EXPECT_TRUE(sung) << "the lyrics are covered or not sung (see " << mDir << "/first-run.png)";
+  EXPECT_GT(picture.text, 0) << "no syllable to sing shows";
+  ASSERT_FALSE(picture.lines.empty());
+  // Letters read across a room: a line of the 28-point font is some 30 pixels tall.
+  EXPECT_GE(picture.lines.front().height(), 24);
+
+  ASSERT_TRUE(x.RequestClose(main));
+  const std::optional<int> exitCode = player.Wait(20000);
+  ASSERT_TRUE(exitCode.has_value()) << "the program did not end\n" << ReadAll(log);
+  EXPECT_EQ(*exitCode, 1) << ReadAll(log);
 }

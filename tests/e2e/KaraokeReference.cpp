@@ -4,7 +4,7 @@
 #include <QTextEdit>
 
 #include "app/KaraokeDialog.h"
-#include "app/VYRPrefs.h"
+#include "app/PrefsApply.h"
 #include "karaoke/CWinKar.h"
 #include "karaoke/KarLyrics.h"
 #include "karaoke/KarParagraph.h"
@@ -40,7 +40,7 @@ QImage RenderFirstParagraph(const std::string& songPath, QSize size) {
   KaraokeDialog window;
   window.resize(size);
   CWinKar display(window.LyricsControl());
-  display.SetFont(ZeroVYRPrefs().karFont);
+  display.SetFont(FirstRunFont(window.LyricsControl()));
   display.SetText(reinterpret_cast<const char*>(*shown.mMacH), shown.mLength);
   return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }

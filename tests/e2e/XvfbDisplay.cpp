@@ -20,8 +20,45 @@ int Component(unsigned long pixel, unsigned long mask) {
 }  // namespace
 
 XvfbDisplay::~XvfbDisplay() {
+  mWindowManager.Stop();
   if (mDisplay) XCloseDisplay(mDisplay);
   mServer.Stop();
+}
+
+std::string XvfbDisplay::FindOpenbox() {
+  for (const char* path : {"/usr/bin/openbox", "/usr/local/bin/openbox"})
+    if (access(path, X_OK) == 0) return path;
+  return {};
+}
+
+bool XvfbDisplay::StartWindowManager(const std::string& logPath, std::string* why) {
+  const std::string openbox = FindOpenbox();
+  if (openbox.empty() || !mDisplay) {
+    *why = openbox.empty() ? "openbox is not installed" : "no X server";
+    return false;
+  }
+  if (!mWindowManager.Start({openbox, "--sm-disable"}, {{"DISPLAY", mName}}, logPath)) {
+    *why = "cannot run openbox";
+    return false;
+  }
+  // A window manager that runs announces itself on the root window.
+  const Atom check = XInternAtom(mDisplay, "_NET_SUPPORTING_WM_CHECK", False);
+  for (int attempt = 0; attempt < 400; ++attempt) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(mDisplay, DefaultRootWindow(mDisplay), check, 0, 1, False, AnyPropertyType,
+                                          &type, &format, &items, &after, &data) == Success &&
+                       items > 0;
+    if (data) XFree(data);
+    if (found) return true;
+    if (!mWindowManager.Running()) break;
+    usleep(50000);
+  }
+  *why = "openbox did not start (see " + logPath + ")";
+  mWindowManager.Stop();
+  return false;
 }
 
 std::string XvfbDisplay::FindXvfb() {
@@ -68,18 +105,43 @@ bool XvfbDisplay::Start(const std::string& logPath, std::string* why) {
 }
 
 XvfbDisplay::Window XvfbDisplay::FindWindow(const std::string& title) {
+  return FindWindowBelow(DefaultRootWindow(mDisplay), title, 3);
+}
+
+std::string XvfbDisplay::TitleOf(Window window) {
+  // The UTF-8 title first (a title beyond Latin-1 is only there), else WM_NAME.
+  const Atom netName = XInternAtom(mDisplay, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(mDisplay, "UTF8_STRING", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(mDisplay, window, netName, 0, 1024, False, utf8, &type, &format, &items, &after, &data) ==
+          Success &&
+      data && type == utf8 && format == 8)
+    title.assign(reinterpret_cast<const char*>(data), items);
+  if (data) XFree(data);
+  if (!title.empty()) return title;
+  char* name = nullptr;
+  if (XFetchName(mDisplay, window, &name) && name) {
+    title = name;
+    XFree(name);
+  }
+  return title;
+}
+
+XvfbDisplay::Window XvfbDisplay::FindWindowBelow(Window parentWindow, const std::string& title, int depth) {
   ::Window root = 0, parent = 0, *children = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(mDisplay, DefaultRootWindow(mDisplay), &root, &parent, &children, &count)) return 0;
+  if (!XQueryTree(mDisplay, parentWindow, &root, &parent, &children, &count)) return 0;
   Window found = 0;
   for (unsigned int i = 0; i < count && !found; ++i) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(mDisplay, children[i], &attributes) || attributes.map_state != IsViewable) continue;
-    char* name = nullptr;
-    if (XFetchName(mDisplay, children[i], &name) && name) {
-      if (title == name) found = children[i];
-      XFree(name);
-    }
+    if (TitleOf(children[i]) == title) found = children[i];
+    // A window manager's frame holds the program's window.
+    if (!found && depth > 1) found = FindWindowBelow(children[i], title, depth - 1);
   }
   if (children) XFree(children);
   return found;

@@ -1,7 +1,7 @@
 #pragma once
-// A private X server (Xvfb, no window manager) and what a test does on it as a
-// user's desktop would: find a window by its title, raise it, read its pixels,
-// ask it to close as a window manager does.
+// A private X server (Xvfb, with no window manager unless one is started) and
+// what a test does on it as a user's desktop would: find a window by its
+// title, raise it, read its pixels, ask it to close as a window manager does.
 #include <string>
 
 #include <QImage>
@@ -27,10 +27,17 @@ class XvfbDisplay {
   /// connects to it. On failure says why; the server's output goes to logPath.
   bool Start(const std::string& logPath, std::string* why);
 
+  /// The path of openbox, or "" when it is not installed.
+  static std::string FindOpenbox();
+  /// Starts openbox on the server and waits until it manages windows. On
+  /// failure says why; its output goes to logPath. Ended with the server.
+  bool StartWindowManager(const std::string& logPath, std::string* why);
+
   /// ":N", the value of DISPLAY for programs that are to use this server.
   const std::string& Name() const { return mName; }
 
-  /// The first viewable top-level window whose title is title, or 0.
+  /// The first viewable top-level window whose title is title, or 0; under a
+  /// window manager, the program's own window inside the manager's frame.
   Window FindWindow(const std::string& title);
 
   /// Moves window's top-left corner to (x, y) of the screen, as a user drags it.
@@ -48,7 +55,11 @@ class XvfbDisplay {
   bool RequestClose(Window window);
 
  private:
+  Window FindWindowBelow(Window parent, const std::string& title, int depth);
+  std::string TitleOf(Window window);
+
   ChildProcess mServer;
+  ChildProcess mWindowManager;
   Display* mDisplay = nullptr;
   std::string mName;
 };
