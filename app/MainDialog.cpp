@@ -1,5 +1,8 @@
 #include "app/MainDialog.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -10,6 +13,7 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
 
 #include "app/AboutDialog.h"
 #include "app/CommonDialogs.h"
@@ -106,11 +110,15 @@ MainDialog::MainDialog() {
   };
   mElapsed = clock("elapsed", 47, Qt::AlignRight);
   mTotal = clock("total", 181, Qt::AlignLeft);
+  mSliderSpan = mSlider->width();
   // Dragging the thumb holds the updates; its release moves playback there.
   connect(mSlider, &QSlider::sliderPressed, this, [] { gUpdateProgress = false; });
   connect(mSlider, &QSlider::sliderMoved, this, [](int) { gUpdateProgress = false; });
   // A click beside the thumb or a key moves it; the next update puts it back.
-  connect(mSlider, &QSlider::actionTriggered, this, [this](int) { mSliderShowsLatest = false; });
+  connect(mSlider, &QSlider::actionTriggered, this, [this](int) {
+    mSliderShowsLatest = false;
+    MIDIPlayer_WakeBackground();  // it may be asleep, with nothing playing
+  });
   connect(mSlider, &QSlider::sliderReleased, this, [this] {
     MIDIPlayer_SetTime(mSlider->value());
     gUpdateProgress = true;
@@ -182,6 +190,19 @@ void MainDialog::PostProgress(int32_t position, int32_t length) {
   // Nothing moves while stopped or paused: the user-interface thread then
   // sleeps instead of being woken on every background pass.
   if (mSliderShowsLatest && position == mPosition && length == mLength) return;
+  // While a song runs, passes come 20 times a second and sooner for karaoke
+  // messages: the slider moves only when its thumb would move a pixel, and not
+  // again within 40 ms. Once the song stops, the last pass shows the exact values.
+  const int32_t max = std::max(length, 0);
+  const int pixel = QStyle::sliderPositionFromValue(0, max, std::clamp(position, 0, max), mSliderSpan);
+  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
+  if (mSliderShowsLatest && length == mLength && MIDIPlayer_NeedsPasses() &&
+      (pixel == mShownPixel || now - mLastPostMs < kMinProgressIntervalMs))
+    return;
+  mShownPixel = pixel;
+  mLastPostMs = now;
   mPosition = position;
   mLength = length;
   mSliderShowsLatest = true;

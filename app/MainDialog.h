@@ -34,7 +34,8 @@ class MainDialog : public QWidget, public LListener {
   /// slider is moved on this window's thread; at most one move is queued at a
   /// time, and it shows the latest values given. Values the slider already
   /// shows are not queued again, unless the user has moved the slider since.
-  /// Never waits.
+  /// While a song runs, a new position is queued only when it moves the thumb
+  /// by a pixel, and not within 40 ms of the last. Never waits.
   void PostProgress(int32_t position, int32_t length);
 
   /// The control with the given id, or nil.
@@ -69,6 +70,11 @@ class MainDialog : public QWidget, public LListener {
   std::atomic<int32_t> mPosition{0};
   std::atomic<int32_t> mLength{0};
   std::atomic<bool> mSliderShowsLatest{false};  // false: the next values are queued
+  // The thumb's pixel last posted and when, for the updates while a song runs.
+  static constexpr int64_t kMinProgressIntervalMs = 40;
+  int mSliderSpan = 0;  // pixels; the slider's size is fixed
+  std::atomic<int> mShownPixel{-1};
+  std::atomic<int64_t> mLastPostMs{0};
 };
 
 /// Play enabled exactly with a playable song that is not playing, Stop and Pause exactly

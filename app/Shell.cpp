@@ -4,6 +4,8 @@
 #include <sched.h>
 #include <sys/resource.h>
 
+#include <atomic>
+#include <cstdint>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -35,7 +37,10 @@
 
 namespace {
 
+constexpr int32_t kPassIntervalMs = 50;
+
 std::thread gBkgThread;
+std::atomic<int64_t> gBkgPasses{0};
 
 QIcon LoadIcon800() {
   const QPixmap picture(QStringLiteral(":/vyrplayer/800.png"));
@@ -49,7 +54,11 @@ void BkgThreadProc(MainDialog* dlg) {
   while (!gEndRequested) {
     MIDIPlayer_Task();
     AdjustProgressScroll(dlg);
-    MIDIPlayer_WaitForWork(10);
+    ++gBkgPasses;
+    // While a song runs, 20 passes a second follow its position (karaoke
+    // messages wake the thread at once); with nothing playing it sleeps until
+    // there is work.
+    MIDIPlayer_WaitForWork(kPassIntervalMs);
   }
   gBkgThreadEnded = true;
   // Wakes the user-interface thread, which may be waiting for any event.
@@ -114,9 +123,14 @@ void StartBackgroundThread() {
 }
 
 void RunEventLoop() {
-  while (!gBkgThreadEnded && !(gEndRequested && !gBkgThread.joinable()))
+  while (!gBkgThreadEnded && !(gEndRequested && !gBkgThread.joinable())) {
+    // A background thread asleep with nothing playing must see the request.
+    if (gEndRequested) MIDIPlayer_WakeBackground();
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
 }
+
+int64_t BackgroundPassCount() { return gBkgPasses; }
 
 void ShutDownShell() {
   UpdatePrefs();

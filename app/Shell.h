@@ -2,6 +2,7 @@
 // The player's life: start-up in a fixed order, the event loop with its quit
 // handshake, and shutdown in a fixed order. VyrMain strings them together;
 // tests drive the steps one by one.
+#include <cstdint>
 #include <functional>
 
 #include <QString>
@@ -24,11 +25,15 @@ void CreateShell();
 /// Shows line on line 103 and hands device (owned from here on) to the engine.
 void InstallDevice(MIDIDevice* device, const QString& line);
 /// Starts the background thread at idle priority (a refused priority is
-/// ignored): engine passes and slider updates until the end is requested.
+/// ignored): engine passes and slider updates while a song runs and once after
+/// each transport operation, asleep otherwise, until the end is requested.
 void StartBackgroundThread();
 /// Serves events until the background thread has ended; closing the main
 /// window asks it to end. Returns at once when there is none to wait for.
 void RunEventLoop();
+/// Background passes made since the program started. The thread sleeps while
+/// nothing plays; tests watch it sleep and wake through this count.
+int64_t BackgroundPassCount();
 /// The current placement and font stored, then ReleaseShell.
 void ShutDownShell();
 /// Ends the background thread (serving events until it has), deletes the

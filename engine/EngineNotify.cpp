@@ -14,11 +14,12 @@
 #include "platform/VyrError.h"
 
 namespace {
-// The background pass's wake-up: 1 while a karaoke message waits unannounced.
-// A futex on this word, because the waits must not spin (the standard
-// semaphores spin and yield before they sleep, a cost paid on every pass) and
-// the producer, on the timer thread, must never block: it only flips the word
-// and, on the flip from 0, wakes the waiter.
+// The background pass's wake-up: 1 while work waits unannounced (a karaoke
+// message, a transport operation, a quit request). A futex on this word,
+// because the waits must not spin (the standard semaphores spin and yield
+// before they sleep, a cost paid on every pass) and the producer, on the timer
+// thread, must never block: it only flips the word and, on the flip from 0,
+// wakes the waiter.
 std::atomic<int> gWorkPending{0};
 static_assert(sizeof(std::atomic<int>) == sizeof(int), "the futex word is the atomic itself");
 
@@ -27,13 +28,25 @@ long Futex(int op, int value, const timespec* timeout) {
 }
 }  // namespace
 
-void SignalKaraokeWork() {
+void SignalKaraokeWork() { MIDIPlayer_WakeBackground(); }
+
+void MIDIPlayer_WakeBackground() {
   if (gWorkPending.exchange(1) == 0) Futex(FUTEX_WAKE_PRIVATE, 1, nullptr);
+}
+
+bool MIDIPlayer_NeedsPasses() {
+  // A running song, or one the engine paused to flush the device: the passes
+  // stop it at its end, serve the flush and follow its position.
+  return gPlayerActive && (!gPlayerPaused || gPausedForFlush);
 }
 
 bool MIDIPlayer_WaitForWork(int32_t ms) {
   if (gWorkPending.exchange(0) == 1) return true;
-  if (ms > 0) {
+  // Whatever starts a song signals the word after changing the state, so a
+  // start that comes between this test and the wait ends the wait at once.
+  if (!MIDIPlayer_NeedsPasses()) {
+    Futex(FUTEX_WAIT_PRIVATE, 0, nullptr);
+  } else if (ms > 0) {
     const timespec timeout{ms / 1000, long(ms % 1000) * 1'000'000};
     Futex(FUTEX_WAIT_PRIVATE, 0, &timeout);  // returns at once unless the word is still 0
   }

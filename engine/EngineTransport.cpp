@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "engine/EngineNotify.h"
 #include "engine/EngineQueries.h"
@@ -21,6 +22,17 @@
 #include "song/TempoMap.h"
 
 namespace {
+
+/// RunLocked for a transport operation: the background thread, which sleeps
+/// while nothing plays, is then woken to announce the outcome (and to follow a
+/// song that now runs), also when the operation raised.
+template <class F>
+auto RunTransport(F&& f) {
+  struct WakeAfter {
+    ~WakeAfter() { MIDIPlayer_WakeBackground(); }
+  } wake;
+  return RunLocked(std::forward<F>(f));
+}
 
 /// Pauses for the life of the scope and resumes afterwards when a song was
 /// playing (paused by the user or not).
@@ -248,7 +260,7 @@ void MIDIPlayer_CleanUp() {
 }
 
 void MIDIPlayer_SetDevice(MIDIDevice* device) {
-  RunLocked([&] {
+  RunTransport([&] {
     VyrAssert(gPlayerInitialized);
     locked::StopPlay();
     delete gMidiDevice;
@@ -258,7 +270,7 @@ void MIDIPlayer_SetDevice(MIDIDevice* device) {
 }
 
 int16_t MIDIPlayer_SetSong(IndSong* song) {
-  return RunLocked([&]() -> int16_t {
+  return RunTransport([&]() -> int16_t {
     VyrAssert(gPlayerInitialized);
     RemoveSongLocked();
     locked::ResetPlayControls();  // key, tempo and channels belong to one song
@@ -275,21 +287,21 @@ int16_t MIDIPlayer_SetSong(IndSong* song) {
 }
 
 void MIDIPlayer_RemoveSong() {
-  RunLocked([] {
+  RunTransport([] {
     VyrAssert(gPlayerInitialized);
     RemoveSongLocked();
   });
 }
 
 void MIDIPlayer_StartPlayPaused() {
-  RunLocked([] {
+  RunTransport([] {
     VyrAssert(gPlayerInitialized);
     StartPlayPausedLocked();
   });
 }
 
 void MIDIPlayer_StartPlay() {
-  RunLocked([] {
+  RunTransport([] {
     VyrAssert(gPlayerInitialized);
     StartPlayPausedLocked();
     locked::Restart();
@@ -297,18 +309,18 @@ void MIDIPlayer_StartPlay() {
 }
 
 void MIDIPlayer_StopPlay() {
-  RunLocked([] {
+  RunTransport([] {
     VyrAssert(gPlayerInitialized);
     locked::StopPlay();
   });
 }
 
-void MIDIPlayer_Pause() { RunLocked(locked::Pause); }
+void MIDIPlayer_Pause() { RunTransport(locked::Pause); }
 
-void MIDIPlayer_Restart() { RunLocked(locked::Restart); }
+void MIDIPlayer_Restart() { RunTransport(locked::Restart); }
 
 void MIDIPlayer_PauseButton() {
-  RunLocked([] {
+  RunTransport([] {
     if (locked::Paused())
       locked::Restart();
     else
@@ -317,7 +329,7 @@ void MIDIPlayer_PauseButton() {
 }
 
 int16_t MIDIPlayer_SetTime(int32_t date) {
-  return RunLocked([&]() -> int16_t {
+  return RunTransport([&]() -> int16_t {
     VyrAssert(gPlayerInitialized);
     int16_t success;
     {

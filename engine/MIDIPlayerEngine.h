@@ -130,10 +130,19 @@ uint16_t MIDIPlayer_TakeChannelActivity();
 /// automatic stop at the song's end, position, tempo and error notifications.
 /// Raises -1 when the engine is not initialised.
 void MIDIPlayer_Task();
-/// The pause between two passes: waits up to ms milliseconds, returning early
-/// (true) as soon as a karaoke message is put in the box. Never called by, and
-/// never blocks, the timer thread.
+/// The pause between two passes. While MIDIPlayer_NeedsPasses, waits up to ms
+/// milliseconds; otherwise until there is work. Returns early (true) as soon as
+/// a karaoke message is put in the box, a transport operation has ended or
+/// MIDIPlayer_WakeBackground is called. Never called by, and never blocks, the
+/// timer thread.
 bool MIDIPlayer_WaitForWork(int32_t ms);
+/// Ends the current or next MIDIPlayer_WaitForWork (a quit request, say). Never
+/// blocks; safe on any thread, also before MIDIPlayer_Initialize.
+void MIDIPlayer_WakeBackground();
+/// Whether background passes are due without other work: a song is running, or
+/// is paused by the engine for a device flush. Stopped, paused by the user or
+/// without a song, the background can sleep.
+bool MIDIPlayer_NeedsPasses();
 
 // ---- Queries -----------------------------------------------------------------
 

@@ -58,16 +58,18 @@ FluidNoteAllocator::~FluidNoteAllocator() {
   if (mSettings) delete_fluid_settings(mSettings);
 }
 
-bool FluidNoteAllocator::StartAudio() {
+bool FluidNoteAllocator::StartAudio(fluid_audio_func_t render, void* data) {
   // FluidSynth opens its JACK client without JackNoStartServer; this makes
   // libjack leave a missing server missing. A user's own setting stays.
   setenv("JACK_NO_START_SERVER", "1", 0);
-  mDriver = new_fluid_audio_driver(mSettings, mSynth);
+  const auto open = [&] {
+    return render ? new_fluid_audio_driver2(mSettings, render, data) : new_fluid_audio_driver(mSettings, mSynth);
+  };
+  mDriver = open();
   for (const char* name : kAudioDrivers) {
     if (mDriver) break;
     if (fluid_settings_str_equal(mSettings, "audio.driver", name)) continue;  // tried first
-    if (fluid_settings_setstr(mSettings, "audio.driver", name) == FLUID_OK)
-      mDriver = new_fluid_audio_driver(mSettings, mSynth);
+    if (fluid_settings_setstr(mSettings, "audio.driver", name) == FLUID_OK) mDriver = open();
   }
   return mDriver != nullptr;
 }

@@ -36,7 +36,11 @@ class FluidNoteAllocator {
 
   /// Opens the first audio driver that works: FluidSynth's default, then
   /// pulseaudio, jack, alsa, sdl2. Never starts a JACK server. False when none opens.
-  bool StartAudio();
+  /// With render given, the driver asks it for the audio (with data) instead of
+  /// rendering the synthesizer itself.
+  bool StartAudio(fluid_audio_func_t render = nullptr, void* data = nullptr);
+  /// Whether channel is one this allocator handed out.
+  bool Owns(NoteChannel channel) const;
 
   /// A channel playing instrument, or null when the number is unknown or all
   /// channels are taken.
@@ -56,7 +60,6 @@ class FluidNoteAllocator {
 
  private:
   FluidNoteAllocator() = default;
-  bool Owns(NoteChannel channel) const;
   void InitChannel(int chan);
 
   fluid_settings_t* mSettings = nullptr;

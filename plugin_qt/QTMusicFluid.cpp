@@ -1,15 +1,26 @@
 // The synthesizer calls of the note-channel device, carried out by
-// FluidNoteAllocator; the allocator is the component instance.
+// FluidNoteAllocator; those that play are timed by a FluidScheduler, which is
+// the component instance.
 #include <fluidsynth.h>
 
 #include "plugin_qt/FluidNoteAllocator.h"
+#include "plugin_qt/FluidScheduler.h"
 #include "plugin_qt/QTMusic.h"
 
 namespace {
 
 constexpr double kSampleRate = 48000;  // an audio driver may change it to its own
 
-FluidNoteAllocator* Allocator(NoteAllocator na) { return reinterpret_cast<FluidNoteAllocator*>(na); }
+FluidScheduler* Scheduler(NoteAllocator na) { return reinterpret_cast<FluidScheduler*>(na); }
+FluidNoteAllocator* Allocator(NoteAllocator na) { return &Scheduler(na)->Allocator(); }
+
+/// Queues a call for its time; a channel that is not the allocator's is
+/// refused at once, as the allocator would refuse it.
+ComponentResult Schedule(NoteAllocator na, FluidScheduler::Call call) {
+  if (!Allocator(na)->Owns(call.channel)) return kNoteAllocatorErr;
+  Scheduler(na)->Submit(call);
+  return 0;
+}
 
 // FluidSynth logs to the terminal, also from the playing threads; while the
 // system runs it stays silent.
@@ -37,12 +48,14 @@ ComponentInstance OpenDefaultComponent(OSType componentType, OSType componentSub
   const std::string soundFont = FluidNoteAllocator::FindGMSoundFont();
   if (soundFont.empty()) return nullptr;
   std::unique_ptr<FluidNoteAllocator> na = FluidNoteAllocator::Create(soundFont, kSampleRate);
-  if (!na || !na->StartAudio()) return nullptr;
-  return reinterpret_cast<ComponentInstance>(na.release());
+  if (!na) return nullptr;
+  auto scheduler = std::make_unique<FluidScheduler>(std::move(na), kSampleRate);
+  if (!scheduler->StartAudio()) return nullptr;
+  return reinterpret_cast<ComponentInstance>(scheduler.release());
 }
 
 OSErr CloseComponent(ComponentInstance instance) {
-  delete Allocator(instance);
+  delete Scheduler(instance);
   return 0;
 }
 
@@ -60,25 +73,26 @@ ComponentResult NANewNoteChannel(NoteAllocator na, NoteRequest* request, NoteCha
 }
 
 ComponentResult NAResetNoteChannel(NoteAllocator na, NoteChannel channel) {
-  return Allocator(na)->ResetNoteChannel(channel);
+  return Schedule(na, {FluidScheduler::Call::Kind::ResetChannel, channel, 0, 0});
 }
 
 ComponentResult NAPlayNote(NoteAllocator na, NoteChannel channel, int32_t pitch, int32_t velocity) {
-  return Allocator(na)->PlayNote(channel, pitch, velocity);
+  return Schedule(na, {FluidScheduler::Call::Kind::PlayNote, channel, pitch, velocity});
 }
 
 ComponentResult NASetController(NoteAllocator na, NoteChannel channel, int32_t controllerNumber,
                                 int32_t controllerValue) {
-  return Allocator(na)->SetController(channel, controllerNumber, controllerValue);
+  return Schedule(na, {FluidScheduler::Call::Kind::SetController, channel, controllerNumber, controllerValue});
 }
 
 ComponentResult NASetNoteChannelBalance(NoteAllocator na, NoteChannel channel, int32_t balance) {
-  return Allocator(na)->SetBalance(channel, balance);
+  return Schedule(na, {FluidScheduler::Call::Kind::SetBalance, channel, balance, 0});
 }
 
 ComponentResult NASetInstrumentNumberInterruptSafe(NoteAllocator na, NoteChannel channel,
                                                    int32_t instrumentNumber) {
-  return Allocator(na)->SetInstrumentNumber(channel, instrumentNumber);
+  if (!FluidNoteAllocator::IsInstrument(instrumentNumber)) return kNoteAllocatorErr;
+  return Schedule(na, {FluidScheduler::Call::Kind::SetInstrument, channel, instrumentNumber, 0});
 }
 
 // FluidSynth renders on its audio driver's own thread: there is nothing to do

@@ -83,8 +83,8 @@ int16_t XChunk::ReadFromStream(LStream* stream) {
     return err;
   }
   const int32_t got = mHandleSize > 0 ? stream->ReadData(*mHandle, mHandleSize) : 0;
-  // A chunk cut short by the end of the file is padded with zero bytes, never left
-  // holding whatever the memory held.
-  if (got < mHandleSize) my_memset(*mHandle + (got < 0 ? 0 : got), 0, mHandleSize - (got < 0 ? 0 : got));
+  // A chunk cut short by the end of the file ends there: padding it would decode
+  // phantom events from bytes the file never had.
+  if (got < mHandleSize) SetLen(got < 0 ? 0 : got);
   return 0;
 }

@@ -42,8 +42,8 @@ class XChunk {
   /// *offset stops at the end of the data and kSmfErrChunkEnd is returned.
   int16_t Jump(int32_t* offset, int32_t count) const;
 
-  /// Reads a chunk header and its data at the stream's marker. Data the stream
-  /// cannot supply (a chunk cut short by the end of the file) are zero bytes.
+  /// Reads a chunk header and its data at the stream's marker. A chunk cut short by
+  /// the end of the file holds only the bytes present.
   /// On an allocation failure: mType 0, the chunk emptied, the error returned.
   int16_t ReadFromStream(LStream* stream);
 

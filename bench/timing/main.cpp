@@ -213,10 +213,11 @@ int main(int argc, char** argv) {
   const int64_t t0 = MonotonicNanoseconds();
   MIDIPlayer_StartPlay();
   int passes = 0;
-  while (MIDIPlayer_Active()) {  // the shell's background thread
+  for (;;) {  // the shell's background thread, until the pass that stops the song
     MIDIPlayer_Task();
-    MIDIPlayer_WaitForWork(10);
     ++passes;
+    if (!MIDIPlayer_Active()) break;
+    MIDIPlayer_WaitForWork(10);
   }
   const int64_t wall = MonotonicNanoseconds() - t0;
   const int64_t backgroundCpu = ThreadCpuNs(pthread_self()) - backgroundCpu0;

@@ -8,7 +8,7 @@
 
 #include "app/OutputChoice.h"
 #include "output/MIDIDevice.h"
-#include "support/JackTestServer.h"
+#include "support/JackServerTest.h"
 
 // The test plug-ins report their calls to the program that loads them.
 extern "C" void VyrTestPluginEvent(const char*) {}

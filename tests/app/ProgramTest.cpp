@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "support/JackTestServer.h"
+#include "support/JackServerTest.h"
 #include "support/JackAudioMeter.h"
 
 namespace {

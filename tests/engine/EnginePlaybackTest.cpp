@@ -103,9 +103,9 @@ TEST(EnginePlayback, RemovingTheSongMidwayLeavesNoNoteSounding) {
   SongLoadResult loaded = smf::Load(FastSong());
   MIDIPlayer_SetSong(loaded.song.get());
   MIDIPlayer_StartPlay();
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 5 && MIDIPlayer_Active(); ++i) {
     MIDIPlayer_Task();
-    MIDIPlayer_WaitForWork(10);
+    if (MIDIPlayer_Active()) MIDIPlayer_WaitForWork(10);  // a stopped engine sleeps for good
   }
   MIDIPlayer_SetSong(nullptr);
   loaded.song.reset();  // the engine must no longer touch it

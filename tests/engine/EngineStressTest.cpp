@@ -94,6 +94,7 @@ TEST(EngineStress, RandomTransportWhilePlayingEndsCleanly) {
   }
   MIDIPlayer_StopPlay();
   quit = true;
+  MIDIPlayer_WakeBackground();  // it sleeps with nothing playing
   background.join();
   EXPECT_EQ(dev->SoundingNotes(), 0);
   EXPECT_FALSE(MIDIPlayer_Active());

@@ -69,6 +69,7 @@ TEST(KaraokeWindowPlayback, SyllablesTurnYellowAsTheSongPlays) {
     // the song has ended and the background thread has stopped.
     while (MIDIPlayer_Active()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     running = false;
+    MIDIPlayer_WakeBackground();  // it sleeps with nothing playing
     while (!ended) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     background.join();
 

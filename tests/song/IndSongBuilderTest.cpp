@@ -254,13 +254,31 @@ TEST(IndSongBuilder, EmptyRawSongGivesOnlyTheKaraokeTrack) {
   EXPECT_EQ(r.song->GetLastDate(), 0);
 }
 
-TEST(IndSongBuilder, TruncatedEventEndsTheTrackQuietly) {
-  smf::Track t = smf::Track().NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60).Raw({0x10, 0x90, 0x3C});
-  SongLoadResult r = smf::Load(smf::File(0, 96).Add(t).ToBytes());
-  EXPECT_TRUE(r.built);
-  ASSERT_EQ(r.song->GetNumTracks(), 2);
-  EXPECT_EQ(r.song->GetTrack(0)->mNEvents, 2);
-  EXPECT_EQ(r.song->GetLastDate(), 96);
+TEST(IndSongBuilder, TruncatedTrackKeepsOnlyWholeEvents) {
+  const smf::Track notes = smf::Track().NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60);
+  struct Case {
+    const char* what;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {"event cut inside the chunk", smf::File(0, 96).Add(smf::Track(notes).Raw({0x10, 0x90, 0x3C})).ToBytes()},
+      // Read past the end of the file, the missing bytes would decode as notes.
+      {"chunk claims 1 MiB", smf::File(0, 96).Add(notes, kMaxChunkLength).ToBytes()},
+      {"file ends inside an event",
+       [&] {
+         Bytes b = smf::File(0, 96).Add(smf::Track(notes).NoteOn(10, 0, 62, 90), kMaxChunkLength).ToBytes();
+         b.pop_back();
+         return b;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SongLoadResult r = smf::Load(c.file);
+    EXPECT_TRUE(r.built);
+    ASSERT_EQ(r.song->GetNumTracks(), 2);
+    EXPECT_EQ(r.song->GetTrack(0)->mNEvents, 2);
+    EXPECT_EQ(r.song->GetLastDate(), 96);
+  }
 }
 
 TEST(IndSongBuilder, RunningStatusAcrossMetaEvents) {

@@ -156,16 +156,34 @@ TEST(MIDIStorageRead, HeaderChunkIsBoundedToo) {
   }
 }
 
-TEST(MIDIStorageRead, ChunkCutShortIsPaddedWithZeros) {
-  const smf::Track t = smf::Track().NoteOn(0, 0, 60, 100);
-  Bytes file = smf::File(0, 96).Add(t, 100).ToBytes();  // claims 100 bytes, 4 follow
-  ReadOutcome r = ReadBytes(file);
-  EXPECT_EQ(r.result, 0);
-  ASSERT_EQ(r.song->GetNumTracks(), 1);
-  const SeqTrack* track = r.song->mTracks[0];
-  ASSERT_EQ(track->mHandleSize, 100);
-  EXPECT_EQ(Bytes(track->Data(), track->Data() + 4), t.Data());
-  for (int i = 4; i < 100; ++i) ASSERT_EQ(track->Data()[i], 0) << i;
+TEST(MIDIStorageRead, ChunkCutShortEndsWhereTheFileEnds) {
+  const smf::Track note = smf::Track().NoteOn(0, 0, 60, 100);
+  const Bytes cutHeader = smf::Chunk("MThd", {0, 1, 0, 1}, 6);  // count present, division cut off
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int16_t result;
+    Bytes trackData;  // what the one track holds, when there is a track
+  };
+  const Case cases[] = {
+      {"claims 100 bytes, 4 follow", smf::File(0, 96).Add(note, 100).ToBytes(), 0, note.Data()},
+      {"claims 1 MiB, 4 follow", smf::File(0, 96).Add(note, kMaxChunkLength).ToBytes(), 0, note.Data()},
+      {"claims 10 bytes, none follow", smf::File(0, 96).Add(smf::Track(), 10).ToBytes(), 0, {}},
+      {"header cut short", cutHeader, kSmfErrChunkEnd, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadOutcome r = ReadBytes(c.bytes);
+    EXPECT_EQ(r.result, c.result);
+    if (c.result != 0) {
+      EXPECT_EQ(r.song->GetNumTracks(), 0);
+      continue;
+    }
+    ASSERT_EQ(r.song->GetNumTracks(), 1);
+    const SeqTrack* track = r.song->mTracks[0];
+    ASSERT_EQ(track->mHandleSize, static_cast<int32_t>(c.trackData.size()));
+    EXPECT_EQ(Bytes(track->Data(), track->Data() + track->mHandleSize), c.trackData);
+  }
 }
 
 TEST(MIDIStorageRead, The97thTrackRaises) {

@@ -1,11 +1,9 @@
 #pragma once
-// A private JACK server on the dummy backend, for tests that need real MIDI or
-// audio ports on a machine without sound hardware. Each server has a unique
-// name, and this process's clients are pointed at it (JACK_DEFAULT_SERVER), so
-// parallel tests never meet. Started by the fixture, ended by its PID.
-// Header-only; a test that includes it links libjack.
-#include <gtest/gtest.h>
-
+// A private JACK server on the dummy backend, for tests and benchmarks that need
+// real MIDI or audio ports on a machine without sound hardware. Each server has a
+// unique name, and this process's clients are pointed at it (JACK_DEFAULT_SERVER),
+// so parallel runs never meet. Started by its owner, ended by its PID.
+// Header-only; a program that includes it links libjack.
 #include <fcntl.h>
 #include <jack/jack.h>
 #include <signal.h>
@@ -116,18 +114,4 @@ class JackTestServer {
 
   pid_t mPid = 0;
   std::string mName;
-};
-
-/// A fixture whose every test runs with a private JACK server of its own, or is
-/// skipped with the reason when JACK tests are off or no server can be started.
-class JackServerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-#ifndef VYR_WITH_JACK_TESTS
-    GTEST_SKIP() << "JACK tests are turned off (VYR_WITH_JACK_TESTS)";
-#endif
-    std::string why;
-    if (!mServer.Start(&why)) GTEST_SKIP() << "no JACK server: " << why;
-  }
-  JackTestServer mServer;
 };

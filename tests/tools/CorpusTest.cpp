@@ -139,8 +139,8 @@ TEST(VyrinfoCorpus, ChosenFilesGiveTheExpectedSummary) {
       {jazz + "test-karaoke-kar.mid", 0, nullptr, 1, 100, 666667, {5, 29, 60}, 2, 0, {}},
       {jazz + "test-c-major-scale.mid", 0, nullptr, 0, 96, 500000, {30}, 0, 0, {}},
       {jazz + "test-2-tracks-type-2.mid", 0, nullptr, 2, 96, 500000, {21, 19}, 0, 0, {}},
-      // Truncated by one byte: the cut event is dropped, the rest kept.
-      {jazz + "test-corrupt-file-missing-byte.mid", 0, nullptr, 0, 96, 500000, {22}, 0, 0, {}},
+      // Truncated by one byte: the cut End of Track is dropped, the rest kept.
+      {jazz + "test-corrupt-file-missing-byte.mid", 0, nullptr, 0, 96, 500000, {21}, 0, 0, {}},
       // A track length of 16 MB: the header is read, the track refused.
       {nfr + "MIDIBadTrackLength.mid", -30500, nullptr, 0, 96, 500000, {}, std::nullopt, 0, {}},
       // A five-byte delta time pushes the date past 2^31 - 1.

@@ -1,0 +1,140 @@
+// Idle benchmark, run by hand: runs the player as a user does (offscreen), on a
+// private JACK server on the dummy backend at 256 frames, and prints the CPU
+// time the whole process uses over a window, as a share of one core, for the
+// player at rest and the player playing the demo song, through the MIDI port
+// and through the synthesizer plug-in, beside the targets.
+//
+//   build/bench/idle/idle_bench [SECONDS [PLAYER]]
+//
+// SECONDS defaults to 10; PLAYER, the program to measure, to this build's
+// vyrplayer (another build's, to compare).
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "tests/support/JackTestServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kSettleSeconds = 3;  // start-up, the SoundFont, the first song pass
+constexpr const char* kBareClient = "/usr/bin/jack_midi_dump";  // a client that does nothing here
+
+/// CPU time of every thread of pid so far, in ns.
+int64_t ProcessCpuNs(pid_t pid) {
+  int64_t total = 0;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    int64_t ns = 0;
+    if (in >> ns) total += ns;
+  }
+  return total;
+}
+
+/// Starts the player at program with args, its settings in configDir; stdout
+/// and stderr go to /dev/null.
+pid_t StartPlayer(const std::string& program, const std::string& args, const std::string& configDir) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  setenv("XDG_CONFIG_HOME", configDir.c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const int devNull = open("/dev/null", O_WRONLY);
+  dup2(devNull, 1);
+  dup2(devNull, 2);
+  if (args.empty())
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+  else
+    execl(program.c_str(), program.c_str(), args.c_str(), static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+void EndPlayer(pid_t pid) {
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+/// The share of one core (%) that pid uses over seconds after it has settled,
+/// then ends it; -1 when it ended by itself.
+double MeasureAndEnd(pid_t pid, int seconds) {
+  std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
+  const auto t0 = std::chrono::steady_clock::now();
+  const int64_t cpu0 = ProcessCpuNs(pid);
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  const int64_t cpu = ProcessCpuNs(pid) - cpu0;
+  const double wallNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+  const bool alive = waitpid(pid, nullptr, WNOHANG) == 0;
+  EndPlayer(pid);
+  return alive ? 100.0 * double(cpu) / wallNs : -1;
+}
+
+struct Scenario {
+  const char* what;
+  bool plugin;
+  bool playing;
+  double targetPercent;  // 0: none set
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
+  const std::string player = argc > 2 ? argv[2] : VYR_PLAYER_PATH;
+  JackTestServer jack;
+  std::string why;
+  if (!jack.Start(&why)) {
+    std::fprintf(stderr, "idle_bench: no JACK server: %s\n", why.c_str());
+    return 1;
+  }
+  char pattern[] = "/tmp/vyr-idle-bench-XXXXXX";
+  const std::string dir = mkdtemp(pattern) ? pattern : "/tmp";
+  // Without the plug-in beside it (its RUNPATH looks there), the player falls
+  // back to the MIDI port, here on the JACK server.
+  const std::string portOnly = dir + "/vyrplayer";
+  fs::copy_file(player, portOnly, fs::copy_options::overwrite_existing);
+  const std::string demo = VYR_EXAMPLES_DIR "/demo.kar";
+
+  const Scenario scenarios[] = {
+      {"idle, MIDI port", false, false, 0.3},
+      {"idle, plug-in", true, false, 1.5},
+      {"playing demo.kar, MIDI port", false, true, 2.0},
+      {"playing demo.kar, plug-in", true, true, 0},
+  };
+  std::printf("CPU of the player process over %d s (JACK dummy, 48 kHz, 256 frames), %% of one core\n",
+              seconds);
+  std::printf("  %-30s %8s %8s\n", "", "measured", "target");
+  for (const Scenario& s : scenarios) {
+    const pid_t pid = StartPlayer(s.plugin ? player : portOnly, s.playing ? demo : "", dir);
+    const double percent = MeasureAndEnd(pid, seconds);
+    if (percent < 0) {
+      std::printf("  %-30s ended early\n", s.what);
+      continue;
+    }
+    char target[16] = "-";
+    if (s.targetPercent > 0) std::snprintf(target, sizeof target, "<= %.1f", s.targetPercent);
+    std::printf("  %-30s %7.2f%% %8s\n", s.what, percent, target);
+    std::fflush(stdout);
+  }
+  // The floor under any JACK client at rest: the server wakes it every period.
+  if (access(kBareClient, X_OK) == 0) {
+    std::printf("  %-30s %7.2f%% %8s\n", "a bare JACK client, for scale",
+                MeasureAndEnd(StartPlayer(kBareClient, "", dir), seconds), "-");
+  }
+  fs::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,119 @@
+#include "plugin_qt/FluidScheduler.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+int64_t FloorToBlock(int64_t frame) {
+  const int64_t b = FluidScheduler::kBlockFrames;
+  return (frame >= 0 ? frame : frame - (b - 1)) / b * b;
+}
+}  // namespace
+
+FluidScheduler::FluidScheduler(std::unique_ptr<FluidNoteAllocator> na, double sampleRate)
+    : mRate(sampleRate), mRing(new Entry[kCapacity]), mNa(std::move(na)) {}
+
+FluidScheduler::~FluidScheduler() = default;
+
+int64_t FluidScheduler::MonotonicNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+}
+
+bool FluidScheduler::StartAudio() {
+  if (!mNa->StartAudio(AudioCallback, this)) return false;
+  // A driver may have set its own rate (JACK's) before the first block.
+  fluid_settings_getnum(fluid_synth_get_settings(mNa->Synth()), "synth.sample-rate", &mRate);
+  return true;
+}
+
+void FluidScheduler::Submit(const Call& call, int64_t arrivalNs) {
+  std::lock_guard lock(mSubmitLock);
+  const uint32_t tail = mTail.load(std::memory_order_relaxed);
+  if (tail - mHead.load(std::memory_order_acquire) >= kCapacity) {
+    Carry(call);
+    return;
+  }
+  mRing[tail % kCapacity] = Entry{call, arrivalNs};
+  mTail.store(tail + 1, std::memory_order_release);
+}
+
+void FluidScheduler::Carry(const Call& call) {
+  FluidNoteAllocator& na = *mNa;
+  switch (call.kind) {
+    case Call::Kind::PlayNote:
+      na.PlayNote(call.channel, call.a, call.b);
+      break;
+    case Call::Kind::SetController:
+      na.SetController(call.channel, call.a, call.b);
+      break;
+    case Call::Kind::SetBalance:
+      na.SetBalance(call.channel, call.a);
+      break;
+    case Call::Kind::SetInstrument:
+      na.SetInstrumentNumber(call.channel, call.a);
+      break;
+    case Call::Kind::ResetChannel:
+      na.ResetNoteChannel(call.channel);
+      break;
+  }
+}
+
+int64_t FluidScheduler::DueFrame(int64_t arrivalNs, int periodFrames) const {
+  const double frame = double(arrivalNs - mOffsetNs) * mRate / 1e9 + periodFrames;
+  // The nearest edge of FluidSynth's blocks.
+  return FloorToBlock(std::llround(frame) + kBlockFrames / 2);
+}
+
+int FluidScheduler::AudioCallback(void* data, int len, int nfx, float* fx[], int nout, float* out[]) {
+  (void)nfx;
+  (void)fx;  // only JACK's multi-channel mode has effect buffers; it is not used
+  if (nout < 2) return FLUID_FAILED;
+  static_cast<FluidScheduler*>(data)->Render(MonotonicNs(), len, out[0], out[1]);
+  return FLUID_OK;
+}
+
+void FluidScheduler::Render(int64_t nowNs, int frames, float* left, float* right) {
+  // The clock's offset: the earliest block start of the last few, since a block
+  // begun late is a late wake-up, not the audio running late. A lasting shift
+  // (the audio stopped for a while) is followed once the window has passed it.
+  mOffsets[mNextOffset] = nowNs - std::llround(double(mRendered) * 1e9 / mRate);
+  mNextOffset = (mNextOffset + 1) % kClockWindow;
+  mOffsetsKept = std::min(mOffsetsKept + 1, kClockWindow);
+  mOffsetNs = *std::min_element(mOffsets, mOffsets + mOffsetsKept);
+
+  int done = 0;
+  while (done < frames) {
+    int until = frames;
+    const uint32_t head = mHead.load(std::memory_order_relaxed);
+    if (head != mTail.load(std::memory_order_acquire)) {
+      const Entry& next = mRing[head % kCapacity];
+      const int64_t at = DueFrame(next.arrivalNs, frames) - mRendered;
+      if (at <= done) {
+        Carry(next.call);
+        mHead.store(head + 1, std::memory_order_release);
+        continue;
+      }
+      until = static_cast<int>(std::min<int64_t>(at, frames));
+    }
+    Process(until - done, left + done, right + done);
+    mRendered += until - done;
+    done = until;
+  }
+}
+
+void FluidScheduler::Process(int frames, float* left, float* right) {
+  // At rest (no voice, the effects' tails died away) the buffers stay silent
+  // without asking the synthesizer for silence.
+  if (fluid_synth_get_active_voice_count(mNa->Synth()) > 0) mQuietFrames = 0;
+  if (mQuietFrames >= std::llround(kTailSeconds * mRate)) return;
+  mQuietFrames += frames;
+  mSynthesized += frames;
+  float* dry[2] = {left, right};
+  float* fx[4] = {left, right, left, right};  // reverb and chorus mixed into the dry signal
+  fluid_synth_process(mNa->Synth(), frames, 4, fx, 2, dry);
+}
+

@@ -1,0 +1,95 @@
+#pragma once
+// Sample-accurate timing for the note allocator: each call is stamped with the
+// monotonic time at which it arrives and carried out inside the audio
+// rendering, at the frame that time maps to plus a fixed latency of one period.
+// Handing calls to FluidSynth at once would start every note at the next audio
+// block, up to a whole period late; here the latency is constant and the jitter
+// is the caller's own.
+//
+// FluidSynth starts voices at the edges of its 64-frame blocks, so a call lands
+// on the edge nearest its frame (within 32 frames, 0.67 ms at 48 kHz).
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "plugin_qt/FluidNoteAllocator.h"
+
+class FluidScheduler {
+ public:
+  /// A call of the note allocator, carried out when due.
+  struct Call {
+    enum class Kind : uint8_t { PlayNote, SetController, SetBalance, SetInstrument, ResetChannel };
+    Kind kind;
+    NoteChannel channel;
+    int32_t a;  // pitch, controller, balance or instrument
+    int32_t b;  // velocity or controller value
+  };
+
+  /// Calls waiting at most; a caller that finds the queue full (the audio has
+  /// stopped rendering) has its call carried out at once.
+  static constexpr int kCapacity = 4096;
+  /// FluidSynth's block, on whose edges voices start.
+  static constexpr int kBlockFrames = 64;
+
+  /// Plays on na's synthesizer (rendering at sampleRate), owning na.
+  FluidScheduler(std::unique_ptr<FluidNoteAllocator> na, double sampleRate);
+  ~FluidScheduler();
+  FluidScheduler(const FluidScheduler&) = delete;
+  FluidScheduler& operator=(const FluidScheduler&) = delete;
+
+  /// Opens the allocator's audio output rendering through this scheduler.
+  bool StartAudio();
+
+  /// Queues call, arrived at arrivalNs on the monotonic clock (MonotonicNs);
+  /// arrivals must not go back in time. Any thread; callers are serialised.
+  void Submit(const Call& call, int64_t arrivalNs);
+  /// Submit at the present time.
+  void Submit(const Call& call) { Submit(call, MonotonicNs()); }
+
+  /// Adds frames of sound into left and right (effects mixed in), carrying out
+  /// the calls due in them; some seconds after the last voice has ended, adds
+  /// nothing until a voice starts. nowNs is when the block's rendering began:
+  /// the audio clock follows it. The audio thread's side.
+  void Render(int64_t nowNs, int frames, float* left, float* right);
+
+  FluidNoteAllocator& Allocator() { return *mNa; }
+  /// Frames rendered so far, and those of them the synthesizer was asked for
+  /// (not those at rest). The audio thread's.
+  int64_t RenderedFrames() const { return mRendered; }
+  int64_t SynthesizedFrames() const { return mSynthesized; }
+  static int64_t MonotonicNs();
+
+ private:
+  struct Entry {
+    Call call;
+    int64_t arrivalNs;
+  };
+  static int AudioCallback(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
+  void Carry(const Call& call);
+  /// The first frame at which a call arrived at arrivalNs is carried out.
+  int64_t DueFrame(int64_t arrivalNs, int periodFrames) const;
+  void Process(int frames, float* left, float* right);
+
+  // Blocks whose start times the clock is taken from (some 170 ms at 256 frames).
+  static constexpr int kClockWindow = 32;
+
+  double mRate;
+  // The audio clock, the audio thread's: frame f begins at mOffsetNs + f / rate,
+  // mOffsetNs the smallest offset of the last kClockWindow blocks.
+  int64_t mOffsets[kClockWindow] = {};
+  int mNextOffset = 0;
+  int mOffsetsKept = 0;
+  int64_t mOffsetNs = 0;
+  int64_t mRendered = 0;
+  // Frames rendered since the last voice ended; past the effects' tail, none are.
+  static constexpr double kTailSeconds = 5;
+  int64_t mQuietFrames = 0;
+  int64_t mSynthesized = 0;
+
+  std::mutex mSubmitLock;                // serialises producers
+  std::unique_ptr<Entry[]> mRing;        // single producer (under the lock), single consumer
+  std::atomic<uint32_t> mHead{0};        // next to read (audio thread)
+  std::atomic<uint32_t> mTail{0};        // next to write (producers)
+  std::unique_ptr<FluidNoteAllocator> mNa;  // last: its audio driver stops first
+};

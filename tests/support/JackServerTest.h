@@ -1,0 +1,22 @@
+#pragma once
+// The test fixture over a private JACK server on the dummy backend (see
+// JackTestServer.h). Header-only; a test that includes it links libjack.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/JackTestServer.h"
+
+/// A fixture whose every test runs with a private JACK server of its own, or is
+/// skipped with the reason when JACK tests are off or no server can be started.
+class JackServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifndef VYR_WITH_JACK_TESTS
+    GTEST_SKIP() << "JACK tests are turned off (VYR_WITH_JACK_TESTS)";
+#endif
+    std::string why;
+    if (!mServer.Start(&why)) GTEST_SKIP() << "no JACK server: " << why;
+  }
+  JackTestServer mServer;
+};
