@@ -74,11 +74,15 @@ void ChannelsWindow::showEvent(QShowEvent* event) {
 
 void ChannelsWindow::hideEvent(QHideEvent* event) {
   mTimer->stop();
+  // While hidden it does not watch the song: a later song could take the
+  // address of the one it shows, so it is built afresh when shown again.
+  mBuilt = false;
   QWidget::hideEvent(event);
 }
 
 void ChannelsWindow::Refresh() {
-  // The song is deleted only on this thread, after the engine has let it go.
+  // The song is deleted only on this thread, after the engine has let it go;
+  // while shown, a new song is allocated before the old one is deleted.
   if (!mBuilt || MIDIPlayer_GetSong() != mSong) Rebuild();
   const uint16_t muted = MIDIPlayer_GetMutedChannels();
   const uint16_t soloed = MIDIPlayer_GetSoloChannels();
