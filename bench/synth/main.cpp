@@ -24,6 +24,7 @@
 #include "bench/timing/StampClock.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "output/VYRPluginDevice.h"
+#include "platform/Handles.h"
 #include "plugin_qt/FluidNoteAllocator.h"
 #include "song/SongLoader.h"
 #include "tests/support/JackTestServer.h"
@@ -119,7 +120,7 @@ class Recorder {
 
   static int Process(jack_nframes_t frames, void* arg) {
     auto* self = static_cast<Recorder*>(arg);
-    const int64_t now = MonotonicNs();
+    const int64_t now = MonotonicNanoseconds();
     const size_t at = self->mFrames;
     if (frames != self->mBlockFrames || at + frames > self->mSamples.size()) return 0;
     self->mWakeNs[at / frames] = now;
@@ -211,7 +212,7 @@ double StartToFirstSound() {
   Recorder rec(10);
   if (!rec.Ok()) return -1;
   const unsigned char click[] = {0x99, kSideStick, 120};
-  const int64_t t0 = MonotonicNs();
+  const int64_t t0 = MonotonicNanoseconds();
   VYRPluginDevice plugin(nullptr, "VYRQT.DLL");
   plugin.ProcessMessage(click, 3);
   if (!rec.Connect("vyrplayer")) return -1;
