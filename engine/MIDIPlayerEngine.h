@@ -111,8 +111,9 @@ int16_t MIDIPlayer_GetKey();
 void MIDIPlayer_SetTempoScale(int16_t percent);
 int16_t MIDIPlayer_GetTempoScale();
 /// Mutes or unmutes channel ch (0..15; others ignored). A channel falling
-/// silent has its sounding notes released and gets no note-on until it is
-/// heard again; every other message still reaches it.
+/// silent has its sounding notes released, then All Sound Off (for notes held
+/// by the pedal), and gets no note-on until it is heard again; every other
+/// message still reaches it.
 void MIDIPlayer_SetChannelMute(int16_t ch, bool muted);
 /// Solos or unsolos ch: while any channel is soloed, only soloed channels that
 /// are not muted get note-ons.

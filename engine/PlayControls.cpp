@@ -10,12 +10,22 @@ int16_t gKey = 0;
 uint16_t gMuted = 0;
 uint16_t gSoloed = 0;
 uint16_t gStruck = 0;
+constexpr unsigned char kAllSoundOff = 120;
 
 uint16_t Bit(int ch) { return uint16_t(1u << ch); }
 
 /// The channels that get no note-on: the muted ones, and while any channel is
 /// soloed, every one that is not.
 uint16_t Silenced(uint16_t muted, uint16_t soloed) { return uint16_t(muted | (soloed ? ~soloed : 0)); }
+
+/// True when ch has a note sounding or its pedal down.
+bool Sounds(int ch) {
+  const ChanInfoRec& chan = gRealSynth.chans[ch];
+  if (chan.sustain != 0) return true;
+  for (signed char velocity : chan.notes)
+    if (velocity > 0) return true;
+  return false;
+}
 
 bool IsNoteMessage(unsigned char status) {
   const unsigned char kind = MsgFromStatus(status);
@@ -51,8 +61,14 @@ int16_t Key() { return gKey; }
 void SetChannels(uint16_t muted, uint16_t soloed) {
   const uint16_t before = Silenced(gMuted, gSoloed);
   const uint16_t after = Silenced(muted, soloed);
-  for (int16_t ch = 0; ch < 16; ++ch)
-    if ((after & ~before) & Bit(ch)) ReleaseSoundingNotes(ch);
+  for (int16_t ch = 0; ch < 16; ++ch) {
+    if (!((after & ~before) & Bit(ch)) || !Sounds(ch)) continue;
+    ReleaseSoundingNotes(ch);
+    // Released notes ring on while the pedal is down, and their tails after:
+    // All Sound Off silences the channel at once (the pedal's value stays).
+    unsigned char allSoundOff[3] = {static_cast<unsigned char>(0xB0 | ch), kAllSoundOff, 0};
+    MIDIPlayer_ProcessMessage(allSoundOff, 3);
+  }
   gMuted = muted;
   gSoloed = soloed;
 }

@@ -18,8 +18,8 @@ bool Apply(unsigned char status, unsigned char* data, int32_t len);
 /// takes it (already within range).
 void SetKey(int16_t semitones);
 int16_t Key();
-/// Takes the new mute and solo sets (bit n: channel n), releasing the notes
-/// of every channel that falls silent.
+/// Takes the new mute and solo sets (bit n: channel n). Every channel that
+/// falls silent while it sounds has its notes released, then All Sound Off.
 void SetChannels(uint16_t muted, uint16_t soloed);
 uint16_t Muted();
 uint16_t Soloed();

@@ -125,7 +125,7 @@ TEST_F(EngineControls, AMutedChannelIsReleasedAndGetsNoNoteOnButEverythingElse) 
   ASSERT_TRUE(FireOnTime());
   dev->Clear();
   MIDIPlayer_SetChannelMute(1, true);
-  EXPECT_EQ(dev->Messages(), (std::vector<Msg>{{0x91, 60, 0}}));
+  EXPECT_EQ(dev->Messages(), (std::vector<Msg>{{0x91, 60, 0}, {0xB1, 120, 0}}));
   EXPECT_EQ(log.Take(), (Log{msg_ChannelsChanged}));
   EXPECT_EQ(MIDIPlayer_GetMutedChannels(), 1u << 1);
   dev->Clear();
@@ -138,6 +138,18 @@ TEST_F(EngineControls, AMutedChannelIsReleasedAndGetsNoNoteOnButEverythingElse) 
   EXPECT_EQ(dev->Messages(), (std::vector<Msg>{{0x91, 64, 80}, {0x81, 62, 0}}));
   RunAlarms();
   EXPECT_EQ(dev->SoundingNotes(), 0);
+}
+
+TEST_F(EngineControls, MutingSilencesNotesHeldByThePedal) {
+  Play({{Ctl(0, 2, 64, 127), Note(0, 2, 60, 90), Off(10, 2, 60), Note(480, 2, 62, 90), Off(490, 2, 62)}});
+  ASSERT_TRUE(FireOnTime());
+  ASSERT_TRUE(FireOnTime());  // released, still ringing under the pedal
+  dev->Clear();
+  MIDIPlayer_SetChannelMute(2, true);
+  EXPECT_EQ(dev->Messages(), (std::vector<Msg>{{0xB2, 120, 0}}));
+  dev->Clear();
+  MIDIPlayer_SetChannelMute(3, true);  // nothing sounds there: nothing to send
+  EXPECT_TRUE(dev->Messages().empty());
 }
 
 TEST_F(EngineControls, MuteAndSoloDecideWhichChannelsAreHeard) {
@@ -177,7 +189,8 @@ TEST_F(EngineControls, SoloingSilencesTheOtherChannelsAtOnce) {
   ASSERT_TRUE(FireOnTime());
   dev->Clear();
   MIDIPlayer_SetChannelSolo(5, true);
-  EXPECT_EQ(dev->Messages(), (std::vector<Msg>{{0x90, 60, 0}}));
+  EXPECT_EQ(dev->Messages(), (std::vector<Msg>{{0x90, 60, 0}, {0xB0, 120, 0}}))
+      << "released, then silenced; channel 5 plays on, the others had nothing to silence";
   dev->Clear();
   MIDIPlayer_SetChannelSolo(0, true);  // heard again, nothing to release
   EXPECT_TRUE(dev->Messages().empty());
