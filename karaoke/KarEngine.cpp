@@ -206,7 +206,8 @@ void KarEngine::ShowText(const UHandle& text, Drawing& d) {
   if (!mDisplay) return;
   mShownText.SetSize(0);
   mShownText.Append(text.mLength, *text.mMacH);
-  d.ops.push_back({Drawing::Kind::kSet, std::string(reinterpret_cast<const char*>(*text.mMacH), static_cast<std::size_t>(text.mLength))});
+  const auto* bytes = reinterpret_cast<const char*>(*text.mMacH);
+  d.ops.push_back({Drawing::Kind::kSet, std::string(bytes, static_cast<std::size_t>(text.mLength))});
 }
 
 void KarEngine::MoveHilite(int32_t left, int32_t right, Drawing& d) {

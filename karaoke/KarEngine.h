@@ -74,8 +74,9 @@ class KarEngine : public LListener {
   void NextGeneration(Drawing& d);
   void Draw(const Drawing& d);
 
-  // Guards every field below: Preload and Reset rewrite them on the transport
-  // thread while the background thread flushes. Never held across a display call.
+  // Guards the fields from mCurSongRef to mShownText: Preload and Reset rewrite
+  // them on the transport thread while the background thread flushes. Never
+  // held across a display call.
   std::mutex mLock;
   IndSong* mCurSongRef = nullptr;  // not owned
   int16_t mFileFormat = -1;
@@ -84,7 +85,8 @@ class KarEngine : public LListener {
   KarTitles mTitles;
   // The text last handed to the display, which highlights are mapped on.
   UHandle mShownText;
-  // Counts song changes and resets; display calls carry it.
+  // Counts song changes and resets; moved on under mLock, read by displays
+  // from any thread. Display calls carry it.
   std::atomic<uint32_t> mGeneration{0};
 
   KarDisplay* mDisplay = nullptr;  // not owned; set once before playback

@@ -4,18 +4,14 @@
 
 #include <string>
 
-#include <QAbstractAnimation>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QThread>
-#include <QVariantAnimation>
 
 #include "karaoke/CWinKar.h"
 #include "karaoke/LogFont.h"
 #include "tests/karaoke/QtTestApp.h"
+#include "tests/karaoke/ScrollWait.h"
 
 namespace {
 
@@ -30,19 +26,6 @@ std::string Lines(int count) {
 int16_t LineOffset(int i) {
   std::string before = Lines(i);
   return static_cast<int16_t>(before.size());
-}
-
-void FinishScrolling(QTextEdit& edit) {
-  auto* scroll = edit.findChild<QVariantAnimation*>();
-  ASSERT_NE(scroll, nullptr);
-  // Generous: a stalled machine only makes it take longer.
-  QElapsedTimer waited;
-  waited.start();
-  while (scroll->state() == QAbstractAnimation::Running && waited.elapsed() < 10000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(5);
-  }
-  ASSERT_EQ(scroll->state(), QAbstractAnimation::Stopped);
 }
 
 // The rectangle, in viewport coordinates, of the characters from..to of the document.
@@ -91,7 +74,7 @@ TEST(CWinKarScroll, HighlightFarDownIsBroughtIntoViewWithTheNextLine) {
       kar.ShowHilitedText();
       // Smoothly: the scroll starts where the view was, not at its end.
       EXPECT_EQ(bar->value(), before);
-      FinishScrolling(edit);
+      ASSERT_TRUE(FinishScrolling(edit));
       // Document positions: the opening CR LF is one break, each line adds its text and a break.
       const int docAt = at - 1 - line;
       const QRect sung = RangeRect(edit, docAt, docAt + 4);
@@ -114,7 +97,7 @@ TEST(CWinKarScroll, NoScrollWhileTheSungLineIsInView) {
   kar.SetText(text.data(), int32_t(text.size()));
   kar.HiliteText(LineOffset(1), LineOffset(1) + 4);
   kar.ShowHilitedText();
-  FinishScrolling(edit);
+  ASSERT_TRUE(FinishScrolling(edit));
   EXPECT_EQ(edit.verticalScrollBar()->value(), 0);
   EXPECT_GT(edit.verticalScrollBar()->maximum(), 0);
 }
