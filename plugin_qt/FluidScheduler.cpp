@@ -26,7 +26,9 @@ int64_t FluidScheduler::MonotonicNs() {
 bool FluidScheduler::StartAudio() {
   if (!mNa->StartAudio(AudioCallback, this)) return false;
   // A driver may have set its own rate (JACK's) before the first block.
-  fluid_settings_getnum(fluid_synth_get_settings(mNa->Synth()), "synth.sample-rate", &mRate);
+  double rate = mRate;
+  fluid_settings_getnum(fluid_synth_get_settings(mNa->Synth()), "synth.sample-rate", &rate);
+  mRate = rate;
   return true;
 }
 
@@ -63,7 +65,7 @@ void FluidScheduler::Carry(const Call& call) {
 }
 
 int64_t FluidScheduler::DueFrame(int64_t arrivalNs, int periodFrames) const {
-  const double frame = double(arrivalNs - mOffsetNs) * mRate / 1e9 + periodFrames;
+  const double frame = double(arrivalNs - mOffsetNs) * mRate.load(std::memory_order_relaxed) / 1e9 + periodFrames;
   // The nearest edge of FluidSynth's blocks.
   return FloorToBlock(std::llround(frame) + kBlockFrames / 2);
 }
@@ -78,12 +80,18 @@ int FluidScheduler::AudioCallback(void* data, int len, int nfx, float* fx[], int
 
 void FluidScheduler::Render(int64_t nowNs, int frames, float* left, float* right) {
   // The clock's offset: the earliest block start of the last few, since a block
-  // begun late is a late wake-up, not the audio running late. A lasting shift
-  // (the audio stopped for a while) is followed once the window has passed it.
-  mOffsets[mNextOffset] = nowNs - std::llround(double(mRendered) * 1e9 / mRate);
+  // begun late is a late wake-up, not the audio running late. A block later
+  // than a whole period is a break in the audio (an overrun, a stalled server)
+  // that moved its timeline: the clock starts afresh from it.
+  const double rate = mRate.load(std::memory_order_relaxed);
+  const int64_t offset = nowNs - std::llround(double(mRendered) * 1e9 / rate);
+  if (!mClockSet || offset - mOffsetNs > std::llround(frames * 1e9 / rate)) {
+    std::fill(std::begin(mOffsets), std::end(mOffsets), offset);
+    mClockSet = true;
+  }
+  mOffsets[mNextOffset] = offset;
   mNextOffset = (mNextOffset + 1) % kClockWindow;
-  mOffsetsKept = std::min(mOffsetsKept + 1, kClockWindow);
-  mOffsetNs = *std::min_element(mOffsets, mOffsets + mOffsetsKept);
+  mOffsetNs = *std::min_element(std::begin(mOffsets), std::end(mOffsets));
 
   int done = 0;
   while (done < frames) {
@@ -109,7 +117,7 @@ void FluidScheduler::Process(int frames, float* left, float* right) {
   // At rest (no voice, the effects' tails died away) the buffers stay silent
   // without asking the synthesizer for silence.
   if (fluid_synth_get_active_voice_count(mNa->Synth()) > 0) mQuietFrames = 0;
-  if (mQuietFrames >= std::llround(kTailSeconds * mRate)) return;
+  if (mQuietFrames >= std::llround(kTailSeconds * mRate.load(std::memory_order_relaxed))) return;
   mQuietFrames += frames;
   mSynthesized += frames;
   float* dry[2] = {left, right};

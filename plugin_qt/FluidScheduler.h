@@ -71,15 +71,18 @@ class FluidScheduler {
   int64_t DueFrame(int64_t arrivalNs, int periodFrames) const;
   void Process(int frames, float* left, float* right);
 
-  // Blocks whose start times the clock is taken from (some 170 ms at 256 frames).
-  static constexpr int kClockWindow = 32;
+  // Blocks whose start times the clock is taken from (43 ms at 256 frames): one
+  // woken on time among them is enough, and a lasting shift of the audio's
+  // timeline is followed once they have passed.
+  static constexpr int kClockWindow = 8;
 
-  double mRate;
+  std::atomic<double> mRate;  // set again once the driver has opened, while it may already render
   // The audio clock, the audio thread's: frame f begins at mOffsetNs + f / rate,
-  // mOffsetNs the smallest offset of the last kClockWindow blocks.
+  // mOffsetNs the smallest offset of the last kClockWindow blocks (since the
+  // last break).
   int64_t mOffsets[kClockWindow] = {};
   int mNextOffset = 0;
-  int mOffsetsKept = 0;
+  bool mClockSet = false;
   int64_t mOffsetNs = 0;
   int64_t mRendered = 0;
   // Frames rendered since the last voice ended; past the effects' tail, none are.

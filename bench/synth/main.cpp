@@ -3,8 +3,9 @@
 // the VYRQT plug-in into a private JACK server on the dummy backend (48 kHz,
 // 256 frames), records the plug-in's output with a JACK client, finds each
 // click's onset and prints the onset error against the instant the engine
-// scheduled the note for, after removing the constant latency. Then the time
-// from creating the plug-in to its first sound.
+// scheduled the note for (and against its arrival at the plug-in, which leaves
+// out the engine's own lateness), after removing the constant latency. Then the
+// time from creating the plug-in to its first sound.
 //
 //   build/bench/synth/synth_bench [SECONDS]     (default 60)
 #include <jack/jack.h>
@@ -19,6 +20,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/timing/StampClock.h"
@@ -140,30 +142,37 @@ class Recorder {
   std::atomic<size_t> mFrames{0};
 };
 
-/// The plug-in, remembering the instant the engine scheduled each click for.
+/// A click as the plug-in got it: the instant the engine scheduled it for and
+/// the instant it reached the plug-in (later by the engine's own lateness).
+struct Click {
+  int64_t scheduledNs;
+  int64_t arrivedNs;
+};
+
+/// The plug-in, remembering each click.
 class StampingDevice : public MIDIDevice {
  public:
-  StampingDevice(MIDIDevice* inner, size_t capacity) : mInner(inner) { mScheduledNs.reserve(capacity); }
+  StampingDevice(MIDIDevice* inner, size_t capacity) : mInner(inner) { mClicks.reserve(capacity); }
   ~StampingDevice() override { delete mInner; }
   void ProcessMessage(const void* data, int32_t len) override {
     const auto* bytes = static_cast<const unsigned char*>(data);
     if (len == 3 && (bytes[0] & 0xF0) == 0x90 && bytes[2] > 0) {
       std::lock_guard lock(mLock);
-      if (mScheduledNs.size() < mScheduledNs.capacity()) mScheduledNs.push_back(CurrentAlarmScheduleNs());
+      if (mClicks.size() < mClicks.capacity()) mClicks.push_back({CurrentAlarmScheduleNs(), MonotonicNs()});
     }
     mInner->ProcessMessage(data, len);
   }
   void ResetAll() override { mInner->ResetAll(); }
   void Task() override { mInner->Task(); }
-  std::vector<int64_t> Scheduled() {
+  std::vector<Click> Clicks() {
     std::lock_guard lock(mLock);
-    return mScheduledNs;
+    return mClicks;
   }
 
  private:
   MIDIDevice* mInner;
   std::mutex mLock;
-  std::vector<int64_t> mScheduledNs;
+  std::vector<Click> mClicks;
 };
 
 /// Clicks at irregular instants 150 to 450 ms apart, never on a period's edge
@@ -265,34 +274,38 @@ int main(int argc, char** argv) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the last click's sound
   rec.Finish();
-  const std::vector<int64_t> scheduled = device->Scheduled();
+  const std::vector<Click> played = device->Clicks();
   MIDIPlayer_SetSong(nullptr);
   MIDIPlayer_CleanUp();
 
-  std::vector<int64_t> errors;
+  std::vector<int64_t> fromScheduled, fromArrival;
   int missed = 0;
-  for (int64_t at : scheduled) {
-    const int64_t onset = OnsetAfter(rec, at);
-    if (onset < 0) ++missed;
-    else errors.push_back(onset - at);
+  for (const Click& click : played) {
+    const int64_t onset = OnsetAfter(rec, click.scheduledNs);
+    if (onset < 0) {
+      ++missed;
+      continue;
+    }
+    fromScheduled.push_back(onset - click.scheduledNs);
+    fromArrival.push_back(onset - click.arrivedNs);
   }
-  if (errors.size() < 2) {
+  if (fromScheduled.size() < 2) {
     std::fprintf(stderr, "synth_bench: no onsets found (%d missed)\n", missed);
     return 1;
   }
-  std::vector<int64_t> sorted = errors;
-  std::sort(sorted.begin(), sorted.end());
-  const int64_t latency = sorted[sorted.size() / 2];
-  std::vector<int64_t> jitter;
-  for (int64_t e : errors) jitter.push_back(std::llabs(e - latency));
-
   std::printf("%d clicks over %d s through the plug-in (JACK dummy, %.0f Hz, 256 frames); %zu onsets found, %d missed\n",
-              clicks, seconds, rec.Rate(), errors.size(), missed);
-  std::printf("onset error after the constant latency   measured    target\n");
-  std::printf("  p50                                    %6.3f ms\n", Percentile(jitter, 50));
-  std::printf("  p99                                    %6.3f ms   <= 1 ms\n", Percentile(jitter, 99));
-  std::printf("  max                                    %6.3f ms\n", Percentile(jitter, 100));
-  std::printf("  latency (median, scheduled to heard)   %6.3f ms\n", Ms(latency));
+              clicks, seconds, rec.Rate(), fromScheduled.size(), missed);
+  std::printf("onset error after the constant latency, in ms      p50      p99      max  latency   target p99\n");
+  for (const auto& [what, errors] : {std::pair{"from the scheduled instant", &fromScheduled},
+                                     std::pair{"from the arrival at the plug-in", &fromArrival}}) {
+    std::vector<int64_t> sorted = *errors;
+    std::sort(sorted.begin(), sorted.end());
+    const int64_t latency = sorted[sorted.size() / 2];
+    std::vector<int64_t> jitter;
+    for (int64_t e : *errors) jitter.push_back(std::llabs(e - latency));
+    std::printf("  %-46s %6.3f   %6.3f   %6.3f   %6.3f   %s\n", what, Percentile(jitter, 50), Percentile(jitter, 99),
+                Percentile(jitter, 100), Ms(latency), errors == &fromScheduled ? "<= 1" : "");
+  }
   std::fflush(stdout);
 
   // The plug-in takes the first General MIDI SoundFont it finds.

@@ -169,3 +169,18 @@ TEST_F(FluidSchedulerTest, CallsFromAnotherThreadArriveWhileBlocksRender) {
   fluid_synth_get_cc(na.Synth(), drums->fluidChannel, 7, &volume);
   EXPECT_EQ(volume, kCalls % 128) << "the last call was not carried out last";
 }
+
+TEST_F(FluidSchedulerTest, AfterABreakInTheAudioTheClockFollowsItsNewTimeline) {
+  // The audio stops for 40 ms and goes on from there: every later block starts
+  // 40 ms behind its frame's old instant.
+  constexpr int64_t kBreakNs = 40'000'000;
+  for (int block = 0; block < 20; ++block) RenderBlock(0);
+  for (int block = 0; block < 3; ++block) RenderBlock(kBreakNs);
+  const int64_t arrival = scheduler->RenderedFrames() - kPeriod + 100;  // during the last block
+  scheduler->Submit({FluidScheduler::Call::Kind::PlayNote, drums, kSideStick, 127}, FrameNs(arrival) + kBreakNs);
+  for (int block = 0; block < 10; ++block) RenderBlock(kBreakNs);
+  const int64_t want = NearestGridFrame(arrival + kPeriod);
+  const int64_t heard = OnsetNear(want);
+  EXPECT_GE(heard - want, 0) << "heard at " << heard;
+  EXPECT_LE(heard - want, 16) << "heard at " << heard;
+}
