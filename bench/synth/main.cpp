@@ -158,7 +158,7 @@ class StampingDevice : public MIDIDevice {
     const auto* bytes = static_cast<const unsigned char*>(data);
     if (len == 3 && (bytes[0] & 0xF0) == 0x90 && bytes[2] > 0) {
       std::lock_guard lock(mLock);
-      if (mClicks.size() < mClicks.capacity()) mClicks.push_back({CurrentAlarmScheduleNs(), MonotonicNs()});
+      if (mClicks.size() < mClicks.capacity()) mClicks.push_back({CurrentAlarmScheduleNs(), MonotonicNanoseconds()});
     }
     mInner->ProcessMessage(data, len);
   }
