@@ -195,7 +195,7 @@ TEST(VyrinfoTimeline, KeyAndTempoActAsThePlayersControls) {
     ASSERT_GT(events.size(), 49u + c.notes.size());
     for (std::size_t i = 0; i < c.notes.size(); ++i) EXPECT_EQ(events[49 + i][1].text, c.notes[i]);
     EXPECT_EQ(events[49 + 2][0].Int(), c.endUs) << "the offs at the scaled end";
-    EXPECT_EQ(CheckTimeline(doc, c.endUs * 1000), "");
+    EXPECT_EQ(CheckTimeline(Read(run), c.endUs * 1000), "");
   }
 }
 
