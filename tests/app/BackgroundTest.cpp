@@ -26,6 +26,8 @@ int64_t QuietPassCount() {
 }  // namespace
 
 TEST_F(ShellTest, TheBackgroundThreadSleepsWhileNothingPlaysAndWakesForEachTransportOperation) {
+  // Its first pass may come late on a loaded machine; the rest begins after it.
+  ASSERT_TRUE(ServeUntil([] { return BackgroundPassCount() >= 1; })) << "the thread made no first pass";
   const int64_t atRest = QuietPassCount();
   ASSERT_GE(atRest, 1) << "without a song the thread never rests";
   for (int i = 0; i < 30; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
