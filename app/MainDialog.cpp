@@ -16,6 +16,7 @@
 #include <QStyle>
 
 #include "app/AboutDialog.h"
+#include "app/ClockText.h"
 #include "app/CommonDialogs.h"
 #include "app/DialogUnits.h"
 #include "app/FileDrop.h"
@@ -136,7 +137,7 @@ void MainDialog::SetLine(const QString& text) {
 void MainDialog::SetSongPath(const QString& path) {
   // A new song may take the old one's address: its times are made afresh.
   mTimesSong = nullptr;
-  mTimes = SongTimes(nullptr);
+  mTimes.reset();
   mLine->SetFullText(path, path);
   setWindowTitle(QStringLiteral("%1 \u2014 %2").arg(QFileInfo(path).fileName(), kTitle));
 }
@@ -220,11 +221,15 @@ void MainDialog::ShowProgress() {
 void MainDialog::ShowTimes() {
   if (MIDIPlayer_GetSong() != mTimesSong) {
     mTimesSong = MIDIPlayer_GetSong();
-    mTimes = SongTimes(mTimesSong);
+    if (mTimesSong)
+      mTimes.emplace(*mTimesSong);
+    else
+      mTimes.reset();
   }
   const bool none = mLength <= 0;
-  mElapsed->setText(none ? QString() : MinutesSeconds(mTimes.MsAt(mPosition)));
-  mTotal->setText(none ? QString() : MinutesSeconds(mTimes.MsAt(mLength)));
+  const auto ms = [this](int32_t tick) { return mTimes ? mTimes->NsAt(tick) / 1'000'000 : 0; };
+  mElapsed->setText(none ? QString() : MinutesSeconds(ms(mPosition)));
+  mTotal->setText(none ? QString() : MinutesSeconds(ms(mLength)));
 }
 
 void AdjustButtons() {

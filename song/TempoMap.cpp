@@ -1,6 +1,7 @@
 #include "song/TempoMap.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/Saturating.h"
 #include "song/IndSong.h"
@@ -55,7 +56,7 @@ int32_t SetTempoValue(const unsigned char* data, int32_t len) {
 }
 }  // namespace tempo
 
-TempoMap::TempoMap(const IndSong& song) : mDivision(song.GetDivision()) {
+TempoMap::TempoMap(const IndSong& song) : mDivision(song.GetDivision()), mLastTick(song.GetLastDate()) {
   struct Found {
     int32_t tick;
     int32_t tempo;
@@ -99,4 +100,15 @@ int64_t TempoMap::NsAt(int32_t tick) const {
   if (!tempo::IsUsableDivision(mDivision) || tick <= 0) return 0;
   const Change& c = ChangeAt(tick);
   return SaturatingAdd(c.ns, tempo::TicksToNs(int64_t(tick) - c.tick, c.tempo, mDivision));
+}
+
+int32_t TempoMap::TickAt(int64_t ns) const {
+  if (!tempo::IsUsableDivision(mDivision) || ns <= 0) return 0;
+  // The last change at or before ns; the first, at 0 ns, always is.
+  auto after = std::upper_bound(mChanges.begin(), mChanges.end(), ns,
+                                [](int64_t n, const Change& c) { return n < c.ns; });
+  const Change& c = *(after - 1);
+  // Ticks rounded down land at or before ns; one more tick is past it then.
+  const int32_t tick = SaturateTo<int32_t>(int64_t{c.tick} + tempo::NsToTicks(ns - c.ns, c.tempo, mDivision));
+  return tick < std::numeric_limits<int32_t>::max() && NsAt(tick) < ns ? tick + 1 : tick;
 }

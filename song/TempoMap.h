@@ -39,6 +39,10 @@ class TempoMap {
   int32_t TempoAt(int32_t tick) const;
   /// The exact real time of tick from tick 0 in ns; 0 when the division cannot be timed.
   int64_t NsAt(int32_t tick) const;
+  /// The first tick whose real time is at least ns; 0 when the division cannot be timed.
+  int32_t TickAt(int64_t ns) const;
+  /// The real time of the song's last date.
+  int64_t EndNs() const { return NsAt(mLastTick); }
 
  private:
   struct Change {
@@ -49,5 +53,6 @@ class TempoMap {
   const Change& ChangeAt(int32_t tick) const;
 
   int32_t mDivision;
+  int32_t mLastTick;
   std::vector<Change> mChanges;  // by tick; the first at tick 0
 };
