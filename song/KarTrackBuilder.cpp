@@ -4,12 +4,6 @@
 
 #include "platform/VyrError.h"
 
-KaraokePrmRec KaraokePrmRecFromBytes(const unsigned char* bytes) {
-  KaraokePrmRec rec;
-  std::memcpy(&rec, bytes, sizeof rec);
-  return rec;
-}
-
 bool GetKarTextEvent(const MEvent& e, unsigned char* type, const unsigned char** text,
                      int16_t* len) {
   if (e.mStatus != 0xFF || e.mDataLen < 2) return false;
@@ -84,19 +78,10 @@ void KarTrackBuilder::AddLyric(int32_t date, const unsigned char* text, int16_t 
     mKarRelativePosition = 0;
     m = static_cast<int16_t>(n - 1);
   }
-  const KaraokePrmRec rec{mKarRelativePosition,
-                          static_cast<int16_t>(mKarRelativePosition + m - 1),
-                          mKarParagraphNum,
-                          n,
-                          {0}};
-
-  // The four fields, the text from offset 10, two filler bytes.
-  const int16_t dataLen = static_cast<int16_t>(n + 12);
-  std::vector<unsigned char> data(static_cast<std::size_t>(dataLen), 0);
-  data[0] = kKaraokeMetaType;
-  data[1] = kKaraokePrmRecSize;
-  std::memcpy(data.data() + 2, &rec, 8);
-  std::memcpy(data.data() + 10, text, static_cast<std::size_t>(n));
+  const KaraokePrmRec rec{mKarRelativePosition, static_cast<int16_t>(mKarRelativePosition + m - 1),
+                          mKarParagraphNum, n, {0}};
+  const std::vector<unsigned char> data = EncodeKaraokeEvent(rec, text, n);
+  const auto dataLen = static_cast<int16_t>(data.size());
 
   MEvent e;
   std::memset(&e, 0, sizeof e);
