@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/ByteOrder.h"
 #include "platform/VyrError.h"
 
 namespace {
@@ -120,7 +121,7 @@ void IndTrackBuilder::HandleMetaEvent(const unsigned char* data, int32_t dataLen
   if (type == 0x58) {
     if (dataLen >= 4) mGeneralInfo.zTimeSignature = GetTimeSignature(data[1], data + 2);
   } else if (type == 0x51) {
-    if (dataLen >= 5) mGeneralInfo.zTempo = (int32_t{data[2]} << 16) | (int32_t{data[3]} << 8) | data[4];
+    if (dataLen >= 5) mGeneralInfo.zTempo = static_cast<int32_t>(ReadBE24(data + 2));
   } else if (type >= 0x01 && type <= 0x0F) {
     HandleTextEvent(data, dataLen);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/ByteOrder.h"
 #include "platform/Saturating.h"
 #include "song/IndSong.h"
 
@@ -51,7 +52,7 @@ int32_t NsToTicks(int64_t ns, int32_t tempo, int32_t division) {
 
 int32_t SetTempoValue(const unsigned char* data, int32_t len) {
   if (len < 5 || data[0] != kMetaTempo || data[1] != 3) return -1;
-  const int32_t value = (int32_t{data[2]} << 16) | (int32_t{data[3]} << 8) | data[4];
+  const auto value = static_cast<int32_t>(ReadBE24(data + 2));
   return std::max(value, kMin);
 }
 }  // namespace tempo
