@@ -24,6 +24,7 @@
 #include "app/PathLine.h"
 #include "app/RecentSongs.h"
 #include "app/ShellGlobals.h"
+#include "app/ShellStrings.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "platform/VyrError.h"
 
@@ -31,8 +32,6 @@ namespace {
 
 constexpr int kPlay = 101, kStop = 102, kLine = 103, kPause = 105, kSlider = 106;
 constexpr int kOpen = 201, kAbout = 203, kKaraoke = 204, kFont = 205;
-
-const QString kTitle = QStringLiteral("Tovel's MIDI Player");
 
 QString ControlName(int id) { return QStringLiteral("ctl%1").arg(id); }
 
@@ -58,7 +57,7 @@ constexpr ButtonLayout kTransportButtons[] = {
 }  // namespace
 
 MainDialog::MainDialog() {
-  setWindowTitle(kTitle);
+  setWindowTitle(kShellTitle);
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setAcceptDrops(true);
@@ -131,7 +130,7 @@ MainDialog::MainDialog() {
 
 void MainDialog::SetLine(const QString& text) {
   mLine->SetFullText(text);
-  setWindowTitle(kTitle);
+  setWindowTitle(kShellTitle);
 }
 
 void MainDialog::SetSongPath(const QString& path) {
@@ -139,7 +138,7 @@ void MainDialog::SetSongPath(const QString& path) {
   mTimesSong = nullptr;
   mTimes.reset();
   mLine->SetFullText(path, path);
-  setWindowTitle(QStringLiteral("%1 \u2014 %2").arg(QFileInfo(path).fileName(), kTitle));
+  setWindowTitle(QStringLiteral("%1 \u2014 %2").arg(QFileInfo(path).fileName(), kShellTitle));
 }
 
 QString MainDialog::Line() const { return mLine->FullText(); }

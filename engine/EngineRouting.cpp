@@ -18,7 +18,6 @@
 
 namespace {
 constexpr unsigned char kGMSystemOn[6] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
-constexpr unsigned char kMetaTimeSignature = 0x58;
 constexpr int16_t kPitchBendCentre = 0x2000;
 constexpr int16_t kAllNotesOff = 123;
 constexpr int16_t kResetAllControllers = 121;
@@ -70,8 +69,8 @@ void MIDIPlayer_ProcessMessage(unsigned char* dataPtr, int32_t dataLen) {
 }
 
 void MIDIPlayer_ProcessMessage(unsigned char status, unsigned char* dataPtr, int32_t dataLen) {
-  VyrAssert(dataLen >= 0 && dataLen <= kMaxEventData);
-  unsigned char buffer[kMaxEventData + 1];
+  VyrAssert(dataLen >= 0 && dataLen <= kMaxEventDataLen);
+  unsigned char buffer[kMaxEventDataLen + 1];
   buffer[0] = status;
   std::memcpy(buffer + 1, dataPtr, dataLen);
   MIDIPlayer_ProcessMessage(buffer, dataLen + 1);

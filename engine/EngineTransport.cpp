@@ -58,7 +58,7 @@ void StartPlayPausedLocked() {
   gReader->Lock();
   gReader->Reset();
   // The opening plays at the default tempo until the song's first Set Tempo.
-  locked::SetTempo(tempo::kDefault);
+  locked::SetTempo(kDefaultTempo);
   MIDIPlayer_ResetSynth();
   gChasePending = false;
   std::fill(std::begin(gSustainAtPause), std::end(gSustainAtPause), 0);
@@ -104,7 +104,7 @@ void CheckStop() {
 int16_t ReadAndProcessNextEvent(int32_t* nextDate) {
   if (gReader->IsSongCompleted()) return false;
   const int32_t enterDate = gReader->GetNextDate();
-  unsigned char data[kMaxEventData];
+  unsigned char data[kMaxEventDataLen];
   int32_t delta;
   do {
     int16_t track, running;

@@ -118,11 +118,11 @@ void IndTrackBuilder::HandleMetaEvent(const unsigned char* data, int32_t dataLen
   if (dataLen < 1) return;
   const unsigned char type = data[0];
   // The length fields are not checked, but the payload bytes read must be stored.
-  if (type == 0x58) {
+  if (type == kMetaTimeSignature) {
     if (dataLen >= 4) mGeneralInfo.zTimeSignature = GetTimeSignature(data[1], data + 2);
-  } else if (type == 0x51) {
+  } else if (type == kMetaSetTempo) {
     if (dataLen >= 5) mGeneralInfo.zTempo = static_cast<int32_t>(ReadBE24(data + 2));
-  } else if (type >= 0x01 && type <= 0x0F) {
+  } else if (IsTextMetaType(type)) {
     HandleTextEvent(data, dataLen);
   }
 }

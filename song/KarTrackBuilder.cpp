@@ -2,13 +2,14 @@
 
 #include <cstring>
 
+#include "midi/MidiVocabulary.h"
 #include "platform/VyrError.h"
 
 bool GetKarTextEvent(const MEvent& e, unsigned char* type, const unsigned char** text,
                      int16_t* len) {
   if (e.mStatus != 0xFF || e.mDataLen < 2) return false;
   const unsigned char* data = e.DataPtr();
-  if (data[0] < 0x01 || data[0] > 0x0F) return false;
+  if (!IsTextMetaType(data[0])) return false;
   // A text event whose length field takes more than one byte is skipped, here and in the lyrics loader, so that text positions stay aligned.
   if (data[1] & 0x80) return false;
   // An event whose declared length exceeds its stored bytes (only a garbled file

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "midi/MidiVocabulary.h"
 #include "platform/ByteOrder.h"
 #include "platform/Saturating.h"
 #include "song/IndSong.h"
@@ -10,7 +11,6 @@
 namespace {
 constexpr int64_t kNsPerUs = 1000;
 constexpr int64_t kNsPerSecond = 1'000'000'000;
-constexpr unsigned char kMetaTempo = 0x51;
 
 // Time-code division: the high byte is minus the frames per second, the low
 // byte the ticks per frame; ticksNum / ticksDen ticks per second, 29 standing
@@ -51,7 +51,7 @@ int32_t NsToTicks(int64_t ns, int32_t tempo, int32_t division) {
 }
 
 int32_t SetTempoValue(const unsigned char* data, int32_t len) {
-  if (len < 5 || data[0] != kMetaTempo || data[1] != 3) return -1;
+  if (len < 5 || data[0] != kMetaSetTempo || data[1] != 3) return -1;
   const auto value = static_cast<int32_t>(ReadBE24(data + 2));
   return std::max(value, kMin);
 }
@@ -76,7 +76,7 @@ TempoMap::TempoMap(const IndSong& song) : mDivision(song.GetDivision()), mLastTi
   // Collected track by track: a stable sort by tick leaves each tick's events in
   // the engine's order, lower tracks first.
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.tick < b.tick; });
-  mChanges.push_back({0, tempo::kDefault, 0});
+  mChanges.push_back({0, kDefaultTempo, 0});
   if (!tempo::IsUsableDivision(mDivision)) return;
   for (const Found& f : found) {
     const Change& last = mChanges.back();

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "song/SongLimits.h"
+
 class IndSong;
 
 namespace tempo {
-/// Before the first Set Tempo event.
-constexpr int32_t kDefault = 500000;
 /// The least tempo played: smaller values are raised to it.
 constexpr int32_t kMin = 1000;
 

@@ -238,7 +238,7 @@ TEST(IndSong, TracksAndLastDate) {
 
 TEST(IndSong, TableHolds97Tracks) {
   IndSong song;
-  for (int i = 0; i < IndSong::kMaxTracks; ++i) song.AddTrack(new IndTrack(&song));
+  for (int i = 0; i < kMaxSongTracks; ++i) song.AddTrack(new IndTrack(&song));
   auto* extra = new IndTrack(&song);
   EXPECT_EQ(RaisedCode([&] { song.AddTrack(extra); }), kErrAssert);
   delete extra;
