@@ -1,6 +1,7 @@
 #include "engine/EngineTransport.h"
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <utility>
 
@@ -37,10 +38,21 @@ auto RunTransport(F&& f) {
 /// playing (paused by the user or not).
 struct StTempPause {
   StTempPause() : mMustRestart(locked::Playing()) { InterruptPause(); }
+  // A failed restart is raised, except while another error unwinds through
+  // here: that one is passed on, and raising a second would terminate.
   ~StTempPause() noexcept(false) {
-    if (mMustRestart) locked::Restart();
+    if (!mMustRestart) return;
+    if (std::uncaught_exceptions() == mUncaught) {
+      locked::Restart();
+      return;
+    }
+    try {
+      locked::Restart();
+    } catch (...) {
+    }
   }
   int16_t mMustRestart;
+  int mUncaught = std::uncaught_exceptions();
 };
 
 void RemoveSongLocked() {

@@ -58,14 +58,7 @@ int16_t IndTrackBuilder::Build(ZeroTrackInfo* outGeneralInfo) {
     e.SetStatus(status);  // 'asrt' for a first event in running status
     if (!e.SetPrm(static_cast<int16_t>(dataLen), data, fDestTrack)) return 0;  // memory is short
 
-    int16_t added;
-    try {
-      added = fDestTrack->AddEvent(e);  // 'asrt' once the date passes 2^31 - 1
-    } catch (...) {
-      e.Free();
-      throw;
-    }
-    if (!added) e.Free();
+    fDestTrack->AddEventOrFree(e);  // 'asrt' once the date passes 2^31 - 1
 
     if (++counter == kProgressEvery) {
       if (BroadcastProgress(offset, size)) return 0;

@@ -93,12 +93,5 @@ void KarTrackBuilder::AddLyric(int32_t date, const unsigned char* text, int16_t 
   // that later records still match the lyrics text.
   mKarRelativePosition = static_cast<int16_t>(mKarRelativePosition + m);
   if (!e.SetPrm(dataLen, data.data(), mDestTrack)) return;
-  int16_t added;
-  try {
-    added = mDestTrack->AddEvent(e);
-  } catch (...) {
-    e.Free();
-    throw;
-  }
-  if (!added) e.Free();
+  mDestTrack->AddEventOrFree(e);
 }

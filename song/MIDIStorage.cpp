@@ -86,10 +86,12 @@ int16_t MIDIStorage::Read(SeqSong* song) {
   return 0;
 }
 
-MIDIFile::MIDIFile(const FSSpec& fileSpec) : MIDIStorage(new LFileStream(&fileSpec)) {}
+MIDIFile::MIDIFile(const FSSpec& fileSpec) : MIDIStorage(nullptr), mFile(std::make_unique<LFileStream>(&fileSpec)) {
+  mStream = mFile.get();
+}
 
-MIDIFile::~MIDIFile() { delete mStream; }
+MIDIFile::~MIDIFile() = default;
 
-bool MIDIFile::IsOpen() const { return static_cast<const LFileStream*>(mStream)->IsOpen(); }
+bool MIDIFile::IsOpen() const { return mFile->IsOpen(); }
 
-int MIDIFile::OpenError() const { return static_cast<const LFileStream*>(mStream)->OpenError(); }
+int MIDIFile::OpenError() const { return mFile->OpenError(); }
