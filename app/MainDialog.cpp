@@ -16,6 +16,7 @@
 #include <QStyle>
 
 #include "app/AboutDialog.h"
+#include "app/ClockText.h"
 #include "app/CommonDialogs.h"
 #include "app/ControlsRow.h"
 #include "app/DialogUnits.h"
@@ -24,6 +25,7 @@
 #include "app/PathLine.h"
 #include "app/RecentSongs.h"
 #include "app/ShellGlobals.h"
+#include "app/ShellStrings.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "platform/VyrError.h"
 
@@ -31,8 +33,6 @@ namespace {
 
 constexpr int kPlay = 101, kStop = 102, kLine = 103, kPause = 105, kSlider = 106;
 constexpr int kOpen = 201, kAbout = 203, kKaraoke = 204, kFont = 205;
-
-const QString kTitle = QStringLiteral("Tovel's MIDI Player");
 
 QString ControlName(int id) { return QStringLiteral("ctl%1").arg(id); }
 
@@ -58,7 +58,7 @@ constexpr ButtonLayout kTransportButtons[] = {
 }  // namespace
 
 MainDialog::MainDialog() {
-  setWindowTitle(kTitle);
+  setWindowTitle(kShellTitle);
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setAcceptDrops(true);
@@ -134,15 +134,15 @@ MainDialog::MainDialog() {
 
 void MainDialog::SetLine(const QString& text) {
   mLine->SetFullText(text);
-  setWindowTitle(kTitle);
+  setWindowTitle(kShellTitle);
 }
 
 void MainDialog::SetSongPath(const QString& path) {
   // A new song may take the old one's address: its times are made afresh.
   mTimesSong = nullptr;
-  mTimes = SongTimes(nullptr);
+  mTimes.reset();
   mLine->SetFullText(path, path);
-  setWindowTitle(QStringLiteral("%1 \u2014 %2").arg(QFileInfo(path).fileName(), kTitle));
+  setWindowTitle(QStringLiteral("%1 \u2014 %2").arg(QFileInfo(path).fileName(), kShellTitle));
 }
 
 QString MainDialog::Line() const { return mLine->FullText(); }
@@ -226,11 +226,15 @@ void MainDialog::ShowProgress() {
 void MainDialog::ShowTimes() {
   if (MIDIPlayer_GetSong() != mTimesSong) {
     mTimesSong = MIDIPlayer_GetSong();
-    mTimes = SongTimes(mTimesSong);
+    if (mTimesSong)
+      mTimes.emplace(*mTimesSong);
+    else
+      mTimes.reset();
   }
   const bool none = mLength <= 0;
-  mElapsed->setText(none ? QString() : MinutesSeconds(mTimes.MsAt(mPosition)));
-  mTotal->setText(none ? QString() : MinutesSeconds(mTimes.MsAt(mLength)));
+  const auto ms = [this](int32_t tick) { return mTimes ? mTimes->NsAt(tick) / 1'000'000 : 0; };
+  mElapsed->setText(none ? QString() : MinutesSeconds(ms(mPosition)));
+  mTotal->setText(none ? QString() : MinutesSeconds(ms(mLength)));
 }
 
 void AdjustButtons() {

@@ -3,16 +3,17 @@
 #include <QByteArray>
 #include <QSettings>
 
+#include "app/ShellStrings.h"
+
 VYRPrefs gVYRPrefs = ZeroVYRPrefs();
 
 namespace {
-constexpr const char* kVyrKey = "TovelsMidiPlayer";
 constexpr const char* kVyrValue = "vyrmain";
 }  // namespace
 
 void LoadVYRPrefs() {
   gVYRPrefs = ZeroVYRPrefs();
-  const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
+  const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
   const QByteArray stored = store.value(kVyrValue).toByteArray();
   if (auto prefs = DecodeVYRPrefs(reinterpret_cast<const uint8_t*>(stored.constData()),
                                   static_cast<std::size_t>(stored.size())))
@@ -22,7 +23,7 @@ void LoadVYRPrefs() {
 void SaveVYRPrefs() {
   gVYRPrefs.version = kVYRPrefsVersion;
   const VYRPrefsBytes bytes = EncodeVYRPrefs(gVYRPrefs);
-  QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
+  QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
   store.setValue(kVyrValue, QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                        static_cast<qsizetype>(bytes.size())));
   store.sync();

@@ -5,10 +5,10 @@
 #include <QMenu>
 #include <QSettings>
 
+#include "app/ShellStrings.h"
 #include "app/StartWithFile.h"
 
 namespace {
-constexpr const char* kVyrKey = "TovelsMidiPlayer";
 constexpr const char* kRecentKey = "recentFiles";
 }  // namespace
 
@@ -17,13 +17,13 @@ void RememberSong(const QString& path) {
   list.removeAll(path);
   list.prepend(path);
   while (list.size() > kMaxRecentSongs) list.removeLast();
-  QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
+  QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
   store.setValue(kRecentKey, list);
   store.sync();
 }
 
 QStringList RecentSongs() {
-  const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
+  const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
   return store.value(kRecentKey).toStringList().mid(0, kMaxRecentSongs);
 }
 

@@ -26,6 +26,7 @@
 #include "app/ShellGlobals.h"
 #include "app/ShellSettings.h"
 #include "app/Shortcuts.h"
+#include "app/ShellStrings.h"
 #include "app/StartWithFile.h"
 #include "app/UserMessage.h"
 #include "engine/CWinClock.h"
@@ -176,7 +177,7 @@ int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
     StartBackgroundThread();
     AdjustButtons();
   } catch (const std::exception& e) {
-    TellUser(QStringLiteral("Tovel's MIDI Player"),
+    TellUser(kShellTitle,
              QStringLiteral("The player cannot start: %1").arg(StartupFailureText(e)));
     ReleaseShell();
     return 1;

@@ -14,6 +14,7 @@
 #include "app/MainDialog.h"
 #include "app/RecentSongs.h"
 #include "app/ShellGlobals.h"
+#include "app/ShellStrings.h"
 #include "app/UserMessage.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "karaoke/KarEngine.h"
@@ -21,8 +22,6 @@
 #include "song/SongLoader.h"
 
 namespace {
-
-const QString kTitle = QStringLiteral("Tovel's MIDI Player");
 
 /// A file that cannot be read at all; what() is the system's reason.
 class CannotOpen : public std::runtime_error {
@@ -76,9 +75,9 @@ void OpenAndPlay(const char* path) {
   AdjustButtons();
 
   if (readResult == kSmfErrNotMidi)
-    TellUser(kTitle, QStringLiteral("\"%1\" is not a MIDI file.").arg(shownPath));
+    TellUser(kShellTitle, QStringLiteral("\"%1\" is not a MIDI file.").arg(shownPath));
   else if (bound == kErrUnplayableDivision)
-    TellUser(kTitle, QStringLiteral("\"%1\" cannot be played: its time division is zero, so no note can be timed.")
+    TellUser(kShellTitle, QStringLiteral("\"%1\" cannot be played: its time division is zero, so no note can be timed.")
                          .arg(shownPath));
 }
 
@@ -88,7 +87,7 @@ void StartWithFile(const char* path) {
   try {
     OpenAndPlay(path);
   } catch (const std::exception& e) {
-    TellUser(kTitle, QStringLiteral("\"%1\" cannot be opened: %2.")
+    TellUser(kShellTitle, QStringLiteral("\"%1\" cannot be opened: %2.")
                          .arg(QFile::decodeName(path), Reason(e, path)));
     // An error after the old song was released leaves none: the buttons say so.
     AdjustButtons();

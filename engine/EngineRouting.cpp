@@ -14,12 +14,11 @@
 #include "output/MIDIDevice.h"
 #include "platform/VyrError.h"
 #include "song/IndSong.h"
+#include "song/KaraokeRecord.h"
 #include "song/TempoMap.h"
 
 namespace {
 constexpr unsigned char kGMSystemOn[6] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
-constexpr unsigned char kMetaTimeSignature = 0x58;
-constexpr unsigned char kMetaKaraoke = 0x70;
 constexpr int16_t kPitchBendCentre = 0x2000;
 constexpr int16_t kAllNotesOff = 123;
 constexpr int16_t kResetAllControllers = 121;
@@ -58,12 +57,10 @@ void ProcessMeta(int16_t track, unsigned char status, unsigned char* data, int32
     locked::SetTempo(tempo);
   } else if (type == kMetaTimeSignature && length == 4) {
     if (gClock) gClock->SetTimeSignature(GetTimeSignature(length, payload));
-  } else if (type == kMetaKaraoke && length == 10) {
-    // A 0x70 event of another length can come from any file (the type is
-    // free); only the 10-byte karaoke record is ours.
+  } else if (IsKaraokeEvent(data, len)) {
     unsigned char msg[kKaraokeMsgLen];
     msg[0] = kKaraokeMsgKind;
-    std::memcpy(msg + 1, payload, 10);
+    std::memcpy(msg + 1, data + kKaraokeRecordOffset, kKaraokePrmRecSize);
     if (gKaraokeMsgBuffer && gKaraokeMsgBuffer->PutMessage(kKaraokeMsgLen, msg))
       SignalKaraokeWork();
   }
@@ -74,8 +71,8 @@ void MIDIPlayer_ProcessMessage(unsigned char* dataPtr, int32_t dataLen) {
 }
 
 void MIDIPlayer_ProcessMessage(unsigned char status, unsigned char* dataPtr, int32_t dataLen) {
-  VyrAssert(dataLen >= 0 && dataLen <= kMaxEventData);
-  unsigned char buffer[kMaxEventData + 1];
+  VyrAssert(dataLen >= 0 && dataLen <= kMaxEventDataLen);
+  unsigned char buffer[kMaxEventDataLen + 1];
   buffer[0] = status;
   std::memcpy(buffer + 1, dataPtr, dataLen);
   MIDIPlayer_ProcessMessage(buffer, dataLen + 1);

@@ -1,6 +1,7 @@
 #include "engine/EngineTransport.h"
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <utility>
 
@@ -38,10 +39,21 @@ auto RunTransport(F&& f) {
 /// playing (paused by the user or not).
 struct StTempPause {
   StTempPause() : mMustRestart(locked::Playing()) { InterruptPause(); }
+  // A failed restart is raised, except while another error unwinds through
+  // here: that one is passed on, and raising a second would terminate.
   ~StTempPause() noexcept(false) {
-    if (mMustRestart) locked::Restart();
+    if (!mMustRestart) return;
+    if (std::uncaught_exceptions() == mUncaught) {
+      locked::Restart();
+      return;
+    }
+    try {
+      locked::Restart();
+    } catch (...) {
+    }
   }
   int16_t mMustRestart;
+  int mUncaught = std::uncaught_exceptions();
 };
 
 void RemoveSongLocked() {
@@ -59,7 +71,7 @@ void StartPlayPausedLocked() {
   gReader->Lock();
   gReader->Reset();
   // The opening plays at the default tempo until the song's first Set Tempo.
-  locked::SetTempo(tempo::kDefault);
+  locked::SetTempo(kDefaultTempo);
   MIDIPlayer_ResetSynth();
   gChasePending = false;
   std::fill(std::begin(gSustainAtPause), std::end(gSustainAtPause), 0);
@@ -105,7 +117,7 @@ void CheckStop() {
 int16_t ReadAndProcessNextEvent(int32_t* nextDate) {
   if (gReader->IsSongCompleted()) return false;
   const int32_t enterDate = gReader->GetNextDate();
-  unsigned char data[kMaxEventData];
+  unsigned char data[kMaxEventDataLen];
   int32_t delta;
   do {
     int16_t track, running;

@@ -19,7 +19,7 @@ void IndReader::SetSong(IndSong* song) {
   if (!song) return;
   mSong = song;
   mNTracks = song->GetNumTracks();
-  VyrAssert(mNTracks >= 0 && mNTracks <= kMaxTracks);
+  VyrAssert(mNTracks >= 0 && mNTracks <= kMaxSongTracks);
   for (int16_t i = 0; i < mNTracks; ++i) mStreams[i] = new MIDIMessageStream{song->GetTrack(i), 0};
 }
 
@@ -88,7 +88,7 @@ int16_t IndReader::GetNextMessage(int16_t& trackN, int32_t& date, unsigned char&
   MIDIMessageStream* stream = mStreams[mNextTrack];
   if (!stream) throw VyrError(kErrNilPointer);
   const MEvent* e = stream->GetCurrent();
-  VyrAssert(e->mDataLen >= 0 && e->mDataLen <= kMaxEventData);
+  VyrAssert(e->mDataLen >= 0 && e->mDataLen <= kMaxEventDataLen);
   trackN = mNextTrack;
   date = e->mDate;
   status = e->mStatus;

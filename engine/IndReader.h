@@ -11,8 +11,6 @@ class IndSong;
 
 class IndReader : public MIDIAbstractReader {
  public:
-  static constexpr int16_t kMaxTracks = 97;
-
   IndReader();
   virtual ~IndReader();
   IndReader(const IndReader&) = delete;
@@ -46,7 +44,7 @@ class IndReader : public MIDIAbstractReader {
   /// Marks every bound track as being played / no longer played.
   void Lock() override;
   void Unlock() override;
-  /// Copies the next message's data (at most kMaxEventData bytes) and advances.
+  /// Copies the next message's data (at most kMaxEventDataLen bytes) and advances.
   /// 'asrt' for a next track outside the bound tracks; 'nilP' for a missing
   /// cursor or event. running is always false.
   int16_t GetNextMessage(int16_t& trackN, int32_t& date, unsigned char& status, int16_t& running,
@@ -66,5 +64,5 @@ class IndReader : public MIDIAbstractReader {
   int32_t mCurDate = 0;
   int32_t mNextDate = 0;
   int16_t mNextTrack = -1;
-  MIDIMessageStream* mStreams[kMaxTracks] = {};
+  MIDIMessageStream* mStreams[kMaxSongTracks] = {};
 };

@@ -3,6 +3,8 @@
 // in date order over all tracks, with positioning.
 #include <cstdint>
 
+#include "song/SongLimits.h"
+
 class MIDIAbstractReader {
  public:
   /// Error code of the last read; 0 for none.
@@ -27,7 +29,7 @@ class MIDIAbstractReader {
   virtual int16_t SetDate(int32_t date) = 0;
   virtual void Lock() = 0;
   virtual void Unlock() = 0;
-  /// Delivers the next message into dataPtr (room for kMaxEventData bytes);
+  /// Delivers the next message into dataPtr (room for kMaxEventDataLen bytes);
   /// false when none is left.
   virtual int16_t GetNextMessage(int16_t& trackN, int32_t& date, unsigned char& status,
                                  int16_t& running, void* dataPtr, int32_t& dataLen) = 0;
@@ -36,7 +38,5 @@ class MIDIAbstractReader {
   ~MIDIAbstractReader() = default;  // readers are deleted through their own type
 };
 
-/// The longest event data a song holds, so the buffer a reader copies into.
-constexpr int32_t kMaxEventData = 256;
 /// The date that no event reaches: "no next message".
 constexpr int32_t kNoDate = 0x7FFFFFFF;

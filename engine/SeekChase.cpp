@@ -69,7 +69,7 @@ class Chase {
   void Items(int ch, std::vector<Item>& out) const;
 
   ChannelState mChannels[16];
-  int32_t mTempo = tempo::kDefault;
+  int32_t mTempo = kDefaultTempo;
 };
 
 bool IsRpnSelected(const ChannelState& c, int* number) {

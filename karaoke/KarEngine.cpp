@@ -6,7 +6,7 @@
 #include "engine/msgbox/XMsgBox.h"
 #include "karaoke/KarParagraph.h"
 #include "platform/VyrError.h"
-#include "song/KarTrackBuilder.h"
+#include "song/KaraokeRecord.h"
 
 namespace {
 

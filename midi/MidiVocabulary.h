@@ -9,6 +9,12 @@ inline constexpr int32_t kVoiceMsgLens[8] = {2, 2, 2, 2, 1, 1, 2, 0};
 /// 0xF0 and 0xF7 take their length from the file.
 inline constexpr int32_t kSysCommonMsgLens[8] = {0, 0, 2, 1, 0, 0, 0, 0};
 
+/// Meta event types: the first data byte of a 0xFF event in a file.
+inline constexpr unsigned char kMetaSetTempo = 0x51;
+inline constexpr unsigned char kMetaTimeSignature = 0x58;
+/// Types 1 to 15 are text events (lyrics, markers, track names...).
+inline constexpr bool IsTextMetaType(unsigned char type) { return type >= 0x01 && type <= 0x0F; }
+
 struct TimeSignatureSpec {
   int32_t num = 4;
   int32_t den = 4;  // note value: 4 is a quarter note

@@ -1,21 +1,21 @@
 #pragma once
-// File data are big-endian; these turn a value read as raw bytes into the
-// machine's order.
-#include <bit>
+// File data and the synthesizer's records are big-endian: values are read
+// from and written to their bytes here, never by laying an integer over them.
 #include <cstdint>
 
-inline int32_t Swap32(int32_t value) {
-  return static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(value)));
+/// The big-endian value of the two, three or four bytes at p.
+constexpr uint16_t ReadBE16(const unsigned char* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+constexpr uint32_t ReadBE24(const unsigned char* p) {
+  return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
 }
-inline int16_t Swap16(int16_t value) {
-  return static_cast<int16_t>(__builtin_bswap16(static_cast<uint16_t>(value)));
-}
+constexpr uint32_t ReadBE32(const unsigned char* p) { return (uint32_t{p[0]} << 24) | ReadBE24(p + 1); }
 
-inline int32_t BigEndianToNative32(int32_t be) {
-  if constexpr (std::endian::native == std::endian::little) return Swap32(be);
-  return be;
+/// value in big-endian order into the two or four bytes at p.
+constexpr void WriteBE16(uint16_t value, unsigned char* p) {
+  p[0] = static_cast<unsigned char>(value >> 8);
+  p[1] = static_cast<unsigned char>(value);
 }
-inline int16_t BigEndianToNative16(int16_t be) {
-  if constexpr (std::endian::native == std::endian::little) return Swap16(be);
-  return be;
+constexpr void WriteBE32(uint32_t value, unsigned char* p) {
+  WriteBE16(static_cast<uint16_t>(value >> 16), p);
+  WriteBE16(static_cast<uint16_t>(value), p + 2);
 }

@@ -7,6 +7,12 @@
 
 namespace {
 
+// FluidSynth opens its JACK client without JackNoStartServer and has no setting
+// for it; this makes libjack leave a missing server missing. Set once as the
+// library loads, before it starts a thread of its own, rather than beside audio
+// threads that read the environment. A user's own setting stays.
+__attribute__((constructor)) void LeaveAMissingJackServerMissing() { setenv("JACK_NO_START_SERVER", "1", 0); }
+
 constexpr const char* kSoundFonts[] = {
     "/usr/share/sounds/sf2/default-GM.sf2",
     "/usr/share/sounds/sf2/FluidR3_GM.sf2",
@@ -59,9 +65,6 @@ FluidNoteAllocator::~FluidNoteAllocator() {
 }
 
 bool FluidNoteAllocator::StartAudio(fluid_audio_func_t render, void* data) {
-  // FluidSynth opens its JACK client without JackNoStartServer; this makes
-  // libjack leave a missing server missing. A user's own setting stays.
-  setenv("JACK_NO_START_SERVER", "1", 0);
   const auto open = [&] {
     return render ? new_fluid_audio_driver2(mSettings, render, data) : new_fluid_audio_driver(mSettings, mSynth);
   };

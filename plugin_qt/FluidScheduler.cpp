@@ -1,7 +1,5 @@
 #include "plugin_qt/FluidScheduler.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -16,12 +14,6 @@ FluidScheduler::FluidScheduler(std::unique_ptr<FluidNoteAllocator> na, double sa
     : mTiming(timing), mRate(sampleRate), mRing(new Entry[kCapacity]), mNa(std::move(na)) {}
 
 FluidScheduler::~FluidScheduler() = default;
-
-int64_t FluidScheduler::MonotonicNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
-}
 
 bool FluidScheduler::StartAudio() {
   if (!mNa->StartAudio(AudioCallback, this)) return false;
@@ -74,7 +66,7 @@ int FluidScheduler::AudioCallback(void* data, int len, int nfx, float* fx[], int
   (void)nfx;
   (void)fx;  // only JACK's multi-channel mode has effect buffers; it is not used
   if (nout < 2) return FLUID_FAILED;
-  static_cast<FluidScheduler*>(data)->Render(MonotonicNs(), len, out[0], out[1]);
+  static_cast<FluidScheduler*>(data)->Render(MonotonicNanoseconds(), len, out[0], out[1]);
   return FLUID_OK;
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/Handles.h"
 #include "plugin_qt/FluidNoteAllocator.h"
 
 class FluidScheduler {
@@ -46,11 +47,11 @@ class FluidScheduler {
   /// Opens the allocator's audio output rendering through this scheduler.
   bool StartAudio();
 
-  /// Queues call, arrived at arrivalNs on the monotonic clock (MonotonicNs);
+  /// Queues call, arrived at arrivalNs on the monotonic clock (MonotonicNanoseconds);
   /// arrivals must not go back in time. Any thread; callers are serialised.
   void Submit(const Call& call, int64_t arrivalNs);
   /// Submit at the present time.
-  void Submit(const Call& call) { Submit(call, MonotonicNs()); }
+  void Submit(const Call& call) { Submit(call, MonotonicNanoseconds()); }
 
   /// Adds frames of sound into left and right (effects mixed in), carrying out
   /// the calls due in them; some seconds after the last voice has ended, adds
@@ -65,7 +66,6 @@ class FluidScheduler {
   /// (not those at rest). The audio thread's.
   int64_t RenderedFrames() const { return mRendered; }
   int64_t SynthesizedFrames() const { return mSynthesized; }
-  static int64_t MonotonicNs();
 
  private:
   struct Entry {

@@ -1,7 +1,8 @@
 #pragma once
-// The synthesizer's records are big-endian, like those of the file formats:
-// these fill them from native values.
+// The synthesizer's records hold big-endian values, like those of the file
+// formats: these fill them from native values and read them back.
 #include <cstdint>
+#include <cstring>
 
 #include "platform/ByteOrder.h"
 
@@ -16,14 +17,30 @@ struct BigEndianLong {
   int32_t bigEndianValue;
 };
 
-inline int32_t NativeToBigEndian32(int32_t value) {
-  if constexpr (std::endian::native == std::endian::little) return Swap32(value);
-  return value;
+namespace qt_byte_order {
+template <class Record, class Unsigned, void (*Write)(Unsigned, unsigned char*)>
+Record Of(Unsigned native) {
+  unsigned char bytes[sizeof(Record)];
+  Write(native, bytes);
+  Record r;
+  std::memcpy(&r.bigEndianValue, bytes, sizeof bytes);
+  return r;
 }
-inline int16_t NativeToBigEndian16(int16_t value) {
-  if constexpr (std::endian::native == std::endian::little) return Swap16(value);
-  return value;
+template <class Record>
+const unsigned char* BytesOf(const Record& r) {
+  return reinterpret_cast<const unsigned char*>(&r.bigEndianValue);
 }
-inline BigEndianShort BigEndianShortOf(int16_t native) { return {NativeToBigEndian16(native)}; }
-inline BigEndianFixed BigEndianFixedOf(int32_t native) { return {NativeToBigEndian32(native)}; }
-inline BigEndianLong BigEndianLongOf(int32_t native) { return {NativeToBigEndian32(native)}; }
+}  // namespace qt_byte_order
+
+inline BigEndianShort BigEndianShortOf(int16_t native) {
+  return qt_byte_order::Of<BigEndianShort, uint16_t, WriteBE16>(static_cast<uint16_t>(native));
+}
+inline BigEndianFixed BigEndianFixedOf(int32_t native) {
+  return qt_byte_order::Of<BigEndianFixed, uint32_t, WriteBE32>(static_cast<uint32_t>(native));
+}
+inline BigEndianLong BigEndianLongOf(int32_t native) {
+  return qt_byte_order::Of<BigEndianLong, uint32_t, WriteBE32>(static_cast<uint32_t>(native));
+}
+inline int16_t NativeOf(BigEndianShort r) { return static_cast<int16_t>(ReadBE16(qt_byte_order::BytesOf(r))); }
+inline int32_t NativeOf(BigEndianFixed r) { return static_cast<int32_t>(ReadBE32(qt_byte_order::BytesOf(r))); }
+inline int32_t NativeOf(BigEndianLong r) { return static_cast<int32_t>(ReadBE32(qt_byte_order::BytesOf(r))); }

@@ -71,7 +71,7 @@ ComponentResult NAStuffToneDescription(NoteAllocator, int32_t gmNumber, ToneDesc
 ComponentResult NANewNoteChannel(NoteAllocator na, NoteRequest* request, NoteChannel* outChannel) {
   // Polyphony is a hint: FluidSynth shares its voices among all channels.
   *outChannel = Allocator(na)->NewNoteChannel(
-      BigEndianToNative32(request->tone.instrumentNumber.bigEndianValue));
+      NativeOf(request->tone.instrumentNumber));
   return *outChannel ? 0 : kNoteAllocatorErr;
 }
 

@@ -13,9 +13,10 @@ NewQTDevice* Device(VYRP* instance) { return static_cast<NewQTDevice*>(instance-
 }  // namespace
 
 VYRP_EXPORT int VYRP_Create(VYRP* instance) {
+  // No exception crosses the C boundary: the host cannot catch the library's types.
   try {
     instance->pluginData = new (std::nothrow) NewQTDevice(instance->hInstance);
-  } catch (const VyrError&) {
+  } catch (...) {
     return -1;  // the code itself is not passed on
   }
   return instance->pluginData ? 0 : -1;
@@ -23,7 +24,10 @@ VYRP_EXPORT int VYRP_Create(VYRP* instance) {
 
 VYRP_EXPORT void VYRP_Destroy(VYRP* instance) {
   if (!instance->pluginData) return;
-  delete Device(instance);
+  try {
+    delete Device(instance);
+  } catch (...) {
+  }
   instance->pluginData = nullptr;
 }
 
@@ -33,10 +37,20 @@ VYRP_EXPORT void VYRP_Destroy(VYRP* instance) {
 VYRP_EXPORT void VYRP_ProcessMessage(VYRP* instance, void* dataPtr, int32_t dataLen) {
   try {
     Device(instance)->ProcessMessage(dataPtr, dataLen);
-  } catch (const VyrError&) {
+  } catch (...) {
   }
 }
 
-VYRP_EXPORT void VYRP_ResetAll(VYRP* instance) { Device(instance)->ResetAll(); }
+VYRP_EXPORT void VYRP_ResetAll(VYRP* instance) {
+  try {
+    Device(instance)->ResetAll();
+  } catch (...) {
+  }
+}
 
-VYRP_EXPORT void VYRP_Task(VYRP* instance) { Device(instance)->Task(); }
+VYRP_EXPORT void VYRP_Task(VYRP* instance) {
+  try {
+    Device(instance)->Task();
+  } catch (...) {
+  }
+}

@@ -35,7 +35,7 @@ void IndSong::Clear() {
 }
 
 void IndSong::AddTrack(IndTrack* aTrack) {
-  VyrAssert(mNTracks < kMaxTracks);
+  VyrAssert(mNTracks < kMaxSongTracks);
   mTracks[mNTracks++] = aTrack;
   CalcLastDate();
 }

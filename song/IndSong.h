@@ -7,13 +7,10 @@
 #include "song/IndTrack.h"
 #include "song/KarFallbackSource.h"
 #include "song/MIDIAbstractStorage.h"
+#include "song/SongLimits.h"
 
 class IndSong : public MIDIAbstractStorage {
  public:
-  static constexpr int16_t kMaxFileTracks = 96;
-  static constexpr int16_t kMaxTracks = kMaxFileTracks + 1;  // with the karaoke track
-  static constexpr int32_t kDefaultTempo = 500000;
-
   IndSong();
   ~IndSong() override;
   IndSong(const IndSong&) = delete;
@@ -46,7 +43,7 @@ class IndSong : public MIDIAbstractStorage {
   void UpdateKarTrack();
 
   int16_t mNTracks;
-  IndTrack* mTracks[kMaxTracks];  // owned
+  IndTrack* mTracks[kMaxSongTracks];  // owned
   IndTrack* mKarVirtualTrack;     // also the last of mTracks; nil when none
   IndTrack* mKarSourceTrack;      // one of mTracks; nil when none
   KarSource mKarSource;           // the rule that found the words in it

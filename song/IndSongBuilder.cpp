@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/ByteOrder.h"
 #include "platform/VyrError.h"
 
 namespace {
@@ -57,14 +58,7 @@ int16_t IndTrackBuilder::Build(ZeroTrackInfo* outGeneralInfo) {
     e.SetStatus(status);  // 'asrt' for a first event in running status
     if (!e.SetPrm(static_cast<int16_t>(dataLen), data, fDestTrack)) return 0;  // memory is short
 
-    int16_t added;
-    try {
-      added = fDestTrack->AddEvent(e);  // 'asrt' once the date passes 2^31 - 1
-    } catch (...) {
-      e.Free();
-      throw;
-    }
-    if (!added) e.Free();
+    fDestTrack->AddEventOrFree(e);  // 'asrt' once the date passes 2^31 - 1
 
     if (++counter == kProgressEvery) {
       if (BroadcastProgress(offset, size)) return 0;
@@ -117,11 +111,11 @@ void IndTrackBuilder::HandleMetaEvent(const unsigned char* data, int32_t dataLen
   if (dataLen < 1) return;
   const unsigned char type = data[0];
   // The length fields are not checked, but the payload bytes read must be stored.
-  if (type == 0x58) {
+  if (type == kMetaTimeSignature) {
     if (dataLen >= 4) mGeneralInfo.zTimeSignature = GetTimeSignature(data[1], data + 2);
-  } else if (type == 0x51) {
-    if (dataLen >= 5) mGeneralInfo.zTempo = (int32_t{data[2]} << 16) | (int32_t{data[3]} << 8) | data[4];
-  } else if (type >= 0x01 && type <= 0x0F) {
+  } else if (type == kMetaSetTempo) {
+    if (dataLen >= 5) mGeneralInfo.zTempo = static_cast<int32_t>(ReadBE24(data + 2));
+  } else if (IsTextMetaType(type)) {
     HandleTextEvent(data, dataLen);
   }
 }

@@ -15,7 +15,7 @@ constexpr int32_t msg_IndSongBuilderProgress = 50900;
 
 struct ZeroTrackInfo {
   TimeSignatureSpec zTimeSignature;  // 4/4 unless a meta event sets it
-  int32_t zTempo = 500000;           // microseconds per quarter note
+  int32_t zTempo = kDefaultTempo;         // microseconds per quarter note
 };
 
 struct SIndTrackBuilderInfo {

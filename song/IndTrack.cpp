@@ -50,6 +50,18 @@ int16_t IndTrack::AddEvent(const MEvent& e) {
   return 1;
 }
 
+int16_t IndTrack::AddEventOrFree(MEvent& e) {
+  int16_t added = 0;
+  try {
+    added = AddEvent(e);
+  } catch (...) {
+    e.Free();
+    throw;
+  }
+  if (!added) e.Free();
+  return added;
+}
+
 MEvent* IndTrack::GetEvent(int32_t index) const {
   if (index < 0 || index >= mNEvents) throw VyrError(kErrNilPointer);
   return reinterpret_cast<MEvent*>(*mEventH) + index;

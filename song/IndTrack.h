@@ -45,6 +45,9 @@ class IndTrack {
   /// dated before the last event (an empty track's last date counts as 0). Returns 0,
   /// storing nothing (the caller still owns the block), when the array cannot grow.
   int16_t AddEvent(const MEvent& e);
+  /// AddEvent for a fresh record whose block the track is to take: when it is
+  /// refused, or AddEvent raises, e's block is released (e.mDataLen 0).
+  int16_t AddEventOrFree(MEvent& e);
   /// The record at index (from 0); raises 'nilP' outside 0 .. mNEvents - 1. Valid
   /// until the array is next resized.
   MEvent* GetEvent(int32_t index) const;

@@ -2,19 +2,14 @@
 
 #include <cstring>
 
+#include "midi/MidiVocabulary.h"
 #include "platform/VyrError.h"
-
-KaraokePrmRec KaraokePrmRecFromBytes(const unsigned char* bytes) {
-  KaraokePrmRec rec;
-  std::memcpy(&rec, bytes, sizeof rec);
-  return rec;
-}
 
 bool GetKarTextEvent(const MEvent& e, unsigned char* type, const unsigned char** text,
                      int16_t* len) {
   if (e.mStatus != 0xFF || e.mDataLen < 2) return false;
   const unsigned char* data = e.DataPtr();
-  if (data[0] < 0x01 || data[0] > 0x0F) return false;
+  if (!IsTextMetaType(data[0])) return false;
   // A text event whose length field takes more than one byte is skipped, here and in the lyrics loader, so that text positions stay aligned.
   if (data[1] & 0x80) return false;
   // An event whose declared length exceeds its stored bytes (only a garbled file
@@ -84,19 +79,10 @@ void KarTrackBuilder::AddLyric(int32_t date, const unsigned char* text, int16_t 
     mKarRelativePosition = 0;
     m = static_cast<int16_t>(n - 1);
   }
-  const KaraokePrmRec rec{mKarRelativePosition,
-                          static_cast<int16_t>(mKarRelativePosition + m - 1),
-                          mKarParagraphNum,
-                          n,
-                          {0}};
-
-  // The four fields, the text from offset 10, two filler bytes.
-  const int16_t dataLen = static_cast<int16_t>(n + 12);
-  std::vector<unsigned char> data(static_cast<std::size_t>(dataLen), 0);
-  data[0] = kKaraokeMetaType;
-  data[1] = kKaraokePrmRecSize;
-  std::memcpy(data.data() + 2, &rec, 8);
-  std::memcpy(data.data() + 10, text, static_cast<std::size_t>(n));
+  const KaraokePrmRec rec{mKarRelativePosition, static_cast<int16_t>(mKarRelativePosition + m - 1),
+                          mKarParagraphNum, n, {0}};
+  const std::vector<unsigned char> data = EncodeKaraokeEvent(rec, text, n);
+  const auto dataLen = static_cast<int16_t>(data.size());
 
   MEvent e;
   std::memset(&e, 0, sizeof e);
@@ -107,12 +93,5 @@ void KarTrackBuilder::AddLyric(int32_t date, const unsigned char* text, int16_t 
   // that later records still match the lyrics text.
   mKarRelativePosition = static_cast<int16_t>(mKarRelativePosition + m);
   if (!e.SetPrm(dataLen, data.data(), mDestTrack)) return;
-  int16_t added;
-  try {
-    added = mDestTrack->AddEvent(e);
-  } catch (...) {
-    e.Free();
-    throw;
-  }
-  if (!added) e.Free();
+  mDestTrack->AddEventOrFree(e);
 }

@@ -6,26 +6,9 @@
 #include <vector>
 
 #include "midi/MEvent.h"
+#include "song/KaraokeRecord.h"
 #include "song/IndTrack.h"
 #include "song/KarFallbackSource.h"
-
-constexpr unsigned char kKaraokeMetaType = 0x70;
-
-/// The karaoke record: 10 bytes, native byte order. In a karaoke event it stands
-/// at data offset 2, after the type 0x70 and the declared length 10.
-struct KaraokePrmRec {
-  int16_t relPosLeft;   // first character of the syllable, from the paragraph start
-  int16_t relPosRight;  // last character (relPosLeft - 1 when empty)
-  int16_t prgrNum;      // paragraph start: offset in the lyrics text
-  int16_t txtLen;       // length of the event's text, a leading '\' included
-  char txt[1];          // the first two text bytes are covered by the declared size
-};
-static_assert(sizeof(KaraokePrmRec) == 10, "the karaoke record is 10 bytes");
-
-constexpr int16_t kKaraokePrmRecSize = 10;
-
-/// The record from its 10 bytes (e.g. event data + 2, or a karaoke message + 1).
-KaraokePrmRec KaraokePrmRecFromBytes(const unsigned char* bytes);
 
 /// The text of a text-type meta event (types 1-15), by the one rule that the
 /// karaoke track builder and the lyrics loader share so that text

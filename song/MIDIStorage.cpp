@@ -12,9 +12,9 @@ constexpr int32_t kResyncWindow = 20;  // bytes searched for MTrk before a track
 bool ChunkLengthOk(int32_t length) { return length >= 0 && length <= kMaxChunkLength; }
 
 int16_t Get16(const XChunk& chunk, int32_t* offset, int16_t* value) {
-  int16_t raw;
-  if (int16_t err = chunk.Get(offset, &raw, sizeof raw)) return err;
-  *value = BigEndianToNative16(raw);
+  unsigned char bytes[2];
+  if (int16_t err = chunk.Get(offset, bytes, sizeof bytes)) return err;
+  *value = static_cast<int16_t>(ReadBE16(bytes));
   return 0;
 }
 }  // namespace
@@ -86,10 +86,12 @@ int16_t MIDIStorage::Read(SeqSong* song) {
   return 0;
 }
 
-MIDIFile::MIDIFile(const FSSpec& fileSpec) : MIDIStorage(new LFileStream(&fileSpec)) {}
+MIDIFile::MIDIFile(const FSSpec& fileSpec) : MIDIStorage(nullptr), mFile(std::make_unique<LFileStream>(&fileSpec)) {
+  mStream = mFile.get();
+}
 
-MIDIFile::~MIDIFile() { delete mStream; }
+MIDIFile::~MIDIFile() = default;
 
-bool MIDIFile::IsOpen() const { return static_cast<const LFileStream*>(mStream)->IsOpen(); }
+bool MIDIFile::IsOpen() const { return mFile->IsOpen(); }
 
-int MIDIFile::OpenError() const { return static_cast<const LFileStream*>(mStream)->OpenError(); }
+int MIDIFile::OpenError() const { return mFile->OpenError(); }

@@ -1,6 +1,7 @@
 #pragma once
 // The Standard MIDI File reader: fills a SeqSong from a byte stream.
 #include <cstdint>
+#include <memory>
 
 #include "platform/LFileStream.h"
 #include "platform/LStream.h"
@@ -38,4 +39,7 @@ class MIDIFile : public MIDIStorage {
   /// Whether the file could be opened, and errno when it could not.
   bool IsOpen() const;
   int OpenError() const;
+
+ private:
+  std::unique_ptr<LFileStream> mFile;
 };

@@ -15,6 +15,6 @@ void SeqSong::Clear() {
 }
 
 void SeqSong::AddTrack(SeqTrack* track) {
-  VyrAssert(mNTracks < kMaxTracks);
+  VyrAssert(mNTracks < kMaxFileTracks);
   mTracks[mNTracks++] = track;
 }

@@ -5,11 +5,10 @@
 
 #include "song/MIDIAbstractStorage.h"
 #include "song/SeqTrack.h"
+#include "song/SongLimits.h"
 
 class SeqSong : public MIDIAbstractStorage {
  public:
-  static constexpr int16_t kMaxTracks = 96;
-
   SeqSong();
   ~SeqSong() override;
   SeqSong(const SeqSong&) = delete;
@@ -27,5 +26,5 @@ class SeqSong : public MIDIAbstractStorage {
   int16_t mFormat;    // -1 until a header has been read
   int16_t mDivision;  // as in the file; the time-code form is negative
   int16_t mNTracks;
-  SeqTrack* mTracks[kMaxTracks];  // owned; the builder reads them directly
+  SeqTrack* mTracks[kMaxFileTracks];  // owned; the builder reads them directly
 };

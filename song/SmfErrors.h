@@ -3,6 +3,8 @@
 // negative for an error. Raised errors (VyrError) are separate.
 #include <cstdint>
 
+#include "song/SongLimits.h"  // kMaxEventDataLen: the data buffer GetEvent fills
+
 constexpr int16_t kSmfErrChunkEnd = -30100;     // a read beyond the end of a chunk's data
 constexpr int16_t kSmfErrTrackEnd = -30302;     // GetEvent: no event left in the track
 constexpr int16_t kSmfErrNegativeLen = -30303;  // GetEvent: an event length negative as 32-bit
@@ -11,5 +13,3 @@ constexpr int16_t kSmfErrNotMidi = -30500;      // Read: no MThd, or a missing/o
 
 /// The largest chunk (header or track) the reader accepts, in data bytes.
 constexpr int32_t kMaxChunkLength = 0x100000;
-/// The data buffer GetEvent fills must hold this many bytes.
-constexpr int32_t kMaxEventDataLen = 256;

@@ -1,14 +1,16 @@
 #include "song/TempoMap.h"
 
 #include <algorithm>
+#include <limits>
 
+#include "midi/MidiVocabulary.h"
+#include "platform/ByteOrder.h"
 #include "platform/Saturating.h"
 #include "song/IndSong.h"
 
 namespace {
 constexpr int64_t kNsPerUs = 1000;
 constexpr int64_t kNsPerSecond = 1'000'000'000;
-constexpr unsigned char kMetaTempo = 0x51;
 
 // Time-code division: the high byte is minus the frames per second, the low
 // byte the ticks per frame; ticksNum / ticksDen ticks per second, 29 standing
@@ -49,13 +51,13 @@ int32_t NsToTicks(int64_t ns, int32_t tempo, int32_t division) {
 }
 
 int32_t SetTempoValue(const unsigned char* data, int32_t len) {
-  if (len < 5 || data[0] != kMetaTempo || data[1] != 3) return -1;
-  const int32_t value = (int32_t{data[2]} << 16) | (int32_t{data[3]} << 8) | data[4];
+  if (len < 5 || data[0] != kMetaSetTempo || data[1] != 3) return -1;
+  const auto value = static_cast<int32_t>(ReadBE24(data + 2));
   return std::max(value, kMin);
 }
 }  // namespace tempo
 
-TempoMap::TempoMap(const IndSong& song) : mDivision(song.GetDivision()) {
+TempoMap::TempoMap(const IndSong& song) : mDivision(song.GetDivision()), mLastTick(song.GetLastDate()) {
   struct Found {
     int32_t tick;
     int32_t tempo;
@@ -74,7 +76,7 @@ TempoMap::TempoMap(const IndSong& song) : mDivision(song.GetDivision()) {
   // Collected track by track: a stable sort by tick leaves each tick's events in
   // the engine's order, lower tracks first.
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.tick < b.tick; });
-  mChanges.push_back({0, tempo::kDefault, 0});
+  mChanges.push_back({0, kDefaultTempo, 0});
   if (!tempo::IsUsableDivision(mDivision)) return;
   for (const Found& f : found) {
     const Change& last = mChanges.back();
@@ -103,10 +105,11 @@ int64_t TempoMap::NsAt(int32_t tick) const {
 
 int32_t TempoMap::TickAt(int64_t ns) const {
   if (!tempo::IsUsableDivision(mDivision) || ns <= 0) return 0;
+  // The last change at or before ns; the first, at 0 ns, always is.
   auto after = std::upper_bound(mChanges.begin(), mChanges.end(), ns,
                                 [](int64_t n, const Change& c) { return n < c.ns; });
-  const Change& c = after == mChanges.begin() ? mChanges.front() : *(after - 1);
-  // NsAt rounds down: one more ns tells a tick that falls exactly on ns.
-  const int32_t tick = SaturateTo<int32_t>(int64_t(c.tick) + tempo::NsToTicks(ns - c.ns + 1, c.tempo, mDivision));
-  return NsAt(tick) > ns ? tick - 1 : tick;
+  const Change& c = *(after - 1);
+  // Ticks rounded down land at or before ns; one more tick is past it then.
+  const int32_t tick = SaturateTo<int32_t>(int64_t{c.tick} + tempo::NsToTicks(ns - c.ns, c.tempo, mDivision));
+  return tick < std::numeric_limits<int32_t>::max() && NsAt(tick) < ns ? tick + 1 : tick;
 }

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "song/SongLimits.h"
+
 class IndSong;
 
 namespace tempo {
-/// Before the first Set Tempo event.
-constexpr int32_t kDefault = 500000;
 /// The least tempo played: smaller values are raised to it.
 constexpr int32_t kMin = 1000;
 
@@ -39,9 +39,10 @@ class TempoMap {
   int32_t TempoAt(int32_t tick) const;
   /// The exact real time of tick from tick 0 in ns; 0 when the division cannot be timed.
   int64_t NsAt(int32_t tick) const;
-  /// The last tick at or before ns from tick 0 (0 for ns <= 0, or when the
-  /// division cannot be timed): NsAt's inverse, rounded down.
+  /// The first tick whose real time is at least ns; 0 when the division cannot be timed.
   int32_t TickAt(int64_t ns) const;
+  /// The real time of the song's last date.
+  int64_t EndNs() const { return NsAt(mLastTick); }
 
  private:
   struct Change {
@@ -52,5 +53,6 @@ class TempoMap {
   const Change& ChangeAt(int32_t tick) const;
 
   int32_t mDivision;
+  int32_t mLastTick;
   std::vector<Change> mChanges;  // by tick; the first at tick 0
 };

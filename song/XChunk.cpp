@@ -1,6 +1,5 @@
 #include "XChunk.h"
 
-#include <cstring>
 
 #include "platform/ByteOrder.h"
 #include "platform/VyrError.h"
@@ -8,13 +7,7 @@
 ChunkHeader ChunkHeader_ReadFrom(LStream* aStream) {
   unsigned char bytes[8] = {};
   aStream->ReadData(bytes, sizeof bytes);
-  // Assembled from bytes, then converted, so that no struct is laid over file data.
-  const auto be = [&](int i) {
-    int32_t raw;
-    std::memcpy(&raw, bytes + i, sizeof raw);
-    return BigEndianToNative32(raw);
-  };
-  return ChunkHeader{be(0), be(4)};
+  return ChunkHeader{static_cast<int32_t>(ReadBE32(bytes)), static_cast<int32_t>(ReadBE32(bytes + 4))};
 }
 
 XChunk::XChunk(int32_t type) : mType(0), mHandleSize(0), mHandle(nullptr), mLockCount(0) {

@@ -22,7 +22,7 @@ std::vector<Delivered> ReadAll(IndReader& r) {
   std::vector<Delivered> out;
   int16_t track, running;
   int32_t date, len;
-  unsigned char status, data[kMaxEventData];
+  unsigned char status, data[kMaxEventDataLen];
   while (r.GetNextMessage(track, date, status, running, data, len)) {
     EXPECT_FALSE(running);
     Delivered d{track, date, {status}};

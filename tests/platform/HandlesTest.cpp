@@ -47,15 +47,20 @@ TEST(Handles, FailedAllocationIsReportedAndKeepsTheOldBlock) {
 }
 
 TEST(ByteOrder, BigEndianFileValues) {
-  const unsigned char mthd[4] = {0x4D, 0x54, 0x68, 0x64};
-  int32_t raw32;
-  std::memcpy(&raw32, mthd, 4);
-  EXPECT_EQ(BigEndianToNative32(raw32), 0x4D546864);
-  const unsigned char ppq[2] = {0x00, 0x60};
-  int16_t raw16;
-  std::memcpy(&raw16, ppq, 2);
-  EXPECT_EQ(BigEndianToNative16(raw16), 96);
-  EXPECT_EQ(Swap16(static_cast<int16_t>(0x50E2)), static_cast<int16_t>(0xE250));
+  const unsigned char bytes[4] = {0x4D, 0x54, 0x68, 0xE2};
+  EXPECT_EQ(ReadBE32(bytes), 0x4D5468E2u);
+  EXPECT_EQ(ReadBE24(bytes + 1), 0x5468E2u);
+  EXPECT_EQ(ReadBE16(bytes + 2), 0x68E2u);
+  EXPECT_EQ(static_cast<int16_t>(ReadBE16(bytes + 2)), 0x68E2) << "no sign from a high byte below 0x80";
+  const unsigned char division[2] = {0xE2, 0x50};
+  EXPECT_EQ(static_cast<int16_t>(ReadBE16(division)), static_cast<int16_t>(0xE250));
+  unsigned char out[4] = {};
+  WriteBE32(0x11223344, out);
+  EXPECT_EQ(ReadBE32(out), 0x11223344u);
+  EXPECT_EQ(out[0], 0x11);
+  WriteBE16(0xABCD, out);
+  EXPECT_EQ(out[0], 0xAB);
+  EXPECT_EQ(out[1], 0xCD);
 }
 
 TEST(UHandle, GrowthPolicy) {

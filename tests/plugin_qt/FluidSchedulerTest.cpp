@@ -161,10 +161,10 @@ TEST_F(FluidSchedulerTest, CallsFromAnotherThreadArriveWhileBlocksRender) {
   });
   while (!done) {
     std::vector<float> l(kPeriod, 0.0f), r(kPeriod, 0.0f);
-    scheduler->Render(FluidScheduler::MonotonicNs(), kPeriod, l.data(), r.data());
+    scheduler->Render(MonotonicNanoseconds(), kPeriod, l.data(), r.data());
   }
   host.join();
-  for (int i = 0; i < 4; ++i) RenderBlock(FluidScheduler::MonotonicNs() - FrameNs(scheduler->RenderedFrames()));
+  for (int i = 0; i < 4; ++i) RenderBlock(MonotonicNanoseconds() - FrameNs(scheduler->RenderedFrames()));
   int volume = -1;
   fluid_synth_get_cc(na.Synth(), drums->fluidChannel, 7, &volume);
   EXPECT_EQ(volume, kCalls % 128) << "the last call was not carried out last";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -13,12 +14,12 @@ std::vector<unsigned char> BytesOf(const Record& record) {
   return bytes;
 }
 
-TEST(QTByteOrder, SwapsAsTheSynthesizerRecordsNeed) {
-  EXPECT_EQ(Swap32(0x11223344), 0x44332211);
-  EXPECT_EQ(int32_t{Swap16(0x1234)}, 0x3412);
-  EXPECT_EQ(int32_t{Swap16(0x00FF)}, -256);  // 0xFF00, widened with its sign
-  EXPECT_EQ(NativeToBigEndian32(0x11223344), 0x44332211);
-  EXPECT_EQ(NativeToBigEndian16(0x1234), 0x3412);
+TEST(QTByteOrder, RecordsGiveBackTheirNativeValues) {
+  for (int32_t v : {0, 1, 16385, 0x10000, -256, 0x11223344, INT32_MIN}) {
+    EXPECT_EQ(NativeOf(BigEndianLongOf(v)), v);
+    EXPECT_EQ(NativeOf(BigEndianFixedOf(v)), v);
+    EXPECT_EQ(NativeOf(BigEndianShortOf(static_cast<int16_t>(v))), static_cast<int16_t>(v)) << v;
+  }
 }
 
 TEST(QTByteOrder, RecordsHoldBigEndianBytes) {

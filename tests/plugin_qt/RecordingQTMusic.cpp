@@ -89,9 +89,8 @@ ComponentResult NANewNoteChannel(NoteAllocator, NoteRequest* request, NoteChanne
     *outChannel = &gChannels[gChannelsGiven++];
   }
   Record("NANewNoteChannel", *outChannel,
-         {BigEndianToNative32(request->tone.instrumentNumber.bigEndianValue),
-          BigEndianToNative16(request->info.polyphony.bigEndianValue),
-          BigEndianToNative32(request->info.typicalPolyphony.bigEndianValue), request->info.flags,
+         {NativeOf(request->tone.instrumentNumber), NativeOf(request->info.polyphony),
+          NativeOf(request->info.typicalPolyphony), request->info.flags,
           request->info.reserved});
   return *outChannel ? 0 : -1;
 }

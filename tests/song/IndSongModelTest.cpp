@@ -129,6 +129,22 @@ TEST(IndTrack, RefusedAllocationSetsMemFull) {
 #endif
 }
 
+TEST(IndTrack, AddEventOrFreeKeepsOrReleasesTheBlock) {
+  IndTrack track(nullptr);
+  const unsigned char text[12] = "lyric text!";
+  MEvent kept = EventAt(10, 0xFF);
+  ASSERT_TRUE(kept.SetPrm(sizeof text, text, &track));
+  ASSERT_TRUE(track.AddEventOrFree(kept));
+  EXPECT_EQ(track.GetEvent(0)->mDataLen, int32_t(sizeof text)) << "the track owns the block now";
+  EXPECT_EQ(std::memcmp(track.GetEvent(0)->DataPtr(), text, sizeof text), 0);
+
+  MEvent refused = EventAt(9, 0xFF);  // before the last date: AddEvent raises
+  ASSERT_TRUE(refused.SetPrm(sizeof text, text, &track));
+  EXPECT_EQ(RaisedCode([&] { track.AddEventOrFree(refused); }), kErrAssert);
+  EXPECT_EQ(refused.mDataLen, 0) << "its block was released";
+  EXPECT_EQ(track.mNEvents, 1);
+}
+
 TEST(IndTrack, AddEventOrder) {
   IndTrack track(nullptr);
   EXPECT_EQ(RaisedCode([&] { track.AddEvent(EventAt(-1)); }), kErrAssert);  // empty: last date 0
@@ -238,7 +254,7 @@ TEST(IndSong, TracksAndLastDate) {
 
 TEST(IndSong, TableHolds97Tracks) {
   IndSong song;
-  for (int i = 0; i < IndSong::kMaxTracks; ++i) song.AddTrack(new IndTrack(&song));
+  for (int i = 0; i < kMaxSongTracks; ++i) song.AddTrack(new IndTrack(&song));
   auto* extra = new IndTrack(&song);
   EXPECT_EQ(RaisedCode([&] { song.AddTrack(extra); }), kErrAssert);
   delete extra;

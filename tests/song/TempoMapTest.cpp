@@ -73,7 +73,7 @@ TEST(TempoMap, TimeCodeIgnoresTempoAndAnUnusableDivisionHasNoTime) {
   EXPECT_EQ(TempoMap(*zero.song).NsAt(1000), 0);
 }
 
-TEST(TempoMap, TickAtInvertsNsAtRoundingDown) {
+TEST(TempoMap, TickAtInvertsNsAt) {
   const auto loaded = smf::Load(smf::File(1, 480)
                                     .Add(smf::Track().Tempo(1440, 250000).End())
                                     .Add(smf::Track().Tempo(960, 1000000).NoteOn(0, 0, 60, 1).End(960))
@@ -81,10 +81,48 @@ TEST(TempoMap, TickAtInvertsNsAtRoundingDown) {
   const TempoMap map(*loaded.song);
   for (int32_t tick : {0, 1, 479, 959, 960, 961, 1439, 1440, 1441, 5000}) EXPECT_EQ(map.TickAt(map.NsAt(tick)), tick);
   EXPECT_EQ(map.TickAt(1'500'000'000), 1200) << "half a second into the slow part";
-  EXPECT_EQ(map.TickAt(map.NsAt(1200) - 1), 1199);
   EXPECT_EQ(map.TickAt(-5), 0);
   const auto timeCode = smf::Load(smf::File(0, 0xE728).Add(smf::Track().End(1000)).ToBytes());
   EXPECT_EQ(TempoMap(*timeCode.song).TickAt(1'000'000'000), 1000);
+}
+
+TEST(TempoMap, TickAtIsTheFirstTickAtOrAfterATime) {
+  // 96 ticks a quarter: 0.5 s a quarter to tick 192, then 1 s a quarter (set
+  // in another track), then 0.25 s from tick 384; the note ends at tick 1152.
+  const auto loaded = smf::Load(smf::File(1, 96)
+                                    .Add(smf::Track().Tempo(384, 250000).End())
+                                    .Add(smf::Track().Tempo(192, 1000000).NoteOn(0, 0, 60, 90).NoteOff(960, 0, 60).End())
+                                    .ToBytes());
+  const TempoMap map(*loaded.song);
+  struct Case {
+    int32_t tick;
+    int64_t ns;
+  };
+  for (const Case& c : {Case{0, 0}, Case{96, 500'000'000}, Case{192, 1'000'000'000}, Case{288, 2'000'000'000},
+                        Case{384, 3'000'000'000}, Case{480, 3'250'000'000}, Case{960, 4'500'000'000}}) {
+    EXPECT_EQ(map.NsAt(c.tick), c.ns) << c.tick;
+    EXPECT_EQ(map.TickAt(c.ns), c.tick) << c.ns;
+    if (c.tick > 0) {
+      EXPECT_EQ(map.TickAt(c.ns - 1), c.tick) << "just before " << c.ns;
+    }
+    EXPECT_EQ(map.TickAt(c.ns + 1), c.tick + 1) << "just after " << c.ns;
+  }
+  EXPECT_EQ(map.TickAt(-7), 0);
+  EXPECT_EQ(map.EndNs(), 5'000'000'000);
+}
+
+TEST(TempoMap, TickAtRoundsUpBetweenTicksAndFollowsTimeCode) {
+  // 960 ticks a quarter at 500000 us: a tick lasts 520833.33 ns.
+  const auto fine = smf::Load(smf::File(0, 960).Add(smf::Track().End(1920)).ToBytes());
+  const TempoMap map(*fine.song);
+  EXPECT_EQ(map.NsAt(1), 520'833);
+  EXPECT_EQ(map.TickAt(520'833), 1);
+  EXPECT_EQ(map.TickAt(520'834), 2);
+  EXPECT_EQ(map.TickAt(1'000'000'000), 1920);
+  // 25 frames a second, 40 ticks a frame: a tick a millisecond, whatever the tempo.
+  const auto timeCode = smf::Load(smf::File(0, 0xE728).Add(smf::Track().Tempo(0, 2000000).End(2500)).ToBytes());
+  EXPECT_EQ(TempoMap(*timeCode.song).TickAt(2'500'000'000), 2500);
+  EXPECT_EQ(TempoMap(*timeCode.song).EndNs(), 2'500'000'000);
   const auto zero = smf::Load(smf::File(0, 0).Add(smf::Track().End(1000)).ToBytes());
   EXPECT_EQ(TempoMap(*zero.song).TickAt(1'000'000'000), 0);
 }

@@ -5,6 +5,7 @@
 #include "karaoke/KarLyrics.h"
 #include "platform/VyrError.h"
 #include "song/KarTrackBuilder.h"
+#include "song/KaraokeRecord.h"
 
 namespace {
 
@@ -93,14 +94,10 @@ void WriteKaraoke(JsonWriter& w, const IndSong& song) {
   if (const IndTrack* kar = song.mKarVirtualTrack) {
     for (int32_t i = 0; i < kar->mNEvents; ++i) {
       const MEvent& e = *kar->GetEvent(i);
-      // The karaoke track holds only karaoke events: type 0x70, declared length 10,
-      // the record whose text starts in its last field, two filler bytes.
-      constexpr int32_t kTextOffset = 2 + offsetof(KaraokePrmRec, txt);
-      const unsigned char* data = e.DataPtr();
-      VyrAssert(e.mStatus == 0xFF && e.mDataLen >= kTextOffset + 2 &&
-                data[0] == kKaraokeMetaType && data[1] == kKaraokePrmRecSize);
-      const KaraokePrmRec rec = KaraokePrmRecFromBytes(data + 2);
-      VyrAssert(rec.txtLen >= 0 && rec.txtLen <= e.mDataLen - kTextOffset);
+      // The karaoke track holds only karaoke events.
+      KaraokeEventView view;
+      VyrAssert(e.mStatus == 0xFF && DecodeKaraokeEvent(e.DataPtr(), e.mDataLen, &view));
+      const KaraokePrmRec& rec = view.rec;
       w.BeginObject();
       w.Key("date");
       w.Int(e.mDate);
@@ -111,7 +108,7 @@ void WriteKaraoke(JsonWriter& w, const IndSong& song) {
       w.Key("paragraph");
       w.Int(rec.prgrNum);
       w.Key("text");
-      w.Latin1String(data + kTextOffset, static_cast<std::size_t>(rec.txtLen));
+      w.Latin1String(view.text, static_cast<std::size_t>(rec.txtLen));
       w.EndObject();
     }
   }

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "platform/VyrError.h"
+#include "song/TempoMap.h"
 #include "tools/vyrplay/SongOpen.h"
-#include "tools/vyrplay/SongTimes.h"
 #include "tools/vyrplay/SoundFileSink.h"
 
 namespace {
@@ -76,7 +76,7 @@ int RenderSongToFile(const std::string& outPath, const char* songPath) {
   SoundFileSink file(outPath, SoundFileSink::FormatFor(outPath), static_cast<int>(rate));
   if (!file.Ok()) return Fail(Quoted(outPath) + " cannot be written: " + file.Error() + ".");
 
-  ProgressBar bar(SongTimes(*opened.song).LengthUs());
+  ProgressBar bar(TempoMap(*opened.song).EndNs() / 1000);
   SongRenderer renderer(synth.get(), file, [&bar](int64_t us) { bar.Show(us); });
   const auto start = std::chrono::steady_clock::now();
   int64_t endUs = 0;

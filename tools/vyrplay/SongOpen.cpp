@@ -7,7 +7,7 @@
 
 #include "platform/VyrError.h"
 #include "song/SongLoader.h"
-#include "tools/vyrplay/SongTimes.h"
+#include "song/TempoMap.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ OpenedSong OpenSongToPlay(const char* path) {
   // A directory opens read-only like a file, and its read fails.
   if (::stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return Refused(cannotOpen + std::strerror(EISDIR) + ".");
   if (loaded.readResult == kSmfErrNotMidi) return Refused(Quoted(path) + " is not a MIDI file.");
-  if (!SongTimes::Playable(*loaded.song))
+  if (!tempo::IsUsableDivision(loaded.song->GetDivision()))
     return Refused(Quoted(path) + " cannot be played: its time division is zero, so no note can be timed.");
   return {std::move(loaded.song), {}};
 }

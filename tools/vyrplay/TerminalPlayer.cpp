@@ -8,6 +8,7 @@
 #include "engine/CWinClock.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "output/OutputChoice.h"
+#include "platform/Saturating.h"
 #include "tools/vyrplay/QuietStderr.h"
 #include "tools/vyrplay/SongOpen.h"
 
@@ -71,7 +72,7 @@ void TerminalPlayer::Background() {
 int64_t TerminalPlayer::SongTimeNow() {
   std::lock_guard lock(mTimesLock);
   const int32_t tick = MIDIPlayer_GetTime();
-  return mTimes && tick > 0 ? mTimes->UsAt(tick) : 0;
+  return mTimes && tick > 0 ? mTimes->NsAt(tick) / 1000 : 0;
 }
 
 PlayOutcome TerminalPlayer::Play(const char* path, TerminalInput& input) {
@@ -123,7 +124,7 @@ PlayOutcome TerminalPlayer::Play(const char* path, TerminalInput& input) {
     if (!MIDIPlayer_Active()) break;
     ShowPosition();
   }
-  const int64_t lengthUs = mTimes->LengthUs();  // only this thread replaces the times
+  const int64_t lengthUs = mTimes->EndNs() / 1000;  // only this thread replaces the times
   mDisplay.ShowPosition(lengthUs, lengthUs, false);
   mDisplay.Finish();
   return PlayOutcome::kPlayed;
@@ -137,8 +138,8 @@ void TerminalPlayer::ShowPosition() {
     // Never held across a display call: the display's clock takes it too.
     std::lock_guard lock(mTimesLock);
     if (!mTimes) return;
-    posUs = mTimes->UsAt(pos);
-    lengthUs = mTimes->LengthUs();
+    posUs = mTimes->NsAt(pos) / 1000;
+    lengthUs = mTimes->EndNs() / 1000;
   }
   mDisplay.ShowPosition(posUs, lengthUs, MIDIPlayer_Paused());
 }
@@ -150,7 +151,7 @@ void TerminalPlayer::Seek(int64_t deltaUs) {
   {
     std::lock_guard lock(mTimesLock);
     if (!mTimes) return;
-    tick = mTimes->TickAt(std::clamp<int64_t>(mTimes->UsAt(pos) + deltaUs, 0, mTimes->LengthUs()));
+    tick = mTimes->TickAt(std::clamp<int64_t>(SaturatingAdd(mTimes->NsAt(pos), deltaUs * 1000), 0, mTimes->EndNs()));
   }
   MIDIPlayer_SetTime(tick);
 }

@@ -10,7 +10,7 @@
 #include "karaoke/KarEngine.h"
 #include "karaoke/TermKar.h"
 #include "song/IndSong.h"
-#include "tools/vyrplay/SongTimes.h"
+#include "song/TempoMap.h"
 #include "tools/vyrplay/TerminalInput.h"
 
 enum class PlayOutcome {
@@ -47,7 +47,7 @@ class TerminalPlayer {
   const char* mOutputLine = "";
   std::unique_ptr<IndSong> mSong;
   std::mutex mTimesLock;  // the display's clock reads the times on the background thread
-  std::optional<SongTimes> mTimes;
+  std::optional<TempoMap> mTimes;
   std::atomic<bool> mEnd{false};
   std::thread mBackground;
 };
