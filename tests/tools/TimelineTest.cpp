@@ -177,7 +177,7 @@ TEST(VyrinfoTimeline, UsageAndUnopenableFileAsForTheReport) {
 }
 
 TEST(VyrinfoTimelineCorpus, EveryFilePlaysInOrderReleasesEveryNoteAndEndsOnTime) {
-  if (!fs::is_directory(VYR_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << VYR_CORPUS_DIR;
+  ASSERT_TRUE(fs::is_directory(VYR_CORPUS_DIR)) << "no corpus at " << VYR_CORPUS_DIR << " (set VYR_CORPUS_DIR)";
   std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(VYR_CORPUS_DIR))
     if (entry.is_regular_file()) files.push_back(entry.path());
