@@ -17,6 +17,7 @@
 
 #include "app/AboutDialog.h"
 #include "app/CommonDialogs.h"
+#include "app/ControlsRow.h"
 #include "app/DialogUnits.h"
 #include "app/FileDrop.h"
 #include "app/KaraokeDialog.h"
@@ -122,7 +123,10 @@ MainDialog::MainDialog() {
     gUpdateProgress = true;
   });
 
-  const QRect client = DluToPixels(units, 79, 56, 219, 72);
+  constexpr int kRowTop = 72;
+  mControls = new ControlsRow(this, units, kRowTop);
+
+  const QRect client = DluToPixels(units, 79, 56, 219, kRowTop + ControlsRow::kHeight);
   setFixedSize(client.size());
   move(client.topLeft());
 }
@@ -163,6 +167,8 @@ void MainDialog::Command(int id) {
 void MainDialog::ListenToMessage(int32_t inMessage, void*) {
   if (inMessage == msg_PlayerStateChanged)
     QMetaObject::invokeMethod(this, [] { AdjustButtons(); }, Qt::QueuedConnection);
+  if (inMessage == msg_KeyChanged || inMessage == msg_TempoScaleChanged)
+    QMetaObject::invokeMethod(mControls, [this] { mControls->Refresh(); }, Qt::QueuedConnection);
 }
 
 void MainDialog::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,7 @@
 #include "app/SongTimes.h"
 #include "platform/LBroadcaster.h"
 
+class ControlsRow;
 class IndSong;
 class PathLine;
 class QLabel;
@@ -47,8 +48,9 @@ class MainDialog : public QWidget, public LListener {
   QWidget* Control(int id) const;
 
   /// A change of the engine's state (a song's own end on the background
-  /// thread, a seek that resumes a pause) brings the buttons up to date on
-  /// this window's thread. Never waits.
+  /// thread, a seek that resumes a pause) brings the buttons up to date, and
+  /// a change of key or tempo the controls row, on this window's thread.
+  /// Never waits.
   void ListenToMessage(int32_t inMessage, void* ioParam) override;
 
  protected:
@@ -63,6 +65,7 @@ class MainDialog : public QWidget, public LListener {
   void ShowTimes();
 
   PathLine* mLine;
+  ControlsRow* mControls;
   QSlider* mSlider;
   QLabel* mElapsed;
   QLabel* mTotal;

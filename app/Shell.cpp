@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QTextEdit>
 
+#include "app/ChannelsWindow.h"
 #include "app/CommandLine.h"
 #include "app/KaraokeDialog.h"
 #include "app/MainDialog.h"
@@ -23,6 +24,8 @@
 #include "app/PrefsStore.h"
 #include "app/QuitSignals.h"
 #include "app/ShellGlobals.h"
+#include "app/ShellSettings.h"
+#include "app/Shortcuts.h"
 #include "app/StartWithFile.h"
 #include "app/UserMessage.h"
 #include "engine/CWinClock.h"
@@ -86,6 +89,12 @@ void CreateShell() {
   gMainDialog = new MainDialog;
   gMainDialog->setWindowIcon(LoadIcon800());
   gMainDialog->show();
+  gChannelsWindow = new ChannelsWindow;
+  gChannelsWindow->setWindowIcon(LoadIcon800());
+  for (QWidget* window : {static_cast<QWidget*>(gMainDialog), static_cast<QWidget*>(gKaraokeDialog),
+                          static_cast<QWidget*>(gChannelsWindow)})
+    InstallShortcuts(window);
+  DescribeShortcuts(gMainDialog);
   // The buttons follow every change of state, also those made by the engine.
   MIDIPlayer_AddListener(gMainDialog);
 
@@ -95,6 +104,7 @@ void CreateShell() {
   gKarEngine = new KarEngine;
   gKarEngine->SetDisplay(gKarDisplay);
   ApplyPrefs();
+  ApplyShellSettings();
 }
 
 void InstallDevice(MIDIDevice* device, const QString& line) {
@@ -125,6 +135,7 @@ int64_t BackgroundPassCount() { return gBkgPasses; }
 void ShutDownShell() {
   UpdatePrefs();
   SaveVYRPrefs();
+  SaveShellSettings();
   ReleaseShell();
 }
 
@@ -139,6 +150,8 @@ void ReleaseShell() {
   gKarEngine = nullptr;
   delete gMainDialog;
   gMainDialog = nullptr;
+  delete gChannelsWindow;  // it reads the engine and the song
+  gChannelsWindow = nullptr;
   IndSong* lastSong = MIDIPlayer_GetSong();
   MIDIPlayer_CleanUp();
   delete lastSong;

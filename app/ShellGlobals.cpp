@@ -2,6 +2,7 @@
 
 MainDialog* gMainDialog = nullptr;
 KaraokeDialog* gKaraokeDialog = nullptr;
+ChannelsWindow* gChannelsWindow = nullptr;
 CWinKar* gKarDisplay = nullptr;
 KarEngine* gKarEngine = nullptr;
 

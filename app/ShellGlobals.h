@@ -5,6 +5,7 @@
 
 class MainDialog;
 class KaraokeDialog;
+class ChannelsWindow;
 class CWinKar;
 class KarEngine;
 
@@ -12,6 +13,8 @@ class KarEngine;
 extern MainDialog* gMainDialog;
 /// The karaoke window; lives until shutdown, only hidden and shown.
 extern KaraokeDialog* gKaraokeDialog;
+/// The Channels window; made hidden at start-up, lives until shutdown.
+extern ChannelsWindow* gChannelsWindow;
 /// The lyrics display over the karaoke window's text control.
 extern CWinKar* gKarDisplay;
 /// The karaoke engine; nil after shutdown.

@@ -14,6 +14,7 @@ endif()
 if(VYR_BUILD_TESTS)
   find_package(GTest REQUIRED)
   if(VYR_WITH_QT)
+    find_package(Qt6 REQUIRED COMPONENTS Test)
     # The end-to-end test reads the karaoke window off the X server.
     find_package(X11 REQUIRED)
   endif()

@@ -8,6 +8,7 @@
 #include "engine/IndReader.h"
 #include "engine/MIDIClock.h"
 #include "engine/MIDIPlayerEngine.h"
+#include "engine/PlayControls.h"
 #include "engine/msgbox/XMsgBox.h"
 #include "midi/MidiVocabulary.h"
 #include "output/MIDIDevice.h"
@@ -38,6 +39,7 @@ void ProcessSongEvent(int16_t track, unsigned char status, int16_t running, unsi
     ProcessMeta(track, status, data, len);
     return;
   }
+  if (!controls::Apply(status, data, len)) return;
   NotifyMIDIEvent(status, data, len);
   MIDIPlayer_ProcessMessage(status, data, len);
 }
@@ -127,9 +129,13 @@ void MIDIPlayer_ChangeController(int16_t ch, int16_t controllerID, int16_t value
   SendEngineMessage(static_cast<unsigned char>(0xB0 | ch), controllerID & 0x7F, value & 0x7F);
 }
 
-void InterruptAllNotesOff(int16_t ch) {
+void ReleaseSoundingNotes(int16_t ch) {
   for (int16_t note = 0; note < 128; ++note)
     if (gRealSynth.chans[ch].notes[note] > 0) MIDIPlayer_ChangeNote(ch, note, 0);
+}
+
+void InterruptAllNotesOff(int16_t ch) {
+  ReleaseSoundingNotes(ch);
   MIDIPlayer_ChangePitchBend(ch, kPitchBendCentre);
 }
 

@@ -7,8 +7,9 @@
 
 class IndSong;
 
-/// Routes one song message: meta events to ProcessMeta, everything else to
-/// the image and then the device, status byte first.
+/// Routes one song message: meta events to ProcessMeta, everything else
+/// through the key and mute/solo controls to the image and then the device,
+/// status byte first. data may be altered.
 void ProcessSongEvent(int16_t track, unsigned char status, int16_t running, unsigned char* data,
                       int32_t len);
 /// Acts on Set Tempo, Time Signature and karaoke (0x70) events; others are
@@ -34,6 +35,9 @@ void MIDIPlayer_ChangePitchBend(int16_t ch, int16_t pitch);
 /// Control change Bn id value; nothing for an invalid channel or data byte.
 void MIDIPlayer_ChangeController(int16_t ch, int16_t controllerID, int16_t value);
 
+/// Releases the sounding notes of ch in ascending order (note-on velocity 0,
+/// as the image has them).
+void ReleaseSoundingNotes(int16_t ch);
 /// Releases the sounding notes of ch in ascending order, then centres its pitch bend.
 void InterruptAllNotesOff(int16_t ch);
 /// The same for channels 0 to 15: what pause and seek send.

@@ -12,6 +12,7 @@
 #include "engine/MIDIClock.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "engine/MIDITimer.h"
+#include "engine/PlayControls.h"
 #include "engine/SeekChase.h"
 #include "engine/msgbox/XMsgBox.h"
 #include "output/MIDIDevice.h"
@@ -209,6 +210,7 @@ void MIDIPlayer_Initialize(XClock** theRClock) {
     gSongPlayable = false;
     NewSynth(&gRealSynth);
     gAlarmFailed = false;
+    controls::Reset();
     gPlayerInitialized = true;
     gPlayerActive = false;
     gInternalBroadcaster = new LBroadcaster;
@@ -271,6 +273,7 @@ int16_t MIDIPlayer_SetSong(IndSong* song) {
   return RunTransport([&]() -> int16_t {
     VyrAssert(gPlayerInitialized);
     RemoveSongLocked();
+    locked::ResetPlayControls();  // key, tempo and channels belong to one song
     if (!song) return 0;
     gSong = song;
     gSongPlayable = MIDIClock::IsUsableDivision(song->GetDivision());

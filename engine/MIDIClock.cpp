@@ -10,6 +10,7 @@
 
 namespace {
 constexpr int64_t kNsPerUs = 1000;
+constexpr int32_t kFullRate = 100;
 }  // namespace
 
 int32_t GetMeasureLen(int32_t division, const TimeSignatureSpec& sign) {
@@ -23,10 +24,39 @@ MIDIClock::~MIDIClock() { delete mRealClock; }
 
 bool MIDIClock::IsUsableDivision(int32_t division) { return tempo::IsUsableDivision(division); }
 
+int64_t MIDIClock::RealNs(int64_t songNs) const {
+  if (mRatePercent == kFullRate) return songNs;
+  return SaturateTo<int64_t>(__int128{songNs} * kFullRate / mRatePercent);
+}
+
+int64_t MIDIClock::SongNs(int64_t realNs) const {
+  if (mRatePercent == kFullRate) return realNs;
+  return SaturateTo<int64_t>(__int128{realNs} * mRatePercent / kFullRate);
+}
+
+int64_t MIDIClock::NowNs() const { return SaturatingMul(mRealClock->GetCurTimeUS(), kNsPerUs); }
+
 void MIDIClock::Reanchor() {
   if (!mAnchored || mCurDate == mAnchorDate) return;
-  mAnchorNs = SaturatingAdd(mAnchorNs, tempo::TicksToNs(int64_t(mCurDate) - mAnchorDate, mTempo, mDivision));
+  mAnchorNs =
+      SaturatingAdd(mAnchorNs, RealNs(tempo::TicksToNs(int64_t(mCurDate) - mAnchorDate, mTempo, mDivision)));
   mAnchorDate = mCurDate;
+}
+
+void MIDIClock::SetRate(int32_t percent) {
+  VyrAssert(percent > 0);
+  if (percent == mRatePercent) return;
+  if (mAnchored) {
+    // The song time elapsed since the anchor stays; only what follows is
+    // stretched, so the anchor's real time moves and its date stays.
+    // Rounded up, so that the position read now does not fall back.
+    const int64_t now = NowNs();
+    const __int128 song = SongNs(now - mAnchorNs);
+    mRatePercent = percent;
+    mAnchorNs = SaturateTo<int64_t>(now - (song * kFullRate + percent - 1) / percent);
+  } else {
+    mRatePercent = percent;
+  }
 }
 
 void MIDIClock::SetTempo(int32_t tempo) {
@@ -41,9 +71,10 @@ void MIDIClock::SetDivision(int32_t division) {
 
 int32_t MIDIClock::GetInterpDate() {
   if (!mAnchored || !IsUsableDivision(mDivision)) return mCurDate;
-  const int64_t elapsed = SaturatingMul(mRealClock->GetCurTimeUS(), kNsPerUs) - mAnchorNs;
+  const int64_t elapsed = NowNs() - mAnchorNs;
   if (elapsed <= 0) return mCurDate;
-  const int32_t date = SaturateTo<int32_t>(int64_t(mAnchorDate) + tempo::NsToTicks(elapsed, mTempo, mDivision));
+  const int32_t date =
+      SaturateTo<int32_t>(int64_t(mAnchorDate) + tempo::NsToTicks(SongNs(elapsed), mTempo, mDivision));
   return std::max(date, mCurDate);
 }
 
@@ -94,10 +125,10 @@ void MIDIClock::ActivateTimer(MIDITimer* timer, int32_t midiDate) {
   if (!mAnchored) {
     mAnchored = true;
     mAnchorDate = mCurDate;
-    mAnchorNs = SaturatingMul(mRealClock->GetCurTimeUS(), kNsPerUs);
+    mAnchorNs = NowNs();
   }
   const int64_t ns =
-      SaturatingAdd(mAnchorNs, tempo::TicksToNs(int64_t(midiDate) - mAnchorDate, mTempo, mDivision));
+      SaturatingAdd(mAnchorNs, RealNs(tempo::TicksToNs(int64_t(midiDate) - mAnchorDate, mTempo, mDivision)));
   const int64_t us = SaturatingAdd(ns, kNsPerUs / 2) / kNsPerUs;  // to the nearest us
   timer->mDate = midiDate;
   timer->mRealDate = us;

@@ -6,6 +6,10 @@
 // division) changes, to the date reached, so every deadline is computed exactly
 // from the last tempo change and no rounding of earlier alarms accumulates. It
 // takes no lock: the engine serialises every call.
+//
+// A rate in percent (the player's tempo control) scales real time against song
+// time: at 200 % a quarter note lasts half its song time. Dates stay in song
+// ticks; at 100 % no arithmetic is added.
 #include <cstdint>
 
 #include "midi/MidiVocabulary.h"
@@ -32,6 +36,12 @@ class MIDIClock {
   void SetTimeSignature(TimeSignatureSpec sign) { mTimeSignature = sign; }
   int32_t GetTempo() const { return mTempo; }
   TimeSignatureSpec GetTimeSignature() const { return mTimeSignature; }
+
+  /// Real time runs at percent % of the song's (above 0): the anchor moves to
+  /// now, at the song position now, so the song goes on from where it is.
+  /// Armed timers keep their old deadline: arm them again.
+  void SetRate(int32_t percent);
+  int32_t GetRate() const { return mRatePercent; }
 
   /// The date reached: the date of the last alarm, or the date set.
   int32_t GetDate() const { return mCurDate; }
@@ -71,12 +81,17 @@ class MIDIClock {
   /// Moves the anchor to the date reached, at its exact real time: done before
   /// anything that changes how ticks map to real time (tempo, division).
   void Reanchor();
+  /// Real ns for ns of song time at the rate, and back.
+  int64_t RealNs(int64_t songNs) const;
+  int64_t SongNs(int64_t realNs) const;
+  int64_t NowNs() const;
 
   XClock* mRealClock;
   bool mActive = false;
   bool mPaused = false;
   int32_t mTempo = 0;     // us per quarter note
   int32_t mDivision = 0;  // ticks per quarter note, or negative time code
+  int32_t mRatePercent = 100;
   TimeSignatureSpec mTimeSignature;
   int32_t mCurDate = 0;
   bool mAnchored = false;

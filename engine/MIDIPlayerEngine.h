@@ -21,6 +21,13 @@ constexpr int32_t msg_TempoChanged = 40002;
 constexpr int32_t msg_PositionChanged = 40004;
 /// Playback was stopped or the song removed; always follows a 40001.
 constexpr int32_t msg_PlayerStopped = 40005;
+/// The key changed: read MIDIPlayer_GetKey.
+constexpr int32_t msg_KeyChanged = 40006;
+/// The tempo control changed: read MIDIPlayer_GetTempoScale.
+constexpr int32_t msg_TempoScaleChanged = 40007;
+/// A channel was muted, unmuted, soloed or unsoloed: read MIDIPlayer_GetMutedChannels
+/// and MIDIPlayer_GetSoloChannels.
+constexpr int32_t msg_ChannelsChanged = 40008;
 /// The reader reports an error; the parameter points at an int16_t valid during the call.
 constexpr int32_t msg_ReaderError = 40100;
 // Message of the karaoke channel (MIDIPlayer_AddKaraokeListener).
@@ -32,6 +39,16 @@ constexpr int32_t kKaraokeBoxSize = 4096;
 /// A karaoke message: kind byte kKaraokeMsgKind, then the 10-byte karaoke record.
 constexpr int32_t kKaraokeMsgLen = 11;
 constexpr uint8_t kKaraokeMsgKind = 1;
+
+/// The key control's range in semitones, and the tempo control's in percent
+/// of the song's own tempo.
+constexpr int16_t kKeyMin = -12;
+constexpr int16_t kKeyMax = 12;
+constexpr int16_t kTempoScaleMin = 25;
+constexpr int16_t kTempoScaleMax = 400;
+constexpr int16_t kTempoScaleNormal = 100;
+/// The General MIDI drum channel (channel 10): the key never moves its notes.
+constexpr int16_t kDrumChannel = 9;
 
 /// MIDIPlayer_SetSong's answer for a song bound but not playable: its division
 /// is 0 (or a time-code form with 0 ticks per frame), so no date can be timed.
@@ -54,7 +71,8 @@ void MIDIPlayer_SetDevice(MIDIDevice* device);
 // ---- Transport ---------------------------------------------------------------
 
 /// Removes the current song, then binds song (nil: none) at date 0 without
-/// starting it. Returns 0, or kErrUnplayableDivision when the song is bound but
+/// starting it, with the controls back at key 0, tempo 100 % and no channel
+/// muted or soloed (each that changes is broadcast). Returns 0, or kErrUnplayableDivision when the song is bound but
 /// its division cannot be timed (it will not start). When it returns, no engine
 /// thread touches the previous song any more: the caller may delete it.
 int16_t MIDIPlayer_SetSong(IndSong* song);
@@ -76,6 +94,36 @@ void MIDIPlayer_PauseButton();
 /// Moves playback to date (ticks); true when a song is bound. A song that was
 /// playing, or paused by the user, runs on from there. Announces the position.
 int16_t MIDIPlayer_SetTime(int32_t date);
+
+// ---- The singer's controls ---------------------------------------------------
+// They alter what the song sends, never the song. Each broadcasts its message
+// when its value changes.
+
+/// Transposes every channel but the drum channel by semitones (clamped to
+/// kKeyMin..kKeyMax). Notes moved outside 0..127 are not played. Notes that
+/// sound when the key changes are released first, as they were sent.
+void MIDIPlayer_SetKey(int16_t semitones);
+int16_t MIDIPlayer_GetKey();
+/// Plays at percent % of the song's tempo (clamped to kTempoScaleMin..
+/// kTempoScaleMax), from the current position on: the song does not jump, and
+/// Set Tempo events keep acting relative to it. Positions, lengths and
+/// MIDIPlayer_GetTempo stay in the song's own time.
+void MIDIPlayer_SetTempoScale(int16_t percent);
+int16_t MIDIPlayer_GetTempoScale();
+/// Mutes or unmutes channel ch (0..15; others ignored). A channel falling
+/// silent has its sounding notes released, then All Sound Off (for notes held
+/// by the pedal), and gets no note-on until it is heard again; every other
+/// message still reaches it.
+void MIDIPlayer_SetChannelMute(int16_t ch, bool muted);
+/// Solos or unsolos ch: while any channel is soloed, only soloed channels that
+/// are not muted get note-ons.
+void MIDIPlayer_SetChannelSolo(int16_t ch, bool soloed);
+/// Bit n set: channel n is muted / soloed.
+uint16_t MIDIPlayer_GetMutedChannels();
+uint16_t MIDIPlayer_GetSoloChannels();
+/// Bit n set: the song struck a note on channel n since the last call (heard or
+/// not), or one sounds there now. For one caller, the activity lights.
+uint16_t MIDIPlayer_TakeChannelActivity();
 
 // ---- Background work ---------------------------------------------------------
 

@@ -50,8 +50,10 @@ ComponentInstance OpenDefaultComponent(OSType componentType, OSType componentSub
   if (soundFont.empty()) return nullptr;
   std::unique_ptr<FluidNoteAllocator> na = FluidNoteAllocator::Create(soundFont, kSampleRate);
   if (!na) return nullptr;
-  auto scheduler = std::make_unique<FluidScheduler>(std::move(na), kSampleRate);
-  if (!scheduler->StartAudio()) return nullptr;
+  // Offline, the caller renders between calls, so each is carried out at once.
+  auto scheduler = std::make_unique<FluidScheduler>(
+      std::move(na), kSampleRate, offline ? FluidScheduler::Timing::kAtOnce : FluidScheduler::Timing::kStamped);
+  if (!offline && !scheduler->StartAudio()) return nullptr;
   return reinterpret_cast<ComponentInstance>(scheduler.release());
 }
 

@@ -100,3 +100,13 @@ int64_t TempoMap::NsAt(int32_t tick) const {
   const Change& c = ChangeAt(tick);
   return SaturatingAdd(c.ns, tempo::TicksToNs(int64_t(tick) - c.tick, c.tempo, mDivision));
 }
+
+int32_t TempoMap::TickAt(int64_t ns) const {
+  if (!tempo::IsUsableDivision(mDivision) || ns <= 0) return 0;
+  auto after = std::upper_bound(mChanges.begin(), mChanges.end(), ns,
+                                [](int64_t n, const Change& c) { return n < c.ns; });
+  const Change& c = after == mChanges.begin() ? mChanges.front() : *(after - 1);
+  // NsAt rounds down: one more ns tells a tick that falls exactly on ns.
+  const int32_t tick = SaturateTo<int32_t>(int64_t(c.tick) + tempo::NsToTicks(ns - c.ns + 1, c.tempo, mDivision));
+  return NsAt(tick) > ns ? tick - 1 : tick;
+}

@@ -39,6 +39,9 @@ class TempoMap {
   int32_t TempoAt(int32_t tick) const;
   /// The exact real time of tick from tick 0 in ns; 0 when the division cannot be timed.
   int64_t NsAt(int32_t tick) const;
+  /// The last tick at or before ns from tick 0 (0 for ns <= 0, or when the
+  /// division cannot be timed): NsAt's inverse, rounded down.
+  int32_t TickAt(int64_t ns) const;
 
  private:
   struct Change {

@@ -34,12 +34,14 @@ struct EngineSession {
 };
 }  // namespace
 
-int64_t PlayOnVirtualClock(IndSong* song, TimedMessageSink& sink) {
+int64_t PlayOnVirtualClock(IndSong* song, TimedMessageSink& sink, const PlaybackControls& controls) {
   auto* clock = new VirtualClock;  // the engine owns it from here on
   EngineSession session(clock);
   auto* device = new SinkDevice(*clock, sink);
   MIDIPlayer_SetDevice(device);
   if (MIDIPlayer_SetSong(song) != 0) return 0;
+  MIDIPlayer_SetKey(controls.key);
+  MIDIPlayer_SetTempoScale(controls.tempoPercent);
   const int64_t playUs = clock->NowUs();
   device->StartRecording();
   MIDIPlayer_StartPlay();

@@ -15,9 +15,16 @@ class TimedMessageSink {
   virtual void Message(int64_t us, const uint8_t* bytes, int32_t len) = 0;
 };
 
-/// Initialises the engine on a VirtualClock, plays song from date 0 (reset
-/// sequence at time 0) to its end and the stop that follows, then cleans the
-/// engine up: no other engine may be in use in the process meanwhile. Returns
+/// The singer's controls for a whole run (see MIDIPlayer_SetKey and
+/// MIDIPlayer_SetTempoScale).
+struct PlaybackControls {
+  int16_t key = 0;
+  int16_t tempoPercent = 100;
+};
+
+/// Initialises the engine on a VirtualClock, sets the controls, plays song
+/// from date 0 (reset sequence at time 0) to its end and the stop that
+/// follows, then cleans the engine up: no other engine may be in use in the process meanwhile. Returns
 /// the time of the song's last date in us (0 for a song that cannot play).
 /// Errors raised by the engine pass to the caller, the engine cleaned up.
-int64_t PlayOnVirtualClock(IndSong* song, TimedMessageSink& sink);
+int64_t PlayOnVirtualClock(IndSong* song, TimedMessageSink& sink, const PlaybackControls& controls = {});

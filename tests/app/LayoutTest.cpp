@@ -56,7 +56,8 @@ TEST(CommandLine, ArgumentsAreJoinedWithSingleSpacesAndKeptAsTheyAre) {
 TEST_F(ShellTest, TheMainWindowIsLaidOutFromItsTemplate) {
   const DialogBaseUnits units = BaseUnitsOf(DialogFont());
   EXPECT_EQ(gMainDialog->windowTitle(), "Tovel's MIDI Player");
-  EXPECT_EQ(gMainDialog->size(), DluToPixels(units, 0, 0, 219, 72).size());
+  // The template's 72 units, and the row of the singer's controls under them.
+  EXPECT_EQ(gMainDialog->size(), DluToPixels(units, 0, 0, 219, 92).size());
   struct Control {
     int id;
     const char* text;

@@ -2,12 +2,14 @@
 // (saved to $VYR_SCREENSHOT_DIR, else beside this test program), checked for
 // what a user must see: the lyrics on their dark blue, partly sung in yellow.
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QSlider>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include "app/ChannelsWindow.h"
 #include "karaoke/CWinKar.h"
 #include "tests/app/ShellFixture.h"
 
@@ -39,6 +41,10 @@ QString ShotDir() {
 
 TEST_F(ShellTest, BothWindowsWhileAKaraokeSongPlays) {
   StartWithFile((std::string(VYR_EXAMPLES_DIR) + "/demo.kar").c_str());
+  // A singer's settings, as the row under the slider shows them.
+  MIDIPlayer_SetKey(-2);
+  MIDIPlayer_SetTempoScale(90);
+  gChannelsWindow->show();
   gKaraokeDialog->resize(480, 300);
   LOGFONTA large{};  // as a user sets it in the Font dialog: 22 pixels, bold
   large.lfHeight = -22;
@@ -50,7 +56,14 @@ TEST_F(ShellTest, BothWindowsWhileAKaraokeSongPlays) {
   const auto* slider = qobject_cast<QSlider*>(gMainDialog->Control(MainControl::kSlider));
   ASSERT_TRUE(ServeUntil([&] { return slider->value() > 0; }));
 
+  ASSERT_TRUE(ServeUntil([] {
+    return gMainDialog->findChild<QLabel*>("keyValue")->text() == QString::fromUtf8("\u22122");
+  }));
+  ASSERT_TRUE(ServeUntil([] { return gChannelsWindow->findChild<QLabel*>("light0")->property("lit").toBool(); }))
+      << "the melody's light";
+
   const QImage main = gMainDialog->grab().toImage();
+  const QImage channels = gChannelsWindow->grab().toImage();
   const QImage karaoke = gKaraokeDialog->grab().toImage();
   EXPECT_EQ(main.size(), gMainDialog->size() * gMainDialog->devicePixelRatio());
   EXPECT_GT(PixelsOf(karaoke, CWinKar::kBackColor), karaoke.width() * karaoke.height() / 2);
@@ -58,4 +71,5 @@ TEST_F(ShellTest, BothWindowsWhileAKaraokeSongPlays) {
   EXPECT_GT(PixelsOf(karaoke, CWinKar::kTextColor), 0) << "no syllable to sing shows";
   EXPECT_TRUE(main.save(ShotDir() + "/main-window.png"));
   EXPECT_TRUE(karaoke.save(ShotDir() + "/karaoke-window.png"));
+  EXPECT_TRUE(channels.save(ShotDir() + "/channels-window.png"));
 }

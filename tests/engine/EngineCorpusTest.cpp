@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "EngineFixture.h"
@@ -9,16 +10,37 @@
 #include "song/SongLoader.h"
 
 namespace {
-using EngineCorpus = EngineFixture;
 namespace fs = std::filesystem;
+
+struct EngineCorpus : EngineFixture {
+  /// Plays every file of the corpus to its end; atAlarm, when given, runs
+  /// before each alarm with the alarm's number.
+  void PlayEveryFile(const std::function<void(int)>& atAlarm = {});
+};
 }  // namespace
 
 // Every file of the corpus, malformed ones included, goes through the whole
 // engine on the hand-driven clock: no raised error and no crash while it plays,
 // it ends by itself, and no note is left sounding.
 TEST_F(EngineCorpus, EveryFilePlaysToItsEndWithoutANoteLeftSounding) {
+  if (!fs::is_directory(VYR_CORPUS_DIR)) GTEST_SKIP() << "corpus not found at " << VYR_CORPUS_DIR;
+  PlayEveryFile();
+}
+
+// The same with the singer's controls moved all along: the key jumps, the
+// tempo changes, channels are muted and soloed while notes sound.
+TEST_F(EngineCorpus, ControlsMovedWhilePlayingLeaveNoNoteSounding) {
+  if (!fs::is_directory(VYR_CORPUS_DIR)) GTEST_SKIP() << "corpus not found at " << VYR_CORPUS_DIR;
+  PlayEveryFile([](int alarm) {
+    if (alarm % 40 == 0) MIDIPlayer_SetKey(int16_t(alarm % 80 == 0 ? 5 : -7));
+    if (alarm % 70 == 0) MIDIPlayer_SetTempoScale(int16_t(alarm % 140 == 0 ? 150 : 60));
+    if (alarm % 30 == 0) MIDIPlayer_SetChannelMute(int16_t(alarm / 30 % 16), alarm % 60 == 0);
+    if (alarm % 110 == 0) MIDIPlayer_SetChannelSolo(int16_t(alarm / 110 % 16), alarm % 220 == 0);
+  });
+}
+
+void EngineCorpus::PlayEveryFile(const std::function<void(int)>& atAlarm) {
   const fs::path corpus = VYR_CORPUS_DIR;
-  if (!fs::is_directory(corpus)) GTEST_SKIP() << "corpus not found at " << corpus;
   int played = 0, unplayable = 0;
   for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
     const std::string ext = entry.path().extension().string();
@@ -37,6 +59,11 @@ TEST_F(EngineCorpus, EveryFilePlaysToItsEndWithoutANoteLeftSounding) {
       continue;
     }
     MIDIPlayer_StartPlay();
+    if (atAlarm)
+      for (int n = 0; n < 10'000'000 && Timer()->mPending; ++n) {
+        atAlarm(n);
+        Timer()->Fire();
+      }
     RunAlarms(10'000'000);
     EXPECT_FALSE(Timer()->mPending) << "the song never ended";
     MIDIPlayer_Task();

@@ -58,7 +58,7 @@ TEST(EngineStress, RandomTransportWhilePlayingEndsCleanly) {
   std::mt19937 rng(12345);
   constexpr int kOperations = 3000;
   for (int n = 0; n < kOperations; ++n) {
-    switch (rng() % 12) {
+    switch (rng() % 16) {
       case 0: MIDIPlayer_StartPlay(); break;
       case 1: MIDIPlayer_StartPlayPaused(); break;
       case 2: MIDIPlayer_Pause(); break;
@@ -81,12 +81,18 @@ TEST(EngineStress, RandomTransportWhilePlayingEndsCleanly) {
       }
       case 9: MIDIPlayer_RemoveSong(); break;
       case 10: dev->OweFlushes(int(rng() % 3)); break;
+      // The singer's controls, from this thread while the alarm plays.
+      case 11: MIDIPlayer_SetKey(int16_t(int(rng() % 25) - 12)); break;
+      case 12: MIDIPlayer_SetTempoScale(int16_t(25 + rng() % 376)); break;
+      case 13: MIDIPlayer_SetChannelMute(int16_t(rng() % 16), rng() % 2); break;
+      case 14: MIDIPlayer_SetChannelSolo(int16_t(rng() % 16), rng() % 4 == 0); break;
       default: {
         int32_t pos, total;
         MIDIPlayer_GetPositionAndLength(&pos, &total);
         EXPECT_LE(pos, total);
         MIDIPlayer_GetTime();
         MIDIPlayer_GetMeasureLen();
+        MIDIPlayer_TakeChannelActivity();
       }
     }
     if (rng() % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(rng() % 1500));

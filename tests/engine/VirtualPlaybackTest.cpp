@@ -88,6 +88,31 @@ TEST(VirtualPlayback, EveryEventWithinOneMillisecondOfItsExactTime) {
   }
 }
 
+// The tempo control scales every time of the song exactly, through tempo
+// changes and time-code divisions alike; at 100 % nothing moves.
+TEST(VirtualPlayback, AtAScaledTempoEveryEventLandsAtItsScaledTime) {
+  for (const int16_t percent : {50, 100, 200, 25, 400, 133}) {
+    for (const TimingCase& c : Cases()) {
+      SCOPED_TRACE(c.name + " at " + std::to_string(percent) + " %");
+      SongLoadResult loaded = smf::Load(c.file);
+      RecordingSink sink;
+      const int64_t endUs = PlayOnVirtualClock(loaded.song.get(), sink, {.key = 0, .tempoPercent = percent});
+      const auto expected = ExactSchedule(*loaded.song);
+      const size_t reset = ResetSequence().size();
+      ASSERT_GE(sink.sent.size(), reset + expected.size());
+      auto scaledUs = [&](int64_t ns) { return double(ns) / 1000.0 * 100.0 / percent; };
+      double worst = 0;
+      for (size_t i = 0; i < expected.size(); ++i) {
+        const Timed& got = sink.sent[reset + i];
+        ASSERT_EQ(got.bytes, expected[i].bytes) << "message " << i;
+        worst = std::max(worst, std::abs(double(got.us) - scaledUs(expected[i].ns)));
+      }
+      EXPECT_LE(worst, 1.0) << "us";
+      EXPECT_LE(std::abs(double(endUs) - scaledUs(expected.back().ns)), 1.0);
+    }
+  }
+}
+
 TEST(VirtualPlayback, PlaysFromTheResetAtTimeZeroToTheStopAtTheEnd) {
   SongLoadResult loaded = smf::Load(
       smf::File(0, 96).Add(smf::Track().NoteOn(0, 2, 60, 90).NoteOn(96, 2, 64, 90).NoteOff(96, 2, 60).End()).ToBytes());

@@ -72,3 +72,19 @@ TEST(TempoMap, TimeCodeIgnoresTempoAndAnUnusableDivisionHasNoTime) {
   const auto zero = smf::Load(smf::File(0, 0).Add(smf::Track().End(1000)).ToBytes());
   EXPECT_EQ(TempoMap(*zero.song).NsAt(1000), 0);
 }
+
+TEST(TempoMap, TickAtInvertsNsAtRoundingDown) {
+  const auto loaded = smf::Load(smf::File(1, 480)
+                                    .Add(smf::Track().Tempo(1440, 250000).End())
+                                    .Add(smf::Track().Tempo(960, 1000000).NoteOn(0, 0, 60, 1).End(960))
+                                    .ToBytes());
+  const TempoMap map(*loaded.song);
+  for (int32_t tick : {0, 1, 479, 959, 960, 961, 1439, 1440, 1441, 5000}) EXPECT_EQ(map.TickAt(map.NsAt(tick)), tick);
+  EXPECT_EQ(map.TickAt(1'500'000'000), 1200) << "half a second into the slow part";
+  EXPECT_EQ(map.TickAt(map.NsAt(1200) - 1), 1199);
+  EXPECT_EQ(map.TickAt(-5), 0);
+  const auto timeCode = smf::Load(smf::File(0, 0xE728).Add(smf::Track().End(1000)).ToBytes());
+  EXPECT_EQ(TempoMap(*timeCode.song).TickAt(1'000'000'000), 1000);
+  const auto zero = smf::Load(smf::File(0, 0).Add(smf::Track().End(1000)).ToBytes());
+  EXPECT_EQ(TempoMap(*zero.song).TickAt(1'000'000'000), 0);
+}

@@ -162,6 +162,60 @@ TEST(VyrinfoTimeline, ASongPlaysAtItsExactTimesFromResetToStop) {
   EXPECT_EQ(CheckTimeline(Read(run), 1'250'000'000), "");
 }
 
+TEST(VyrinfoTimeline, KeyAndTempoActAsThePlayersControls) {
+  const TempFile file(smf::File(0, 480)
+                          .Add(smf::Track()
+                                   .NoteOn(0, 0, 60, 100)
+                                   .NoteOn(0, 9, 36, 90)
+                                   .NoteOff(480, 0, 60)
+                                   .NoteOff(0, 9, 36)
+                                   .End())
+                          .ToBytes());
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> notes;  // what follows the reset sequence, without the stop
+    int64_t endUs;
+  };
+  const std::vector<Case> cases{
+      {{}, {"90 3C 64", "99 24 5A", "80 3C 00", "89 24 00"}, 500'000},
+      {{"--key", "-3", "--tempo", "200"}, {"90 39 64", "99 24 5A", "80 39 00", "89 24 00"}, 250'000},
+      {{"--tempo", "50", "--key", "12"}, {"90 48 64", "99 24 5A", "80 48 00", "89 24 00"}, 1'000'000},
+      {{"--tempo", "100"}, {"90 3C 64", "99 24 5A", "80 3C 00", "89 24 00"}, 500'000},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{VYRINFO_PATH, "--timeline"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(file.Path());
+    SCOPED_TRACE(c.options.empty() ? "no options" : c.options[0] + " " + c.options[1]);
+    const ProgramRun run = RunProgram(args);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const JsonValue doc = Parse(run);
+    EXPECT_EQ(doc["end_us"].Int(), c.endUs);
+    const auto& events = doc["events"].items;
+    ASSERT_GT(events.size(), 49u + c.notes.size());
+    for (std::size_t i = 0; i < c.notes.size(); ++i) EXPECT_EQ(events[49 + i][1].text, c.notes[i]);
+    EXPECT_EQ(events[49 + 2][0].Int(), c.endUs) << "the offs at the scaled end";
+    EXPECT_EQ(CheckTimeline(doc, c.endUs * 1000), "");
+  }
+}
+
+TEST(VyrinfoTimeline, ControlsOutOfRangeOrMalformedAreUsageErrors) {
+  const TempFile file(smf::File(0, 96).Add(smf::Track().NoteOn(0, 0, 60, 1).End()).ToBytes());
+  for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{
+           {"--key", "13"}, {"--key", "-13"}, {"--tempo", "24"}, {"--tempo", "401"}, {"--key", "2x"},
+           {"--tempo", ""}, {"--speed", "100"}, {"--key"}}) {
+    std::vector<std::string> args{VYRINFO_PATH, "--timeline"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(file.Path());
+    SCOPED_TRACE(options[0] + " " + (options.size() > 1 ? options[1] : ""));
+    const ProgramRun run = RunProgram(args);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("usage: vyrinfo"), std::string::npos);
+  }
+  EXPECT_EQ(RunProgram({VYRINFO_PATH, "--key", "1", file.Path()}).exitStatus, 2) << "the controls need --timeline";
+}
+
 TEST(VyrinfoTimeline, UsageAndUnopenableFileAsForTheReport) {
   const ProgramRun missing = Timeline("/nonexistent/song.mid");
   EXPECT_EQ(missing.exitStatus, 2);

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/virtual/VirtualPlayback.h"
 #include "song/IndSong.h"
 
 namespace {
@@ -28,14 +27,14 @@ class JsonSink : public TimedMessageSink {
 };
 }  // namespace
 
-void WriteTimeline(JsonWriter& w, IndSong* song) {
+void WriteTimeline(JsonWriter& w, IndSong* song, const PlaybackControls& controls) {
   w.BeginObject();
   w.Key("division");
   w.Int(song ? song->GetDivision() : 0);
   w.Key("events");
   w.BeginArray();
   JsonSink sink(w);
-  const int64_t endUs = song ? PlayOnVirtualClock(song, sink) : 0;
+  const int64_t endUs = song ? PlayOnVirtualClock(song, sink, controls) : 0;
   w.EndArray();
   w.Key("end_us");
   w.Int(endUs);

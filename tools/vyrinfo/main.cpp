@@ -1,13 +1,15 @@
 // vyrinfo FILE: loads a song exactly as the player does (without playing it) and
 // prints what the loader made of it as one JSON object. vyrinfo --timeline FILE:
 // plays it through the engine on a virtual clock and prints what the output
-// device receives, with the times.
+// device receives, with the times; --key and --tempo set the player's controls.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
 
+#include "engine/MIDIPlayerEngine.h"
 #include "platform/PStrings.h"
 #include "platform/VyrError.h"
 #include "song/SongLoader.h"
@@ -22,7 +24,7 @@ constexpr int kExitUnopenable = 2;
 
 constexpr const char* kUsage =
     "usage: vyrinfo FILE\n"
-    "       vyrinfo --timeline FILE\n"
+    "       vyrinfo --timeline [--key N] [--tempo PERCENT] FILE\n"
     "       vyrinfo --help\n"
     "\n"
     "Reads and builds FILE (a Standard MIDI File or karaoke file) as the player\n"
@@ -35,10 +37,40 @@ constexpr const char* kUsage =
     "(no waiting) and prints {\"division\", \"events\", \"end_us\"}: every message\n"
     "the output device receives from Play to the song's end, as [time_us, \"9C 3C 64\"]\n"
     "with the microseconds from Play at which the engine sends it, and the time\n"
-    "of the song's last event.\n"
+    "of the song's last event. --key N transposes by N semitones (-12 to 12, the\n"
+    "drum channel kept), --tempo PERCENT plays at that share of the song's tempo\n"
+    "(25 to 400), as the player's Key and Tempo controls do.\n"
     "\n"
     "Exit status: 0 when the file was examined (whatever it holds), 2 when it\n"
     "cannot be opened.\n";
+
+/// A whole decimal integer within [low, high] from text; false otherwise.
+bool ParseBounded(const char* text, long low, long high, int16_t* out) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || value < low || value > high) return false;
+  *out = static_cast<int16_t>(value);
+  return true;
+}
+
+/// The arguments of --timeline after the option itself: the controls, then
+/// the file. False for anything else.
+bool ParseTimelineArgs(int argc, char** argv, PlaybackControls* controls, const char** path) {
+  int i = 2;
+  for (; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--key") == 0) {
+      if (!ParseBounded(argv[i + 1], kKeyMin, kKeyMax, &controls->key)) return false;
+    } else if (std::strcmp(argv[i], "--tempo") == 0) {
+      if (!ParseBounded(argv[i + 1], kTempoScaleMin, kTempoScaleMax, &controls->tempoPercent)) return false;
+    } else {
+      break;
+    }
+  }
+  if (i != argc - 1) return false;
+  *path = argv[i];
+  return true;
+}
 
 int CannotOpen(const char* path, int error) {
   std::fprintf(stderr, "vyrinfo: cannot open %s: %s\n", path, std::strerror(error));
@@ -52,12 +84,13 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return kExitOk;
   }
-  const bool timeline = argc == 3 && std::strcmp(argv[1], "--timeline") == 0;
-  if (argc != 2 && !timeline) {
+  const bool timeline = argc >= 3 && std::strcmp(argv[1], "--timeline") == 0;
+  PlaybackControls controls;
+  const char* path = argv[argc - 1];
+  if (timeline ? !ParseTimelineArgs(argc, argv, &controls, &path) : argc != 2) {
     std::fputs(kUsage, stderr);
     return kExitUnopenable;
   }
-  const char* path = argv[argc - 1];
 
   // A path the loader refuses, or a directory (it opens read-only on Linux but
   // holds no bytes), cannot be examined.
@@ -86,7 +119,7 @@ int main(int argc, char** argv) {
   try {
     JsonWriter w;
     if (timeline)  // a song whose load raised an error is not played, as in the player
-      WriteTimeline(w, outcome.raisedCode ? nullptr : loaded.song.get());
+      WriteTimeline(w, outcome.raisedCode ? nullptr : loaded.song.get(), controls);
     else
       WriteSongReport(w, song, outcome);
     std::fwrite(w.Text().data(), 1, w.Text().size(), stdout);

@@ -1,0 +1,154 @@
+#include "app/ChannelsWindow.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTimer>
+
+#include "app/DialogUnits.h"
+#include "engine/MIDIPlayerEngine.h"
+#include "karaoke/DisplayText.h"
+#include "midi/GeneralMidi.h"
+#include "song/ChannelSummary.h"
+
+namespace {
+constexpr int kRefreshMs = 100;
+// Layout in dialog units: a heading line, then one line per channel.
+constexpr int kWidth = 236;
+constexpr int kLine = 12;
+constexpr int kTop = 4;
+struct Column {
+  const char* heading;
+  int x, w;
+};
+constexpr Column kChannelCol{"Ch", 4, 12};
+constexpr Column kTrackCol{"Track", 18, 80};
+constexpr Column kInstrumentCol{"Instrument", 100, 80};
+constexpr Column kMuteCol{"Mute", 182, 20};
+constexpr Column kSoloCol{"Solo", 204, 18};
+constexpr Column kLightCol{"", 224, 8};
+
+const QColor kLightOn{64, 220, 64};
+const QColor kLightOff{40, 60, 40};
+
+QString InstrumentName(const ChannelUse& use) {
+  if (use.channel == kDrumChannel) return QStringLiteral("Drums");
+  return QString::fromLatin1(GeneralMidiProgramName(use.program < 0 ? 0 : use.program));
+}
+
+void SetLight(QLabel* light, bool on) {
+  QPalette p = light->palette();
+  p.setColor(QPalette::Window, on ? kLightOn : kLightOff);
+  light->setPalette(p);
+  light->setProperty("lit", on);
+}
+}  // namespace
+
+ChannelsWindow::ChannelsWindow() : mTimer(new QTimer(this)) {
+  setWindowTitle(QStringLiteral("Channels"));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+  setFont(DialogFont());
+  mTimer->setInterval(kRefreshMs);
+  connect(mTimer, &QTimer::timeout, this, [this] { Refresh(); });
+  Rebuild();
+}
+
+void ChannelsWindow::ShowInFront() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+}
+
+std::vector<int> ChannelsWindow::ListedChannels() const {
+  std::vector<int> out;
+  for (const Row& r : mRows) out.push_back(r.channel);
+  return out;
+}
+
+void ChannelsWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Refresh();
+  mTimer->start();
+}
+
+void ChannelsWindow::hideEvent(QHideEvent* event) {
+  mTimer->stop();
+  // While hidden it does not watch the song: a later song could take the
+  // address of the one it shows, so it is built afresh when shown again.
+  mBuilt = false;
+  QWidget::hideEvent(event);
+}
+
+void ChannelsWindow::Refresh() {
+  // The song is deleted only on this thread, after the engine has let it go;
+  // while shown, a new song is allocated before the old one is deleted.
+  if (!mBuilt || MIDIPlayer_GetSong() != mSong) Rebuild();
+  const uint16_t muted = MIDIPlayer_GetMutedChannels();
+  const uint16_t soloed = MIDIPlayer_GetSoloChannels();
+  const uint16_t active = MIDIPlayer_TakeChannelActivity();
+  for (const Row& r : mRows) {
+    const uint16_t bit = uint16_t(1u << r.channel);
+    const QSignalBlocker muteQuiet(r.mute), soloQuiet(r.solo);
+    r.mute->setChecked(muted & bit);
+    r.solo->setChecked(soloed & bit);
+    SetLight(r.light, active & bit);
+  }
+}
+
+void ChannelsWindow::Rebuild() {
+  mBuilt = true;
+  mSong = MIDIPlayer_GetSong();
+  const std::vector<ChannelUse> used = mSong ? ChannelsUsed(*mSong) : std::vector<ChannelUse>{};
+  delete mTable;
+  mRows.clear();
+  mTable = new QWidget(this);
+  const DialogBaseUnits units = BaseUnitsOf(font());
+  auto place = [&](QWidget* w, const Column& c, int line) {
+    w->setGeometry(DluToPixels(units, c.x, kTop + line * kLine, c.w, kLine - 2));
+  };
+  // A text too long for its column ends in an ellipsis; the tooltip has it whole.
+  auto text = [&](const QString& s, const Column& c, int line) {
+    auto* l = new QLabel(mTable);
+    l->setTextFormat(Qt::PlainText);
+    place(l, c, line);
+    const QString shown = l->fontMetrics().elidedText(s, Qt::ElideRight, l->width());
+    l->setText(shown);
+    if (shown != s) l->setToolTip(s);
+    return l;
+  };
+  for (const Column& c : {kChannelCol, kTrackCol, kInstrumentCol, kMuteCol, kSoloCol})
+    text(QString::fromLatin1(c.heading), c, 0);
+  if (used.empty()) text(QStringLiteral("(no song)"), kTrackCol, 1);
+  int line = 1;
+  for (const ChannelUse& use : used) {
+    const int ch = use.channel;
+    text(QString::number(ch + 1), kChannelCol, line)->setObjectName(QStringLiteral("channel%1").arg(ch));
+    QLabel* track = text(DecodeText(use.trackName.data(), int32_t(use.trackName.size())), kTrackCol, line);
+    track->setObjectName(QStringLiteral("track%1").arg(ch));
+    text(InstrumentName(use), kInstrumentCol, line)->setObjectName(QStringLiteral("instrument%1").arg(ch));
+    auto* mute = new QCheckBox(mTable);
+    mute->setObjectName(QStringLiteral("mute%1").arg(ch));
+    mute->setToolTip(QStringLiteral("Mute channel %1").arg(ch + 1));
+    place(mute, kMuteCol, line);
+    connect(mute, &QCheckBox::toggled, this, [ch](bool on) { MIDIPlayer_SetChannelMute(int16_t(ch), on); });
+    auto* solo = new QCheckBox(mTable);
+    solo->setObjectName(QStringLiteral("solo%1").arg(ch));
+    solo->setToolTip(QStringLiteral("Hear channel %1 alone (with the other soloed ones)").arg(ch + 1));
+    place(solo, kSoloCol, line);
+    connect(solo, &QCheckBox::toggled, this, [ch](bool on) { MIDIPlayer_SetChannelSolo(int16_t(ch), on); });
+    auto* light = new QLabel(mTable);
+    light->setObjectName(QStringLiteral("light%1").arg(ch));
+    light->setAutoFillBackground(true);
+    light->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    light->setGeometry(DluToPixels(units, kLightCol.x, kTop + line * kLine + 2, kLightCol.w, kLine - 6));
+    SetLight(light, false);
+    mRows.push_back({ch, mute, solo, light});
+    ++line;
+  }
+  const int lines = std::max(line, 2);
+  const QRect size = DluToPixels(units, 0, 0, kWidth, kTop * 2 + lines * kLine);
+  mTable->setGeometry(size);
+  mTable->show();
+  setFixedSize(size.size());
+}

@@ -1,0 +1,88 @@
+#include "app/ControlsRow.h"
+
+#include <functional>
+
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "app/DialogUnits.h"
+#include "app/PlayerActions.h"
+#include "engine/MIDIPlayerEngine.h"
+
+namespace {
+/// A value that a double-click puts back to its default.
+class ResettableValue : public QLabel {
+ public:
+  ResettableValue(QWidget* parent, std::function<void()> reset) : QLabel(parent), mReset(std::move(reset)) {}
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    mReset();
+    event->accept();
+  }
+
+ private:
+  std::function<void()> mReset;
+};
+
+QString KeyText(int key) {
+  if (key == 0) return QStringLiteral("0");
+  return key > 0 ? QStringLiteral("+%1").arg(key) : QStringLiteral("\u2212%1").arg(-key);
+}
+}  // namespace
+
+ControlsRow::ControlsRow(QWidget* parent, const DialogBaseUnits& units, int y) : QWidget(parent) {
+  setObjectName(QStringLiteral("controlsRow"));
+  setGeometry(DluToPixels(units, 0, y, 219, kHeight));
+  // Positions in dialog units within the row.
+  auto place = [&](QWidget* w, int x, int top, int width, int height) {
+    w->setGeometry(DluToPixels(units, x, top, width, height));
+  };
+  auto* frame = new QFrame(this);
+  frame->setFrameStyle(QFrame::Box | QFrame::Sunken);  // etched, as the window's other frames
+  place(frame, 2, 0, 216, 18);
+  auto label = [&](const QString& text, int x, int width) {
+    auto* l = new QLabel(text, this);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    place(l, x, 2, width, 14);
+  };
+  auto button = [&](const char* name, const QString& text, int x, int width, std::function<void()> action) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFocusPolicy(Qt::TabFocus);
+    place(b, x, 2, width, 14);
+    connect(b, &QPushButton::clicked, this, [action = std::move(action), this] {
+      action();
+      Refresh();
+    });
+    return b;
+  };
+  auto value = [&](const char* name, int x, int width, std::function<void()> reset) {
+    auto* v = new ResettableValue(this, [reset = std::move(reset), this] {
+      reset();
+      Refresh();
+    });
+    v->setObjectName(QString::fromLatin1(name));
+    v->setAlignment(Qt::AlignCenter);
+    place(v, x, 2, width, 14);
+    return v;
+  };
+
+  label(QStringLiteral("Key"), 4, 16);
+  button("keyDown", QStringLiteral("\u2212"), 22, 12, [] { StepKey(-1); });
+  mKey = value("keyValue", 35, 16, ResetKey);
+  button("keyUp", QStringLiteral("+"), 52, 12, [] { StepKey(+1); });
+  label(QStringLiteral("Tempo"), 68, 24);
+  button("tempoDown", QStringLiteral("\u2212"), 94, 12, [] { StepTempo(-kTempoStep); });
+  mTempo = value("tempoValue", 107, 26, ResetTempo);
+  button("tempoUp", QStringLiteral("+"), 134, 12, [] { StepTempo(+kTempoStep); });
+  button("channels", QStringLiteral("Channels ..."), 168, 48, ShowChannelsWindow);
+  Refresh();
+}
+
+void ControlsRow::Refresh() {
+  mKey->setText(KeyText(MIDIPlayer_GetKey()));
+  mTempo->setText(QStringLiteral("%1 %").arg(MIDIPlayer_GetTempoScale()));
+}

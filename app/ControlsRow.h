@@ -1,0 +1,25 @@
+#pragma once
+// The singer's controls under the main window's slider: Key (-, value, +),
+// Tempo (-, value in %, +; a double-click on a value puts it back) and the
+// Channels button. The values follow the engine, whoever changed them.
+#include <QWidget>
+
+class QLabel;
+struct DialogBaseUnits;
+
+class ControlsRow : public QWidget {
+ public:
+  /// The row's height in dialog units, frame included.
+  static constexpr int kHeight = 20;
+
+  /// Builds the row in parent at y (dialog units), as wide as the window's
+  /// frames; the buttons run the player actions.
+  ControlsRow(QWidget* parent, const DialogBaseUnits& units, int y);
+
+  /// Shows the engine's key and tempo. User-interface thread only.
+  void Refresh();
+
+ private:
+  QLabel* mKey;
+  QLabel* mTempo;
+};

@@ -1,0 +1,39 @@
+#include "app/ShellSettings.h"
+
+#include <QRect>
+#include <QSettings>
+
+#include "app/ChannelsWindow.h"
+#include "app/KaraokeFullScreen.h"
+#include "app/MainDialog.h"
+#include "app/PrefsApply.h"
+#include "app/ScreenFit.h"
+#include "app/ShellGlobals.h"
+
+namespace {
+constexpr const char* kVyrKey = "TovelsMidiPlayer";
+constexpr const char* kChannelsKey = "channelsWindow";
+constexpr const char* kFullScreenKey = "karaokeFullScreen";
+}  // namespace
+
+void SaveShellSettings() {
+  QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
+  if (gChannelsWindow) store.setValue(kChannelsKey, gChannelsWindow->normalGeometry());
+  store.setValue(kFullScreenKey, KaraokeFullScreen());
+  store.sync();
+}
+
+void ApplyShellSettings() {
+  const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
+  if (gChannelsWindow) {
+    const QRect stored = store.value(kChannelsKey).toRect();
+    if (stored.isValid()) {
+      // Its size follows the song; only the place is kept.
+      const QRect wanted(stored.topLeft(), gChannelsWindow->size());
+      gChannelsWindow->setGeometry(ClampToArea(wanted, AvailableAreaFor(wanted)));
+    } else if (gMainDialog) {
+      PlaceBeside(gChannelsWindow, gMainDialog);
+    }
+  }
+  SetKaraokeFullScreen(store.value(kFullScreenKey, false).toBool());
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Settings kept beside the preferences record, each under its own key of the
+// same settings file: where the Channels window was ("channelsWindow", its
+// normal rectangle) and whether the karaoke window was full screen
+// ("karaokeFullScreen"). The record itself is left as it is.
+
+/// Stores the Channels window's rectangle and the karaoke window's full
+/// screen. Failures are not reported: the next save tries again.
+void SaveShellSettings();
+/// Places the Channels window where it was (brought onto a screen), or beside
+/// the main window the first time, and makes the karaoke window full screen
+/// when it was.
+void ApplyShellSettings();

@@ -1,0 +1,79 @@
+#include "app/Shortcuts.h"
+
+#include <functional>
+
+#include <QKeySequence>
+#include <QShortcut>
+
+#include "app/CommonDialogs.h"
+#include "app/KaraokeFullScreen.h"
+#include "app/MainDialog.h"
+#include "app/PlayerActions.h"
+
+namespace {
+struct Binding {
+  std::vector<QKeySequence> keys;
+  std::function<void()> action;
+};
+
+void StopOrLeaveFullScreen() {
+  if (KaraokeFullScreen())
+    SetKaraokeFullScreen(false);
+  else
+    StopPlayback();
+}
+
+const std::vector<Binding>& Bindings() {
+  static const std::vector<Binding> bindings{
+      {{QKeySequence(Qt::Key_Space)}, PlayPauseOrContinue},
+      {{QKeySequence(Qt::Key_S), QKeySequence(Qt::Key_Escape)}, StopOrLeaveFullScreen},
+      {{QKeySequence(Qt::Key_Left)}, [] { SeekBySeconds(-kSeekStepSeconds); }},
+      {{QKeySequence(Qt::Key_Right)}, [] { SeekBySeconds(kSeekStepSeconds); }},
+      {{QKeySequence(Qt::Key_Home)}, SeekToStart},
+      // + without Shift is = on most layouts.
+      {{QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)}, [] { StepKey(+1); }},
+      {{QKeySequence(Qt::Key_Minus)}, [] { StepKey(-1); }},
+      {{QKeySequence(Qt::Key_BracketRight)}, [] { StepTempo(+kTempoStep); }},
+      {{QKeySequence(Qt::Key_BracketLeft)}, [] { StepTempo(-kTempoStep); }},
+      {{QKeySequence(Qt::Key_K)}, ShowKaraokeWindow},
+      {{QKeySequence(Qt::CTRL | Qt::Key_O)}, DoOpenDialog},
+      {{QKeySequence(Qt::Key_F11)}, ToggleKaraokeFullScreen},
+  };
+  return bindings;
+}
+}  // namespace
+
+void InstallShortcuts(QWidget* window) {
+  for (const Binding& b : Bindings())
+    for (const QKeySequence& key : b.keys) {
+      auto* shortcut = new QShortcut(key, window);
+      shortcut->setContext(Qt::WindowShortcut);
+      shortcut->setAutoRepeat(key != QKeySequence(Qt::Key_Space));
+      QObject::connect(shortcut, &QShortcut::activated, window, b.action);
+    }
+}
+
+void DescribeShortcuts(MainDialog* dlg) {
+  struct Tip {
+    const char* control;
+    const char* text;  // UTF-8
+  };
+  static constexpr Tip kTips[] = {
+      {"ctl101", "Play the song (Space)"},
+      {"ctl102", "Stop (S or Esc)"},
+      {"ctl105", "Pause or continue (Space)"},
+      {"ctl106", "Position (Left, Right: 5 s back or on; Home: the start)"},
+      {"ctl201", "Open a song (Ctrl+O; right click: recent songs)"},
+      {"ctl204", "Show the karaoke window (K; F11: full screen, Esc leaves it)"},
+      {"keyDown", "Key a semitone down (\u2212)"},
+      {"keyUp", "Key a semitone up (+)"},
+      {"keyValue", "Key in semitones (double-click: back to 0)"},
+      {"tempoDown", "Tempo 5 % slower ([)"},
+      {"tempoUp", "Tempo 5 % faster (])"},
+      {"tempoValue", "Tempo in % of the song's (double-click: back to 100 %)"},
+      {"channels", "Mute or solo the song's channels"},
+  };
+  for (const Tip& tip : kTips)
+    if (QWidget* w = dlg->findChild<QWidget*>(QString::fromLatin1(tip.control)))
+      w->setToolTip(QString::fromUtf8(tip.text));
+}
