@@ -18,8 +18,8 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner) {
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setGeometry(DluToPixels(units, x, y, w, h));
   };
-  line(107, "Tovel's MIDI Player Lite for Win95/NT", 12, 10, 138, 12);
-  line(112, "MIDI and Karaoke Player", 10, 22, 138, 12);
+  line(AboutControl::kTitleLine, "Tovel's MIDI Player Lite for Win95/NT", 12, 10, 138, 12);
+  line(AboutControl::kDescriptionLine, "MIDI and Karaoke Player", 10, 22, 138, 12);
   const QRect client = DluToPixels(units, 72, 50, 160, 120);
   setFixedSize(client.size());
   move(client.topLeft());

@@ -31,8 +31,7 @@
 
 namespace {
 
-constexpr int kPlay = 101, kStop = 102, kLine = 103, kPause = 105, kSlider = 106;
-constexpr int kOpen = 201, kAbout = 203, kKaraoke = 204, kFont = 205;
+using namespace MainControl;
 
 QString ControlName(int id) { return QStringLiteral("ctl%1").arg(id); }
 
@@ -79,7 +78,7 @@ MainDialog::MainDialog() {
     return b;
   };
 
-  frame(202, 44, 2, 174, 20);
+  frame(kTopFrame, 44, 2, 174, 20);
   QPushButton* open = button(kLeftButtons[0]);
   open->setToolTip(QStringLiteral("Open a song (right click: recent songs)"));
   open->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -94,7 +93,7 @@ MainDialog::MainDialog() {
   mLine->setGeometry(DluToPixels(units, 50, 6, 160, 9));
   mLine->SetFullText(QStringLiteral("(no song)"));
   for (int i = 1; i < 4; ++i) button(kLeftButtons[i]);
-  frame(206, 44, 24, 174, 46);
+  frame(kTransportFrame, 44, 24, 174, 46);
   for (const ButtonLayout& layout : kTransportButtons) button(layout);
 
   mSlider = new QSlider(Qt::Horizontal, this);

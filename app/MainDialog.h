@@ -17,6 +17,12 @@ class PathLine;
 class QLabel;
 class QSlider;
 
+/// The ids of the main window's controls, its layout's numbers.
+namespace MainControl {
+inline constexpr int kPlay = 101, kStop = 102, kLine = 103, kPause = 105, kSlider = 106;
+inline constexpr int kOpen = 201, kTopFrame = 202, kAbout = 203, kKaraoke = 204, kFont = 205, kTransportFrame = 206;
+}  // namespace MainControl
+
 class MainDialog : public QWidget, public LListener {
  public:
   /// Builds the window from its layout in dialog units; not shown yet.

@@ -41,12 +41,12 @@ TEST_F(ShellTest, TheBackgroundThreadSleepsWhileNothingPlaysAndWakesForEachTrans
   };
   const Step steps[] = {
       {"open a song, which plays", [&] { StartWithFile(song.c_str()); }, true},
-      {"pause", [] { Button(105)->click(); }, false},
-      {"continue", [] { Button(105)->click(); }, true},
-      {"stop", [] { Button(102)->click(); }, false},
+      {"pause", [] { Button(MainControl::kPause)->click(); }, false},
+      {"continue", [] { Button(MainControl::kPause)->click(); }, true},
+      {"stop", [] { Button(MainControl::kStop)->click(); }, false},
       {"move the position while stopped", [] { MIDIPlayer_SetTime(96); }, false},
-      {"play", [] { Button(101)->click(); }, true},
-      {"stop again", [] { Button(102)->click(); }, false},
+      {"play", [] { Button(MainControl::kPlay)->click(); }, true},
+      {"stop again", [] { Button(MainControl::kStop)->click(); }, false},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);

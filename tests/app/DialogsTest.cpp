@@ -11,6 +11,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "app/AboutDialog.h"
 #include "app/PrefsStore.h"
 #include "app/RecentSongs.h"
 #include "karaoke/CWinKar.h"
@@ -21,7 +22,7 @@ using namespace shelltest;
 
 namespace {
 
-QSlider* Slider() { return qobject_cast<QSlider*>(gMainDialog->Control(106)); }
+QSlider* Slider() { return qobject_cast<QSlider*>(gMainDialog->Control(MainControl::kSlider)); }
 
 /// Runs answer on the modal dialog of type T once it is up.
 template <typename T>
@@ -65,7 +66,7 @@ TEST_F(ShellTest, TheSliderFollowsPlaybackUntilTheThumbIsDragged) {
 TEST_F(ShellTest, AClickBesideTheThumbIsUndoneByTheNextUpdate) {
   StartWithFile(WriteFile("long.mid", LongSong(60)).c_str());
   ASSERT_TRUE(ServeUntil([&] { return Slider()->value() > 0; }));
-  Button(105)->click();  // paused: the position stands still
+  Button(MainControl::kPause)->click();  // paused: the position stands still
   int32_t pos = 0, len = 0;
   MIDIPlayer_GetPositionAndLength(&pos, &len);
   ASSERT_TRUE(ServeUntil([&] { return Slider()->value() == pos; }));
@@ -87,7 +88,7 @@ TEST_F(ShellTest, ClosingTheKaraokeWindowHidesItAndTheKaraokeButtonShowsItAgain)
   gKaraokeDialog->close();
   EXPECT_FALSE(gKaraokeDialog->isVisible());
   EXPECT_NE(gKaraokeDialog->LyricsControl(), nullptr);
-  Button(204)->click();
+  Button(MainControl::kKaraoke)->click();
   EXPECT_TRUE(gKaraokeDialog->isVisible());
   EXPECT_EQ(gKaraokeDialog->LyricsControl()->toPlainText(), lyrics);
 }
@@ -98,7 +99,7 @@ TEST_F(ShellTest, TheKaraokeButtonBringsTheWindowForwardFromBehindOrMinimised) {
     if (minimised) gKaraokeDialog->showMinimized();
     gMainDialog->activateWindow();
     ASSERT_TRUE(ServeUntil([] { return QApplication::activeWindow() == gMainDialog; }));
-    Button(204)->click();
+    Button(MainControl::kKaraoke)->click();
     EXPECT_TRUE(ServeUntil([] { return QApplication::activeWindow() == gKaraokeDialog; }));
     EXPECT_TRUE(gKaraokeDialog->isVisible());
     EXPECT_FALSE(gKaraokeDialog->isMinimized());
@@ -118,12 +119,12 @@ TEST_F(ShellTest, TheAboutBoxShowsTheTitleAndDescriptionAndClosesWithResultZero)
   int result = -1;
   AnswerModal<QDialog>([&](QDialog* about) {
     title = about->windowTitle();
-    line107 = about->findChild<QLabel*>("ctl107")->text();
-    line112 = about->findChild<QLabel*>("ctl112")->text();
+    line107 = about->findChild<QLabel*>(QStringLiteral("ctl%1").arg(AboutControl::kTitleLine))->text();
+    line112 = about->findChild<QLabel*>(QStringLiteral("ctl%1").arg(AboutControl::kDescriptionLine))->text();
     QObject::connect(about, &QDialog::finished, [&](int r) { result = r; });
     about->close();
   });
-  Button(203)->click();
+  Button(MainControl::kAbout)->click();
   EXPECT_EQ(title, "About VYR");
   EXPECT_EQ(line107, "Tovel's MIDI Player Lite for Win95/NT");
   EXPECT_EQ(line112, "MIDI and Karaoke Player");
@@ -138,7 +139,7 @@ TEST_F(ShellTest, TheOpenDialogOffersTheThreeFiltersAndOpensTheChosenFile) {
     dialog->selectFile(QString::fromStdString(path));
     QMetaObject::invokeMethod(dialog, "accept");  // as the Open button does
   });
-  Button(201)->click();
+  Button(MainControl::kOpen)->click();
   EXPECT_EQ(filters, QStringList({"MIDI and Karaoke (*.mid *.kar)", "MIDI (*.mid)", "Karaoke (*.kar)"}));
   EXPECT_EQ(Line(), path);
   EXPECT_TRUE(MIDIPlayer_Playing());
@@ -146,7 +147,7 @@ TEST_F(ShellTest, TheOpenDialogOffersTheThreeFiltersAndOpensTheChosenFile) {
 
 TEST_F(ShellTest, CancellingTheOpenDialogChangesNothing) {
   AnswerModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
-  Button(201)->click();
+  Button(MainControl::kOpen)->click();
   EXPECT_EQ(MIDIPlayer_GetSong(), nullptr);
   EXPECT_EQ(Line(), "(Using std Win32 Midi)");
   EXPECT_TRUE(mMessages.empty());
@@ -164,7 +165,7 @@ TEST_F(ShellTest, TheFontDialogShowsItsSampleButNoEffects) {
     for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) effectsShown |= box->isVisibleTo(dialog);
     dialog->reject();
   });
-  Button(205)->click();
+  Button(MainControl::kFont)->click();
   EXPECT_FALSE(effectsShown);
   EXPECT_GE(sampleHeight, sampleTextHeight) << "the sample line is cut";
 }
@@ -178,7 +179,7 @@ TEST_F(ShellTest, AConfirmedFontIsShownAndStoredAtOnce) {
     QMetaObject::invokeMethod(dialog, "accept");  // as its OK button does
     selected = dialog->selectedFont();
   });
-  Button(205)->click();
+  Button(MainControl::kFont)->click();
   ASSERT_EQ(selected.pointSize(), 20);
   const int dpi = gKaraokeDialog->LyricsControl()->logicalDpiY();
   const LOGFONTA expected = LogFontFromFont(selected, dpi);
@@ -200,7 +201,7 @@ TEST_F(ShellTest, AConfirmedFontIsShownAndStoredAtOnce) {
     offered = dialog->currentFont();
     dialog->reject();
   });
-  Button(205)->click();
+  Button(MainControl::kFont)->click();
   EXPECT_EQ(offered.family(), selected.family());
   EXPECT_NEAR(offered.pointSizeF(), 20, 1);
   EXPECT_EQ(gKarDisplay->GetFont().lfHeight, expected.lfHeight);
@@ -231,7 +232,7 @@ TEST_F(ShellTest, RecentSongsAreRememberedAndTheOpenDialogStartsInTheLastFolder)
     startedIn = dialog->directory().absolutePath();
     dialog->reject();
   });
-  Button(201)->click();
+  Button(MainControl::kOpen)->click();
   EXPECT_EQ(startedIn.toStdString(), FileDir());
 
   // The Open button's menu offers them, the latest first, and opens one.

@@ -78,8 +78,8 @@ TEST_F(ShellTest, TheMainWindowIsLaidOutFromItsTemplate) {
       EXPECT_EQ(qobject_cast<QPushButton*>(w)->text(), c.text);
     }
   }
-  EXPECT_EQ(qobject_cast<QFrame*>(gMainDialog->Control(202))->frameShadow(), QFrame::Sunken);
-  EXPECT_EQ(qobject_cast<QSlider*>(gMainDialog->Control(106))->orientation(), Qt::Horizontal);
+  EXPECT_EQ(qobject_cast<QFrame *>(gMainDialog->Control(MainControl::kTopFrame))->frameShadow(), QFrame::Sunken);
+  EXPECT_EQ(qobject_cast<QSlider *>(gMainDialog->Control(MainControl::kSlider))->orientation(), Qt::Horizontal);
   EXPECT_EQ(gKaraokeDialog->windowTitle(), "VYR Karaoke");
   EXPECT_FALSE(gMainDialog->windowIcon().isNull());
   EXPECT_FALSE(gKaraokeDialog->windowIcon().isNull());
@@ -88,7 +88,7 @@ TEST_F(ShellTest, TheMainWindowIsLaidOutFromItsTemplate) {
 TEST_F(ShellTest, ThePathOnLine103IsPlainText) {
   const std::string path = WriteFile("<b>bold<b>.mid", LongSong(60));
   StartWithFile(path.c_str());
-  auto* line = qobject_cast<QLabel*>(gMainDialog->Control(103));
+  auto *line = qobject_cast<QLabel *>(gMainDialog->Control(MainControl::kLine));
   EXPECT_EQ(line->textFormat(), Qt::PlainText);
   EXPECT_EQ(line->toolTip().toStdString(), path);
   EXPECT_EQ(gMainDialog->Line().toStdString(), path);
@@ -101,7 +101,7 @@ TEST_F(ShellTest, ALongPathShowsItsEndAndTheTitleNamesTheSong) {
   const std::string path = dir + "/always.mid";
   std::filesystem::copy_file(source, path);
   StartWithFile(path.c_str());
-  auto* line = qobject_cast<QLabel*>(gMainDialog->Control(103));
+  auto *line = qobject_cast<QLabel *>(gMainDialog->Control(MainControl::kLine));
   const QString shown = line->text();
   EXPECT_TRUE(shown.endsWith("/always.mid")) << shown.toStdString();
   EXPECT_TRUE(shown.startsWith(QChar(0x2026))) << shown.toStdString();  // an ellipsis where the start was

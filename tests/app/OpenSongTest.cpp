@@ -19,8 +19,8 @@ struct ButtonState {
 
 ButtonState Buttons() {
   auto button = [](int id) { return qobject_cast<QPushButton*>(gMainDialog->Control(id)); };
-  return {button(101)->isEnabled(), button(102)->isEnabled(), button(105)->isEnabled(),
-          button(105)->text().toStdString()};
+  return {button(MainControl::kPlay)->isEnabled(), button(MainControl::kStop)->isEnabled(),
+          button(MainControl::kPause)->isEnabled(), button(MainControl::kPause)->text().toStdString()};
 }
 
 void ExpectButtons(bool play, bool stop, bool pause, const char* pauseText) {
@@ -72,19 +72,19 @@ TEST_F(ShellTest, ButtonsFollowPlayPauseContinueAndStop) {
   StartWithFile(WriteFile("long.mid", LongSong(60)).c_str());
   ExpectButtons(false, true, true, "Pause");
 
-  Button(105)->click();
+  Button(MainControl::kPause)->click();
   EXPECT_TRUE(MIDIPlayer_Paused());
   ExpectButtons(false, true, true, "Continue");
 
-  Button(105)->click();
+  Button(MainControl::kPause)->click();
   EXPECT_FALSE(MIDIPlayer_Paused());
   ExpectButtons(false, true, true, "Pause");
 
-  Button(102)->click();
+  Button(MainControl::kStop)->click();
   EXPECT_FALSE(MIDIPlayer_Playing());
   ExpectButtons(true, false, false, "Pause");
 
-  Button(101)->click();
+  Button(MainControl::kPlay)->click();
   EXPECT_TRUE(MIDIPlayer_Playing());
   ExpectButtons(false, true, true, "Pause");
   EXPECT_TRUE(mMessages.empty());
@@ -92,10 +92,10 @@ TEST_F(ShellTest, ButtonsFollowPlayPauseContinueAndStop) {
 
 TEST_F(ShellTest, ButtonsFollowASeekThatResumesAPauseAndTheSongsOwnEnd) {
   StartWithFile(WriteFile("long.mid", LongSong(60)).c_str());
-  Button(105)->click();
+  Button(MainControl::kPause)->click();
   ExpectButtons(false, true, true, "Continue");
   // The user drags the thumb while paused: playback runs on from there.
-  auto* slider = qobject_cast<QSlider*>(gMainDialog->Control(106));
+  auto* slider = qobject_cast<QSlider*>(gMainDialog->Control(MainControl::kSlider));
   slider->setSliderDown(true);
   slider->setSliderPosition(slider->maximum() / 2);
   slider->setSliderDown(false);

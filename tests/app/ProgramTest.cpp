@@ -4,8 +4,8 @@
 // on that server, or nothing at all.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,8 +18,9 @@
 #include <string>
 #include <thread>
 
-#include "support/JackServerTest.h"
 #include "support/JackAudioMeter.h"
+#include "support/JackServerTest.h"
+#include "support/PrivateDir.h"
 
 namespace {
 
@@ -36,11 +37,7 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
-std::string NewDir() {
-  char pattern[] = "/tmp/vyr-program-test-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  return made ? made : "/tmp";
-}
+std::string NewDir() { return NewPrivateSubdir(); }
 
 /// Runs the program with args in the environment set up by the test, with a
 /// settings folder of its own; it closes its main window after closeMs.

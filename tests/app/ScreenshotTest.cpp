@@ -53,7 +53,8 @@ TEST_F(ShellTest, BothWindowsWhileAKaraokeSongPlays) {
   QTextEdit& lyrics = *gKaraokeDialog->LyricsControl();
   // A few syllables of the first line sung.
   ASSERT_TRUE(ServeUntil([&] { return SungCharacters(lyrics) >= 12; }));
-  ASSERT_TRUE(ServeUntil([&] { return gMainDialog->findChild<QSlider*>("ctl106")->value() > 0; }));
+  const auto* slider = qobject_cast<QSlider*>(gMainDialog->Control(MainControl::kSlider));
+  ASSERT_TRUE(ServeUntil([&] { return slider->value() > 0; }));
 
   ASSERT_TRUE(ServeUntil([] {
     return gMainDialog->findChild<QLabel*>("keyValue")->text() == QString::fromUtf8("\u22122");

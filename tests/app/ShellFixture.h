@@ -5,7 +5,6 @@
 // in place of the output. Messages for the user are collected, not shown.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,14 +21,15 @@
 
 #include "app/KaraokeDialog.h"
 #include "app/MainDialog.h"
-#include "output/OutputChoice.h"
 #include "app/PrefsStore.h"
 #include "app/Shell.h"
 #include "app/ShellGlobals.h"
 #include "app/StartWithFile.h"
 #include "app/UserMessage.h"
 #include "engine/MIDIPlayerEngine.h"
+#include "output/OutputChoice.h"
 #include "tests/karaoke/QtTestApp.h"
+#include "tests/support/PrivateDir.h"
 #include "tests/support/RecordingDevice.h"
 #include "tests/support/SmfBytes.h"
 
@@ -37,19 +37,10 @@ namespace shelltest {
 
 /// A private, empty settings folder for this test process, set before the
 /// first settings object exists.
-inline const std::string& ConfigDir() {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/vyr-app-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    const std::string path = made ? made : "/tmp";
-    setenv("XDG_CONFIG_HOME", path.c_str(), 1);
-    return path;
-  }();
-  return dir;
-}
+inline const std::string& ConfigDir() { return UsePrivateConfigDir(); }
 
 /// A folder for the files a test opens.
-inline std::string FileDir() { return ConfigDir() + "/files"; }
+inline std::string FileDir() { return PrivateDir() + "/files"; }
 
 inline std::string WriteFile(const std::string& name, const smf::Bytes& bytes) {
   mkdir(FileDir().c_str(), 0700);

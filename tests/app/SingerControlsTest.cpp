@@ -63,7 +63,7 @@ TEST_F(ShellTest, EachKeyDrivesTheEngineFromEachWindow) {
     EXPECT_TRUE(MIDIPlayer_Paused()) << "Space pauses";
     Press(window, Qt::Key_Space);
     EXPECT_TRUE(MIDIPlayer_Playing() && !MIDIPlayer_Paused()) << "Space continues";
-    EXPECT_FALSE(Button(101)->isEnabled()) << "the buttons follow";
+    EXPECT_FALSE(Button(MainControl::kPlay)->isEnabled()) << "the buttons follow";
 
     Press(window, Qt::Key_Right);
     EXPECT_GE(Position(), kTicksPer5s) << "Right: 5 s on";
@@ -103,9 +103,9 @@ TEST_F(ShellTest, EachKeyDrivesTheEngineFromEachWindow) {
   for (QShortcut* s : gMainDialog->findChildren<QShortcut*>())
     opens |= s->key() == QKeySequence(Qt::CTRL | Qt::Key_O);
   EXPECT_TRUE(opens) << "Ctrl+O is bound";
-  EXPECT_NE(Button(101)->toolTip().indexOf("Space"), -1);
-  EXPECT_NE(Button(102)->toolTip().indexOf("Esc"), -1);
-  EXPECT_NE(Button(201)->toolTip().indexOf("Ctrl+O"), -1);
+  EXPECT_NE(Button(MainControl::kPlay)->toolTip().indexOf("Space"), -1);
+  EXPECT_NE(Button(MainControl::kStop)->toolTip().indexOf("Esc"), -1);
+  EXPECT_NE(Button(MainControl::kOpen)->toolTip().indexOf("Ctrl+O"), -1);
   EXPECT_NE(Find<QWidget>(gMainDialog, "tempoUp")->toolTip().indexOf("]"), -1);
 }
 

@@ -4,11 +4,11 @@
 // private JACK server; the lyrics read from the screen; closed the way a
 // window manager closes it.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <QSettings>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,13 +18,12 @@
 #include <string>
 #include <thread>
 
-#include <QSettings>
-
-#include "support/JackTestServer.h"
-#include "tests/e2e/ChildProcess.h"
 #include "support/JackAudioMeter.h"
-#include "tests/e2e/KaraokeReference.h"
+#include "support/JackTestServer.h"
+#include "support/PrivateDir.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/e2e/KaraokePicture.h"
+#include "tests/e2e/KaraokeReference.h"
 #include "tests/e2e/XvfbDisplay.h"
 
 namespace {
@@ -73,9 +72,7 @@ class InstalledPlayerTest : public ::testing::Test {
 #endif
     if (XvfbDisplay::FindXvfb().empty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
     if (JackTestServer::FindJackd().empty()) GTEST_SKIP() << "jackd is not installed (Debian package jackd2)";
-    char pattern[] = "/tmp/vyr-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    mDir = pattern;
+    mDir = NewPrivateSubdir();
     mPrefix = mDir + "/prefix";
     mConfig = mDir + "/config";
     fs::create_directories(mConfig);

@@ -6,7 +6,7 @@
 
 #include <QImage>
 
-#include "tests/e2e/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 typedef struct _XDisplay Display;
 

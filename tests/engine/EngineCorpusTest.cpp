@@ -23,14 +23,14 @@ struct EngineCorpus : EngineFixture {
 // engine on the hand-driven clock: no raised error and no crash while it plays,
 // it ends by itself, and no note is left sounding.
 TEST_F(EngineCorpus, EveryFilePlaysToItsEndWithoutANoteLeftSounding) {
-  if (!fs::is_directory(VYR_CORPUS_DIR)) GTEST_SKIP() << "corpus not found at " << VYR_CORPUS_DIR;
+  ASSERT_TRUE(fs::is_directory(VYR_CORPUS_DIR)) << "no corpus at " << VYR_CORPUS_DIR << " (set VYR_CORPUS_DIR)";
   PlayEveryFile();
 }
 
 // The same with the singer's controls moved all along: the key jumps, the
 // tempo changes, channels are muted and soloed while notes sound.
 TEST_F(EngineCorpus, ControlsMovedWhilePlayingLeaveNoNoteSounding) {
-  if (!fs::is_directory(VYR_CORPUS_DIR)) GTEST_SKIP() << "corpus not found at " << VYR_CORPUS_DIR;
+  ASSERT_TRUE(fs::is_directory(VYR_CORPUS_DIR)) << "no corpus at " << VYR_CORPUS_DIR << " (set VYR_CORPUS_DIR)";
   PlayEveryFile([](int alarm) {
     if (alarm % 40 == 0) MIDIPlayer_SetKey(int16_t(alarm % 80 == 0 ? 5 : -7));
     if (alarm % 70 == 0) MIDIPlayer_SetTempoScale(int16_t(alarm % 140 == 0 ? 150 : 60));

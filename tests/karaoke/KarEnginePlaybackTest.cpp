@@ -29,7 +29,7 @@ std::string Visible(std::string s) {
 TEST_F(KarEnginePlayback, CorpusSongPlaysItsLyricsInOrder) {
   const std::filesystem::path file = std::filesystem::path(VYR_CORPUS_DIR) /
                                      "github-asigalov61-Tegridy-MIDI-Dataset/tiny-karaoke-2020/always.mid";
-  if (!std::filesystem::exists(file)) GTEST_SKIP() << "corpus file not found: " << file;
+  ASSERT_TRUE(std::filesystem::exists(file)) << "corpus file not found (set VYR_CORPUS_DIR): " << file;
   IndSong* song = Open(LoadSongFromFile(file.c_str()).song);
   ASSERT_EQ(song->GetFormat(), 1);
   const IndTrack* kar = song->mKarVirtualTrack;

@@ -48,7 +48,7 @@ bool HasSungWords(const IndSong& song) {
 // file that carries sung words has records.
 TEST(KarLyricsCorpus, RecordsPointAtTheirSyllables) {
   const fs::path corpus = VYR_CORPUS_DIR;
-  if (!fs::is_directory(corpus)) GTEST_SKIP() << "corpus not found at " << corpus;
+  ASSERT_TRUE(fs::is_directory(corpus)) << "no corpus at " << corpus << " (set VYR_CORPUS_DIR)";
   int songsWithLyrics = 0;
   int songsWithSungWords = 0;
   for (const auto& entry : fs::recursive_directory_iterator(corpus)) {

@@ -51,7 +51,7 @@ TEST_F(KaraokeScrollCorpus, TheSungSyllableOfALongFormat0SongIsInView) {
   const std::filesystem::path file = std::filesystem::path(VYR_CORPUS_DIR) /
                                      "github-asigalov61-Tegridy-MIDI-Dataset/tiny-karaoke-2020/"
                                      "heal_the_world-MJ_kar_sirio.mid";
-  if (!std::filesystem::exists(file)) GTEST_SKIP() << "corpus file not found: " << file;
+  ASSERT_TRUE(std::filesystem::exists(file)) << "corpus file not found (set VYR_CORPUS_DIR): " << file;
   IndSong* song = Open(LoadSongFromFile(file.c_str()).song);
   ASSERT_EQ(song->GetFormat(), 0);
   const int32_t records = song->mKarVirtualTrack->mNEvents;

@@ -141,7 +141,7 @@ TEST_F(KaraokeWindowPlayback, SyllablesTurnYellowAsTheSongPlays) {
 // shows them a paragraph at a time, highlighted in order as the song plays.
 TEST_F(KaraokeWindowPlayback, RealLyricEventSongIsSungParagraphByParagraph) {
   const std::filesystem::path file = std::filesystem::path(VYR_CORPUS_DIR) / "github-Rosuav-Hymns/Gracious.mid";
-  if (!std::filesystem::exists(file)) GTEST_SKIP() << "corpus file not found: " << file;
+  ASSERT_TRUE(std::filesystem::exists(file)) << "corpus file not found (set VYR_CORPUS_DIR): " << file;
   loaded = LoadSongFromFile(file.c_str());
   ASSERT_EQ(loaded.song->mKarSource, KarSource::kLyricEvents);
   KarTitles titles;

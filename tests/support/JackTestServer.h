@@ -2,20 +2,18 @@
 // A private JACK server on the dummy backend, for tests and benchmarks that need
 // real MIDI or audio ports on a machine without sound hardware. Each server has a
 // unique name, and this process's clients are pointed at it (JACK_DEFAULT_SERVER),
-// so parallel runs never meet. Started by its owner, ended by its PID.
+// so parallel runs never meet. Started by its owner, ended with it.
 // Header-only; a program that includes it links libjack.
-#include <fcntl.h>
 #include <jack/jack.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
-#include <vector>
+
+#include "ChildProcess.h"
 
 class JackTestServer {
  public:
@@ -47,25 +45,7 @@ class JackTestServer {
     jack_set_error_function(Quiet);  // failed connections while it starts
     jack_set_info_function(Quiet);
 
-    std::vector<std::string> args = {jackd, "-n", mName, "-d", "dummy", "-r", "48000", "-p", "256"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const pid_t parent = getpid();
-    mPid = fork();
-    if (mPid == 0) {
-      // The server ends with this test program, also when it crashes or is killed.
-      prctl(PR_SET_PDEATHSIG, SIGTERM);
-      if (getppid() != parent) _exit(127);
-      dup2(devNull, 1);
-      dup2(devNull, 2);
-      execv(jackd.c_str(), argv.data());
-      _exit(127);
-    }
-    close(devNull);
-    if (mPid < 0) {
-      mPid = 0;
+    if (!mServer.Start({jackd, "-n", mName, "-d", "dummy", "-r", "48000", "-p", "256"}, {}, "/dev/null")) {
       *why = "cannot run jackd";
       return false;
     }
@@ -74,9 +54,7 @@ class JackTestServer {
         jack_client_close(probe);
         return true;
       }
-      int status;
-      if (waitpid(mPid, &status, WNOHANG) == mPid) {
-        mPid = 0;
+      if (!mServer.Running()) {
         *why = "jackd ended at start";
         return false;
       }
@@ -88,20 +66,7 @@ class JackTestServer {
   }
 
   /// Ends the server (SIGTERM, then SIGKILL after 5 s) and waits for it.
-  void Stop() {
-    if (mPid <= 0) return;
-    kill(mPid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-      if (waitpid(mPid, nullptr, WNOHANG) == mPid) {
-        mPid = 0;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(mPid, SIGKILL);
-    waitpid(mPid, nullptr, 0);
-    mPid = 0;
-  }
+  void Stop() { mServer.Stop(); }
 
   const std::string& Name() const { return mName; }
 
@@ -112,6 +77,7 @@ class JackTestServer {
     return counter;
   }
 
-  pid_t mPid = 0;
+  // SIGTERM when this program ends, so that jackd removes its shared memory.
+  ChildProcess mServer{SIGTERM};
   std::string mName;
 };

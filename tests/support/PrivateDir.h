@@ -4,7 +4,9 @@
 // parallel, so anything a test writes (settings, songs, recordings) goes here
 // rather than to a fixed path that another test could read at the same time.
 #include <stdlib.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <string>
 
 inline const std::string& PrivateDir() {
@@ -25,4 +27,13 @@ inline const std::string& UsePrivateConfigDir() {
     return path;
   }();
   return dir;
+}
+
+/// A new, empty folder inside PrivateDir(), for a test that needs several
+/// (one per run of a program, say) or one it may remove when done.
+inline std::string NewPrivateSubdir() {
+  static std::atomic<int> counter{0};
+  const std::string path = PrivateDir() + "/" + std::to_string(counter++);
+  mkdir(path.c_str(), 0700);
+  return path;
 }

@@ -62,7 +62,7 @@ std::vector<fs::path> CorpusFiles() {
 }  // namespace
 
 TEST(VyrinfoCorpus, EveryFileGivesOneWellFormedReport) {
-  if (!fs::is_directory(VYR_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << VYR_CORPUS_DIR;
+  ASSERT_TRUE(fs::is_directory(VYR_CORPUS_DIR)) << "no corpus at " << VYR_CORPUS_DIR << " (set VYR_CORPUS_DIR)";
   const auto files = CorpusFiles();
   ASSERT_FALSE(files.empty());
   const std::vector<ProgramRun> runs = RunOnAll(files);
@@ -108,48 +108,68 @@ TEST(VyrinfoCorpus, EveryFileGivesOneWellFormedReport) {
 // lyrics conventions, formats 0, 1 and 2, malformed files and a file that is no
 // MIDI file at all.
 TEST(VyrinfoCorpus, ChosenFilesGiveTheExpectedSummary) {
-  if (!fs::is_directory(VYR_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << VYR_CORPUS_DIR;
+  ASSERT_TRUE(fs::is_directory(VYR_CORPUS_DIR)) << "no corpus at " << VYR_CORPUS_DIR << " (set VYR_CORPUS_DIR)";
   struct Record {
     int date, left, right, paragraph;
     std::string text;
   };
   struct Case {
     std::string file;
-    int readResult;
-    const char* error;  // nullptr: none raised
-    int format, division, tempo;
-    std::vector<int> trackEvents;  // events of each file track (the karaoke track not counted)
-    std::optional<int> sourceTrack;
-    std::size_t records;
-    std::vector<Record> firstRecords;
+    int readResult = 0;
+    const char* error = nullptr;  // none raised
+    int format = 0, division = 0, tempo = 500000;
+    std::vector<int> trackEvents = {};  // events of each file track (the karaoke track not counted)
+    std::optional<int> sourceTrack = std::nullopt;
+    std::size_t records = 0;
+    std::vector<Record> firstRecords = {};
   };
   const std::string kar = "github-asigalov61-Tegridy-MIDI-Dataset/tiny-karaoke-2020/";
   const std::string jazz = "github-jazz-soft-test-midi-files/midi/";
   const std::string nfr = "github-nfroidure-midifile/sounds/";
   const Case cases[] = {
       // Karaoke text events in the third track, after three information lines.
-      {kar + "bohemian.mid", 0, nullptr, 1, 96, 833333, {6, 6, 481, 12674}, 2, 475,
-       {{336, 0, 1, 1, "\\Is"}, {384, 2, 6, 1, " this"}, {432, 7, 10, 1, " the"}}},
+      {.file = kar + "bohemian.mid",
+       .format = 1,
+       .division = 96,
+       .tempo = 833333,
+       .trackEvents = {6, 6, 481, 12674},
+       .sourceTrack = 2,
+       .records = 475,
+       .firstRecords = {{336, 0, 1, 1, "\\Is"}, {384, 2, 6, 1, " this"}, {432, 7, 10, 1, " the"}}},
       // Format 0: every Lyric event is a syllable (742 of them).
-      {kar + "heal_the_world-MJ_kar_sirio.mid", 0, nullptr, 0, 120, 759494, {15383}, 0, 742,
-       {{2278, 0, 7, 0, "There's "}, {2788, 8, 9, 0, "a "}, {2848, 10, 15, 0, "place "}}},
+      {.file = kar + "heal_the_world-MJ_kar_sirio.mid",
+       .division = 120,
+       .tempo = 759494,
+       .trackEvents = {15383},
+       .sourceTrack = 0,
+       .records = 742,
+       .firstRecords = {{2278, 0, 7, 0, "There's "}, {2788, 8, 9, 0, "a "}, {2848, 10, 15, 0, "place "}}},
       // Format 1 Lyric events without an information line: no syllable.
-      {nfr + "MIDIOkFormat1-lyrics.mid", 0, nullptr, 1, 96, 500000, {21}, 0, 0, {}},
+      {.file = nfr + "MIDIOkFormat1-lyrics.mid", .format = 1, .division = 96, .trackEvents = {21}, .sourceTrack = 0},
       // The words are in the second track, where the third is the karaoke source:
       // the fallback finds them, the first syllable opening a paragraph.
-      {jazz + "test-karaoke-kar.mid", 0, nullptr, 1, 100, 666667, {5, 29, 60}, 1, 26,
-       {{0, 0, 1, 1, "\\Ma"}, {75, 2, 4, 1, "ry "}, {100, 5, 8, 1, "was "}}},
-      {jazz + "test-c-major-scale.mid", 0, nullptr, 0, 96, 500000, {30}, 0, 0, {}},
-      {jazz + "test-2-tracks-type-2.mid", 0, nullptr, 2, 96, 500000, {21, 19}, 0, 0, {}},
+      {.file = jazz + "test-karaoke-kar.mid",
+       .format = 1,
+       .division = 100,
+       .tempo = 666667,
+       .trackEvents = {5, 29, 60},
+       .sourceTrack = 1,
+       .records = 26,
+       .firstRecords = {{0, 0, 1, 1, "\\Ma"}, {75, 2, 4, 1, "ry "}, {100, 5, 8, 1, "was "}}},
+      {.file = jazz + "test-c-major-scale.mid", .division = 96, .trackEvents = {30}, .sourceTrack = 0},
+      {.file = jazz + "test-2-tracks-type-2.mid",
+       .format = 2,
+       .division = 96,
+       .trackEvents = {21, 19},
+       .sourceTrack = 0},
       // Truncated by one byte: the cut End of Track is dropped, the rest kept.
-      {jazz + "test-corrupt-file-missing-byte.mid", 0, nullptr, 0, 96, 500000, {21}, 0, 0, {}},
+      {.file = jazz + "test-corrupt-file-missing-byte.mid", .division = 96, .trackEvents = {21}, .sourceTrack = 0},
       // A track length of 16 MB: the header is read, the track refused.
-      {nfr + "MIDIBadTrackLength.mid", -30500, nullptr, 0, 96, 500000, {}, std::nullopt, 0, {}},
+      {.file = nfr + "MIDIBadTrackLength.mid", .readResult = -30500, .division = 96},
       // A five-byte delta time pushes the date past 2^31 - 1.
-      {"github-JuliaMusic-MIDI.jl/test/negative_delta.mid", 0, "asrt", 0, 96, 500000, {},
-       std::nullopt, 0, {}},
-      {jazz + "test-not-a-midi-file.mid", -30500, nullptr, -1, 0, 500000, {}, std::nullopt, 0, {}},
-      {jazz + "test-empty-file.mid", -30500, nullptr, -1, 0, 500000, {}, std::nullopt, 0, {}},
+      {.file = "github-JuliaMusic-MIDI.jl/test/negative_delta.mid", .error = "asrt", .division = 96},
+      {.file = jazz + "test-not-a-midi-file.mid", .readResult = -30500, .format = -1},
+      {.file = jazz + "test-empty-file.mid", .readResult = -30500, .format = -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

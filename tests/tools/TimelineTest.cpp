@@ -189,13 +189,13 @@ TEST(VyrinfoTimeline, KeyAndTempoActAsThePlayersControls) {
     SCOPED_TRACE(c.options.empty() ? "no options" : c.options[0] + " " + c.options[1]);
     const ProgramRun run = RunProgram(args);
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    const JsonValue doc = Parse(run);
-    EXPECT_EQ(doc["end_us"].Int(), c.endUs);
-    const auto& events = doc["events"].items;
+    const TimelineText timeline = Read(run);
+    EXPECT_EQ(timeline.endUs, c.endUs);
+    const auto& events = timeline.events;
     ASSERT_GT(events.size(), 49u + c.notes.size());
-    for (std::size_t i = 0; i < c.notes.size(); ++i) EXPECT_EQ(events[49 + i][1].text, c.notes[i]);
-    EXPECT_EQ(events[49 + 2][0].Int(), c.endUs) << "the offs at the scaled end";
-    EXPECT_EQ(CheckTimeline(Read(run), c.endUs * 1000), "");
+    for (std::size_t i = 0; i < c.notes.size(); ++i) EXPECT_EQ(events[49 + i].hex, c.notes[i]);
+    EXPECT_EQ(events[49 + 2].us, c.endUs) << "the offs at the scaled end";
+    EXPECT_EQ(CheckTimeline(timeline, c.endUs * 1000), "");
   }
 }
 
@@ -231,7 +231,7 @@ TEST(VyrinfoTimeline, UsageAndUnopenableFileAsForTheReport) {
 }
 
 TEST(VyrinfoTimelineCorpus, EveryFilePlaysInOrderReleasesEveryNoteAndEndsOnTime) {
-  if (!fs::is_directory(VYR_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << VYR_CORPUS_DIR;
+  ASSERT_TRUE(fs::is_directory(VYR_CORPUS_DIR)) << "no corpus at " << VYR_CORPUS_DIR << " (set VYR_CORPUS_DIR)";
   std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(VYR_CORPUS_DIR))
     if (entry.is_regular_file()) files.push_back(entry.path());

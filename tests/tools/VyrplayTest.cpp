@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/JackServerTest.h"
+#include "support/PrivateDir.h"
 #include "support/SmfBytes.h"
 #include "support/TempFile.h"
 #include "tests/tools/RunProgram.h"
@@ -35,13 +36,8 @@ std::string ReadAll(const std::string& path) {
 // A folder of the test's own for the files it writes.
 class OutputFolder {
  public:
-  OutputFolder() {
-    char pattern[] = "/tmp/vyrplay-test-XXXXXX";
-    mPath = mkdtemp(pattern) ? pattern : "";
-  }
-  ~OutputFolder() {
-    if (!mPath.empty()) std::filesystem::remove_all(mPath);
-  }
+  OutputFolder() : mPath(NewPrivateSubdir()) {}
+  ~OutputFolder() { std::filesystem::remove_all(mPath); }
   std::string File(const std::string& name) const { return mPath + "/" + name; }
 
  private:
@@ -98,16 +94,18 @@ class VyrplayRender : public ::testing::Test {
 
 TEST(VyrplayUsage, BadUsageIsStatus2WithTheUsage) {
   const TempFile song(Chord());
+  // Refused before anything is written; still a name no other test uses.
+  const std::string wav = PrivateDir() + "/never-written.wav";
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"--bogus", song.Path()},
       {"--render"},
-      {"--render", "/tmp/out.wav"},
-      {"--render", "/tmp/out.wav", song.Path(), song.Path()},
+      {"--render", wav},
+      {"--render", wav, song.Path(), song.Path()},
       {"--output", song.Path()},
       {"--lyrics"},
       {"--lyrics", song.Path(), song.Path()},
-      {"--lyrics", "--render", "/tmp/out.wav", song.Path()},
+      {"--lyrics", "--render", wav, song.Path()},
   };
   for (const auto& args : cases) {
     const ProgramRun run = Vyrplay(args);

@@ -1,0 +1,21 @@
+# Every outside library, looked up once for the whole build. The folders link
+# the imported targets (Qt6::Widgets, PkgConfig::JACK, GTest::gtest, ...).
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET GLOBAL fluidsynth)
+pkg_check_modules(RTMIDI REQUIRED IMPORTED_TARGET GLOBAL rtmidi)
+pkg_check_modules(JACK REQUIRED IMPORTED_TARGET GLOBAL jack)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET GLOBAL sndfile)
+
+if(VYR_WITH_QT)
+  find_package(Qt6 REQUIRED COMPONENTS Core Widgets)
+endif()
+
+if(VYR_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  if(VYR_WITH_QT)
+    find_package(Qt6 REQUIRED COMPONENTS Test)
+    # The end-to-end test reads the karaoke window off the X server.
+    find_package(X11 REQUIRED)
+  endif()
+endif()
