@@ -16,6 +16,20 @@ export QT_QPA_PLATFORM=offscreen
 
 stage() { printf '\n=== %s ===\n' "$*"; }
 
+# A JACK server that was killed (a session ended, a test timed out) leaves its
+# entry in JACK's machine-wide table of eight servers, and enough of them keep
+# every test server from starting. With no server running, the table and the
+# files around it are leftovers.
+jack_server_running() {
+  local comm name
+  for comm in /proc/[0-9]*/comm; do
+    { read -r name <"$comm"; } 2>/dev/null || continue
+    [[ "$name" == jackd || "$name" == jackdbus ]] && return 0
+  done
+  return 1
+}
+if ! jack_server_running; then rm -rf /dev/shm/jack-* /dev/shm/jack_* 2>/dev/null || true; fi
+
 stage "fuzz the song loader"
 bash fuzz/run.sh 60
 

@@ -1,11 +1,13 @@
 #pragma once
 // A private JACK server on the dummy backend, for tests and benchmarks that need
-// real MIDI or audio ports on a machine without sound hardware. Each server has a
-// unique name, and this process's clients are pointed at it (JACK_DEFAULT_SERVER),
-// so parallel runs never meet. Started by its owner, ended with it.
-// Header-only; a program that includes it links libjack.
+// real MIDI or audio ports on a machine without sound hardware. Each running
+// server has a name no other holds, and this process's clients are pointed at it
+// (JACK_DEFAULT_SERVER), so parallel runs never meet. Started by its owner, ended
+// with it. Header-only; a program that includes it links libjack.
+#include <fcntl.h>
 #include <jack/jack.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -39,7 +41,10 @@ class JackTestServer {
       *why = "jackd is not installed";
       return false;
     }
-    mName = "vyrtest-" + std::to_string(getpid()) + "-" + std::to_string(Counter()++);
+    if (!TakeName()) {
+      *why = "every test server name is in use";
+      return false;
+    }
     setenv("JACK_NO_START_SERVER", "1", 1);
     setenv("JACK_DEFAULT_SERVER", mName.c_str(), 1);
     jack_set_error_function(Quiet);  // failed connections while it starts
@@ -65,19 +70,41 @@ class JackTestServer {
     return false;
   }
 
-  /// Ends the server (SIGTERM, then SIGKILL after 5 s) and waits for it.
-  void Stop() { mServer.Stop(); }
+  /// Ends the server (SIGTERM, then SIGKILL after 5 s), waits for it and gives
+  /// its name back.
+  void Stop() {
+    mServer.Stop();
+    if (mNameLock >= 0) close(mNameLock);
+    mNameLock = -1;
+  }
 
   const std::string& Name() const { return mName; }
 
  private:
   static void Quiet(const char*) {}
-  static int& Counter() {
-    static int counter = 0;
-    return counter;
+
+  // JACK keeps a machine-wide table of at most eight servers, and frees the
+  // entry of a server that died without cleaning up only when a server of the
+  // same name starts. So the names come from a pool of eight, each held through
+  // a lock on a file of its own for as long as its server runs: a killed test
+  // leaves nothing that blocks the next.
+  bool TakeName() {
+    for (int slot = 0; slot < 8; ++slot) {
+      const std::string name = "vyrtest-" + std::to_string(slot);
+      const int fd = open(("/tmp/" + name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+      if (fd < 0) continue;
+      if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        mNameLock = fd;
+        mName = name;
+        return true;
+      }
+      close(fd);
+    }
+    return false;
   }
 
   // SIGTERM when this program ends, so that jackd removes its shared memory.
   ChildProcess mServer{SIGTERM};
   std::string mName;
+  int mNameLock = -1;
 };

@@ -54,6 +54,9 @@ TerminalPlayer::TerminalPlayer(TermKar::Style style)
 TerminalPlayer::~TerminalPlayer() {
   MIDIPlayer_StopPlay();
   mEnd = true;
+  // With nothing playing the thread sleeps until woken; the stop's own wake-up
+  // may have been taken before mEnd was set.
+  MIDIPlayer_WakeBackground();
   mBackground.join();
   mKar.reset();
   MIDIPlayer_SetSong(nullptr);
