@@ -2,6 +2,9 @@
 // answers one well-formed report (or exit status 2 for a file it cannot open).
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -11,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/tools/MiniJson.h"
+#include "tests/tools/JsonRead.h"
 #include "tests/tools/ReportCheck.h"
 #include "tests/tools/RunProgram.h"
 
@@ -19,11 +22,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<JsonValue> ReportOf(const fs::path& file) {
+std::optional<QJsonObject> ReportOf(const fs::path& file) {
   const ProgramRun run = RunProgram({VYRINFO_PATH, file.string()});
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   std::string error;
-  auto report = ParseJson(run.out, &error);
+  auto report = ParseJsonObject(run.out, &error);
   EXPECT_TRUE(report.has_value()) << error;
   if (report) {
     EXPECT_EQ(CheckReportShape(*report), "");
@@ -79,25 +82,24 @@ TEST(VyrinfoCorpus, EveryFileGivesOneWellFormedReport) {
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.err, "");
     std::string error;
-    const auto report = ParseJson(run.out, &error);
+    const auto report = ParseJsonObject(run.out, &error);
     ASSERT_TRUE(report.has_value()) << error;
     ASSERT_EQ(CheckReportShape(*report), "");
     ++examined;
 
     // What holds for every song the loader makes: the karaoke track comes last
     // and is the only invisible one; the source track is a file track.
-    const auto& tracks = (*report)["tracks"].items;
-    if ((*report)["error"].kind == JsonValue::Kind::Null) {
-      ASSERT_FALSE(tracks.empty());
-      EXPECT_TRUE(tracks.back()["invisible"].boolean);
-      EXPECT_EQ(tracks.back()["events"].Int(),
-                static_cast<int64_t>((*report)["karaoke"]["records"].items.size()));
+    const QJsonArray tracks = (*report)["tracks"].toArray();
+    if ((*report)["error"].isNull()) {
+      ASSERT_FALSE(tracks.isEmpty());
+      EXPECT_TRUE(tracks.last()["invisible"].toBool());
+      EXPECT_EQ(tracks.last()["events"].toInteger(), (*report)["karaoke"]["records"].toArray().size());
     }
-    for (std::size_t i = 0; i + 1 < tracks.size(); ++i) EXPECT_FALSE(tracks[i]["invisible"].boolean);
-    const JsonValue& source = (*report)["karaoke"]["source_track"];
-    if (source.kind != JsonValue::Kind::Null) {
-      EXPECT_GE(source.Int(), 0);
-      EXPECT_LT(source.Int() + 1, static_cast<int64_t>(tracks.size()));
+    for (qsizetype i = 0; i + 1 < tracks.size(); ++i) EXPECT_FALSE(tracks[i]["invisible"].toBool());
+    const QJsonValue source = (*report)["karaoke"]["source_track"];
+    if (!source.isNull()) {
+      EXPECT_GE(source.toInteger(), 0);
+      EXPECT_LT(source.toInteger() + 1, tracks.size());
     }
   }
   EXPECT_GT(examined, 0);
@@ -175,41 +177,41 @@ TEST(VyrinfoCorpus, ChosenFilesGiveTheExpectedSummary) {
     SCOPED_TRACE(c.file);
     const auto report = ReportOf(fs::path(VYR_CORPUS_DIR) / c.file);
     ASSERT_TRUE(report.has_value());
-    const JsonValue& r = *report;
-    EXPECT_EQ(r["read_result"].Int(), c.readResult);
-    EXPECT_EQ(r["build_ok"].boolean, c.error == nullptr);
+    const QJsonObject& r = *report;
+    EXPECT_EQ(r["read_result"].toInteger(), c.readResult);
+    EXPECT_EQ(r["build_ok"].toBool(), c.error == nullptr);
     if (c.error) {
-      EXPECT_EQ(r["error"].text, c.error);
+      EXPECT_EQ(Utf8(r["error"]), c.error);
     } else {
-      EXPECT_EQ(r["error"].kind, JsonValue::Kind::Null);
+      EXPECT_TRUE(r["error"].isNull());
     }
-    EXPECT_EQ(r["format"].Int(), c.format);
-    EXPECT_EQ(r["division"].Int(), c.division);
-    EXPECT_EQ(r["tempo"].Int(), c.tempo);
+    EXPECT_EQ(r["format"].toInteger(), c.format);
+    EXPECT_EQ(r["division"].toInteger(), c.division);
+    EXPECT_EQ(r["tempo"].toInteger(), c.tempo);
 
     // A song that was built ends with the invisible karaoke track.
-    const auto& tracks = r["tracks"].items;
-    const std::size_t karaokeTracks = c.error ? 0 : 1;
-    ASSERT_EQ(tracks.size(), c.trackEvents.size() + karaokeTracks);
+    const QJsonArray tracks = r["tracks"].toArray();
+    const qsizetype karaokeTracks = c.error ? 0 : 1;
+    ASSERT_EQ(tracks.size(), std::ssize(c.trackEvents) + karaokeTracks);
     for (std::size_t i = 0; i < c.trackEvents.size(); ++i)
-      EXPECT_EQ(tracks[i]["events"].Int(), c.trackEvents[i]) << "track " << i;
+      EXPECT_EQ(tracks[i]["events"].toInteger(), c.trackEvents[i]) << "track " << i;
     if (karaokeTracks) {
-      EXPECT_TRUE(tracks.back()["invisible"].boolean);
+      EXPECT_TRUE(tracks.last()["invisible"].toBool());
     }
     if (c.sourceTrack) {
-      EXPECT_EQ(r["karaoke"]["source_track"].Int(), *c.sourceTrack);
+      EXPECT_EQ(r["karaoke"]["source_track"].toInteger(), *c.sourceTrack);
     } else {
-      EXPECT_EQ(r["karaoke"]["source_track"].kind, JsonValue::Kind::Null);
+      EXPECT_TRUE(r["karaoke"]["source_track"].isNull());
     }
-    const auto& records = r["karaoke"]["records"].items;
-    ASSERT_EQ(records.size(), c.records);
+    const QJsonArray records = r["karaoke"]["records"].toArray();
+    ASSERT_EQ(static_cast<std::size_t>(records.size()), c.records);
     for (std::size_t i = 0; i < c.firstRecords.size(); ++i) {
       const Record& want = c.firstRecords[i];
-      EXPECT_EQ(records[i]["date"].Int(), want.date) << "record " << i;
-      EXPECT_EQ(records[i]["left"].Int(), want.left) << "record " << i;
-      EXPECT_EQ(records[i]["right"].Int(), want.right) << "record " << i;
-      EXPECT_EQ(records[i]["paragraph"].Int(), want.paragraph) << "record " << i;
-      EXPECT_EQ(records[i]["text"].text, want.text) << "record " << i;
+      EXPECT_EQ(records[i]["date"].toInteger(), want.date) << "record " << i;
+      EXPECT_EQ(records[i]["left"].toInteger(), want.left) << "record " << i;
+      EXPECT_EQ(records[i]["right"].toInteger(), want.right) << "record " << i;
+      EXPECT_EQ(records[i]["paragraph"].toInteger(), want.paragraph) << "record " << i;
+      EXPECT_EQ(Utf8(records[i]["text"]), want.text) << "record " << i;
     }
   }
 }

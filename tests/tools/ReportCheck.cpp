@@ -1,11 +1,15 @@
 #include "tests/tools/ReportCheck.h"
 
-#include <utility>
+#include <QJsonArray>
+
 #include <vector>
+
+#include "tests/tools/JsonRead.h"
 
 namespace {
 
-using Kind = JsonValue::Kind;
+// Qt's kinds of value: every number is a Double, and each of the report's must be an integer.
+using Kind = QJsonValue::Type;
 
 // A kind with "or null" allowed, for error, source_track and source.
 struct Expect {
@@ -14,38 +18,39 @@ struct Expect {
   bool nullable = false;
 };
 
-std::string CheckMembers(const JsonValue& v, const std::vector<Expect>& keys, const std::string& where) {
-  if (v.kind != Kind::Object) return where + " is not an object";
+std::string CheckMembers(const QJsonValue& v, const std::vector<Expect>& keys, const std::string& where) {
+  if (!v.isObject()) return where + " is not an object";
+  const QJsonObject object = v.toObject();
   for (const Expect& e : keys) {
-    if (!v.Has(e.key)) return where + " lacks \"" + e.key + "\"";
-    const JsonValue& m = v[e.key];
-    if (m.kind == Kind::Null && e.nullable) continue;
-    if (m.kind != e.kind) return where + "." + e.key + " has the wrong kind";
-    if (m.kind == Kind::Number && !m.integral) return where + "." + e.key + " is not an integer";
+    if (!object.contains(QLatin1StringView(e.key))) return where + " lacks \"" + e.key + "\"";
+    const QJsonValue m = object[QLatin1StringView(e.key)];
+    if (m.isNull() && e.nullable) continue;
+    if (m.type() != e.kind) return where + "." + e.key + " has the wrong kind";
+    if (m.isDouble() && !IsInteger(m)) return where + "." + e.key + " is not an integer";
   }
-  if (v.members.size() != keys.size()) return where + " has unexpected keys";
+  if (static_cast<std::size_t>(object.size()) != keys.size()) return where + " has unexpected keys";
   return {};
 }
 
-std::string CheckIntArray(const JsonValue& v, std::size_t size, const std::string& where) {
-  if (v.kind != Kind::Array || v.items.size() != size) return where + " is not an array of " + std::to_string(size);
-  for (const JsonValue& i : v.items)
-    if (i.kind != Kind::Number || !i.integral) return where + " holds a non-integer";
+std::string CheckIntArray(const QJsonValue& v, qsizetype size, const std::string& where) {
+  if (!v.isArray() || v.toArray().size() != size) return where + " is not an array of " + std::to_string(size);
+  for (const QJsonValue& i : v.toArray())
+    if (!IsInteger(i)) return where + " holds a non-integer";
   return {};
 }
 
 }  // namespace
 
-std::string CheckReportShape(const JsonValue& report) {
+std::string CheckReportShape(const QJsonObject& report) {
   std::string why = CheckMembers(report,
-                                 {{"read_result", Kind::Number},
+                                 {{"read_result", Kind::Double},
                                   {"build_ok", Kind::Bool},
                                   {"error", Kind::String, true},
-                                  {"format", Kind::Number},
-                                  {"division", Kind::Number},
-                                  {"tempo", Kind::Number},
+                                  {"format", Kind::Double},
+                                  {"division", Kind::Double},
+                                  {"tempo", Kind::Double},
                                   {"time_signature", Kind::Array},
-                                  {"last_date", Kind::Number},
+                                  {"last_date", Kind::Double},
                                   {"tracks", Kind::Array},
                                   {"karaoke", Kind::Object},
                                   {"lyrics", Kind::String},
@@ -55,43 +60,42 @@ std::string CheckReportShape(const JsonValue& report) {
   if (!why.empty()) return why;
   if (!(why = CheckIntArray(report["time_signature"], 2, "time_signature")).empty()) return why;
 
-  const auto& tracks = report["tracks"].items;
-  for (std::size_t i = 0; i < tracks.size(); ++i) {
+  const QJsonArray tracks = report["tracks"].toArray();
+  for (qsizetype i = 0; i < tracks.size(); ++i) {
     const std::string where = "tracks[" + std::to_string(i) + "]";
     why = CheckMembers(tracks[i],
                        {{"name", Kind::String},
                         {"instrument", Kind::String},
-                        {"channel", Kind::Number},
+                        {"channel", Kind::Double},
                         {"programs", Kind::Array},
-                        {"events", Kind::Number},
-                        {"last_date", Kind::Number},
+                        {"events", Kind::Double},
+                        {"last_date", Kind::Double},
                         {"invisible", Kind::Bool}},
                        where);
     if (!why.empty()) return why;
-    for (const JsonValue& p : tracks[i]["programs"].items)
+    for (const QJsonValue& p : tracks[i]["programs"].toArray())
       if (!(why = CheckIntArray(p, 2, where + ".programs[]")).empty()) return why;
   }
 
-  const JsonValue& kar = report["karaoke"];
+  const QJsonValue kar = report["karaoke"];
   why = CheckMembers(kar,
-                     {{"source_track", Kind::Number, true}, {"source", Kind::String, true}, {"records", Kind::Array}},
+                     {{"source_track", Kind::Double, true}, {"source", Kind::String, true}, {"records", Kind::Array}},
                      "karaoke");
   if (!why.empty()) return why;
-  if (const JsonValue& source = kar["source"];
-      source.kind == Kind::String && source.text != "kar" && source.text != "lyric-events" &&
-      source.text != "text-events")
-    return "karaoke.source is \"" + source.text + "\"";
-  for (const JsonValue& r : kar["records"].items) {
+  if (const std::string source = Utf8(kar["source"]);
+      kar["source"].isString() && source != "kar" && source != "lyric-events" && source != "text-events")
+    return "karaoke.source is \"" + source + "\"";
+  for (const QJsonValue& r : kar["records"].toArray()) {
     why = CheckMembers(r,
-                       {{"date", Kind::Number},
-                        {"left", Kind::Number},
-                        {"right", Kind::Number},
-                        {"paragraph", Kind::Number},
+                       {{"date", Kind::Double},
+                        {"left", Kind::Double},
+                        {"right", Kind::Double},
+                        {"paragraph", Kind::Double},
                         {"text", Kind::String}},
                        "karaoke.records[]");
     if (!why.empty()) return why;
   }
-  for (const JsonValue& t : report["titles"].items)
-    if (t.kind != Kind::String) return "titles holds a non-string";
+  for (const QJsonValue& t : report["titles"].toArray())
+    if (!t.isString()) return "titles holds a non-string";
   return {};
 }

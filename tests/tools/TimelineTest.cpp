@@ -4,6 +4,9 @@
 // the end, the end at the exact time of the last event through the tempo map.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -17,7 +20,7 @@
 #include "song/TempoMap.h"
 #include "support/SmfBytes.h"
 #include "support/TempFile.h"
-#include "tests/tools/MiniJson.h"
+#include "tests/tools/JsonRead.h"
 #include "tests/tools/RunProgram.h"
 #include "platform/VyrError.h"
 
@@ -27,11 +30,11 @@ namespace {
 
 ProgramRun Timeline(const std::string& path) { return RunProgram({VYRINFO_PATH, "--timeline", path}); }
 
-JsonValue Parse(const ProgramRun& run) {
+QJsonObject Parse(const ProgramRun& run) {
   std::string error;
-  auto doc = ParseJson(run.out, &error);
+  const auto doc = ParseJsonObject(run.out, &error);
   EXPECT_TRUE(doc.has_value()) << error;
-  return doc ? *doc : JsonValue{};
+  return doc.value_or(QJsonObject());
 }
 
 /// Bytes of a message as the timeline writes them: "9C 3C 64".
@@ -41,66 +44,46 @@ std::vector<int> HexBytes(const std::string& text) {
   return out;
 }
 
+/// True when text is a message's bytes as the timeline writes them: upper-case
+/// hex pairs, one space between.
+bool IsHexMessage(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (i % 3 == 2 ? text[i] != ' ' : !std::isxdigit(static_cast<unsigned char>(text[i])) || std::islower(text[i]))
+      return false;
+  return text.size() % 3 == 2;
+}
+
 struct TimedText {
   int64_t us;
   std::string hex;
 };
 
-/// A timeline as vyrinfo writes it, read strictly and fast (tens of megabytes
-/// over the corpus): {"division":N,"events":[[T,"HEX"],...],"end_us":N}.
+/// A timeline as vyrinfo writes it, on one line:
+/// {"division":N,"events":[[T,"HEX"],...],"end_us":N}.
 struct TimelineText {
   int64_t division = 0, endUs = 0;
   std::vector<TimedText> events;
 };
 
-class Scanner {
- public:
-  explicit Scanner(const std::string& text) : mText(text) {}
-  bool Literal(const char* s) {
-    const std::size_t n = std::char_traits<char>::length(s);
-    if (mText.compare(mAt, n, s) != 0) return false;
-    mAt += n;
-    return true;
-  }
-  bool Int(int64_t* v) {
-    std::size_t used = 0;
-    try {
-      *v = std::stoll(mText.substr(mAt, 24), &used);
-    } catch (const std::exception&) {
-      return false;
-    }
-    mAt += used;
-    return used > 0;
-  }
-  bool Hex(std::string* out) {
-    const std::size_t end = mText.find('"', mAt);
-    if (end == std::string::npos) return false;
-    *out = mText.substr(mAt, end - mAt);
-    mAt = end;
-    for (std::size_t i = 0; i < out->size(); ++i)
-      if (i % 3 == 2 ? (*out)[i] != ' ' : !std::isxdigit(static_cast<unsigned char>((*out)[i])) || std::islower((*out)[i]))
-        return false;
-    return out->size() % 3 == 2;
-  }
-  bool AtEnd() const { return mAt == mText.size(); }
-
- private:
-  const std::string& mText;
-  std::size_t mAt = 0;
-};
-
-/// "" when text is a well-formed timeline (one line), else what is wrong.
+/// "" when text is a well-formed timeline, else what is wrong.
 std::string ReadTimeline(const std::string& text, TimelineText* t) {
-  Scanner s(text);
-  if (!s.Literal("{\"division\":") || !s.Int(&t->division) || !s.Literal(",\"events\":[")) return "bad head";
-  for (bool first = true; !s.Literal("]"); first = false) {
-    TimedText e;
-    if ((!first && !s.Literal(",")) || !s.Literal("[") || !s.Int(&e.us) || !s.Literal(",\"") || !s.Hex(&e.hex) ||
-        !s.Literal("\"]"))
+  if (text.find('\n') + 1 != text.size()) return "not one line";
+  std::string error;
+  const auto doc = ParseJsonObject(text, &error);
+  if (!doc) return error;
+  if (!IsInteger((*doc)["division"]) || !(*doc)["events"].isArray()) return "bad head";
+  t->division = (*doc)["division"].toInteger();
+  const QJsonArray events = (*doc)["events"].toArray();
+  t->events.reserve(static_cast<std::size_t>(events.size()));
+  for (const QJsonValue& v : events) {
+    const QJsonArray e = v.toArray();
+    TimedText event{e[0].toInteger(), Utf8(e[1])};
+    if (e.size() != 2 || !IsInteger(e[0]) || !e[1].isString() || !IsHexMessage(event.hex))
       return "bad event after " + std::to_string(t->events.size());
-    t->events.push_back(std::move(e));
+    t->events.push_back(std::move(event));
   }
-  if (!s.Literal(",\"end_us\":") || !s.Int(&t->endUs) || !s.Literal("}\n") || !s.AtEnd()) return "bad tail";
+  if (!IsInteger((*doc)["end_us"]) || doc->size() != 3) return "bad tail";
+  t->endUs = (*doc)["end_us"].toInteger();
   return "";
 }
 
@@ -143,22 +126,22 @@ TEST(VyrinfoTimeline, ASongPlaysAtItsExactTimesFromResetToStop) {
   const ProgramRun run = Timeline(file.Path());
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  const JsonValue doc = Parse(run);
-  EXPECT_EQ(doc["division"].Int(), 480);
-  EXPECT_EQ(doc["end_us"].Int(), 1'250'000) << "960 ticks at 500 ms, 480 at 250 ms";
-  const auto& events = doc["events"].items;
-  ASSERT_GT(events.size(), 49u + 1442u);
-  EXPECT_EQ(events[0][1].text, "E0 00 40") << "the reset sequence first";
-  EXPECT_EQ(events[48][1].text, "F0 7E 7F 09 01 F7");
-  EXPECT_EQ(events[49][1].text, "90 3C 64");
+  const QJsonObject doc = Parse(run);
+  EXPECT_EQ(doc["division"].toInteger(), 480);
+  EXPECT_EQ(doc["end_us"].toInteger(), 1'250'000) << "960 ticks at 500 ms, 480 at 250 ms";
+  const QJsonArray events = doc["events"].toArray();
+  ASSERT_GT(events.size(), 49 + 1442);
+  EXPECT_EQ(Utf8(events[0][1]), "E0 00 40") << "the reset sequence first";
+  EXPECT_EQ(Utf8(events[48][1]), "F0 7E 7F 09 01 F7");
+  EXPECT_EQ(Utf8(events[49][1]), "90 3C 64");
   for (int tick = 1; tick <= 1440; ++tick) {
-    const JsonValue& e = events[48 + 1 + tick];
+    const QJsonValue e = events[48 + 1 + tick];
     const double exact = tick <= 960 ? tick * 3125.0 / 3 : 1e6 + (tick - 960) * 3125.0 / 6;  // us
-    ASSERT_EQ(e[0].Int(), std::llround(exact)) << "tick " << tick << ": to the nearest us";
-    ASSERT_EQ(HexBytes(e[1].text), (std::vector<int>{0xB0, 1, (tick - 1) % 128})) << "tick " << tick;
+    ASSERT_EQ(e[0].toInteger(), std::llround(exact)) << "tick " << tick << ": to the nearest us";
+    ASSERT_EQ(HexBytes(Utf8(e[1])), (std::vector<int>{0xB0, 1, (tick - 1) % 128})) << "tick " << tick;
   }
-  EXPECT_EQ(events[48 + 1442][1].text, "80 3C 00");
-  EXPECT_EQ(events.back()[0].Int(), 1'250'000) << "the stop at the end";
+  EXPECT_EQ(Utf8(events[48 + 1442][1]), "80 3C 00");
+  EXPECT_EQ(events.last()[0].toInteger(), 1'250'000) << "the stop at the end";
   EXPECT_EQ(CheckTimeline(Read(run), 1'250'000'000), "");
 }
 
@@ -225,9 +208,10 @@ TEST(VyrinfoTimeline, UsageAndUnopenableFileAsForTheReport) {
   const TempFile notMidi(std::string("not a MIDI file at all"));
   const ProgramRun run = Timeline(notMidi.Path());
   ASSERT_EQ(run.exitStatus, 0);
-  const JsonValue doc = Parse(run);
-  EXPECT_TRUE(doc["events"].items.empty()) << "nothing to play";
-  EXPECT_EQ(doc["end_us"].Int(), 0);
+  const QJsonObject doc = Parse(run);
+  EXPECT_TRUE(doc["events"].isArray());
+  EXPECT_TRUE(doc["events"].toArray().isEmpty()) << "nothing to play";
+  EXPECT_EQ(doc["end_us"].toInteger(), 0);
 }
 
 TEST(VyrinfoTimelineCorpus, EveryFilePlaysInOrderReleasesEveryNoteAndEndsOnTime) {

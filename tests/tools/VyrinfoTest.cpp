@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "tests/tools/MiniJson.h"
+#include "tests/tools/JsonRead.h"
 #include "tests/tools/ReportCheck.h"
 #include "tests/tools/RunProgram.h"
 #include "support/SmfBytes.h"
@@ -19,13 +22,14 @@ namespace {
 ProgramRun Vyrinfo(const std::string& arg) { return RunProgram({VYRINFO_PATH, arg}); }
 
 // Runs vyrinfo on bytes and returns its report, checked for exit status and shape.
-JsonValue ReportOf(const std::vector<unsigned char>& bytes) {
+// An empty object when there is no report.
+QJsonObject ReportOf(const std::vector<unsigned char>& bytes) {
   const TempFile file(bytes);
   const ProgramRun run = Vyrinfo(file.Path());
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(run.err, "");
   std::string error;
-  const auto report = ParseJson(run.out, &error);
+  const auto report = ParseJsonObject(run.out, &error);
   EXPECT_TRUE(report.has_value()) << error << "\n" << run.out;
   if (!report) return {};
   EXPECT_EQ(CheckReportShape(*report), "");
@@ -124,35 +128,35 @@ TEST(Vyrinfo, UnreadableFileExitsWithTwo) {
 
 TEST(Vyrinfo, NonMidiFileGivesOnlyTheKaraokeTrack) {
   const std::string text = "not a midi file";
-  const JsonValue r = ReportOf({text.begin(), text.end()});
-  ASSERT_EQ(r.kind, JsonValue::Kind::Object);
-  EXPECT_EQ(r["read_result"].Int(), -30500);
-  EXPECT_TRUE(r["build_ok"].boolean);
-  EXPECT_EQ(r["error"].kind, JsonValue::Kind::Null);
-  EXPECT_EQ(r["format"].Int(), -1);
-  EXPECT_EQ(r["division"].Int(), 0);
-  EXPECT_EQ(r["tempo"].Int(), 500000);
-  EXPECT_EQ(r["last_date"].Int(), 0);
-  ASSERT_EQ(r["tracks"].items.size(), 1u);
-  EXPECT_TRUE(r["tracks"][0]["invisible"].boolean);
-  EXPECT_EQ(r["tracks"][0]["events"].Int(), 0);
-  EXPECT_EQ(r["karaoke"]["source_track"].kind, JsonValue::Kind::Null);
-  EXPECT_EQ(r["karaoke"]["source"].kind, JsonValue::Kind::Null);
-  EXPECT_TRUE(r["karaoke"]["records"].items.empty());
+  const QJsonObject r = ReportOf({text.begin(), text.end()});
+  ASSERT_FALSE(r.isEmpty());
+  EXPECT_EQ(r["read_result"].toInteger(), -30500);
+  EXPECT_TRUE(r["build_ok"].toBool());
+  EXPECT_TRUE(r["error"].isNull());
+  EXPECT_EQ(r["format"].toInteger(), -1);
+  EXPECT_EQ(r["division"].toInteger(), 0);
+  EXPECT_EQ(r["tempo"].toInteger(), 500000);
+  EXPECT_EQ(r["last_date"].toInteger(), 0);
+  ASSERT_EQ(r["tracks"].toArray().size(), 1);
+  EXPECT_TRUE(r["tracks"][0]["invisible"].toBool());
+  EXPECT_EQ(r["tracks"][0]["events"].toInteger(), 0);
+  EXPECT_TRUE(r["karaoke"]["source_track"].isNull());
+  EXPECT_TRUE(r["karaoke"]["source"].isNull());
+  EXPECT_TRUE(r["karaoke"]["records"].toArray().isEmpty());
 }
 
 TEST(Vyrinfo, KaraokeSongIsDescribedInFull) {
-  const JsonValue r = ReportOf(kKaraokeSong);
-  ASSERT_EQ(r.kind, JsonValue::Kind::Object);
-  EXPECT_EQ(r["read_result"].Int(), 0);
-  EXPECT_TRUE(r["build_ok"].boolean);
-  EXPECT_EQ(r["error"].kind, JsonValue::Kind::Null);
-  EXPECT_EQ(r["format"].Int(), 1);
-  EXPECT_EQ(r["division"].Int(), 96);
-  EXPECT_EQ(r["tempo"].Int(), 1000000);
-  EXPECT_EQ(r["time_signature"][0].Int(), 6);
-  EXPECT_EQ(r["time_signature"][1].Int(), 8);
-  EXPECT_EQ(r["last_date"].Int(), 192);
+  const QJsonObject r = ReportOf(kKaraokeSong);
+  ASSERT_FALSE(r.isEmpty());
+  EXPECT_EQ(r["read_result"].toInteger(), 0);
+  EXPECT_TRUE(r["build_ok"].toBool());
+  EXPECT_TRUE(r["error"].isNull());
+  EXPECT_EQ(r["format"].toInteger(), 1);
+  EXPECT_EQ(r["division"].toInteger(), 96);
+  EXPECT_EQ(r["tempo"].toInteger(), 1000000);
+  EXPECT_EQ(r["time_signature"][0].toInteger(), 6);
+  EXPECT_EQ(r["time_signature"][1].toInteger(), 8);
+  EXPECT_EQ(r["last_date"].toInteger(), 192);
 
   struct TrackCase {
     std::string name, instrument;
@@ -167,21 +171,21 @@ TEST(Vyrinfo, KaraokeSongIsDescribedInFull) {
       {"Words", "", -1, {}, 10, 140, false},
       {"", "", -1, {}, 5, 140, true},
   };
-  ASSERT_EQ(r["tracks"].items.size(), std::size(tracks));
+  ASSERT_EQ(r["tracks"].toArray().size(), std::ssize(tracks));
   for (std::size_t i = 0; i < std::size(tracks); ++i) {
     SCOPED_TRACE("track " + std::to_string(i));
-    const JsonValue& t = r["tracks"][i];
-    EXPECT_EQ(t["name"].text, tracks[i].name);
-    EXPECT_EQ(t["instrument"].text, tracks[i].instrument);
-    EXPECT_EQ(t["channel"].Int(), tracks[i].channel);
-    ASSERT_EQ(t["programs"].items.size(), tracks[i].programs.size());
+    const QJsonValue t = r["tracks"][i];
+    EXPECT_EQ(Utf8(t["name"]), tracks[i].name);
+    EXPECT_EQ(Utf8(t["instrument"]), tracks[i].instrument);
+    EXPECT_EQ(t["channel"].toInteger(), tracks[i].channel);
+    ASSERT_EQ(t["programs"].toArray().size(), std::ssize(tracks[i].programs));
     for (std::size_t p = 0; p < tracks[i].programs.size(); ++p) {
-      EXPECT_EQ(t["programs"][p][0].Int(), tracks[i].programs[p].first);
-      EXPECT_EQ(t["programs"][p][1].Int(), tracks[i].programs[p].second);
+      EXPECT_EQ(t["programs"][p][0].toInteger(), tracks[i].programs[p].first);
+      EXPECT_EQ(t["programs"][p][1].toInteger(), tracks[i].programs[p].second);
     }
-    EXPECT_EQ(t["events"].Int(), tracks[i].events);
-    EXPECT_EQ(t["last_date"].Int(), tracks[i].lastDate);
-    EXPECT_EQ(t["invisible"].boolean, tracks[i].invisible);
+    EXPECT_EQ(t["events"].toInteger(), tracks[i].events);
+    EXPECT_EQ(t["last_date"].toInteger(), tracks[i].lastDate);
+    EXPECT_EQ(t["invisible"].toBool(), tracks[i].invisible);
   }
 
   struct RecordCase {
@@ -192,39 +196,39 @@ TEST(Vyrinfo, KaraokeSongIsDescribedInFull) {
       {100, 0, 2, 0, "Hel"},      {110, 3, 5, 0, "lo/"},      {120, 6, 10, 0, "world"},
       {130, 0, 3, 12, "\\Next"}, {140, 4, 8, 12, " line"},
   };
-  EXPECT_EQ(r["karaoke"]["source_track"].Int(), 2);
-  EXPECT_EQ(r["karaoke"]["source"].text, "kar");
-  const auto& got = r["karaoke"]["records"].items;
-  ASSERT_EQ(got.size(), std::size(records));
+  EXPECT_EQ(r["karaoke"]["source_track"].toInteger(), 2);
+  EXPECT_EQ(Utf8(r["karaoke"]["source"]), "kar");
+  const QJsonArray got = r["karaoke"]["records"].toArray();
+  ASSERT_EQ(got.size(), std::ssize(records));
   for (std::size_t i = 0; i < std::size(records); ++i) {
     SCOPED_TRACE("record " + std::to_string(i));
-    EXPECT_EQ(got[i]["date"].Int(), records[i].date);
-    EXPECT_EQ(got[i]["left"].Int(), records[i].left);
-    EXPECT_EQ(got[i]["right"].Int(), records[i].right);
-    EXPECT_EQ(got[i]["paragraph"].Int(), records[i].paragraph);
-    EXPECT_EQ(got[i]["text"].text, records[i].text);
+    EXPECT_EQ(got[i]["date"].toInteger(), records[i].date);
+    EXPECT_EQ(got[i]["left"].toInteger(), records[i].left);
+    EXPECT_EQ(got[i]["right"].toInteger(), records[i].right);
+    EXPECT_EQ(got[i]["paragraph"].toInteger(), records[i].paragraph);
+    EXPECT_EQ(Utf8(got[i]["text"]), records[i].text);
   }
 
   // The text before the first information line is not a lyric.
-  EXPECT_EQ(r["lyrics"].text, "Hello/world\\Next line");
-  ASSERT_EQ(r["titles"].items.size(), 1u);
-  EXPECT_EQ(r["titles"][0].text, "Title");
-  EXPECT_EQ(r["title_text"].text, "\r\nTitle\r\n");
+  EXPECT_EQ(Utf8(r["lyrics"]), "Hello/world\\Next line");
+  ASSERT_EQ(r["titles"].toArray().size(), 1);
+  EXPECT_EQ(Utf8(r["titles"][0]), "Title");
+  EXPECT_EQ(Utf8(r["title_text"]), "\r\nTitle\r\n");
 }
 
 TEST(Vyrinfo, RaisedErrorIsReportedWithItsCode) {
   // The track's first event uses running status: no status is known yet.
-  const JsonValue r = ReportOf({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-                                'M', 'T', 'r', 'k', 0, 0, 0, 7,
-                                0x00, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00});
-  ASSERT_EQ(r.kind, JsonValue::Kind::Object);
-  EXPECT_EQ(r["read_result"].Int(), 0);
-  EXPECT_FALSE(r["build_ok"].boolean);
-  EXPECT_EQ(r["error"].text, "asrt");
+  const QJsonObject r = ReportOf({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                                  'M', 'T', 'r', 'k', 0, 0, 0, 7,
+                                  0x00, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00});
+  ASSERT_FALSE(r.isEmpty());
+  EXPECT_EQ(r["read_result"].toInteger(), 0);
+  EXPECT_FALSE(r["build_ok"].toBool());
+  EXPECT_EQ(Utf8(r["error"]), "asrt");
   // The song as the builder left it: header values set, the failed track not added.
-  EXPECT_EQ(r["format"].Int(), 0);
-  EXPECT_EQ(r["division"].Int(), 96);
-  EXPECT_TRUE(r["tracks"].items.empty());
+  EXPECT_EQ(r["format"].toInteger(), 0);
+  EXPECT_EQ(r["division"].toInteger(), 96);
+  EXPECT_TRUE(r["tracks"].toArray().isEmpty());
 }
 
 TEST(Vyrinfo, ErrorBeforeTheSongExistsGivesAnEmptySong) {
@@ -232,14 +236,14 @@ TEST(Vyrinfo, ErrorBeforeTheSongExistsGivesAnEmptySong) {
   std::vector<unsigned char> bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 97, 0, 96};
   for (int i = 0; i < 97; ++i)
     bytes.insert(bytes.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00});
-  const JsonValue r = ReportOf(bytes);
-  ASSERT_EQ(r.kind, JsonValue::Kind::Object);
-  EXPECT_EQ(r["error"].text, "asrt");
-  EXPECT_FALSE(r["build_ok"].boolean);
-  EXPECT_TRUE(r["tracks"].items.empty());
-  EXPECT_EQ(r["karaoke"]["source_track"].kind, JsonValue::Kind::Null);
-  EXPECT_EQ(r["karaoke"]["source"].kind, JsonValue::Kind::Null);
-  EXPECT_TRUE(r["karaoke"]["records"].items.empty());
+  const QJsonObject r = ReportOf(bytes);
+  ASSERT_FALSE(r.isEmpty());
+  EXPECT_EQ(Utf8(r["error"]), "asrt");
+  EXPECT_FALSE(r["build_ok"].toBool());
+  EXPECT_TRUE(r["tracks"].toArray().isEmpty());
+  EXPECT_TRUE(r["karaoke"]["source_track"].isNull());
+  EXPECT_TRUE(r["karaoke"]["source"].isNull());
+  EXPECT_TRUE(r["karaoke"]["records"].toArray().isEmpty());
 }
 
 // Where the karaoke convention finds nothing, the report names the rule that did.
@@ -262,14 +266,14 @@ TEST(Vyrinfo, TheSourceOfTheWordsIsNamed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const JsonValue r = ReportOf(c.file);
-    ASSERT_EQ(r.kind, JsonValue::Kind::Object);
-    EXPECT_EQ(r["karaoke"]["source_track"].Int(), c.sourceTrack);
+    const QJsonObject r = ReportOf(c.file);
+    ASSERT_FALSE(r.isEmpty());
+    EXPECT_EQ(r["karaoke"]["source_track"].toInteger(), c.sourceTrack);
     if (c.source) {
-      EXPECT_EQ(r["karaoke"]["source"].text, c.source);
+      EXPECT_EQ(Utf8(r["karaoke"]["source"]), c.source);
     } else {
-      EXPECT_EQ(r["karaoke"]["source"].kind, JsonValue::Kind::Null);
+      EXPECT_TRUE(r["karaoke"]["source"].isNull());
     }
-    EXPECT_EQ(r["lyrics"].text, c.lyrics);
+    EXPECT_EQ(Utf8(r["lyrics"]), c.lyrics);
   }
 }
