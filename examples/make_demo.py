@@ -10,8 +10,10 @@ paragraph, '/' breaking a line). Plain python3, no dependency:
     python3 examples/make_demo.py [output path]
 """
 import os
-import struct
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+from smfwrite import header, meta, timed_track  # noqa: E402
 
 DIVISION = 480          # ticks per quarter note
 TEMPO = 600000          # microseconds per quarter note: 100 beats per minute
@@ -43,30 +45,6 @@ INFO_LINES = [
     "@TTraditional, words by Jane Taylor",
     "@Tvyrplayer demo",
 ]
-
-
-def var_len(value):
-    out = [value & 0x7F]
-    value >>= 7
-    while value:
-        out.insert(0, 0x80 | (value & 0x7F))
-        value >>= 7
-    return bytes(out)
-
-
-def meta(meta_type, payload):
-    return bytes([0xFF, meta_type]) + var_len(len(payload)) + payload
-
-
-def track_chunk(timed_events):
-    """timed_events: (absolute tick, event bytes); stable-sorted by tick."""
-    data = bytearray()
-    now = 0
-    for tick, event in sorted(timed_events, key=lambda e: e[0]):
-        data += var_len(tick - now) + event
-        now = tick
-    data += var_len(0) + meta(0x2F, b"")
-    return b"MTrk" + struct.pack(">I", len(data)) + bytes(data)
 
 
 def song_length():
@@ -127,10 +105,9 @@ def words():
 
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "demo.kar")
-    header = b"MThd" + struct.pack(">IHHH", 6, 1, 3, DIVISION)
     tracks = [conductor_and_drums(), melody(), words()]
     with open(out, "wb") as f:
-        f.write(header + b"".join(track_chunk(t) for t in tracks))
+        f.write(header(1, len(tracks), DIVISION) + b"".join(timed_track(t) for t in tracks))
 
 
 main()

@@ -12,55 +12,37 @@ import os
 import struct
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+from smfwrite import END_OF_TRACK as EOT, event, header, meta, track  # noqa: E402
 
-def var_len(value):
-    out = [value & 0x7F]
-    value >>= 7
-    while value:
-        out.insert(0, 0x80 | (value & 0x7F))
-        value >>= 7
-    return bytes(out)
-
-
-def header(fmt, ntracks, division, length=6):
-    return b"MThd" + struct.pack(">IHHh", length, fmt, ntracks, division)
-
-
-def track(data):
-    return b"MTrk" + struct.pack(">I", len(data)) + data
-
-
-def meta(meta_type, payload, delta=0):
-    return var_len(delta) + bytes([0xFF, meta_type]) + var_len(len(payload)) + payload
-
-
-EOT = meta(0x2F, b"")
 NOTES = bytes([0x00, 0x90, 60, 100, 0x60, 60, 0, 0x00, 0xC1, 5, 0x10, 0xE0, 0, 64])
 
 
 def karaoke_words():
-    data = meta(0x03, b"Words") + meta(0x01, b"@KMIDI KARAOKE FILE") + meta(0x01, b"@TTitle")
+    data = (event(0, meta(0x03, b"Words")) + event(0, meta(0x01, b"@KMIDI KARAOKE FILE"))
+            + event(0, meta(0x01, b"@TTitle")))
     for i, syllable in enumerate([b"\\Twin", b"kle ", b"/star", b"\\", b"", b"\xe9t\xe9"]):
-        data += meta(0x01, syllable, delta=96 * (i > 0))
+        data += event(96 * (i > 0), meta(0x01, syllable))
     return data + EOT
 
 
 SEEDS = {
-    "format0.mid": header(0, 1, 96) + track(meta(0x51, b"\x07\xa1\x20") + NOTES + EOT),
+    "format0.mid": header(0, 1, 96) + track(event(0, meta(0x51, b"\x07\xa1\x20")) + NOTES + EOT),
     "format1.mid": header(1, 2, 480)
-    + track(meta(0x58, b"\x06\x03\x18\x08") + meta(0x51, b"\x0f\x42\x40") + EOT)
-    + track(meta(0x03, b"Piano") + meta(0x04, b"Grand") + NOTES + EOT),
+    + track(event(0, meta(0x58, b"\x06\x03\x18\x08")) + event(0, meta(0x51, b"\x0f\x42\x40")) + EOT)
+    + track(event(0, meta(0x03, b"Piano")) + event(0, meta(0x04, b"Grand")) + NOTES + EOT),
     "format2.mid": header(2, 2, 96) + track(NOTES + EOT) + track(NOTES + EOT),
     "karaoke.kar": header(1, 3, 120) + track(EOT) + track(NOTES + EOT) + track(karaoke_words()),
     "lyrics0.mid": header(0, 1, 96)
-    + track(meta(0x05, b"\\Hel") + meta(0x05, b"lo/", 10) + meta(0x05, b"@world", 10) + EOT),
+    + track(event(0, meta(0x05, b"\\Hel")) + event(10, meta(0x05, b"lo/")) + event(10, meta(0x05, b"@world"))
+            + EOT),
     "sysex.mid": header(0, 1, 96)
     + track(bytes([0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7, 0x00, 0xF7, 0x02, 0x01, 0xF7])
             + bytes([0x00, 0x90, 60, 1, 0x00, 0xF1, 0x01, 0x00, 0xF8, 0x00, 61, 1]) + EOT),
     "running_after_meta.mid": header(0, 1, 96)
-    + track(bytes([0x00, 0x90, 60, 100]) + meta(0x01, b"x") + bytes([0x10, 60, 0]) + EOT),
+    + track(bytes([0x00, 0x90, 60, 100]) + event(0, meta(0x01, b"x")) + bytes([0x10, 60, 0]) + EOT),
     "running_first.mid": header(0, 1, 96) + track(bytes([0x00, 60, 100]) + EOT),
-    "long_meta.mid": header(0, 1, 96) + track(meta(0x03, bytes(range(32, 232))) + EOT),
+    "long_meta.mid": header(0, 1, 96) + track(event(0, meta(0x03, bytes(range(32, 232)))) + EOT),
     "timecode.mid": header(0, 1, -7600) + track(NOTES + EOT),
     "division0.mid": header(0, 1, 0) + track(NOTES + EOT),
     "long_header.mid": header(0, 1, 96, length=22) + track(NOTES + EOT),

@@ -25,12 +25,12 @@
 
 #include "bench/timing/StampClock.h"
 #include "engine/MIDIPlayerEngine.h"
+#include "midi/smfwrite/SmfWriter.h"
 #include "output/VYRPluginDevice.h"
 #include "platform/Handles.h"
 #include "plugin_qt/FluidNoteAllocator.h"
 #include "song/SongLoader.h"
 #include "tests/support/JackTestServer.h"
-#include "tests/support/SmfBytes.h"
 
 namespace fs = std::filesystem;
 
@@ -245,7 +245,8 @@ int main(int argc, char** argv) {
   }
 
   int clicks = 0;
-  SongLoadResult loaded = smf::Load(Metronome(seconds, &clicks));
+  const smf::Bytes song = Metronome(seconds, &clicks);
+  SongLoadResult loaded = LoadSongFromBytes(song.data(), static_cast<int32_t>(song.size()));
   Recorder rec(seconds + 10);
   if (!rec.Ok()) {
     std::fprintf(stderr, "synth_bench: cannot open the recording client\n");

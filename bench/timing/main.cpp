@@ -24,11 +24,12 @@
 #include "engine/CWinClock.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "engine/msgbox/XMsgBox.h"
+#include "midi/smfwrite/SmfWriter.h"
 #include "output/MIDIDevice.h"
 #include "platform/Handles.h"
 #include "platform/LBroadcaster.h"
+#include "song/SongLoader.h"
 #include "tests/support/ExactSchedule.h"
-#include "tests/support/SmfBytes.h"
 
 namespace {
 constexpr int kDivision = 480;
@@ -188,7 +189,8 @@ std::vector<int64_t> RearmDelays(int rounds) {
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 190;
   int events = 0;
-  SongLoadResult loaded = smf::Load(GenerateSong(seconds, &events));
+  const smf::Bytes song = GenerateSong(seconds, &events);
+  SongLoadResult loaded = LoadSongFromBytes(song.data(), static_cast<int32_t>(song.size()));
   std::printf("song: %d note events on 16 channels, %d tracks, last tick %d\n", events,
               loaded.song->GetNumTracks(), loaded.song->GetLastDate());
 
