@@ -24,10 +24,10 @@ constexpr int kSyllables = 24;
 constexpr uint32_t kLastTempo = 90000;
 constexpr uint8_t kMutedChannel = 3;
 
-// Two minutes of music squeezed into about two seconds: every kind of channel
-// message on several channels, the sustain pedal, a long system exclusive
-// message (stored outside the event), tempo and time signature changes, and
-// the words of a karaoke file, which the timer thread hands to the karaoke box.
+// About a second and a half of dense music: every kind of channel message on
+// several channels, the sustain pedal, a long system exclusive message (stored
+// outside the event), tempo and time signature changes, and the words of a
+// karaoke file, which the timer thread hands to the karaoke box.
 smf::Bytes TrapSong() {
   smf::Track conductor;
   conductor.TimeSig(0, 4, 2).Tempo(0, 120000);
@@ -40,14 +40,15 @@ smf::Bytes TrapSong() {
   for (int i = 0; i < 128; ++i) {
     const uint8_t key = uint8_t(60 + i % 12);
     melody.NoteOn(i == 0 ? 0 : 6, 0, key, 100).Channel(0, 0xA0, {key, 40}).NoteOff(6, 0, key);
-    if (i % 4 == 0) melody.Channel(0, 0xE0, {uint8_t(i % 128), 0x40});
+    if (i % 4 == 0) melody.Channel(0, 0xE0, {uint8_t(i), 0x40});
     if (i % 16 == 15) melody.Controller(0, 0, 64, i % 32 == 15 ? 0 : 127);
   }
   melody.End();
 
   smf::Track words;
   words.Text(0, 1, "@KMIDI KARAOKE FILE").Text(0, 1, "@TTrap song");
-  for (int i = 0; i < kSyllables; ++i) words.Text(i == 0 ? 0 : 48, 1, i % 8 == 0 ? "\\La" : i % 4 == 0 ? "/la" : " la");
+  for (int i = 0; i < kSyllables; ++i)
+    words.Text(i == 0 ? 0 : 48, 1, i % 8 == 0 ? "\\La" : i % 4 == 0 ? "/la" : " la");
   words.End();
 
   smf::Track others;
@@ -141,7 +142,8 @@ TEST(TimerAllocationTrap, ASongPlaysWithoutAHeapCallOnTheTimerThread) {
 
   // The timer thread did play the song: every kind of message, the flush
   // request, the tempo changes and the words.
-  for (int kind : {0x8, 0x9, 0xA, 0xB, 0xC, 0xD, 0xE, 0xF}) EXPECT_GT(device->FromTimer(kind), 0) << std::hex << kind;
+  for (int kind : {0x8, 0x9, 0xA, 0xB, 0xC, 0xD, 0xE, 0xF})
+    EXPECT_GT(device->FromTimer(kind), 0) << std::hex << kind;
   EXPECT_GT(device->Flushes(), 0);
   EXPECT_EQ(tempoAtEnd, int32_t(kLastTempo));
   EXPECT_EQ(drain.Messages().size(), size_t(kSyllables));
