@@ -21,7 +21,8 @@ extern CWinKar* gKarDisplay;
 extern KarEngine* gKarEngine;
 
 /// Set by the user-interface thread once the main window was closed: the
-/// background thread ends after its current pass.
+/// background thread ends after its current pass. Set it, then wake the
+/// thread (MIDIPlayer_WakeBackground); docs/threads.md has the quit handshake.
 extern std::atomic<bool> gEndRequested;
 /// Set by the background thread as its last act: the user-interface thread may
 /// shut down.

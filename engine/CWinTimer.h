@@ -29,6 +29,8 @@ class CWinTimer : public XTimer {
   void CallMeWhen(int64_t usDate) override;
   /// True while the alarm being delivered is still the latest arming.
   bool StillArmed() const override;
+  /// The thread that runs the alarms, so that a caller can tell it from others.
+  std::thread::id ThreadId() const { return mThread.get_id(); }
 
   /// Thread body entry: runs ThreadEntry on the CWinTimer param, returns 0.
   static int MyThreadProc(void* param);

@@ -1,12 +1,9 @@
 #pragma once
-// The engine's module-level state and its serialisation. One engine lock
-// covers every public operation, the alarm and each background pass; the
-// objects and the song pointer are touched only under it. The transport flags
-// are atomic besides, so that they may be read anywhere.
-//
-// Broadcasts made under the lock are queued and sent once it is released, on
-// the same thread, in the order they were made: listeners call back into the
-// engine, and some wait for the user-interface thread.
+// The engine's module-level state, touched only under the engine lock (the
+// transport flags are atomic besides, so that they may be read anywhere), and
+// the queue that sends the broadcasts made under the lock once it is
+// released. Which thread holds the lock when, and in which order it is taken
+// with the others: docs/threads.md.
 #include <atomic>
 #include <cstdint>
 #include <mutex>

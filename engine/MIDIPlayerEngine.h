@@ -1,8 +1,8 @@
 #pragma once
 // The playback engine: one instance per process, reached through these free
-// functions. Every operation is serialised against the timer's alarm and the
-// background pass by one engine lock; listeners are always called after that
-// lock is released, so they may call back into any function here.
+// functions, each serialised by the engine lock. Listeners are always called
+// after that lock is released, so they may call back into any function here.
+// The threads that call them: docs/threads.md.
 #include <cstdint>
 
 class XClock;

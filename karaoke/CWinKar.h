@@ -1,6 +1,8 @@
 #pragma once
 // The karaoke display on a Qt text control: lyrics centred, light green on
-// dark blue, sung syllables turned yellow.
+// dark blue, sung syllables turned yellow. Calls from the background thread
+// wait for the control's thread (docs/threads.md: nothing may hold a lock
+// across one).
 #include <functional>
 #include <vector>
 

@@ -41,7 +41,7 @@ LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" ctest --test-dir build-asan --o
 
 stage "ThreadSanitizer"
 tsan_suites="msgbox_tests engine_clock_tests engine_reader_tests engine_tests engine_playback_tests
-  engine_stress_tests karaoke_engine_tests"
+  engine_stress_tests engine_realtime_tests karaoke_engine_tests"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYR_SANITIZE=thread \
   -DVYR_WITH_QT=OFF -DVYR_BUILD_BENCH=OFF -DVYR_WITH_JACK_TESTS=OFF
 # shellcheck disable=SC2086

@@ -1,9 +1,9 @@
 #pragma once
 // A mutex with priority inheritance: a low-priority thread holding it runs at
-// the priority of the highest thread waiting for it. The real-time timer
-// thread shares locks with the idle-priority background thread; without
-// inheritance a background thread preempted inside the lock would hold the
-// alarm back for a whole time slice.
+// the priority of the highest thread waiting for it, so that the idle-priority
+// background thread, preempted inside a lock the real-time timer thread wants,
+// does not hold the alarm back for a whole time slice. Where it is used, and
+// in which order: docs/threads.md.
 #include <pthread.h>
 
 class PIMutex {

@@ -34,10 +34,11 @@ struct KaraokeDrain : LListener {
   std::vector<std::vector<uint8_t>> mMessages;
 };
 
-/// Initialises the engine on a CWinClock; cleans up on destruction.
+/// Initialises the engine on a real clock (a CWinClock unless given one, which
+/// the engine then owns); cleans up on destruction.
 struct RealEngine {
-  RealEngine() {
-    XClock* clock = new CWinClock;
+  explicit RealEngine(CWinClock* realClock = new CWinClock) {
+    XClock* clock = realClock;
     MIDIPlayer_Initialize(&clock);
   }
   ~RealEngine() { MIDIPlayer_CleanUp(); }

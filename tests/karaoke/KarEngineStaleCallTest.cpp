@@ -3,12 +3,10 @@
 // meanwhile changes the song, stops or resets, then serves the waiting call.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <semaphore>
 #include <string>
-#include <thread>
 
 #include <QCoreApplication>
 #include <QTextBlock>
@@ -19,6 +17,7 @@
 #include "karaoke/CWinKar.h"
 #include "tests/karaoke/KarEngineFixture.h"
 #include "tests/karaoke/QtTestApp.h"
+#include "tests/support/QtServedThread.h"
 
 namespace {
 
@@ -104,15 +103,10 @@ TEST_F(KarEngineStaleCallTest, CallsWaitingForTheWindowAreDroppedOnceTheSongMove
     // The fourth syllable opens the second paragraph: the background thread
     // will show it, then highlight "Next".
     Queue(song, 3);
-    std::atomic<bool> done{false};
-    std::thread background([&] {
-      kar->Flush();
-      done = true;
-    });
+    QtServedThread background([this] { kar->Flush(); });
     arrival->arrived.acquire();  // the paragraph is on its way to the window
     c.meanwhile();
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    background.join();
+    background.Join();
 
     EXPECT_EQ(control->toPlainText().toStdString(), c.shown.toStdString());
     EXPECT_EQ(Marks(*control).find('Y'), std::string::npos) << Marks(*control);
@@ -124,13 +118,7 @@ TEST_F(KarEngineStaleCallTest, CallsOfTheCurrentSongAreDrawn) {
   IndSong* song = Open(kOldSong);
   MIDIPlayer_StartPlay();
   Queue(song, 3);
-  std::atomic<bool> done{false};
-  std::thread background([&] {
-    kar->Flush();
-    done = true;
-  });
-  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  background.join();
+  QtServedThread([this] { kar->Flush(); }).Join();
   EXPECT_EQ(control->toPlainText(), QString("\nNext line\n"));
   EXPECT_EQ(Marks(*control), "|YYYYggggg|");
 }

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <QTextBlock>
@@ -25,6 +24,7 @@
 #include "song/KarFallbackSource.h"
 #include "tests/karaoke/KarTestSongs.h"
 #include "tests/karaoke/QtTestApp.h"
+#include "tests/support/QtServedThread.h"
 #include "tests/support/RecordingDevice.h"
 
 namespace {
@@ -46,27 +46,23 @@ std::string Marks(QTextEdit& edit) {
 // The program's background thread: engine passes until stopped.
 class BackgroundThread {
  public:
-  BackgroundThread()
-      : mThread([this] {
-          while (mRunning) {
-            MIDIPlayer_Task();
-            MIDIPlayer_WaitForWork(10);
-          }
-          mEnded = true;
-        }) {}
+  ~BackgroundThread() { Stop(); }
   /// Ends the thread, serving the window meanwhile as the main thread does:
   /// the thread may be waiting for a display call.
   void Stop() {
     mRunning = false;
-    MIDIPlayer_WakeBackground();  // it sleeps while nothing plays
-    while (!mEnded) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    mThread.join();
+    MIDIPlayer_WakeBackground();  // after the flag: it sleeps while nothing plays
+    mThread.Join();
   }
 
  private:
   std::atomic<bool> mRunning{true};
-  std::atomic<bool> mEnded{false};
-  std::thread mThread;
+  QtServedThread mThread{[this] {
+    while (mRunning) {
+      MIDIPlayer_Task();
+      MIDIPlayer_WaitForWork(10);
+    }
+  }};
 };
 
 // Whether the yellow characters of the paragraph on display are its first
