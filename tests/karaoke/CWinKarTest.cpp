@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include "karaoke/CWinKar.h"
+#include "tests/karaoke/HighlightMarks.h"
 #include "tests/karaoke/QtTestApp.h"
 
 using namespace std::string_literals;
@@ -27,22 +28,7 @@ class CWinKarTest : public ::testing::Test {
 
   void Set(const std::string& bytes) { kar->SetText(bytes.data(), int32_t(bytes.size())); }
 
-  // One mark per character shown: '|' a line break, 'Y' yellow, 'g' light
-  // green, '?' any other colour.
-  std::string Marks() const {
-    std::string out;
-    QTextDocument* doc = edit->document();
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-      if (b != doc->begin()) out += '|';
-      for (auto it = b.begin(); !it.atEnd(); ++it) {
-        const QTextFragment f = it.fragment();
-        const QColor c = f.charFormat().foreground().color();
-        const char m = c == CWinKar::kHiliteColor ? 'Y' : c == CWinKar::kTextColor ? 'g' : '?';
-        out += std::string(size_t(f.length()), m);
-      }
-    }
-    return out;
-  }
+  std::string Marks() const { return HighlightMarks(*edit); }
 
   std::string HandleBytes() {
     Handle h = kar->GetTextHandle();

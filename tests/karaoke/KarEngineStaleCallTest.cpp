@@ -9,13 +9,12 @@
 #include <string>
 
 #include <QCoreApplication>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QThread>
 
 #include "karaoke/CWinKar.h"
 #include "tests/karaoke/KarEngineFixture.h"
+#include "tests/karaoke/HighlightMarks.h"
 #include "tests/karaoke/QtTestApp.h"
 #include "tests/support/QtServedThread.h"
 
@@ -42,20 +41,6 @@ class ArrivalDisplay : public KarDisplay {
   }
   CWinKar& mReal;
 };
-
-// One mark per character: 'Y' yellow, 'g' anything else, '|' between lines.
-std::string Marks(QTextEdit& edit) {
-  std::string out;
-  QTextDocument* doc = edit.document();
-  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-    if (b != doc->begin()) out += '|';
-    for (auto it = b.begin(); !it.atEnd(); ++it) {
-      const QColor c = it.fragment().charFormat().foreground().color();
-      out += std::string(size_t(it.fragment().length()), c == CWinKar::kHiliteColor ? 'Y' : 'g');
-    }
-  }
-  return out;
-}
 
 class KarEngineStaleCallTest : public KarEngineFixture {
  protected:
@@ -109,7 +94,7 @@ TEST_F(KarEngineStaleCallTest, CallsWaitingForTheWindowAreDroppedOnceTheSongMove
     background.Join();
 
     EXPECT_EQ(control->toPlainText().toStdString(), c.shown.toStdString());
-    EXPECT_EQ(Marks(*control).find('Y'), std::string::npos) << Marks(*control);
+    EXPECT_EQ(HighlightMarks(*control).find('Y'), std::string::npos) << HighlightMarks(*control);
     MIDIPlayer_SetSong(nullptr);
   }
 }
@@ -120,5 +105,5 @@ TEST_F(KarEngineStaleCallTest, CallsOfTheCurrentSongAreDrawn) {
   Queue(song, 3);
   QtServedThread([this] { kar->Flush(); }).Join();
   EXPECT_EQ(control->toPlainText(), QString("\nNext line\n"));
-  EXPECT_EQ(Marks(*control), "|YYYYggggg|");
+  EXPECT_EQ(HighlightMarks(*control), "|YYYYggggg|");
 }

@@ -23,25 +23,12 @@
 #include "karaoke/KarParagraph.h"
 #include "song/KarFallbackSource.h"
 #include "tests/karaoke/KarTestSongs.h"
+#include "tests/karaoke/HighlightMarks.h"
 #include "tests/karaoke/QtTestApp.h"
 #include "tests/support/QtServedThread.h"
 #include "tests/support/RecordingDevice.h"
 
 namespace {
-
-// 'Y' for a yellow character, 'g' for light green, '|' between lines.
-std::string Marks(QTextEdit& edit) {
-  std::string out;
-  QTextDocument* doc = edit.document();
-  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-    if (b != doc->begin()) out += '|';
-    for (auto it = b.begin(); !it.atEnd(); ++it) {
-      const QColor c = it.fragment().charFormat().foreground().color();
-      out += std::string(size_t(it.fragment().length()), c == CWinKar::kHiliteColor ? 'Y' : 'g');
-    }
-  }
-  return out;
-}
 
 // The program's background thread: engine passes until stopped.
 class BackgroundThread {
@@ -118,7 +105,7 @@ TEST_F(KaraokeWindowPlayback, SyllablesTurnYellowAsTheSongPlays) {
   KarTitles titles;
   ASSERT_EQ(kar->Preload(loaded.song.get(), titles), 1);
   EXPECT_EQ(edit.toPlainText(), QString("\nHello world"));
-  EXPECT_EQ(Marks(edit), "|ggggggggggg");
+  EXPECT_EQ(HighlightMarks(edit), "|ggggggggggg");
   ASSERT_EQ(MIDIPlayer_SetSong(loaded.song.get()), 0);
 
   BackgroundThread background;
@@ -129,7 +116,7 @@ TEST_F(KaraokeWindowPlayback, SyllablesTurnYellowAsTheSongPlays) {
   background.Stop();
 
   // A format-0 song keeps its highlight after the stop; the blank is never sung.
-  EXPECT_EQ(Marks(edit), "|YYYYYgYYYYY");
+  EXPECT_EQ(HighlightMarks(edit), "|YYYYYgYYYYY");
 }
 
 // A real song whose words are Lyric events, one syllable each, a line feed
@@ -181,7 +168,7 @@ TEST_F(KaraokeWindowPlayback, RealLyricEventSongIsSungParagraphByParagraph) {
       sungOnThisScreen = false;
     }
     inOrder &= SungInOrder(edit);
-    sungOnThisScreen |= Marks(edit).find('Y') != std::string::npos;
+    sungOnThisScreen |= HighlightMarks(edit).find('Y') != std::string::npos;
   }
   MIDIPlayer_StopPlay();
   background.Stop();
