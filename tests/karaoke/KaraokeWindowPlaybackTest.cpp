@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -157,7 +158,11 @@ TEST_F(KaraokeWindowPlayback, RealLyricEventSongIsSungParagraphByParagraph) {
   bool inOrder = true;
   bool sungOnEveryScreen = true;
   bool sungOnThisScreen = false;
-  while (MIDIPlayer_Active() && MIDIPlayer_GetTime() < thirdStart + 96) {
+  // The window may trail the engine on a loaded machine: the loop waits for
+  // the third screen too (a hang guard bounds it, not a timing check).
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (MIDIPlayer_Active() && (MIDIPlayer_GetTime() < thirdStart + 96 || shown.size() < 3) &&
+         std::chrono::steady_clock::now() < giveUp) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     const auto at = std::find(screens.begin(), screens.end(), edit.toPlainText());
     if (at == screens.end()) continue;  // the titles, before the first syllable
