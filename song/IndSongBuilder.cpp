@@ -45,6 +45,9 @@ int16_t IndTrackBuilder::Build(ZeroTrackInfo* outGeneralInfo) {
   const int32_t size = fSourceTrack->mHandleSize;
 
   BroadcastProgress(0, size);
+  // The array is made its final size at once: growing it step by step copied the
+  // records again at every step.
+  if (!fDestTrack->SetCapacity(fSourceTrack->CountEvents())) return 0;
   uint32_t delta;
   while (fSourceTrack->GetEvent(&offset, &delta, &status, &runningStatus, data, &dataLen,
                                 &channelStatus) == 0) {

@@ -43,31 +43,13 @@ void IndTrack::FreeEvents() {
   for (int32_t i = 0; i < mNEvents; ++i) GetEvent(i)->Free();
 }
 
-int16_t IndTrack::AddEvent(const MEvent& e) {
-  VyrAssert(e.mDate >= GetLastDate());
+int16_t IndTrack::GrowAndAdd(const MEvent& e) {
   if (!SetNumEvents(mNEvents + 1)) return 0;
-  *GetEvent(mNEvents - 1) = e;
+  Records()[mNEvents - 1] = e;
   return 1;
 }
 
-int16_t IndTrack::AddEventOrFree(MEvent& e) {
-  int16_t added = 0;
-  try {
-    added = AddEvent(e);
-  } catch (...) {
-    e.Free();
-    throw;
-  }
-  if (!added) e.Free();
-  return added;
-}
-
-MEvent* IndTrack::GetEvent(int32_t index) const {
-  if (index < 0 || index >= mNEvents) throw VyrError(kErrNilPointer);
-  return reinterpret_cast<MEvent*>(*mEventH) + index;
-}
-
-int32_t IndTrack::GetLastDate() const { return mNEvents == 0 ? 0 : GetEvent(mNEvents - 1)->mDate; }
+void IndTrack::RaiseBadIndex() { throw VyrError(kErrNilPointer); }
 
 int32_t IndTrack::FindDateIndex(int32_t inDate, int16_t sup) const {
   if (mNEvents == 0) return sup ? -1 : 0;
@@ -137,4 +119,8 @@ int16_t IndTrack::SetCapacity(int32_t c) {
   return 0;
 }
 
-void IndTrack::AdjustCapacity() { SetCapacity(mNEvents); }
+void IndTrack::AdjustCapacity() {
+  // A builder that counted its events ahead has nothing to shrink: no copy.
+  if (mEventH && mCapacity == mNEvents && !mMemFull) return;
+  SetCapacity(mNEvents);
+}

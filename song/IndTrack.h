@@ -8,6 +8,7 @@
 #include "midi/MEvent.h"
 #include "platform/Handles.h"
 #include "platform/LStr255.h"
+#include "platform/VyrError.h"
 
 class IndSong;
 
@@ -44,15 +45,35 @@ class IndTrack {
   /// Appends a copy of e; the track then owns e's data block. Raises 'asrt' when e is
   /// dated before the last event (an empty track's last date counts as 0). Returns 0,
   /// storing nothing (the caller still owns the block), when the array cannot grow.
-  int16_t AddEvent(const MEvent& e);
+  /// With room in the array (capacity reserved ahead by SetCapacity) the record is
+  /// stored without resizing: the array never shrinks here.
+  int16_t AddEvent(const MEvent& e) {
+    VyrAssert(e.mDate >= GetLastDate());
+    if (mNEvents >= mCapacity) return GrowAndAdd(e);
+    Records()[mNEvents++] = e;
+    return 1;
+  }
   /// AddEvent for a fresh record whose block the track is to take: when it is
   /// refused, or AddEvent raises, e's block is released (e.mDataLen 0).
-  int16_t AddEventOrFree(MEvent& e);
+  int16_t AddEventOrFree(MEvent& e) {
+    int16_t added = 0;
+    try {
+      added = AddEvent(e);
+    } catch (...) {
+      e.Free();
+      throw;
+    }
+    if (!added) e.Free();
+    return added;
+  }
   /// The record at index (from 0); raises 'nilP' outside 0 .. mNEvents - 1. Valid
   /// until the array is next resized.
-  MEvent* GetEvent(int32_t index) const;
+  MEvent* GetEvent(int32_t index) const {
+    if (index < 0 || index >= mNEvents) RaiseBadIndex();
+    return Records() + index;
+  }
   /// The last event's date; 0 without events.
-  int32_t GetLastDate() const;
+  int32_t GetLastDate() const { return mNEvents == 0 ? 0 : Records()[mNEvents - 1].mDate; }
   /// sup true: index of the first event dated at or after inDate; sup false: of the
   /// last one dated before it (-1 when none). mNEvents when inDate is after the last
   /// event; -1 for a negative inDate; -1 (sup) or 0 (not sup) without events.
@@ -82,7 +103,8 @@ class IndTrack {
   /// becomes what the unchanged array holds; returns 0. Raises 'nilP' when no
   /// handle can be created, 'asrt' for c < 0.
   int16_t SetCapacity(int32_t c);
-  /// Shrinks the array to the events held plus the 10 spare records.
+  /// Shrinks the array to the events held plus the 10 spare records; an array of
+  /// that size already is left as it is.
   void AdjustCapacity();
 
   int16_t mIsInvisible;  // 1 for the karaoke track
@@ -102,4 +124,10 @@ class IndTrack {
 
  protected:
   void FreeEvents();
+
+ private:
+  MEvent* Records() const { return reinterpret_cast<MEvent*>(*mEventH); }
+  /// AddEvent when the array is full: SetNumEvents(mNEvents + 1), then the copy.
+  int16_t GrowAndAdd(const MEvent& e);
+  [[noreturn]] static void RaiseBadIndex();
 };

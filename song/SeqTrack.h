@@ -31,4 +31,8 @@ class SeqTrack : public XChunk {
   int16_t GetEvent(int32_t* offset, uint32_t* deltaTime, unsigned char* status,
                    int16_t* runningStatus, void* dataPtr, int32_t* dataLen,
                    unsigned char* channelStatus = nullptr) const;
+
+  /// The number of events GetEvent decodes from the start (with a channel status
+  /// carried) before it returns non-zero.
+  int32_t CountEvents() const;
 };
