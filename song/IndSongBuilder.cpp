@@ -61,7 +61,7 @@ int16_t IndTrackBuilder::Build(ZeroTrackInfo* outGeneralInfo) {
     e.SetStatus(status);  // 'asrt' for a first event in running status
     if (!e.SetPrm(static_cast<int16_t>(dataLen), data, fDestTrack)) return 0;  // memory is short
 
-    fDestTrack->AddEventOrFree(e);  // 'asrt' once the date passes 2^31 - 1
+    fDestTrack->AddReservedOrFree(e);  // 'asrt' once the date passes 2^31 - 1
 
     if (++counter == kProgressEvery) {
       if (BroadcastProgress(offset, size)) return 0;

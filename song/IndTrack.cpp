@@ -43,10 +43,23 @@ void IndTrack::FreeEvents() {
   for (int32_t i = 0; i < mNEvents; ++i) GetEvent(i)->Free();
 }
 
-int16_t IndTrack::GrowAndAdd(const MEvent& e) {
+int16_t IndTrack::AddEvent(const MEvent& e) {
+  VyrAssert(e.mDate >= GetLastDate());
   if (!SetNumEvents(mNEvents + 1)) return 0;
   Records()[mNEvents - 1] = e;
   return 1;
+}
+
+int16_t IndTrack::AddEventOrFree(MEvent& e) {
+  int16_t added = 0;
+  try {
+    added = AddEvent(e);
+  } catch (...) {
+    e.Free();
+    throw;
+  }
+  if (!added) e.Free();
+  return added;
 }
 
 void IndTrack::RaiseBadIndex() { throw VyrError(kErrNilPointer); }

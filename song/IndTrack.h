@@ -45,26 +45,19 @@ class IndTrack {
   /// Appends a copy of e; the track then owns e's data block. Raises 'asrt' when e is
   /// dated before the last event (an empty track's last date counts as 0). Returns 0,
   /// storing nothing (the caller still owns the block), when the array cannot grow.
-  /// With room in the array (capacity reserved ahead by SetCapacity) the record is
-  /// stored without resizing: the array never shrinks here.
-  int16_t AddEvent(const MEvent& e) {
-    VyrAssert(e.mDate >= GetLastDate());
-    if (mNEvents >= mCapacity) return GrowAndAdd(e);
-    Records()[mNEvents++] = e;
-    return 1;
-  }
+  int16_t AddEvent(const MEvent& e);
   /// AddEvent for a fresh record whose block the track is to take: when it is
   /// refused, or AddEvent raises, e's block is released (e.mDataLen 0).
-  int16_t AddEventOrFree(MEvent& e) {
-    int16_t added = 0;
-    try {
-      added = AddEvent(e);
-    } catch (...) {
-      e.Free();
-      throw;
-    }
-    if (!added) e.Free();
-    return added;
+  int16_t AddEventOrFree(MEvent& e);
+  /// AddEventOrFree for a builder that reserved room ahead (SetCapacity with the
+  /// number of events to come): the array is filled up to its capacity before
+  /// AddEvent's growth applies, so a track built to its counted size is never
+  /// resized. Inline: it runs for every event of a file.
+  int16_t AddReservedOrFree(MEvent& e) {
+    // Anything else (no room left, an event out of order) takes AddEvent's path.
+    if (mNEvents >= mCapacity || e.mDate < GetLastDate()) return AddEventOrFree(e);
+    Records()[mNEvents++] = e;
+    return 1;
   }
   /// The record at index (from 0); raises 'nilP' outside 0 .. mNEvents - 1. Valid
   /// until the array is next resized.
@@ -127,7 +120,5 @@ class IndTrack {
 
  private:
   MEvent* Records() const { return reinterpret_cast<MEvent*>(*mEventH); }
-  /// AddEvent when the array is full: SetNumEvents(mNEvents + 1), then the copy.
-  int16_t GrowAndAdd(const MEvent& e);
   [[noreturn]] static void RaiseBadIndex();
 };

@@ -145,6 +145,35 @@ TEST(IndTrack, AddEventOrFreeKeepsOrReleasesTheBlock) {
   EXPECT_EQ(track.mNEvents, 1);
 }
 
+TEST(IndTrack, ReservedRoomIsFilledWithoutResizing) {
+  IndTrack track(nullptr);
+  ASSERT_TRUE(track.SetCapacity(3));
+  const Ptr block = *track.mEventH;
+  const unsigned char text[12] = "lyric text!";
+  for (int32_t date : {0, 5, 5}) {
+    MEvent e = EventAt(date, 0xFF);
+    ASSERT_TRUE(e.SetPrm(sizeof text, text, &track));
+    ASSERT_TRUE(track.AddReservedOrFree(e));
+  }
+  EXPECT_EQ(track.mNEvents, 3);
+  EXPECT_EQ(track.mCapacity, 3) << "AddEvent would have grown it as the count reached it";
+  EXPECT_EQ(*track.mEventH, block);
+  track.AdjustCapacity();  // already the size it would shrink to
+  EXPECT_EQ(*track.mEventH, block);
+  EXPECT_EQ(GetHandleSize(track.mEventH), int32_t{13 * sizeof(MEvent)});
+  EXPECT_EQ(std::memcmp(track.GetEvent(2)->DataPtr(), text, sizeof text), 0);
+
+  // Past the reserved room, and out of order, AddEventOrFree's rules apply.
+  MEvent late = EventAt(6);
+  ASSERT_TRUE(track.AddReservedOrFree(late));
+  EXPECT_EQ(track.mCapacity, 3 + 4096);
+  MEvent early = EventAt(1, 0xFF);
+  ASSERT_TRUE(early.SetPrm(sizeof text, text, &track));
+  EXPECT_EQ(RaisedCode([&] { track.AddReservedOrFree(early); }), kErrAssert);
+  EXPECT_EQ(early.mDataLen, 0) << "its block was released";
+  EXPECT_EQ(track.mNEvents, 4);
+}
+
 TEST(IndTrack, AddEventOrder) {
   IndTrack track(nullptr);
   EXPECT_EQ(RaisedCode([&] { track.AddEvent(EventAt(-1)); }), kErrAssert);  // empty: last date 0
