@@ -28,10 +28,11 @@ struct ChunkReader {
   int32_t offset;  // the read position; may be anything a caller passed
 
   /// Copies len bytes and advances; kSmfErrChunkEnd, copying nothing, when they
-  /// are not all inside the data (also for a negative offset or len).
+  /// are not all inside the data (also for a negative offset or len). A nil dest
+  /// takes no copy.
   int16_t Get(void* dest, int32_t len) {
     if (offset < 0 || len < 0 || int64_t{offset} + len > size) return kSmfErrChunkEnd;
-    if (len > 0) std::memcpy(dest, data + offset, static_cast<std::size_t>(len));
+    if (dest && len > 0) std::memcpy(dest, data + offset, static_cast<std::size_t>(len));
     offset += len;
     return 0;
   }
