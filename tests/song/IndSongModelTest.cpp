@@ -135,13 +135,13 @@ TEST(IndTrack, AddEventOrFreeKeepsOrReleasesTheBlock) {
   MEvent kept = EventAt(10, 0xFF);
   ASSERT_TRUE(kept.SetPrm(sizeof text, text, &track));
   ASSERT_TRUE(track.AddEventOrFree(kept));
-  EXPECT_EQ(track.GetEvent(0)->mDataLen, int32_t(sizeof text)) << "the track owns the block now";
+  EXPECT_EQ(int32_t{track.GetEvent(0)->mDataLen}, int32_t(sizeof text)) << "the track owns the block now";
   EXPECT_EQ(std::memcmp(track.GetEvent(0)->DataPtr(), text, sizeof text), 0);
 
   MEvent refused = EventAt(9, 0xFF);  // before the last date: AddEvent raises
   ASSERT_TRUE(refused.SetPrm(sizeof text, text, &track));
   EXPECT_EQ(RaisedCode([&] { track.AddEventOrFree(refused); }), kErrAssert);
-  EXPECT_EQ(refused.mDataLen, 0) << "its block was released";
+  EXPECT_EQ(int32_t{refused.mDataLen}, 0) << "its block was released";
   EXPECT_EQ(track.mNEvents, 1);
 }
 
@@ -170,7 +170,7 @@ TEST(IndTrack, ReservedRoomIsFilledWithoutResizing) {
   MEvent early = EventAt(1, 0xFF);
   ASSERT_TRUE(early.SetPrm(sizeof text, text, &track));
   EXPECT_EQ(RaisedCode([&] { track.AddReservedOrFree(early); }), kErrAssert);
-  EXPECT_EQ(early.mDataLen, 0) << "its block was released";
+  EXPECT_EQ(int32_t{early.mDataLen}, 0) << "its block was released";
   EXPECT_EQ(track.mNEvents, 4);
 }
 
