@@ -1,19 +1,8 @@
 #include "MEvent.h"
 
 #include "platform/Handles.h"
-#include "platform/VyrError.h"
 
-void MEvent::SetStatus(unsigned char status) {
-  VyrAssert(status & 0x80);
-  mStatus = status;
-}
-
-bool MEvent::SetPrm(int16_t l, const void* p, IndTrack*) {
-  if (l <= kInlineBytes) {
-    mDataLen = l;
-    if (l > 0) std::memcpy(mData, p, static_cast<std::size_t>(l));
-    return true;
-  }
+bool MEvent::SetBlockPrm(int16_t l, const void* p) {
   if (!Alloc(l)) return false;
   std::memcpy(BlockAddress(), p, static_cast<std::size_t>(l));
   return true;

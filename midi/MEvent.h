@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/VyrError.h"
+
 class IndTrack;
 
 #pragma pack(push, 1)
@@ -18,11 +20,19 @@ struct MEvent {
   int32_t mOther;     // index of the paired note event in the track, or -1
 
   /// Raises 'asrt' for a byte below 0x80, leaving the record unchanged.
-  void SetStatus(unsigned char status);
+  void SetStatus(unsigned char status) {
+    VyrAssert(status & 0x80);
+    mStatus = status;
+  }
   /// Stores l bytes from p, inline when l <= 6, else in a new block. Call it once
   /// on a fresh record. Returns false, storing nothing (mDataLen 0), when the
-  /// block cannot be had.
-  bool SetPrm(int16_t l, const void* p, IndTrack* track);
+  /// block cannot be had. Inline: the builder calls it for every event.
+  bool SetPrm(int16_t l, const void* p, IndTrack*) {
+    if (l > kInlineBytes) return SetBlockPrm(l, p);
+    mDataLen = l;
+    if (l > 0) std::memcpy(mData, p, static_cast<std::size_t>(l));
+    return true;
+  }
   /// mDataLen = s and a new block of s bytes; false and mDataLen 0 when memory is short.
   bool Alloc(int32_t s);
   /// Releases an owned block (mDataLen becomes 0); inline data are left alone.
@@ -37,6 +47,8 @@ struct MEvent {
   }
 
  private:
+  /// SetPrm for data longer than kInlineBytes.
+  bool SetBlockPrm(int16_t l, const void* p);
   unsigned char* BlockAddress() const {
     unsigned char* p;
     std::memcpy(&p, mData, sizeof p);  // the area is unaligned

@@ -35,7 +35,6 @@ int16_t IndTrackBuilder::Build(ZeroTrackInfo* outGeneralInfo) {
   mCurDate = 0;
   fDestTrack->Clear();
 
-  int32_t offset = 0;
   unsigned char status = 0;
   unsigned char channelStatus = 0;
   int16_t runningStatus = 0;
@@ -45,9 +44,12 @@ int16_t IndTrackBuilder::Build(ZeroTrackInfo* outGeneralInfo) {
   const int32_t size = fSourceTrack->mHandleSize;
 
   BroadcastProgress(0, size);
+  // The array is made its final size at once: growing it step by step copied the
+  // records again at every step.
+  if (!fDestTrack->SetCapacity(fSourceTrack->CountEvents())) return 0;
   uint32_t delta;
-  while (fSourceTrack->GetEvent(&offset, &delta, &status, &runningStatus, data, &dataLen,
-                                &channelStatus) == 0) {
+  ChunkReader reader = fSourceTrack->Reader(0);  // reader.offset: the offset reached
+  while (DecodeEvent(reader, &delta, &status, &runningStatus, data, &dataLen, &channelStatus) == 0) {
     if (fDestTrack->mMemFull) return 0;
     mCurDate += delta;
 
@@ -58,17 +60,17 @@ int16_t IndTrackBuilder::Build(ZeroTrackInfo* outGeneralInfo) {
     e.SetStatus(status);  // 'asrt' for a first event in running status
     if (!e.SetPrm(static_cast<int16_t>(dataLen), data, fDestTrack)) return 0;  // memory is short
 
-    fDestTrack->AddEventOrFree(e);  // 'asrt' once the date passes 2^31 - 1
+    fDestTrack->AddReservedOrFree(e);  // 'asrt' once the date passes 2^31 - 1
 
     if (++counter == kProgressEvery) {
-      if (BroadcastProgress(offset, size)) return 0;
+      if (BroadcastProgress(reader.offset, size)) return 0;
       counter = 0;
     }
   }
   // Any other result than 0 ends the track: the end of its data or a decoding error.
 
   fDestTrack->AdjustCapacity();
-  BroadcastProgress(offset, size);
+  BroadcastProgress(reader.offset, size);
   Update(outGeneralInfo);
   return 1;
 }

@@ -46,7 +46,7 @@ void IndTrack::FreeEvents() {
 int16_t IndTrack::AddEvent(const MEvent& e) {
   VyrAssert(e.mDate >= GetLastDate());
   if (!SetNumEvents(mNEvents + 1)) return 0;
-  *GetEvent(mNEvents - 1) = e;
+  Records()[mNEvents - 1] = e;
   return 1;
 }
 
@@ -62,12 +62,7 @@ int16_t IndTrack::AddEventOrFree(MEvent& e) {
   return added;
 }
 
-MEvent* IndTrack::GetEvent(int32_t index) const {
-  if (index < 0 || index >= mNEvents) throw VyrError(kErrNilPointer);
-  return reinterpret_cast<MEvent*>(*mEventH) + index;
-}
-
-int32_t IndTrack::GetLastDate() const { return mNEvents == 0 ? 0 : GetEvent(mNEvents - 1)->mDate; }
+void IndTrack::RaiseBadIndex() { throw VyrError(kErrNilPointer); }
 
 int32_t IndTrack::FindDateIndex(int32_t inDate, int16_t sup) const {
   if (mNEvents == 0) return sup ? -1 : 0;
@@ -137,4 +132,8 @@ int16_t IndTrack::SetCapacity(int32_t c) {
   return 0;
 }
 
-void IndTrack::AdjustCapacity() { SetCapacity(mNEvents); }
+void IndTrack::AdjustCapacity() {
+  // A builder that counted its events ahead has nothing to shrink: no copy.
+  if (mEventH && mCapacity == mNEvents && !mMemFull) return;
+  SetCapacity(mNEvents);
+}

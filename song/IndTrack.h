@@ -8,6 +8,7 @@
 #include "midi/MEvent.h"
 #include "platform/Handles.h"
 #include "platform/LStr255.h"
+#include "platform/VyrError.h"
 
 class IndSong;
 
@@ -48,11 +49,24 @@ class IndTrack {
   /// AddEvent for a fresh record whose block the track is to take: when it is
   /// refused, or AddEvent raises, e's block is released (e.mDataLen 0).
   int16_t AddEventOrFree(MEvent& e);
+  /// AddEventOrFree for a builder that reserved room ahead (SetCapacity with the
+  /// number of events to come): the array is filled up to its capacity before
+  /// AddEvent's growth applies, so a track built to its counted size is never
+  /// resized. Inline: it runs for every event of a file.
+  int16_t AddReservedOrFree(MEvent& e) {
+    // Anything else (no room left, an event out of order) takes AddEvent's path.
+    if (mNEvents >= mCapacity || e.mDate < GetLastDate()) return AddEventOrFree(e);
+    Records()[mNEvents++] = e;
+    return 1;
+  }
   /// The record at index (from 0); raises 'nilP' outside 0 .. mNEvents - 1. Valid
   /// until the array is next resized.
-  MEvent* GetEvent(int32_t index) const;
+  MEvent* GetEvent(int32_t index) const {
+    if (index < 0 || index >= mNEvents) RaiseBadIndex();
+    return Records() + index;
+  }
   /// The last event's date; 0 without events.
-  int32_t GetLastDate() const;
+  int32_t GetLastDate() const { return mNEvents == 0 ? 0 : Records()[mNEvents - 1].mDate; }
   /// sup true: index of the first event dated at or after inDate; sup false: of the
   /// last one dated before it (-1 when none). mNEvents when inDate is after the last
   /// event; -1 for a negative inDate; -1 (sup) or 0 (not sup) without events.
@@ -82,7 +96,8 @@ class IndTrack {
   /// becomes what the unchanged array holds; returns 0. Raises 'nilP' when no
   /// handle can be created, 'asrt' for c < 0.
   int16_t SetCapacity(int32_t c);
-  /// Shrinks the array to the events held plus the 10 spare records.
+  /// Shrinks the array to the events held plus the 10 spare records; an array of
+  /// that size already is left as it is.
   void AdjustCapacity();
 
   int16_t mIsInvisible;  // 1 for the karaoke track
@@ -102,4 +117,8 @@ class IndTrack {
 
  protected:
   void FreeEvents();
+
+ private:
+  MEvent* Records() const { return reinterpret_cast<MEvent*>(*mEventH); }
+  [[noreturn]] static void RaiseBadIndex();
 };

@@ -27,20 +27,30 @@ bool IsWordEvent(const MEvent& e, KarSource kind, const unsigned char** text, in
   return kind == KarSource::kTextEvents && type == kTextType && !IsInfoLine(*text, *n);
 }
 
-// The events of a source of this kind in the track. Text events count only on a
-// track where some begin with a karaoke mark: without one they are remarks
-// (credits, notes on the recording, test instructions), not words to sing.
-int32_t CountWordEvents(const IndTrack& track, KarSource kind) {
-  int32_t count = 0;
-  bool marked = kind != KarSource::kTextEvents;
-  const unsigned char* text;
-  int16_t n;
+// The events of each source kind in the track, in one pass over it. Text events
+// count only on a track where some begin with a karaoke mark: without one they
+// are remarks (credits, notes on the recording, test instructions), not words to
+// sing.
+struct WordCounts {
+  int32_t lyric = 0;
+  int32_t text = 0;
+};
+
+WordCounts CountWordEvents(const IndTrack& track) {
+  WordCounts counts;
+  bool marked = false;
   for (int32_t i = 0; i < track.mNEvents; ++i) {
-    if (!IsWordEvent(*track.GetEvent(i), kind, &text, &n)) continue;
-    ++count;
-    if (n >= 1 && (text[0] == kParagraphMark || text[0] == kLineMark)) marked = true;
+    const unsigned char* text;
+    int16_t n;
+    if (IsWordEvent(*track.GetEvent(i), KarSource::kLyricEvents, &text, &n)) {
+      ++counts.lyric;
+    } else if (IsWordEvent(*track.GetEvent(i), KarSource::kTextEvents, &text, &n)) {
+      ++counts.text;
+      if (n >= 1 && (text[0] == kParagraphMark || text[0] == kLineMark)) marked = true;
+    }
   }
-  return marked ? count : 0;
+  if (!marked) counts.text = 0;
+  return counts;
 }
 
 // Ticks of a beat: a quarter note, or half a second for a time-code division.
@@ -164,21 +174,23 @@ const char* KarSourceName(KarSource source) {
 }
 
 KarFallback FindFallbackSource(const IndSong& song) {
-  for (const KarSource kind : {KarSource::kLyricEvents, KarSource::kTextEvents}) {
-    KarFallback best;
-    int32_t bestCount = kMinFallbackEvents - 1;
-    for (int16_t i = 0; i < song.GetNumTracks(); ++i) {
-      IndTrack* track = song.GetTrack(i);
-      if (track == song.mKarVirtualTrack) continue;
-      const int32_t count = CountWordEvents(*track, kind);
-      if (count > bestCount) {
-        bestCount = count;
-        best = {track, kind};
-      }
+  // Lyric events win over text events; among tracks, the most events, the first on a tie.
+  KarFallback lyric, text;
+  WordCounts best{kMinFallbackEvents - 1, kMinFallbackEvents - 1};
+  for (int16_t i = 0; i < song.GetNumTracks(); ++i) {
+    IndTrack* track = song.GetTrack(i);
+    if (track == song.mKarVirtualTrack) continue;
+    const WordCounts counts = CountWordEvents(*track);
+    if (counts.lyric > best.lyric) {
+      best.lyric = counts.lyric;
+      lyric = {track, KarSource::kLyricEvents};
     }
-    if (best.track) return best;
+    if (counts.text > best.text) {
+      best.text = counts.text;
+      text = {track, KarSource::kTextEvents};
+    }
   }
-  return {};
+  return lyric.track ? lyric : text;
 }
 
 std::vector<KarSyllable> FallbackSyllables(const IndSong& song) {

@@ -5,22 +5,6 @@
 #include "midi/MidiVocabulary.h"
 #include "platform/VyrError.h"
 
-bool GetKarTextEvent(const MEvent& e, unsigned char* type, const unsigned char** text,
-                     int16_t* len) {
-  if (e.mStatus != 0xFF || e.mDataLen < 2) return false;
-  const unsigned char* data = e.DataPtr();
-  if (!IsTextMetaType(data[0])) return false;
-  // A text event whose length field takes more than one byte is skipped, here and in the lyrics loader, so that text positions stay aligned.
-  if (data[1] & 0x80) return false;
-  // An event whose declared length exceeds its stored bytes (only a garbled file
-  // makes one) is skipped too: its text is not all there.
-  if (2 + data[1] > e.mDataLen) return false;
-  *type = data[0];
-  *text = data + 2;
-  *len = data[1];
-  return true;
-}
-
 KarTrackBuilder::KarTrackBuilder()
     : mFormat0Flag(0),
       mDestTrack(nullptr),

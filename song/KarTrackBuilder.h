@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "midi/MEvent.h"
+#include "midi/MidiVocabulary.h"
 #include "song/KaraokeRecord.h"
 #include "song/IndTrack.h"
 #include "song/KarFallbackSource.h"
@@ -17,9 +18,23 @@
 /// whose length field has its high bit set (a multi-byte or non-minimal length),
 /// and events whose declared
 /// length exceeds the bytes stored. Fills *type, *text (inside the event's data)
-/// and *len and returns true; false for any other event.
-bool GetKarTextEvent(const MEvent& e, unsigned char* type, const unsigned char** text,
-                     int16_t* len);
+/// and *len and returns true; false for any other event. Inline: the fallback
+/// search asks it of every event of every track.
+inline bool GetKarTextEvent(const MEvent& e, unsigned char* type, const unsigned char** text,
+                            int16_t* len) {
+  if (e.mStatus != 0xFF || e.mDataLen < 2) return false;
+  const unsigned char* data = e.DataPtr();
+  if (!IsTextMetaType(data[0])) return false;
+  // A text event whose length field takes more than one byte is skipped, here and in the lyrics loader, so that text positions stay aligned.
+  if (data[1] & 0x80) return false;
+  // An event whose declared length exceeds its stored bytes (only a garbled file
+  // makes one) is skipped too: its text is not all there.
+  if (2 + data[1] > e.mDataLen) return false;
+  *type = data[0];
+  *text = data + 2;
+  *len = data[1];
+  return true;
+}
 
 class KarTrackBuilder {
  public:

@@ -1,6 +1,5 @@
 #include "XChunk.h"
 
-
 #include "platform/ByteOrder.h"
 #include "platform/VyrError.h"
 
@@ -36,34 +35,12 @@ int16_t XChunk::TryAllocMem(int32_t size) {
 
 void XChunk::SetLen(int32_t len) { VyrAssert(TryAllocMem(len) == kNoErr); }
 
-int16_t XChunk::Get(int32_t* offset, void* dest, int32_t len) const {
-  if (*offset < 0 || len < 0 || int64_t{*offset} + len > mHandleSize) return kSmfErrChunkEnd;
-  BlockMoveData(Data() + *offset, dest, len);
-  *offset += len;
-  return 0;
-}
-
-int16_t XChunk::Get(int32_t* offset, unsigned char* c) const {
-  if (*offset < 0 || *offset >= mHandleSize) return kSmfErrChunkEnd;
-  *c = Data()[*offset];
-  ++*offset;
-  return 0;
-}
-
 int16_t XChunk::Jump(int32_t* offset, int32_t count) const {
   VyrAssert(count >= 0);
-  return Skip(offset, count);
-}
-
-int16_t XChunk::Skip(int32_t* offset, int64_t count) const {
-  // Same outcome as reading byte by byte, without looping over a hostile count.
-  if (*offset < 0 || *offset > mHandleSize) return kSmfErrChunkEnd;
-  if (count > int64_t{mHandleSize} - *offset) {
-    *offset = mHandleSize;
-    return kSmfErrChunkEnd;
-  }
-  *offset += static_cast<int32_t>(count);
-  return 0;
+  ChunkReader r = Reader(*offset);
+  const int16_t err = r.Skip(count);
+  *offset = r.offset;
+  return err;
 }
 
 int16_t XChunk::ReadFromStream(LStream* stream) {

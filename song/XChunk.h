@@ -2,6 +2,7 @@
 // A chunk of a Standard MIDI File: its eight-byte header, and its data bytes in
 // a handle with reads bounded by the data size.
 #include <cstdint>
+#include <cstring>
 
 #include "platform/Handles.h"
 #include "platform/LStream.h"
@@ -19,6 +20,41 @@ struct ChunkHeader {
 /// from big-endian. A short read leaves zero bytes and is not reported.
 ChunkHeader ChunkHeader_ReadFrom(LStream* aStream);
 
+/// A chunk's bytes and a read position. The decoder keeps one in registers for a
+/// whole event; XChunk's reads go through it too, so both bound reads alike.
+struct ChunkReader {
+  const unsigned char* data;
+  int32_t size;    // bytes in data
+  int32_t offset;  // the read position; may be anything a caller passed
+
+  /// Copies len bytes and advances; kSmfErrChunkEnd, copying nothing, when they
+  /// are not all inside the data (also for a negative offset or len). A nil dest
+  /// takes no copy.
+  int16_t Get(void* dest, int32_t len) {
+    if (offset < 0 || len < 0 || int64_t{offset} + len > size) return kSmfErrChunkEnd;
+    if (dest && len > 0) std::memcpy(dest, data + offset, static_cast<std::size_t>(len));
+    offset += len;
+    return 0;
+  }
+  /// One byte likewise.
+  int16_t Get(unsigned char* c) {
+    if (offset < 0 || offset >= size) return kSmfErrChunkEnd;
+    *c = data[offset++];
+    return 0;
+  }
+  /// Skips count bytes; when fewer remain, stops at the end and returns kSmfErrChunkEnd.
+  int16_t Skip(int64_t count) {
+    // Same outcome as reading byte by byte, without looping over a hostile count.
+    if (offset < 0 || offset > size) return kSmfErrChunkEnd;
+    if (count > int64_t{size} - offset) {
+      offset = size;
+      return kSmfErrChunkEnd;
+    }
+    offset += static_cast<int32_t>(count);
+    return 0;
+  }
+};
+
 class XChunk {
  public:
   /// An empty chunk of the given type. Raises 'nilP' when no handle can be had.
@@ -35,9 +71,19 @@ class XChunk {
 
   /// Copies len bytes at *offset and advances it; kSmfErrChunkEnd, copying nothing,
   /// when they are not all inside the data (also for a negative offset or len).
-  int16_t Get(int32_t* offset, void* dest, int32_t len) const;
+  int16_t Get(int32_t* offset, void* dest, int32_t len) const {
+    ChunkReader r = Reader(*offset);
+    const int16_t err = r.Get(dest, len);
+    *offset = r.offset;
+    return err;
+  }
   /// One byte likewise.
-  int16_t Get(int32_t* offset, unsigned char* c) const;
+  int16_t Get(int32_t* offset, unsigned char* c) const {
+    ChunkReader r = Reader(*offset);
+    const int16_t err = r.Get(c);
+    *offset = r.offset;
+    return err;
+  }
   /// Skips count bytes (raises 'asrt' for a negative count). When fewer remain,
   /// *offset stops at the end of the data and kSmfErrChunkEnd is returned.
   int16_t Jump(int32_t* offset, int32_t count) const;
@@ -49,6 +95,8 @@ class XChunk {
 
   /// The data bytes; mHandleSize of them.
   const unsigned char* Data() const { return reinterpret_cast<const unsigned char*>(*mHandle); }
+  /// A reader over the data, at offset.
+  ChunkReader Reader(int32_t offset) const { return ChunkReader{Data(), mHandleSize, offset}; }
 
   int32_t mType;        // 0 after a failed read
   int32_t mHandleSize;  // data bytes held
@@ -57,6 +105,4 @@ class XChunk {
 
  protected:
   void Init(int32_t type);
-  /// Jump for a count that may not fit 32 signed bits (a meta length near 2^32).
-  int16_t Skip(int32_t* offset, int64_t count) const;
 };

@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr double kTargetEventsPerSecond = 50e6;  // read and build, best run
+
 struct Timing {
   double best = 0;    // seconds
   double median = 0;  // seconds
@@ -95,6 +97,9 @@ int main(int argc, char** argv) {
   int status = 0;
   const Timing ours = TimeOurLoader(path, runs);
   PrintRow("vyrplayer loader", ours, bytes, nullptr);
+  const double perSecond = static_cast<double>(ours.events) / ours.best;
+  std::printf("  target %.0f M events/s: best %.1f M events/s, %s\n", kTargetEventsPerSecond / 1e6,
+              perSecond / 1e6, perSecond >= kTargetEventsPerSecond ? "met" : "NOT met");
   if (ours.events != smf.events) {
     std::printf("  MISMATCH: the loader holds %lld events, the file %d\n",
                 static_cast<long long>(ours.events), smf.events);

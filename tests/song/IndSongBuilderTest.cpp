@@ -179,7 +179,8 @@ TEST(IndTrackBuilder, ProgressEvery300Events) {
     EXPECT_EQ(rec.trackInfos[i].max, size);
   }
   EXPECT_EQ(dest.mNEvents, 650);
-  EXPECT_EQ(dest.mCapacity, 650);  // shrunk to fit
+  EXPECT_EQ(dest.mCapacity, 650);  // sized to fit
+  EXPECT_EQ(GetHandleSize(dest.mEventH), int32_t{660 * sizeof(MEvent)});
 }
 
 TEST(IndSongBuilder, ProgressAcrossTracks) {

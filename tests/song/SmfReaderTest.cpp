@@ -420,6 +420,31 @@ TEST(SeqTrack, RunningStatus) {
   EXPECT_EQ(DecodeAll({0x00, 0x90, 0x3C, 0x40, 0x10, 0x3E, 0x40})[1].delta, 16u);
 }
 
+TEST(SeqTrack, CountEventsStopsWhereDecodingStops) {
+  Bytes noteThenLongSysex{0x00, 0x90, 0x3C, 0x40, 0x00, 0xF0};
+  smf::Append(noteThenLongSysex, smf::Vlq(300));
+  noteThenLongSysex.resize(noteThenLongSysex.size() + 300, 0x11);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int32_t count;
+  };
+  const Case cases[] = {
+      {"no data", {}, 0},
+      {"running status across a meta event",
+       {0x00, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x01, 0x01, 'x', 0x00, 0x3E, 0x40, 0x00, 0xF8}, 4},
+      {"cut off in the third event", {0x00, 0x90, 0x3C, 0x40, 0x05, 0x3E, 0x40, 0x00, 0x3F}, 2},
+      {"a sysex too long after a note", noteThenLongSysex, 1},
+      // Each takes one byte of delta time and no data: the next delta is the data byte.
+      {"a first event in running status", {0x00, 0x3C, 0x40}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TrackOf(c.bytes)->CountEvents(), c.count);
+    EXPECT_EQ(static_cast<int32_t>(DecodeAll(c.bytes).size()) - 1, c.count) << "as many as GetEvent decodes";
+  }
+}
+
 TEST(SeqTrack, LengthLeftByAFailedCallIsNotReused) {
   auto track = TrackOf({0x00, 0x3C, 0x40});
   int32_t offset = 0;
