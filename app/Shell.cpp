@@ -163,6 +163,7 @@ void ReleaseShell() {
 }
 
 int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
+  LeaveAMissingJackServerMissing();
   QApplication app(argc, argv);  // takes its own options out of argc and argv
   QGuiApplication::setDesktopFileName(QStringLiteral("vyrplayer"));
   app.setQuitOnLastWindowClosed(false);  // the quit handshake decides when to end

@@ -1,10 +1,13 @@
 #include "output/OutputChoice.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "output/CWinOutDevice.h"
 #include "output/VYRPluginDevice.h"
 #include "platform/VyrError.h"
+
+void LeaveAMissingJackServerMissing() { setenv("JACK_NO_START_SERVER", "1", 0); }
 
 OutputChoice ChooseOutputDevice(const char* pluginFileName) {
   std::string pluginFailure;

@@ -23,6 +23,13 @@ struct OutputChoice {
   bool plugin;         // the plug-in was taken
 };
 
+/// Keeps libjack from starting a JACK server when none runs: the plug-in's
+/// FluidSynth opens its client without JackNoStartServer. It changes the
+/// environment, so a program calls it first thing in main, before any thread
+/// starts (the plug-in's own fallback, as it loads, then finds it set and
+/// changes nothing). A user's own setting stays.
+void LeaveAMissingJackServerMissing();
+
 /// Tries the plug-in pluginFileName, then, when it is refused with an error
 /// code, the MIDI port. Throws NoOutputError when the port fails as well.
 OutputChoice ChooseOutputDevice(const char* pluginFileName = "VYRQT.DLL");

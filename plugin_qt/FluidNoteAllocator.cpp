@@ -8,9 +8,10 @@
 namespace {
 
 // FluidSynth opens its JACK client without JackNoStartServer and has no setting
-// for it; this makes libjack leave a missing server missing. Set once as the
-// library loads, before it starts a thread of its own, rather than beside audio
-// threads that read the environment. A user's own setting stays.
+// for it; this makes libjack leave a missing server missing. Our players set it
+// in main before any thread starts, and then this changes nothing; for another
+// host it is set as the library loads, before the plug-in starts a thread of
+// its own. A user's own setting stays.
 __attribute__((constructor)) void LeaveAMissingJackServerMissing() { setenv("JACK_NO_START_SERVER", "1", 0); }
 
 constexpr const char* kSoundFonts[] = {

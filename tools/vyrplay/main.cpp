@@ -119,6 +119,7 @@ int TellOutput() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  LeaveAMissingJackServerMissing();
   std::vector<const char*> files;
   bool output = false;
   const char* render = nullptr;
