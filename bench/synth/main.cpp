@@ -73,8 +73,10 @@ class Recorder {
   }
 
   /// Ends the recording and places every frame in time. A block's callback may
-  /// begin late; the frames' clock is the earliest start among the blocks
-  /// around it (a dummy server has no sound card whose clock could tell).
+  /// begin late; the frames' clock is the earliest start among the block and
+  /// those after it (a dummy server has no sound card whose clock could tell).
+  /// Never those before it: after a late cycle the server re-anchors its
+  /// timeline later, for good, and the blocks before belong to the old one.
   void Finish() {
     jack_deactivate(mClient);
     const size_t blocks = mFrames / mBlockFrames;
@@ -82,9 +84,9 @@ class Recorder {
     for (size_t b = 0; b < blocks; ++b) offset[b] = mWakeNs[b] - FramesNs(b * mBlockFrames);
     mBlockStartNs.resize(blocks);
     for (size_t b = 0; b < blocks; ++b) {
-      const size_t lo = b > kClockWindow ? b - kClockWindow : 0, hi = std::min(blocks, b + kClockWindow + 1);
-      mBlockStartNs[b] = *std::min_element(offset.begin() + long(lo), offset.begin() + long(hi)) +
-                         FramesNs(b * mBlockFrames);
+      const size_t hi = std::min(blocks, b + kClockWindow + 1);
+      mBlockStartNs[b] =
+          *std::min_element(offset.begin() + long(b), offset.begin() + long(hi)) + FramesNs(b * mBlockFrames);
     }
     mFrames = blocks * mBlockFrames;
   }
@@ -116,7 +118,7 @@ class Recorder {
   int64_t WakeOf(size_t i) const { return mWakeNs[i / mBlockFrames]; }
 
  private:
-  static constexpr size_t kClockWindow = 32;  // blocks each side
+  static constexpr size_t kClockWindow = 32;  // blocks after each
 
   int64_t FramesNs(size_t frames) const { return int64_t(double(frames) * 1e9 / mRate); }
 
