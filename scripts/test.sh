@@ -18,8 +18,10 @@ stage() { printf '\n=== %s ===\n' "$*"; }
 
 # A JACK server that was killed (a session ended, a test timed out) leaves its
 # entry in JACK's machine-wide table of eight servers, and enough of them keep
-# every test server from starting. With no server running, the table and the
-# files around it are leftovers.
+# every test server from starting; a client killed while opening JACK's
+# metadata database leaves it half made, and every later client crashes on it.
+# With no server running, the table, the database and the files around them
+# are leftovers.
 jack_server_running() {
   local comm name
   for comm in /proc/[0-9]*/comm; do

@@ -20,6 +20,7 @@
 
 #include "support/JackAudioMeter.h"
 #include "support/JackServerTest.h"
+#include "support/JackTestLock.h"
 #include "support/PrivateDir.h"
 
 namespace {
@@ -166,6 +167,7 @@ TEST_F(ProgramTest, AMissingCommandLineFileIsToldAndTheProgramRunsOn) {
 
 TEST(ProgramWithoutOutput, AStartWithNoOutputAtAllIsToldWithBothReasons) {
   const std::string config = NewDir();
+  const JackTestLock jack;  // looking for a server opens JACK's database
   // No JACK server to find (and none started), the plug-in on the path.
   setenv("JACK_DEFAULT_SERVER", ("vyr-absent-" + std::to_string(getpid())).c_str(), 1);
   setenv("JACK_NO_START_SERVER", "1", 1);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/VyrError.h"
+#include "support/JackTestLock.h"
 #include "support/JackTestServer.h"
 
 namespace {
@@ -23,6 +24,7 @@ bool HasAlsaSequencer() { return access("/dev/snd/seq", F_OK) == 0; }
 
 TEST(CWinOutDeviceNoSystem, WithoutAnyMidiSystemConstructionThrowsMinusOne) {
   if (HasAlsaSequencer()) GTEST_SKIP() << "this machine has an ALSA sequencer";
+  const JackTestLock jack;  // looking for a server opens JACK's database
   // A server name nobody runs: no JACK either, and none may be started.
   setenv("JACK_DEFAULT_SERVER", ("vyrtest-none-" + std::to_string(getpid())).c_str(), 1);
   setenv("JACK_NO_START_SERVER", "1", 1);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "output/VYRPluginDevice.h"
+#include "support/JackTestLock.h"
 #include "support/JackTestServer.h"
 
 namespace {
@@ -55,6 +56,7 @@ TEST(VYRQTLibrary, NeverLinksQt) {
 // Without an audio output, creating the plug-in fails (the player then uses
 // the MIDI port) and no JACK server is started on the way.
 TEST(VYRQTLibrary, WithoutAudioOutputCreateFailsAndStartsNoJackServer) {
+  const JackTestLock jack;  // looking for a server opens JACK's database
   const std::string server = "vyrtest-absent-" + std::to_string(getpid());
   setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
   unsetenv("JACK_NO_START_SERVER");

@@ -1,21 +1,23 @@
 #pragma once
 // A private JACK server on the dummy backend, for tests and benchmarks that need
-// real MIDI or audio ports on a machine without sound hardware. Each running
-// server has a name no other holds, and this process's clients are pointed at it
-// (JACK_DEFAULT_SERVER), so parallel runs never meet. Started by its owner, ended
-// with it. Header-only; a program that includes it links libjack.
-#include <fcntl.h>
+// real MIDI or audio ports on a machine without sound hardware. This process's
+// clients are pointed at it (JACK_DEFAULT_SERVER). Only one runs at a time on
+// the machine (see JackTestLock.h), under one name, so that the entry a killed
+// server leaves in JACK's machine-wide table of eight servers is reclaimed by
+// the next start. Started by its owner, ended with it. Header-only; a program
+// that includes it links libjack.
 #include <jack/jack.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "ChildProcess.h"
+#include "JackTestLock.h"
 
 class JackTestServer {
  public:
@@ -33,24 +35,25 @@ class JackTestServer {
     return {};
   }
 
-  /// Starts jackd -n NAME -d dummy -r 48000 -p 256 and waits until a client can
-  /// connect (some 0.4 s; up to 10 s on a loaded machine). On failure says why.
+  /// Waits for the machine's JACK test lock, starts jackd -n NAME -d dummy -r
+  /// 48000 -p 256 and waits until a client can connect (some 0.4 s; up to 10 s
+  /// on a loaded machine). On failure says why.
   bool Start(std::string* why) {
     const std::string jackd = FindJackd();
     if (jackd.empty()) {
       *why = "jackd is not installed";
       return false;
     }
-    if (!TakeName()) {
-      *why = "every test server name is in use";
-      return false;
-    }
+    mLock.emplace();
+    mName = "vyrtest-" + std::to_string(getuid());
     setenv("JACK_NO_START_SERVER", "1", 1);
     setenv("JACK_DEFAULT_SERVER", mName.c_str(), 1);
     jack_set_error_function(Quiet);  // failed connections while it starts
     jack_set_info_function(Quiet);
 
-    if (!mServer.Start({jackd, "-n", mName, "-d", "dummy", "-r", "48000", "-p", "256"}, {}, "/dev/null")) {
+    // jackd keeps the lock open too: a server outliving a killed test still holds it.
+    if (!mServer.Start({jackd, "-n", mName, "-d", "dummy", "-r", "48000", "-p", "256"}, {}, "/dev/null",
+                       mLock->Fd())) {
       *why = "cannot run jackd";
       return false;
     }
@@ -70,12 +73,11 @@ class JackTestServer {
     return false;
   }
 
-  /// Ends the server (SIGTERM, then SIGKILL after 5 s), waits for it and gives
-  /// its name back.
+  /// Ends the server (SIGTERM, then SIGKILL after 5 s), waits for it and lets
+  /// the next JACK test run.
   void Stop() {
     mServer.Stop();
-    if (mNameLock >= 0) close(mNameLock);
-    mNameLock = -1;
+    mLock.reset();
   }
 
   const std::string& Name() const { return mName; }
@@ -83,28 +85,8 @@ class JackTestServer {
  private:
   static void Quiet(const char*) {}
 
-  // JACK keeps a machine-wide table of at most eight servers, and frees the
-  // entry of a server that died without cleaning up only when a server of the
-  // same name starts. So the names come from a pool of eight, each held through
-  // a lock on a file of its own for as long as its server runs: a killed test
-  // leaves nothing that blocks the next.
-  bool TakeName() {
-    for (int slot = 0; slot < 8; ++slot) {
-      const std::string name = "vyrtest-" + std::to_string(slot);
-      const int fd = open(("/tmp/" + name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-      if (fd < 0) continue;
-      if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        mNameLock = fd;
-        mName = name;
-        return true;
-      }
-      close(fd);
-    }
-    return false;
-  }
-
   // SIGTERM when this program ends, so that jackd removes its shared memory.
   ChildProcess mServer{SIGTERM};
+  std::optional<JackTestLock> mLock;
   std::string mName;
-  int mNameLock = -1;
 };
