@@ -9,6 +9,7 @@
 // ctest knows it too (RESOURCE_LOCK, see tests/CMakeLists.txt), so it never
 // runs two such tests at once; the lock also covers other runs on the machine
 // and benchmarks. Header-only.
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -21,7 +22,7 @@ class JackTestLock {
   JackTestLock() {
     const std::string path = "/tmp/vyrtest-jack-" + std::to_string(getuid()) + ".lock";
     mFd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-    while (mFd >= 0 && flock(mFd, LOCK_EX) != 0) {
+    while (mFd >= 0 && flock(mFd, LOCK_EX) != 0 && errno == EINTR) {
     }
   }
   JackTestLock(const JackTestLock&) = delete;
