@@ -1,10 +1,10 @@
 #include "output/CWinOutDevice.h"
 
 #include <RtMidi.h>
-#include <jack/jack.h>
 
 #include <string>
 
+#include "output/ThroughPort.h"
 #include "platform/VyrError.h"
 
 namespace {
@@ -19,22 +19,11 @@ void NoteFailure(RtMidiError::Type, const std::string&, void* userData) {
 // not print on the timer thread.
 void IgnoreError(RtMidiError::Type, const std::string&, void*) {}
 
-bool IsThroughPort(const std::string& name) { return name.find("Through") != std::string::npos; }
-
-// RtMidi's JACK output only warns when no server runs (and leaks on every
-// retry), so the server is asked first. It is never started.
-bool JackServerRuns() {
-  jack_client_t* probe = jack_client_open(kClientName, JackNoStartServer, nullptr);
-  if (!probe) return false;
-  jack_client_close(probe);
-  return true;
-}
-
-// The default output on one API, or null when that API has no usable system.
-std::unique_ptr<RtMidiOut> OpenDefaultOutput(RtMidi::Api api) {
+// The default output on the ALSA sequencer, or null when there is none.
+std::unique_ptr<RtMidiOut> OpenAlsaOutput() {
   std::unique_ptr<RtMidiOut> out;
   try {
-    out = std::make_unique<RtMidiOut>(api, kClientName);
+    out = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, kClientName);
   } catch (const RtMidiError&) {
     return nullptr;  // RtMidi throws for a missing ALSA sequencer
   }
@@ -63,18 +52,20 @@ std::unique_ptr<RtMidiOut> OpenDefaultOutput(RtMidi::Api api) {
 }  // namespace
 
 CWinOutDevice::CWinOutDevice() {
-  // RtMidi 5 refuses ALSA when the sequencer is missing even if JACK runs, so
-  // JACK is tried on its own.
-  mOutHandle = OpenDefaultOutput(RtMidi::LINUX_ALSA);
-  if (!mOutHandle && JackServerRuns()) mOutHandle = OpenDefaultOutput(RtMidi::UNIX_JACK);
-  if (!mOutHandle) throw VyrError(-1);
+  mAlsaOut = OpenAlsaOutput();
+  if (!mAlsaOut) mJackOut = JackMidiOut::Open(kClientName);
+  if (!mAlsaOut && !mJackOut) throw VyrError(-1);
 }
 
 CWinOutDevice::~CWinOutDevice() = default;
 
 void CWinOutDevice::ProcessMessage(const void* dataPtr, int32_t dataLen) {
-  if (!mOutHandle || dataLen <= 0) return;
-  // RtMidi copies the bytes (ALSA encodes them, JACK queues them for its
-  // process cycle), so the caller's buffer may go as soon as this returns.
-  mOutHandle->sendMessage(static_cast<const unsigned char*>(dataPtr), static_cast<size_t>(dataLen));
+  if (dataLen <= 0) return;
+  // Both copy the bytes (ALSA encodes them, JACK queues them for its process
+  // cycle), so the caller's buffer may go as soon as this returns.
+  const auto* bytes = static_cast<const unsigned char*>(dataPtr);
+  if (mAlsaOut)
+    mAlsaOut->sendMessage(bytes, static_cast<size_t>(dataLen));
+  else if (mJackOut)
+    mJackOut->Send(bytes, static_cast<size_t>(dataLen));
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The plain MIDI output: the system's MIDI port through RtMidi, used when no
-// output plug-in could be loaded.
+// The plain MIDI output: the system's MIDI port (the ALSA sequencer through
+// RtMidi, else a JACK port), used when no output plug-in could be loaded.
 #include <memory>
 
+#include "output/JackMidiOut.h"
 #include "output/MIDIDevice.h"
 
 class RtMidiOut;
@@ -26,5 +27,6 @@ class CWinOutDevice : public MIDIDevice {
   void ProcessMessage(const void* dataPtr, int32_t dataLen) override;
 
  private:
-  std::unique_ptr<RtMidiOut> mOutHandle;
+  std::unique_ptr<RtMidiOut> mAlsaOut;
+  std::unique_ptr<JackMidiOut> mJackOut;  // only when there is no ALSA sequencer
 };

@@ -6,7 +6,6 @@
 #include <jack/midiport.h>
 #include <unistd.h>
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -61,7 +60,8 @@ class MidiRecorder {
   jack_client_t* Client() const { return mClient; }
   std::string PortName(int port) const { return jack_port_name(mPorts[port]); }
 
-  /// The events so far, once there are at least count of them or after 10 s.
+  /// The events so far, once there are at least count of them or after 10 s
+  /// (at most 4096 are kept).
   std::vector<Event> WaitFor(size_t count) {
     for (int i = 0; i < 1000 && mCount.load() < count; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -99,7 +99,7 @@ class MidiRecorder {
 
   jack_client_t* mClient = nullptr;
   std::vector<jack_port_t*> mPorts;
-  std::array<Slot, 64> mSlots{};
+  std::vector<Slot> mSlots = std::vector<Slot>(4096);
   std::atomic<size_t> mCount{0};
 };
 
@@ -178,3 +178,20 @@ TEST_F(CWinOutDeviceJackTest, ALongSystemExclusiveMessageGoesOutWhole) {
 }
 
 }  // namespace
+
+// A burst of messages larger than one process cycle's MIDI buffer (32 KiB on
+// JACK 2) goes out over the next cycles; none is lost (a lost note-off is a
+// stuck note).
+TEST_F(CWinOutDeviceJackTest, ABurstLargerThanACycleArrivesWholeAndInOrder) {
+  MidiRecorder recorder({"in"});
+  ASSERT_TRUE(recorder.Ok());
+  CWinOutDevice device;
+  std::vector<Bytes> burst;
+  for (int i = 0; i < 3000; ++i)
+    burst.push_back({static_cast<unsigned char>(0x80 | (i % 16)), static_cast<unsigned char>(i % 128),
+                     static_cast<unsigned char>(1 + i / 128)});
+  for (const Bytes& m : burst) device.ProcessMessage(m.data(), static_cast<int32_t>(m.size()));
+  const auto events = recorder.WaitFor(burst.size());
+  ASSERT_EQ(events.size(), burst.size());
+  for (size_t i = 0; i < burst.size(); ++i) ASSERT_EQ(events[i].bytes, burst[i]) << "message " << i;
+}

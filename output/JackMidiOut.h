@@ -1,0 +1,37 @@
+#pragma once
+// A MIDI output port on a running JACK server, for machines without the ALSA
+// sequencer. Written on libjack directly because RtMidi's JACK output frees its
+// queue while its process callback may still be reading it, which crashed
+// programs as they closed the port on a busy machine.
+#include <jack/jack.h>
+#include <jack/ringbuffer.h>
+
+#include <cstddef>
+#include <memory>
+
+class JackMidiOut {
+ public:
+  /// Opens a client called clientName on the running server (never starts one)
+  /// with one output port of the same name, connected to the first MIDI input
+  /// that is not a "Through" port; with none, the port waits for the user's
+  /// connections. Null when no server runs or the port cannot be made.
+  static std::unique_ptr<JackMidiOut> Open(const char* clientName);
+  /// Closes the client first, so that no process cycle still reads the queue.
+  ~JackMidiOut();
+  JackMidiOut(const JackMidiOut&) = delete;
+  JackMidiOut& operator=(const JackMidiOut&) = delete;
+
+  /// Queues one whole message for the next process cycle; the bytes are
+  /// copied. Never blocks and never allocates (the timer thread sends): a
+  /// message that does not fit in the queue, full only when the server has
+  /// stalled, is dropped. One writer at a time.
+  void Send(const unsigned char* bytes, size_t size);
+
+ private:
+  JackMidiOut() = default;
+  static int Process(jack_nframes_t frames, void* self);
+
+  jack_client_t* mClient = nullptr;
+  jack_port_t* mPort = nullptr;
+  jack_ringbuffer_t* mQueue = nullptr;  // each message: its size (uint32_t), then its bytes
+};
