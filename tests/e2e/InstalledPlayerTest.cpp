@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -240,9 +241,19 @@ TEST_F(InstalledPlayerTest, TheTerminalPlayerIsHeardPrintsTheLinesAndStopsCleanl
   ASSERT_TRUE(WaitFor(20000, [&] { return ears.Done(); })) << "no audio came";
   EXPECT_GT(ears.Peak(), 0.02f) << "the first seconds of the song were silent";
 
-  // Standard output is a file: plain lines, the first with the time it is sung at.
-  const bool printed = WaitFor(20000, [&] { return Has(ReadAll(log), "[0:02.40] Twinkle, twinkle, little star,\n"); });
-  EXPECT_TRUE(printed) << ReadAll(log);
+  // Standard output is a file: plain lines, each with the song's time when it
+  // was shown: the first is sung at 2.40 s and shown then, or a little later on
+  // a busy machine, while it is still the line being sung (the next comes at 7.20 s).
+  const std::regex firstLine(R"(\[0:0(\d\.\d\d)\] Twinkle, twinkle, little star,\n)");
+  std::smatch shown;
+  std::string printed;
+  ASSERT_TRUE(WaitFor(20000, [&] {
+    printed = ReadAll(log);
+    return std::regex_search(printed, shown, firstLine);
+  })) << printed;
+  const double shownAt = std::stod(shown[1]);
+  EXPECT_GE(shownAt, 2.40) << printed;
+  EXPECT_LT(shownAt, 7.20) << printed;
   EXPECT_TRUE(Has(ReadAll(log), "Twinkle, Twinkle, Little Star\nTraditional, words by Jane Taylor\n")) << "no titles";
 
   // Ctrl+C: playback stops, the synthesizer is closed, the status says so.
