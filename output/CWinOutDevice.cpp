@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "output/JackMidiOut.h"
 #include "output/ThroughPort.h"
 #include "platform/VyrError.h"
 

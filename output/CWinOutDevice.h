@@ -3,9 +3,9 @@
 // RtMidi, else a JACK port), used when no output plug-in could be loaded.
 #include <memory>
 
-#include "output/JackMidiOut.h"
 #include "output/MIDIDevice.h"
 
+class JackMidiOut;
 class RtMidiOut;
 
 class CWinOutDevice : public MIDIDevice {

@@ -179,9 +179,9 @@ TEST_F(CWinOutDeviceJackTest, ALongSystemExclusiveMessageGoesOutWhole) {
 
 }  // namespace
 
-// A burst of messages larger than one process cycle's MIDI buffer (32 KiB on
-// JACK 2) goes out over the next cycles; none is lost (a lost note-off is a
-// stuck note).
+// A burst of messages, more than one process cycle's MIDI buffer may take,
+// goes out whole over the next cycles: none is lost (a lost note-off is a
+// stuck note) and none overtakes another.
 TEST_F(CWinOutDeviceJackTest, ABurstLargerThanACycleArrivesWholeAndInOrder) {
   MidiRecorder recorder({"in"});
   ASSERT_TRUE(recorder.Ok());
