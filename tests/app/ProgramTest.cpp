@@ -123,7 +123,7 @@ TEST_F(ProgramTest, AKaraokeFileIsHeardThroughThePlugin) {
     if (!connected) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   program.join();
-  ASSERT_TRUE(connected) << "the plug-in's outputs never appeared\n" << run.out;
+  ASSERT_TRUE(connected) << "the plug-in's outputs never appeared\n" << run.out << run.err << mServer.Log();
   EXPECT_GT(ears.Peak(), 0.02f) << "nothing was heard";
   EXPECT_TRUE(Has(run.out, "playing: 1\n")) << run.out;
   EXPECT_EQ(run.exitCode, 1);

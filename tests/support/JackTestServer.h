@@ -12,7 +12,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -46,13 +48,15 @@ class JackTestServer {
     }
     mLock.emplace();
     mName = "vyrtest-" + std::to_string(getuid());
+    mLogPath = "/tmp/" + mName + ".log";  // one server at a time: one log
+    std::ofstream{mLogPath, std::ios::trunc};
     setenv("JACK_NO_START_SERVER", "1", 1);
     setenv("JACK_DEFAULT_SERVER", mName.c_str(), 1);
     jack_set_error_function(Quiet);  // failed connections while it starts
     jack_set_info_function(Quiet);
 
     // jackd keeps the lock open too: a server outliving a killed test still holds it.
-    if (!mServer.Start({jackd, "-n", mName, "-d", "dummy", "-r", "48000", "-p", "256"}, {}, "/dev/null",
+    if (!mServer.Start({jackd, "-n", mName, "-d", "dummy", "-r", "48000", "-p", "256"}, {}, mLogPath,
                        mLock->Fd())) {
       *why = "cannot run jackd";
       return false;
@@ -82,6 +86,15 @@ class JackTestServer {
 
   const std::string& Name() const { return mName; }
 
+  /// What jackd has printed so far (clients it refused or removed, and why),
+  /// for a test's failure message.
+  std::string Log() const {
+    std::ifstream in(mLogPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    return "jackd said:\n" + text.str();
+  }
+
  private:
   static void Quiet(const char*) {}
 
@@ -89,4 +102,5 @@ class JackTestServer {
   ChildProcess mServer{SIGTERM};
   std::optional<JackTestLock> mLock;
   std::string mName;
+  std::string mLogPath;
 };
