@@ -18,7 +18,9 @@
 
 #include "app/ChannelsWindow.h"
 #include "app/CommandLine.h"
+#include "app/KaraokeColours.h"
 #include "app/KaraokeDialog.h"
+#include "app/KaraokeHint.h"
 #include "app/MainDialog.h"
 #include "app/PrefsApply.h"
 #include "app/PrefsStore.h"
@@ -104,6 +106,8 @@ void CreateShell() {
   gKarDisplay = new CWinKar(lyrics);
   gKarEngine = new KarEngine;
   gKarEngine->SetDisplay(gKarDisplay);
+  InstallColourChoice(gKaraokeDialog, gKarDisplay);
+  InstallKaraokeHint(gKaraokeDialog);
   ApplyPrefs();
   ApplyShellSettings();
 }

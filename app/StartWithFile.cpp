@@ -11,10 +11,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/KaraokeDialog.h"
 #include "app/MainDialog.h"
 #include "app/RecentSongs.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
+#include "app/SongTitle.h"
 #include "app/UserMessage.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "karaoke/KarEngine.h"
@@ -68,6 +70,7 @@ void OpenAndPlay(const char* path) {
   RememberSong(QFileInfo(shownPath).absoluteFilePath());
   KarTitles titles;
   if (gKarEngine) gKarEngine->Preload(song.get(), titles);
+  if (gKaraokeDialog) gKaraokeDialog->setWindowTitle(KaraokeWindowTitle(SongDisplayTitle(titles, shownPath)));
   // Handed over before binding: should binding raise, the engine is never left
   // holding a deleted song. The next opening deletes it.
   const int16_t bound = MIDIPlayer_SetSong(song.release());

@@ -3,10 +3,11 @@
 // for by a signal.
 #include <signal.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QTextEdit>
 
-#include "app/DialogUnits.h"
 #include "app/PrefsApply.h"
 #include "app/QuitSignals.h"
 #include "karaoke/CWinKar.h"
@@ -21,10 +22,12 @@ QByteArray StoredValue() {
 }
 }  // namespace
 
-TEST_F(ShellTest, AFirstRunUsesTheTemplateSizeAndStoresVersion2AtExit) {
+TEST_F(ShellTest, AFirstRunTakesHalfTheScreenAndStoresVersion2AtExit) {
   ASSERT_TRUE(StoredValue().isEmpty()) << "this test process starts without settings";
-  const DialogBaseUnits units = BaseUnitsOf(DialogFont());
-  EXPECT_EQ(gKaraokeDialog->geometry().size(), DluToPixels(units, 60, 64, 204, 162).size());
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QSize size = gKaraokeDialog->geometry().size();
+  EXPECT_NEAR(size.width(), screen.width() / 2, 2);
+  EXPECT_NEAR(size.width() * 9.0 / 16, size.height(), 2);
   EXPECT_EQ(gVYRPrefs.version, 0);
   // Beside the main window rather than under it, in letters read across a room.
   EXPECT_FALSE(gKaraokeDialog->frameGeometry().intersects(gMainDialog->frameGeometry()));
