@@ -112,9 +112,9 @@ CWinKar::CWinKar(QTextEdit* theControl) : mControl(theControl), mTextH(NewHandle
   mCover->setAttribute(Qt::WA_TransparentForMouseEvents);
   mCover->setAutoFillBackground(true);
   mCover->hide();
-  mWatcher = new LayoutWatcher(mControl, [this] { Relayout(); });
-  mControl->installEventFilter(mWatcher);
-  mControl->viewport()->installEventFilter(mWatcher);
+  auto* watcher = new LayoutWatcher(mControl, [this] { Relayout(); });  // owned by the control
+  mControl->installEventFilter(watcher);
+  mControl->viewport()->installEventFilter(watcher);
   ClearText();
 }
 
@@ -267,8 +267,7 @@ std::vector<CWinKar::Row> CWinKar::Rows() const {
     for (int i = 0; i < layout->lineCount(); ++i) {
       const QTextLine line = layout->lineAt(i);
       const QRectF r = line.rect().translated(layout->position());
-      rows.push_back({int(std::floor(r.top())), int(std::ceil(r.bottom())), blank,
-                      b.position() + line.textStart(), b.position() + line.textStart() + line.textLength()});
+      rows.push_back({int(std::floor(r.top())), int(std::ceil(r.bottom())), blank, b.position() + line.textStart()});
     }
   }
   return rows;

@@ -14,7 +14,6 @@
 #include "karaoke/KarDisplay.h"
 #include "karaoke/LogFont.h"
 
-class QObject;
 class QTextEdit;
 class QVariantAnimation;
 class QWidget;
@@ -83,7 +82,6 @@ class CWinKar : public KarDisplay {
     int bottom;
     bool blank;
     int first;  // document position of its first character
-    int past;   // and just past its last
   };
 
   void RunOnControlThread(const KarStamp& stamp, const std::function<void()>& f);
@@ -95,7 +93,6 @@ class CWinKar : public KarDisplay {
 
   QTextEdit* mControl;
   QVariantAnimation* mScroll;  // owned by the control
-  QObject* mWatcher;           // owned by the control: relayout on resize and font change
   QWidget* mCover;             // owned by the control: hides a line cut by the bottom edge
   KarColours mColours = kKarColourSchemes[0];
   int mPixelSize = 0;

@@ -30,7 +30,7 @@ namespace {
 struct Row {
   int top, bottom;
   bool blank;
-  int first, past;
+  int first;
 };
 
 std::vector<Row> RowsOf(const QTextDocument& doc) {
@@ -40,8 +40,7 @@ std::vector<Row> RowsOf(const QTextDocument& doc) {
     for (int i = 0; i < layout->lineCount(); ++i) {
       const QRectF r = layout->lineAt(i).rect().translated(layout->position());
       rows.push_back({int(std::floor(r.top())), int(std::ceil(r.bottom())), b.text().trimmed().isEmpty(),
-                      b.position() + layout->lineAt(i).textStart(),
-                      b.position() + layout->lineAt(i).textStart() + layout->lineAt(i).textLength()});
+                      b.position() + layout->lineAt(i).textStart()});
     }
   }
   return rows;
@@ -169,8 +168,9 @@ class KaraokeLayout : public KarEngineFixture {
     ASSERT_NE(cover, nullptr);
     for (const Row& r : rows) {
       if (r.blank) continue;
-      EXPECT_FALSE(r.top < top && r.bottom > top) << "a line is cut by the top edge";
-      if (r.top < bottom && r.bottom > bottom) {
+      // Rows are rounded out to whole pixels: neighbours may share one.
+      EXPECT_FALSE(r.top < top && r.bottom > top + 1) << "a line is cut by the top edge";
+      if (r.top < bottom - 1 && r.bottom > bottom) {
         EXPECT_TRUE(cover->isVisible()) << "a line is cut by the bottom edge";
         EXPECT_LE(cover->geometry().top(), r.top - top) << "the cover leaves part of a cut line";
       }
