@@ -214,6 +214,12 @@ TEST(MIDIStorageRead, FileCutInsideItsFirstTrackOfTwo) {
   ASSERT_EQ(r.song->GetNumTracks(), 1);
   EXPECT_EQ(r.song->mTracks[0]->mHandleSize, 6);
   EXPECT_EQ(r.song->GetFormat(), 1);
+  // The song plays as far as it can: the note that was read, the cut one dropped.
+  const SongLoadResult loaded = smf::Load(bytes);
+  EXPECT_TRUE(loaded.built);
+  ASSERT_EQ(loaded.song->GetNumTracks(), 2);  // the track and the karaoke track
+  ASSERT_EQ(loaded.song->GetTrack(0)->mNEvents, 1);
+  EXPECT_EQ(loaded.song->GetTrack(0)->GetEvent(0)->mStatus, 0x90);
 }
 
 TEST(MIDIStorageRead, The97thTrackRaises) {
