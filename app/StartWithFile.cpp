@@ -1,9 +1,5 @@
 #include "app/StartWithFile.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -20,38 +16,23 @@
 #include "app/UserMessage.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "karaoke/KarEngine.h"
-#include "platform/VyrError.h"
+#include "song/LoadMessages.h"
 #include "song/SongLoader.h"
 
 namespace {
 
-/// A file that cannot be read at all; what() is the system's reason.
+/// A file that cannot be read at all; what() is the loader's reason.
 class CannotOpen : public std::runtime_error {
  public:
-  explicit CannotOpen(int err) : std::runtime_error(std::strerror(err)) {}
+  explicit CannotOpen(int openError) : std::runtime_error(OpenErrorReason(openError)) {}
 };
 
-bool IsDirectory(const char* path) {
-  struct stat st;
-  return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-QString Reason(const std::exception& e, const char* path) {
-  if (const auto* code = dynamic_cast<const VyrError*>(&e)) {
-    if (code->Code() == -1 && std::strlen(path) > 255) return QStringLiteral("the path is longer than 255 characters");
-    return QStringLiteral("error %1").arg(QString::fromLatin1(code->what()));
-  }
-  return QString::fromLocal8Bit(e.what());
-}
-
 /// The file read into a new song, whatever the reader says of it; throws when
-/// it cannot be read at all (missing, a directory, no permission), so that
-/// the playing song is kept.
+/// it cannot be read at all (missing, a directory, a named pipe, no
+/// permission), so that the playing song is kept.
 std::unique_ptr<IndSong> ReadSong(const char* path, int16_t* readResult) {
   SongLoadResult loaded = LoadSongFromFile(path);
   if (!loaded.opened) throw CannotOpen(loaded.openErrno);
-  // A directory opens read-only like a file, and its read fails.
-  if (IsDirectory(path)) throw CannotOpen(EISDIR);
   *readResult = loaded.readResult;
   return std::move(loaded.song);
 }
@@ -91,7 +72,7 @@ void StartWithFile(const char* path) {
     OpenAndPlay(path);
   } catch (const std::exception& e) {
     TellUser(kShellTitle, QStringLiteral("\"%1\" cannot be opened: %2.")
-                         .arg(QFile::decodeName(path), Reason(e, path)));
+                         .arg(QFile::decodeName(path), QString::fromLocal8Bit(LoadErrorReason(e))));
     // An error after the old song was released leaves none: the buttons say so.
     AdjustButtons();
   }

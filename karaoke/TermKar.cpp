@@ -41,13 +41,14 @@ std::string TermKar::FormatTime(int64_t us, bool hundredths) {
   if (us < 0) us = 0;
   const int64_t centis = us / 10000;
   const int64_t seconds = centis / 100;
-  char text[32];
-  if (hundredths)
-    std::snprintf(text, sizeof text, "%lld:%02lld.%02lld", static_cast<long long>(seconds / 60),
-                  static_cast<long long>(seconds % 60), static_cast<long long>(centis % 100));
-  else
-    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
-                  static_cast<long long>(seconds % 60));
+  char text[48];
+  // From an hour on, hours first: a song can last years.
+  const int n = seconds >= 3600
+                    ? std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                                    static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60))
+                    : std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                                    static_cast<long long>(seconds % 60));
+  if (hundredths) std::snprintf(text + n, sizeof text - n, ".%02lld", static_cast<long long>(centis % 100));
   return text;
 }
 

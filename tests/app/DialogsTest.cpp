@@ -219,6 +219,19 @@ TEST_F(ShellTest, ElapsedAndTotalTimeStandBesideTheSlider) {
   EXPECT_GT(total->geometry().left(), Slider()->geometry().right());
 }
 
+TEST_F(ShellTest, ASongOfYearsShowsItsLengthInHoursAndPlays) {
+  // 44 bytes: tempo FFFFFF at division 1, a note, then a delta of 0x0FFFFFFF
+  // quarter notes: 4.5 x 10^15 us.
+  const smf::Bytes years = smf::File(0, 1)
+                               .Add(smf::Track().Tempo(0, 0xFFFFFF).NoteOn(0, 0, 60, 100).NoteOff(0x0FFFFFFF, 0, 60).End())
+                               .ToBytes();
+  auto* total = qobject_cast<QLabel*>(gMainDialog->findChild<QLabel*>("total"));
+  ASSERT_TRUE(total);
+  StartWithFile(WriteFile("years.mid", years).c_str());
+  EXPECT_TRUE(ServeUntil([&] { return total->text() == "1250999:49:02"; })) << total->text().toStdString();
+  EXPECT_TRUE(MIDIPlayer_Playing());
+}
+
 TEST_F(ShellTest, RecentSongsAreRememberedAndTheOpenDialogStartsInTheLastFolder) {
   const std::string first = WriteFile("first.mid", LongSong(60));
   const std::string second = WriteFile("second.mid", LongSong(72));

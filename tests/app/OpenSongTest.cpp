@@ -192,7 +192,7 @@ TEST_F(ShellTest, FilesThatCannotBePlayedAreToldAndOnlyReadableOnesReplaceTheSon
       {FileDir() + "/missing.mid", false, "No such file or directory"},
       {FileDir(), false, "Is a directory"},
       {"\"" + playing + "\"", false, "No such file or directory"},  // quotation marks are kept
-      {longPath, false, "longer than 255 characters"},
+      {longPath, false, "File name too long"},  // a name over the system's 255 bytes
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -217,6 +217,48 @@ TEST_F(ShellTest, FilesThatCannotBePlayedAreToldAndOnlyReadableOnesReplaceTheSon
       ExpectButtons(false, true, true, "Pause");
     }
   }
+}
+
+// What the system can open plays, however long its path; what is no regular
+// file is refused at once (a named pipe with no writer would block); a file
+// that opens but cannot be built is told in words. None replaces the song.
+TEST_F(ShellTest, PathsOpenAsTheSystemOpensThemAndRefusalsAreWorded) {
+  const std::string playing = WriteFile("playing.mid", LongSong(60));
+  const std::string deep = FileDir() + "/" + std::string(200, 'd');
+  mkdir(deep.c_str(), 0700);
+  const std::string longName = deep.substr(FileDir().size() + 1) + "/" + std::string(300 - deep.size() - 5, 's') + ".mid";
+  const std::string longPath = WriteFile(longName, LongSong(72));
+  ASSERT_EQ(longPath.size(), 300u);
+  StartWithFile(longPath.c_str());
+  EXPECT_TRUE(mMessages.empty()) << mMessages[0].text.toStdString();
+  EXPECT_EQ(Line(), longPath);
+  EXPECT_TRUE(MIDIPlayer_Playing());
+
+  const std::string fifo = FileDir() + "/pipe.mid";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string noStatus = WriteFile("nostatus.mid", smf::Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                                                                    'M', 'T', 'r', 'k', 0, 0, 0, 3, 0x00, 0x3C, 0x40});
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {fifo, "it is a named pipe, not a file"},
+      {"/dev/zero", "it is a device, not a file"},
+      {noStatus, "a track starts with running status, so its first event has no status byte"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    StartWithFile(playing.c_str());
+    IndSong* old = MIDIPlayer_GetSong();
+    mMessages.clear();
+    StartWithFile(c.path.c_str());
+    ASSERT_EQ(mMessages.size(), 1u);
+    EXPECT_EQ(mMessages[0].text.toStdString(), "\"" + c.path + "\" cannot be opened: " + c.reason + ".");
+    EXPECT_EQ(MIDIPlayer_GetSong(), old);
+    EXPECT_EQ(Line(), playing);
+  }
+  unlink(fifo.c_str());
 }
 
 TEST_F(ShellTest, AFileWithoutPermissionKeepsTheSongPlaying) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -129,6 +130,38 @@ TEST(VyrplayLyrics, TheDemoLinesWithTheirTimesAtOnceAndABadFileWithStatus1) {
   const ProgramRun bad = Vyrplay({"--lyrics", text.Path()});
   EXPECT_EQ(bad.exitStatus, 1);
   EXPECT_EQ(bad.err, "vyrplay: \"" + text.Path() + "\" is not a MIDI file.\n");
+}
+
+TEST(VyrplayLyrics, PathsOpenAsTheSystemOpensThemAndEveryRefusalIsWorded) {
+  const OutputFolder folder;
+  // 300 bytes, no name over the system's 255: opens.
+  const std::string deep = folder.File(std::string(200, 'd'));
+  ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+  const std::string longPath = deep + "/" + std::string(300 - deep.size() - 5, 's') + ".kar";
+  ASSERT_EQ(longPath.size(), 300u);
+  std::filesystem::copy_file(VYR_EXAMPLES_DIR "/demo.kar", longPath);
+  const ProgramRun opened = Vyrplay({"--lyrics", longPath});
+  EXPECT_EQ(opened.exitStatus, 0) << opened.err;
+  EXPECT_TRUE(Has(opened.out, "[0:02.40] Twinkle, twinkle, little star,")) << opened.out;
+
+  const std::string fifo = folder.File("pipe.kar");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const TempFile noStatus(smf::Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                                     'M', 'T', 'r', 'k', 0, 0, 0, 3, 0x00, 0x3C, 0x40});
+  struct Case {
+    std::string path, reason;
+  };
+  for (const Case& c : std::vector<Case>{
+           {fifo, "it is a named pipe, not a file"},  // no writer: refused at once, never waited on
+           {"/dev/zero", "it is a device, not a file"},
+           {noStatus.Path(), "a track starts with running status, so its first event has no status byte"},
+       }) {
+    SCOPED_TRACE(c.path);
+    // timeout only turns a hang into a failure (exit status 124).
+    const ProgramRun run = RunProgram({"/usr/bin/timeout", "60", VYRPLAY_PATH, "--lyrics", c.path});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err, "vyrplay: \"" + c.path + "\" cannot be opened: " + c.reason + ".\n");
+  }
 }
 
 TEST_F(VyrplayRender, SongsThatCannotBeRenderedAreToldWithStatus1) {
