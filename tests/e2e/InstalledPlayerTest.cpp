@@ -31,8 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The main window names the song it plays.
-constexpr const char* kMainTitle = "demo.kar \u2014 Tovel's MIDI Player";
+// The main window names the song it plays by its own title.
+constexpr const char* kMainTitle = "Twinkle, Twinkle, Little Star \u2014 Tovel's MIDI Player";
 constexpr const char* kKaraokeTitle = "VYR Karaoke";
 
 std::string ReadAll(const std::string& path) {
