@@ -80,11 +80,13 @@ void ChannelsWindow::PlaceClearOfTheOthers() {
   // Not framed yet, this window will get a frame like the first one's.
   const QRect firstFrame = first->frameGeometry(), firstClient = first->geometry();
   const QSize frameRoom(firstFrame.width() - firstClient.width(), firstFrame.height() - firstClient.height());
+  const QPoint clientOffset = firstClient.topLeft() - firstFrame.topLeft();
   const QRect area = AvailableAreaFor(firstFrame);
   std::optional<QPoint> spot = ClearSpot(SizeFor(kMostLines) + frameRoom, firstFrame, avoid, area);
   if (!spot) spot = ClearSpot(size() + frameRoom, firstFrame, avoid, area);
-  // A top-level window's position is its frame's.
-  move(spot.value_or(ClampToArea(QRect(firstFrame.topLeft(), size() + frameRoom), area).topLeft()));
+  if (!spot) spot = ClampToArea(QRect(firstFrame.topLeft(), size() + frameRoom), area).topLeft();
+  // The client area is placed: the window manager puts the frame around it.
+  setGeometry(QRect(*spot + clientOffset, size()));
 }
 
 std::vector<int> ChannelsWindow::ListedChannels() const {
