@@ -123,3 +123,16 @@ TEST_F(WindowsOnScreenTest, AFailedOpeningLeavesThePlayingSongAsItWas) {
   EXPECT_EQ(Line(), demo);
   EXPECT_EQ(RecentSongs(), recent);
 }
+
+// With no room left beside them (the karaoke window over the whole screen),
+// the Channels window goes over the main window, not off the screen.
+TEST_F(WindowsOnScreenTest, WithoutRoomTheChannelsWindowGoesOverTheMainWindow) {
+  gKaraokeDialog->setGeometry(kScreen.adjusted(20, 40, -20, -20));
+  ASSERT_TRUE(ServeLongUntil([] { return gKaraokeDialog->frameGeometry().width() > kScreen.width() - 60; }));
+  const QRect main = gMainDialog->frameGeometry();
+  ShowChannelsWindow();
+  ASSERT_TRUE(ServeLongUntil([] { return Framed(gChannelsWindow); }));
+  const QRect channels = FrameOf(gChannelsWindow);
+  EXPECT_EQ(channels.topLeft(), main.topLeft()) << channels.x() << "," << channels.y();
+  EXPECT_TRUE(kScreen.contains(channels));
+}
