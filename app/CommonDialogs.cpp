@@ -24,8 +24,10 @@ void DoOpenDialog() {
   if (const QString folder = LastSongFolder(); !folder.isEmpty()) dialog.setDirectory(folder);
   // Any name is taken: opening says why a file cannot be read.
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters({QStringLiteral("MIDI and Karaoke (*.mid *.kar)"), QStringLiteral("MIDI (*.mid)"),
-                         QStringLiteral("Karaoke (*.kar)")});
+  // Qt's dialog matches the patterns whatever the case of a name (SONG.MID);
+  // "All files" is there for songs saved under other names.
+  dialog.setNameFilters({QStringLiteral("MIDI and karaoke files (*.mid *.midi *.kar *.rmi)"),
+                         QStringLiteral("All files (*)")});
   if (dialog.exec() != QDialog::Accepted) return;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return;

@@ -191,5 +191,5 @@ int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
   if (whenRunning) whenRunning();
   RunEventLoop();
   ShutDownShell();
-  return 1;
+  return 0;
 }

@@ -4,9 +4,9 @@
 #include <QSettings>
 
 #include "app/ChannelsWindow.h"
+#include "app/KaraokeDialog.h"
 #include "app/KaraokeFullScreen.h"
 #include "app/MainDialog.h"
-#include "app/PrefsApply.h"
 #include "app/ScreenFit.h"
 #include "app/ShellGlobals.h"
 
@@ -30,9 +30,10 @@ void ApplyShellSettings() {
     if (stored.isValid()) {
       // Its size follows the song; only the place is kept.
       const QRect wanted(stored.topLeft(), gChannelsWindow->size());
-      gChannelsWindow->setGeometry(ClampToArea(wanted, AvailableAreaFor(wanted)));
-    } else if (gMainDialog) {
-      PlaceBeside(gChannelsWindow, gMainDialog);
+      gChannelsWindow->SetPlace(ClampToArea(wanted, AvailableAreaFor(wanted)));
+    } else {
+      // Placed when first shown, where the other windows are by then.
+      gChannelsWindow->PlaceClearOf({gMainDialog, gKaraokeDialog});
     }
   }
   SetKaraokeFullScreen(store.value(kFullScreenKey, false).toBool());

@@ -18,6 +18,7 @@
 #include "karaoke/KarEngine.h"
 #include "song/LoadMessages.h"
 #include "song/SongLoader.h"
+#include "song/TempoMap.h"
 
 namespace {
 
@@ -40,13 +41,24 @@ std::unique_ptr<IndSong> ReadSong(const char* path, int16_t* readResult) {
 void OpenAndPlay(const char* path) {
   int16_t readResult = 0;
   std::unique_ptr<IndSong> song = ReadSong(path, &readResult);
+  const QString shownPath = QFile::decodeName(path);
+  // Told before the playing song is touched: a file that cannot be played
+  // leaves it playing, its name and place in the recent songs as they were.
+  if (readResult == kSmfErrNotMidi) {
+    TellUser(kShellTitle, QStringLiteral("\"%1\" is not a MIDI file.").arg(shownPath));
+    return;
+  }
+  if (!tempo::IsUsableDivision(song->GetDivision())) {
+    TellUser(kShellTitle, QStringLiteral("\"%1\" cannot be played: its time division is zero, so no note can be timed.")
+                         .arg(shownPath));
+    return;
+  }
 
   // Detached before it is deleted: no engine thread touches it once SetSong(nil) returns.
   IndSong* old = MIDIPlayer_GetSong();
   MIDIPlayer_SetSong(nullptr);
   delete old;
 
-  const QString shownPath = QFile::decodeName(path);
   if (gMainDialog) gMainDialog->SetSongPath(shownPath);
   RememberSong(QFileInfo(shownPath).absoluteFilePath());
   KarTitles titles;
@@ -54,15 +66,10 @@ void OpenAndPlay(const char* path) {
   if (gKaraokeDialog) gKaraokeDialog->setWindowTitle(KaraokeWindowTitle(SongDisplayTitle(titles, shownPath)));
   // Handed over before binding: should binding raise, the engine is never left
   // holding a deleted song. The next opening deletes it.
-  const int16_t bound = MIDIPlayer_SetSong(song.release());
+  MIDIPlayer_SetSong(song.release());
   MIDIPlayer_StartPlay();
   AdjustButtons();
-
-  if (readResult == kSmfErrNotMidi)
-    TellUser(kShellTitle, QStringLiteral("\"%1\" is not a MIDI file.").arg(shownPath));
-  else if (bound == kErrUnplayableDivision)
-    TellUser(kShellTitle, QStringLiteral("\"%1\" cannot be played: its time division is zero, so no note can be timed.")
-                         .arg(shownPath));
+  if (gMainDialog) gMainDialog->SetSongTitle(SongDisplayTitle(titles, shownPath));
 }
 
 }  // namespace

@@ -80,8 +80,8 @@ TEST_F(ProgramTest, WithoutThePluginItPlaysThroughTheMidiPortAndEndsCleanly) {
   const std::string config = NewDir();
   const ProgramRun run = RunProgram("", config, 300, false);
   EXPECT_TRUE(Has(run.out, "line103: (Using std Win32 Midi)\n")) << run.out << run.err;
-  EXPECT_TRUE(Has(run.out, "exit: 1 threads: 1\n")) << run.out;
-  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(Has(run.out, "exit: 0 threads: 1\n")) << run.out;
+  EXPECT_EQ(run.exitCode, 0);
   // Only a privileged user may raise the priority; others run on at their own.
   if (geteuid() == 0) {
     EXPECT_TRUE(Has(run.out, "nice: -10\n")) << run.out;
@@ -94,15 +94,15 @@ TEST_F(ProgramTest, WithThePluginItSaysSoAndPlaysAKaraokeFileFromTheCommandLine)
   const std::string config = NewDir();
   ProgramRun run = RunProgram("", config, 200, true);
   EXPECT_TRUE(Has(run.out, "line103: (Using QUICKTIME Music)\n")) << run.out << run.err;
-  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.exitCode, 0);
 
   const std::string demo = std::string(VYR_EXAMPLES_DIR) + "/demo.kar";
   run = RunProgram("'" + demo + "'", config, 1500, true);
   EXPECT_TRUE(Has(run.out, "line103: " + demo + "\n")) << run.out << run.err;
   EXPECT_TRUE(Has(run.out, "playing: 1\n")) << run.out;
   EXPECT_FALSE(Has(run.out, "message:")) << run.out;
-  EXPECT_TRUE(Has(run.out, "exit: 1 threads: 1\n")) << run.out;
-  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(Has(run.out, "exit: 0 threads: 1\n")) << run.out;
+  EXPECT_EQ(run.exitCode, 0);
 }
 
 // What a user hears: the karaoke song through the plug-in's audio outputs.
@@ -126,7 +126,7 @@ TEST_F(ProgramTest, AKaraokeFileIsHeardThroughThePlugin) {
   ASSERT_TRUE(connected) << "the plug-in's outputs never appeared\n" << run.out << run.err << mServer.Log();
   EXPECT_GT(ears.Peak(), 0.02f) << "nothing was heard";
   EXPECT_TRUE(Has(run.out, "playing: 1\n")) << run.out;
-  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.exitCode, 0);
   RecordProperty("peak", std::to_string(ears.Peak()));
 }
 
@@ -147,9 +147,9 @@ TEST_F(ProgramTest, AQuitSignalEndsTheProgramNormallyAndStoresThePreferences) {
       if (pid > 0) kill(pid, sig);
     });
     ASSERT_GT(pid, 0) << run.out << run.err;
-    EXPECT_TRUE(Has(run.out, "exit: 1 threads: 1\n")) << run.out << run.err;
+    EXPECT_TRUE(Has(run.out, "exit: 0 threads: 1\n")) << run.out << run.err;
     EXPECT_FALSE(Has(run.out, "playing:")) << "the window was closed, not signalled";
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 0);
     const std::string stored = ReadAll(config + "/TovelsMidiPlayer.conf");
     EXPECT_TRUE(Has(stored, "vyrmain=\"@ByteArray(\\x2\\0\\0\\0")) << stored;
   }
@@ -162,7 +162,7 @@ TEST_F(ProgramTest, AMissingCommandLineFileIsToldAndTheProgramRunsOn) {
       << run.out;
   EXPECT_TRUE(Has(run.err, "vyrplayer: \"/nonexistent/song.kar\" cannot be opened")) << run.err;
   EXPECT_TRUE(Has(run.out, "line103: (Using std Win32 Midi)\n")) << run.out;
-  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.exitCode, 0);
 }
 
 TEST(ProgramWithoutOutput, AStartWithNoOutputAtAllIsToldWithBothReasons) {

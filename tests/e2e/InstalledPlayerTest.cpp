@@ -31,8 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The main window names the song it plays.
-constexpr const char* kMainTitle = "demo.kar \u2014 Tovel's MIDI Player";
+// The main window names the song it plays by its own title.
+constexpr const char* kMainTitle = "Twinkle, Twinkle, Little Star \u2014 Tovel's MIDI Player";
 constexpr const char* kKaraokeTitle = "VYR Karaoke";
 
 std::string ReadAll(const std::string& path) {
@@ -212,11 +212,11 @@ TEST_F(InstalledPlayerTest, TheDemoSongPlaysIsSungOnScreenAndTheProgramClosesLik
   RecordProperty("peak", std::to_string(ears.Peak()));
 
   // Closed as the window manager closes the main window: the program ends
-  // with exit code 1 and has saved its preferences.
+  // with exit status 0 and has saved its preferences.
   ASSERT_TRUE(x.RequestClose(main));
   const std::optional<int> exitCode = player.Wait(20000);
   ASSERT_TRUE(exitCode.has_value()) << "the program did not end\n" << ReadAll(log);
-  EXPECT_EQ(*exitCode, 1) << ReadAll(log);
+  EXPECT_EQ(*exitCode, 0) << ReadAll(log);
   const QSettings stored(QString::fromStdString(mConfig + "/TovelsMidiPlayer.conf"), QSettings::IniFormat);
   const QByteArray prefs = stored.value("vyrmain").toByteArray();
   ASSERT_EQ(prefs.size(), 108) << ReadAll(mConfig + "/TovelsMidiPlayer.conf");
