@@ -113,11 +113,17 @@ TEST_F(KaraokeWindowPlayback, SyllablesTurnYellowAsTheSongPlays) {
   MIDIPlayer_StartPlay();
   // This thread serves the window, as the program's main thread does, until
   // the song has ended and the background thread has stopped.
-  while (MIDIPlayer_Active()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  bool allSung = false;
+  while (MIDIPlayer_Active()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Every syllable yellow at once, the blank never sung.
+    allSung |= HighlightMarks(edit) == "|YYYYYgYYYYY";
+  }
   background.Stop();
 
-  // A format-0 song keeps its highlight after the stop; the blank is never sung.
-  EXPECT_EQ(HighlightMarks(edit), "|YYYYYgYYYYY");
+  EXPECT_TRUE(allSung);
+  // The song's end returns to the start, nothing highlighted.
+  EXPECT_EQ(HighlightMarks(edit), "|ggggggggggg");
 }
 
 // A real song whose words are Lyric events, one syllable each, a line feed
