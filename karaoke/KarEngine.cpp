@@ -19,6 +19,11 @@ constexpr int32_t kMessageRoom = 256;
 
 const unsigned char* Bytes(const UHandle& h) { return reinterpret_cast<const unsigned char*>(*h.mMacH); }
 
+HiliteRange ToRange(HiliteSpan span) {
+  return {static_cast<int16_t>(std::min<int32_t>(span.start, INT16_MAX)),
+          static_cast<int16_t>(std::min<int32_t>(span.end, INT16_MAX))};
+}
+
 }  // namespace
 
 KarEngine::KarEngine() {
@@ -194,10 +199,12 @@ void KarEngine::JumpTo(int32_t date, Drawing& d) {
   mAtStart = false;
   if (!mDisplay) return;
   const ShownTextMap map(Bytes(mShownText), mShownText.mLength);
+  Drawing::Op hilites{Drawing::Kind::kHilites, {}};
   for (int32_t i = first; i < sung; ++i) {
     const ShownRange r = OnScreen(mSyllables[static_cast<size_t>(i)].rec);
-    AddHilite(map.Map(r.left, r.right), d);
+    hilites.ranges.push_back(ToRange(map.Map(r.left, r.right)));
   }
+  d.ops.push_back(std::move(hilites));
   d.ops.push_back({Drawing::Kind::kShow, {}});
 }
 
@@ -291,13 +298,9 @@ void KarEngine::MoveHilite(const KaraokePrmRec& rec, Drawing& d) {
   mAtStart = false;
   if (!mDisplay) return;
   const ShownRange r = OnScreen(rec);
-  AddHilite(MapSyllable(Bytes(mShownText), mShownText.mLength, r.left, r.right), d);
+  d.ops.push_back(
+      {Drawing::Kind::kHilite, {}, ToRange(MapSyllable(Bytes(mShownText), mShownText.mLength, r.left, r.right))});
   d.ops.push_back({Drawing::Kind::kShow, {}});
-}
-
-void KarEngine::AddHilite(HiliteSpan span, Drawing& d) {
-  d.ops.push_back({Drawing::Kind::kHilite, {}, static_cast<int16_t>(std::min<int32_t>(span.start, INT16_MAX)),
-                   static_cast<int16_t>(std::min<int32_t>(span.end, INT16_MAX))});
 }
 
 void KarEngine::Draw(const Drawing& d) {
@@ -311,7 +314,10 @@ void KarEngine::Draw(const Drawing& d) {
         mDisplay->SetText(d.stamp, op.text.data(), static_cast<int32_t>(op.text.size()));
         break;
       case Drawing::Kind::kHilite:
-        mDisplay->HiliteText(d.stamp, op.start, op.end);
+        mDisplay->HiliteText(d.stamp, op.range.startSel, op.range.endSel);
+        break;
+      case Drawing::Kind::kHilites:
+        mDisplay->HiliteTexts(d.stamp, op.ranges.data(), static_cast<int32_t>(op.ranges.size()));
         break;
       case Drawing::Kind::kShow:
         mDisplay->ShowHilitedText(d.stamp);

@@ -60,11 +60,12 @@ class KarEngine : public LListener {
   // display may wait for the user-interface thread, which may be waiting for
   // the lock to load a song.
   struct Drawing {
-    enum class Kind { kClear, kSet, kHilite, kShow };
+    enum class Kind { kClear, kSet, kHilite, kHilites, kShow };
     struct Op {
       Kind kind;
       std::string text;  // kSet
-      int16_t start = 0, end = 0;  // kHilite
+      HiliteRange range{};  // kHilite
+      std::vector<HiliteRange> ranges{};  // kHilites
     };
     KarStamp stamp;
     std::vector<Op> ops;
@@ -95,7 +96,6 @@ class KarEngine : public LListener {
   ShownRange OnScreen(const KaraokePrmRec& rec) const;
   /// Highlights the syllable of rec and brings it into view.
   void MoveHilite(const KaraokePrmRec& rec, Drawing& d);
-  void AddHilite(HiliteSpan span, Drawing& d);
   void ProcessMessage(int32_t textLen, const unsigned char* textP, Drawing& d);
   void ProcessEvent(int32_t textLen, const unsigned char* textP, Drawing& d);
   void ShowText(const UHandle& text, Drawing& d);
