@@ -110,6 +110,7 @@ const Case kCases[] = {
     {"Home from the second paragraph", 960, Action::kHome, 0, 0, 192, 2},
     {"Left back into the first paragraph", 1248, Action::kLeft, 0, 3, 480, 5},
     {"Right into the second paragraph", 192, Action::kRight, 0, 12, 1248, 13},
+    {"Slider from the start (the titles) into the second paragraph", 0, Action::kSlider, 1152, 12, 1248, 13},
     {"Slider between two syllables", 96, Action::kSlider, 700, 7, 768, 8},
     {"Slider back within a paragraph", 672, Action::kSlider, 300, 3, 384, 4},
     {"Slider onto a syllable's own date", 96, Action::kSlider, 864, 9, 960, 10},
