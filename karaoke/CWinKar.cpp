@@ -208,6 +208,16 @@ void CWinKar::HiliteText(const KarStamp& stamp, int16_t startSel, int16_t endSel
   });
 }
 
+void CWinKar::HiliteTexts(const KarStamp& stamp, const HiliteRange* ranges, int32_t n) {
+  RunOnControlThread(stamp, [&] {
+    // One edit block: the document is laid out again once, not once a range.
+    QTextCursor block(mControl->document());
+    block.beginEditBlock();
+    for (int32_t i = 0; i < n; ++i) HiliteText(ranges[i].startSel, ranges[i].endSel);
+    block.endEditBlock();
+  });
+}
+
 void CWinKar::ShowHilitedText(const KarStamp& stamp) {
   RunOnControlThread(stamp, [this] { ScrollToHilite(true); });
 }

@@ -38,6 +38,8 @@ class CWinKar : public KarDisplay {
   /// (UTF-8) and the two bytes of a CR LF are coloured together. Positions
   /// outside the text are brought to its bounds.
   void HiliteText(const KarStamp& stamp, int16_t startSel, int16_t endSel) override;
+  /// The ranges in one call on the control's thread.
+  void HiliteTexts(const KarStamp& stamp, const HiliteRange* ranges, int32_t n) override;
   /// Scrolls, smoothly and to a line's top, so that the line of the last
   /// highlight is in view with the next line that holds words below it (the
   /// next paragraph's preview included); nothing when they are in view.

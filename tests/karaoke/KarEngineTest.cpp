@@ -154,12 +154,16 @@ TEST_F(KarEngineTest, StoppingAFormat1SongReturnsToTheTitles) {
   EXPECT_FALSE(MIDIPlayer_GetKaraokeMsgBuffer()->HasMessage());
 }
 
-TEST_F(KarEngineTest, StoppingAFormat0SongKeepsItsHighlight) {
+TEST_F(KarEngineTest, StoppingAFormat0SongDropsItsHighlightOnce) {
   IndSong* song = Open(kartest::Format0({"one ", "two"}));
   MIDIPlayer_StartPlay();
   Queue(song, 0);
   MIDIPlayer_Task();
   display.Take();
+  MIDIPlayer_StopPlay();
+  EXPECT_EQ(display.Take(), (Calls{"clear", "set \r\none two"}));
+  // Already at the start: another stop redraws nothing.
+  MIDIPlayer_StartPlay();
   MIDIPlayer_StopPlay();
   EXPECT_TRUE(display.Take().empty());
 }
