@@ -167,7 +167,8 @@ TEST_F(FluidNoteAllocatorTest, ControllerScalesGoBackToMidi) {
   for (const Case& c : {Case{7, 32767, 7, 127}, Case{7, 16512, 7, 64}, Case{7, 258, 7, 1},
                         Case{7, 0, 7, 0}, Case{11, 25800, 11, 100}, Case{10, 256, 10, 0},
                         Case{10, 384, 10, 64}, Case{10, 510, 10, 127}, Case{64, 1, 64, 127},
-                        Case{64, 0, 64, 0}, Case{91, 1, 91, 127}}) {
+                        Case{64, 0, 64, 0}, Case{69, 1, 69, 127}, Case{70, 258, 70, 1},
+                        Case{91, 10320, 91, 40}, Case{91, 0, 91, 0}, Case{95, 32767, 95, 127}}) {
     ASSERT_EQ(na->SetController(channel, c.controller, c.qtValue), 0) << c.controller;
     int value = -1;
     fluid_synth_get_cc(na->Synth(), channel->fluidChannel, c.midiController, &value);
