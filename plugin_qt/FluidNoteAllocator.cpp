@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "plugin_qt/SoundFontChoice.h"
+
 namespace {
 
 // FluidSynth opens its JACK client without JackNoStartServer and has no setting
@@ -38,6 +40,9 @@ bool FluidNoteAllocator::IsInstrument(int32_t instrument) {
 }
 
 std::string FluidNoteAllocator::FindGMSoundFont() {
+  // A named SoundFont is taken as it is: one that cannot be loaded fails to
+  // start, rather than another playing in its place.
+  if (const char* chosen = std::getenv(kVyrqtSoundFontVariable); chosen && *chosen) return chosen;
   for (const char* path : kSoundFonts)
     if (access(path, R_OK) == 0) return path;
   return {};

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "support/TestSoundFont.h"
+
 namespace {
 
 constexpr double kRate = 48000;
@@ -46,10 +48,10 @@ double Frequency(const std::vector<float>& samples) {
 class FluidNoteAllocatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string soundFont = FluidNoteAllocator::FindGMSoundFont();
-    if (soundFont.empty()) GTEST_SKIP() << "no General MIDI SoundFont in /usr/share/sounds/sf2";
+    // The measures count on TimGM6mb's samples, whatever the machine's default.
+    if (!HaveTestSoundFont()) GTEST_SKIP() << kTimGM6mb << " is not installed";
     fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-    na = FluidNoteAllocator::Create(soundFont, kRate);
+    na = FluidNoteAllocator::Create(kTimGM6mb, kRate);
     ASSERT_NE(na, nullptr);
     // Effects would blur the measures: a reverb tail is not the note.
     fluid_synth_reverb_on(na->Synth(), -1, 0);
@@ -228,6 +230,24 @@ TEST_F(FluidNoteAllocatorTest, PanToTheLeftSilencesTheRight) {
   const Stereo out = Render(0.3);
   EXPECT_GT(Rms(out.left), 0.005);
   EXPECT_LT(Rms(out.right), Rms(out.left) / 20);
+}
+
+TEST(FluidNoteAllocatorSoundFont, ANamedSoundFontIsTakenAsItIsAndNoneNamedKeepsTheDefault) {
+  const char* before = std::getenv(kVyrqtSoundFontVariable);
+  const std::string saved = before ? before : "";
+  unsetenv(kVyrqtSoundFontVariable);
+  const std::string installed = FluidNoteAllocator::FindGMSoundFont();
+  setenv(kVyrqtSoundFontVariable, "", 1);
+  EXPECT_EQ(FluidNoteAllocator::FindGMSoundFont(), installed) << "empty counts as unset";
+  setenv(kVyrqtSoundFontVariable, kTimGM6mb, 1);
+  EXPECT_EQ(FluidNoteAllocator::FindGMSoundFont(), kTimGM6mb);
+  // A wrong name fails to start instead of playing another SoundFont.
+  setenv(kVyrqtSoundFontVariable, "/nonexistent/Missing.sf2", 1);
+  EXPECT_EQ(FluidNoteAllocator::FindGMSoundFont(), "/nonexistent/Missing.sf2");
+  fluid_set_log_function(FLUID_ERR, nullptr, nullptr);
+  EXPECT_EQ(FluidNoteAllocator::Create(FluidNoteAllocator::FindGMSoundFont(), kRate), nullptr);
+  if (before) setenv(kVyrqtSoundFontVariable, saved.c_str(), 1);
+  else unsetenv(kVyrqtSoundFontVariable);
 }
 
 }  // namespace

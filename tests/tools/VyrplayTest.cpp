@@ -15,6 +15,7 @@
 #include "support/PrivateDir.h"
 #include "support/SmfBytes.h"
 #include "support/TempFile.h"
+#include "support/TestSoundFont.h"
 #include "tests/tools/RunProgram.h"
 
 namespace {
@@ -82,10 +83,7 @@ SoundFileInfo ReadInfo(const std::string& path) {
 class VyrplayRender : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access("/usr/share/sounds/sf2/TimGM6mb.sf2", R_OK) != 0 &&
-        access("/usr/share/sounds/sf2/default-GM.sf2", R_OK) != 0 &&
-        access("/usr/share/sounds/sf2/FluidR3_GM.sf2", R_OK) != 0)
-      GTEST_SKIP() << "no General MIDI SoundFont installed";
+    if (!UseTestSoundFont()) GTEST_SKIP() << kTimGM6mb << " is not installed";
   }
   OutputFolder folder;
 };
@@ -186,7 +184,13 @@ TEST_F(VyrplayRender, TheDemoRendersToTheSameFileTwiceInEachFormat) {
   }
 }
 
-class VyrplayPlay : public JackServerTest {};
+class VyrplayPlay : public JackServerTest {
+ protected:
+  void SetUp() override {
+    UseTestSoundFont();
+    JackServerTest::SetUp();
+  }
+};
 
 TEST_F(VyrplayPlay, SongsPlayOneAfterAnotherAndABadOneIsToldOnTheWay) {
   const TempFile song(Chord());
