@@ -1,8 +1,11 @@
 // Render agreement benchmark, run by hand: renders songs as `vyrplay --render`
 // does and with FluidSynth's own player (`fluidsynth -F`, same SoundFont, same
 // settings) and prints per song our RMS level above FluidSynth's and the
-// correlation of the 10 ms loudness envelopes. Without FluidSynth's program
-// it says so and prints nothing else.
+// correlation of the 10 ms loudness envelopes: against the file itself, and
+// against a copy holding the messages our synthesizer receives at their exact
+// times, at one tempo (FluidSynth's player drifts at each tempo change, so
+// that copy compares the sound alone). Without FluidSynth's program it says
+// so and prints nothing else.
 //
 //   build/bench/render_compare [--soundfont SF2] [--songs N] [FILE...]
 //
@@ -104,32 +107,48 @@ int main(int argc, char** argv) {
   setenv(kVyrqtSoundFontVariable, soundFont.c_str(), 1);
   if (songs.empty()) songs = DensestOfCorpus(count);
 
-  const std::string theirsPath = "/tmp/render_compare_" + std::to_string(getpid()) + ".wav";
+  const std::string base = "/tmp/render_compare_" + std::to_string(getpid());
+  const std::string theirsPath = base + ".wav", exactPath = base + ".mid";
+  // FluidSynth rendering a file of ours, read back; empty when it fails.
+  const auto theirRender = [&](const std::string& midi) {
+    const StereoSound sound = RenderWithFluidSynth(soundFont, midi, theirsPath) ? ReadStereo(theirsPath) : StereoSound{};
+    unlink(theirsPath.c_str());
+    return sound;
+  };
   std::printf("SoundFont %s; 48000 Hz, gain 0.2, reverb and chorus on, 256 voices\n", soundFont.c_str());
-  std::printf("%8s %8s %10s %9s  %s\n", "notes/s", "seconds", "level dB", "env corr", "song");
+  std::printf("Against the file itself, and against the same messages at their exact times (FluidSynth's\n"
+              "player drifts at each tempo change): our RMS level above FluidSynth's, envelope correlation.\n");
+  std::printf("%8s %8s %10s %9s %10s %9s  %s\n", "notes/s", "seconds", "file dB", "file corr", "exact dB",
+              "exact cor", "song");
   int agreeing = 0, compared = 0;
   for (const Song& song : songs) {
     OpenedSong opened = OpenSongToPlay(song.path.c_str());
     if (!opened.song) {
-      std::printf("%8s %8s %10s %9s  %s (cannot be played)\n", "-", "-", "-", "-", song.path.c_str());
+      std::printf("%8s %8s %10s %9s %10s %9s  %s (cannot be played)\n", "-", "-", "-", "-", "-", "-", song.path.c_str());
       continue;
     }
     const StereoSound ours = RenderWithOurSynth(opened.song.get());
-    const bool rendered = RenderWithFluidSynth(soundFont, song.path, theirsPath);
-    const StereoSound theirs = rendered ? ReadStereo(theirsPath) : StereoSound{};
-    unlink(theirsPath.c_str());
-    if (ours.samples.empty() || theirs.samples.empty()) {
-      std::printf("%8.1f %8.1f %10s %9s  %s (%s failed)\n", song.noteOnsPerSecond, song.seconds, "-", "-",
-                  song.path.c_str(), ours.samples.empty() ? "our render" : "fluidsynth -F");
+    const StereoSound theirs = theirRender(song.path);
+    const smf::Bytes exact = SongAtExactTimes(opened.song.get());
+    if (FILE* f = std::fopen(exactPath.c_str(), "wb")) {
+      std::fwrite(exact.data(), 1, exact.size(), f);
+      std::fclose(f);
+    }
+    const StereoSound theirsExact = theirRender(exactPath);
+    unlink(exactPath.c_str());
+    if (ours.samples.empty() || theirs.samples.empty() || theirsExact.samples.empty()) {
+      std::printf("%8.1f %8.1f %10s %9s %10s %9s  %s (%s failed)\n", song.noteOnsPerSecond, song.seconds, "-", "-", "-",
+                  "-", Shown(song.path).c_str(), ours.samples.empty() ? "our render" : "fluidsynth -F");
       continue;
     }
-    const RenderAgreement a = CompareRenders(ours, theirs);
+    const RenderAgreement file = CompareRenders(ours, theirs), same = CompareRenders(ours, theirsExact);
     ++compared;
-    agreeing += std::abs(a.levelDb) <= 0.5 && a.envelopeCorrelation >= 0.97;
-    std::printf("%8.1f %8.1f %+10.2f %9.4f  %s\n", song.noteOnsPerSecond, song.seconds, a.levelDb,
-                a.envelopeCorrelation, Shown(song.path).c_str());
+    agreeing += std::abs(same.levelDb) <= 0.5 && same.envelopeCorrelation >= 0.97;
+    std::printf("%8.1f %8.1f %+10.2f %9.4f %+10.2f %9.4f  %s\n", song.noteOnsPerSecond, song.seconds, file.levelDb,
+                file.envelopeCorrelation, same.levelDb, same.envelopeCorrelation, Shown(song.path).c_str());
     std::fflush(stdout);
   }
-  std::printf("%d of %d within 0.5 dB with an envelope correlation of 0.97 or more\n", agreeing, compared);
+  std::printf("%d of %d within 0.5 dB with an envelope correlation of 0.97 or more, at exact times\n", agreeing,
+              compared);
   return 0;
 }

@@ -3,7 +3,8 @@
 // command-line player, `fluidsynth -F`): the RMS level difference and the
 // correlation of the two loudness envelopes. Both render at 48000 Hz with
 // FluidSynth's defaults (gain 0.2, reverb and chorus on, 256 voices), as our
-// synthesizer layer does. Link vyr_vyrplay (which brings libsndfile) to use it.
+// synthesizer layer does. Link vyr_vyrplay (which brings libsndfile) and
+// vyr_smfwrite to use it.
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 
 #include "TestSoundFont.h"  // beside this file, for tests and benchmarks alike
 #include "engine/virtual/VirtualPlayback.h"
+#include "midi/smfwrite/SmfWriter.h"
 #include "tools/vyrplay/SongRenderer.h"
 
 struct StereoSound {
@@ -60,6 +62,38 @@ inline StereoSound RenderWithOurSynth(IndSong* song) {
   renderer.Finish(PlayOnVirtualClock(song, renderer));
   sound.rate = static_cast<int>(renderer.SampleRate());
   return sound;
+}
+
+/// The messages the engine sends for song, each at the tick of its exact time,
+/// as a format 0 file at one tempo whose ticks are 0.1 ms. FluidSynth's player
+/// takes a tempo change up at the audio block in which it notices it, counted
+/// in whole milliseconds, and so drifts at each one (50 ms early after the 225
+/// changes of one corpus song): given this copy, it plays the same messages
+/// at the same times as ours, and only the sound is compared.
+inline smf::Bytes SongAtExactTimes(IndSong* song) {
+  constexpr uint16_t kDivision = 960;
+  constexpr uint32_t kUsPerQuarter = 96000;  // 100 us a tick
+  struct TimelineWriter : TimedMessageSink {
+    smf::Track track;
+    int64_t lastTick = 0;
+    void Message(int64_t us, const uint8_t* bytes, int32_t len) override {
+      if (len < 1) return;
+      const int64_t tick = std::max(lastTick, (us + 50) / 100);
+      const auto delta = static_cast<uint32_t>(tick - lastTick);
+      if (bytes[0] == 0xF0) {
+        track.Sysex(delta, smf::Bytes(bytes + 1, bytes + len));
+      } else if (bytes[0] >= 0x80 && bytes[0] < 0xF0) {
+        track.Channel(delta, bytes[0], smf::Bytes(bytes + 1, bytes + len));
+      } else {
+        return;  // nothing else reaches a synthesizer
+      }
+      lastTick = tick;
+    }
+  } writer;
+  writer.track.Tempo(0, kUsPerQuarter);
+  const int64_t endUs = PlayOnVirtualClock(song, writer);
+  writer.track.End(static_cast<uint32_t>(std::max<int64_t>(0, (endUs + 50) / 100 - writer.lastTick)));
+  return smf::File(0, kDivision).Add(writer.track).ToBytes();
 }
 
 /// Whether FluidSynth's command-line player is installed.
