@@ -7,6 +7,13 @@
 // that copy compares the sound alone). Without FluidSynth's program it says
 // so and prints nothing else.
 //
+// What keeps dense songs below a perfect envelope match, the level agreeing:
+// notes of the same pitch on two channels interfere, and FluidSynth's player
+// starts notes on its 64-frame blocks at whole milliseconds where ours start
+// at their exact frame, so the two interfere differently. In the densest song,
+// a clarinet and strings on the same key 2.7 ms apart, those two channels
+// alone: 1.2 dB louder here, correlation 0.86; each channel alone: 0.98.
+//
 //   build/bench/render_compare [--soundfont SF2] [--songs N] [FILE...]
 //
 // Without files: the N (default 20) densest songs of the corpus, by note-ons
