@@ -22,6 +22,7 @@
 #include "support/JackServerTest.h"
 #include "support/JackTestLock.h"
 #include "support/PrivateDir.h"
+#include "support/TestSoundFont.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ ProgramRun RunProgram(const std::string& args, const std::string& configDir, int
   // FluidSynth's OpenMP pool keeps a parked worker for the life of the process;
   // with one OpenMP thread there is none, and the count is of our threads only.
   setenv("OMP_NUM_THREADS", "1", 1);
+  // The plug-in's SoundFont is named: the machine's default may be a far larger one.
+  UseTestSoundFont();
   if (withPlugin) setenv("LD_LIBRARY_PATH", VYRQT_DIR, 1);
   else unsetenv("LD_LIBRARY_PATH");
   const std::string errPath = configDir + "/stderr.txt";

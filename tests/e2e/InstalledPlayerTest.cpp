@@ -22,6 +22,7 @@
 #include "support/JackAudioMeter.h"
 #include "support/JackTestServer.h"
 #include "support/PrivateDir.h"
+#include "support/TestSoundFont.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/e2e/KaraokePicture.h"
 #include "tests/e2e/KaraokeReference.h"
@@ -73,6 +74,8 @@ class InstalledPlayerTest : public ::testing::Test {
 #endif
     if (XvfbDisplay::FindXvfb().empty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
     if (JackTestServer::FindJackd().empty()) GTEST_SKIP() << "jackd is not installed (Debian package jackd2)";
+    // The programs it starts play TimGM6mb, whatever the machine's default.
+    if (!UseTestSoundFont()) GTEST_SKIP() << kTimGM6mb << " is not installed";
     mDir = NewPrivateSubdir();
     mPrefix = mDir + "/prefix";
     mConfig = mDir + "/config";

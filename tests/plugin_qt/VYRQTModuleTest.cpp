@@ -15,6 +15,7 @@
 #include "output/VYRPluginDevice.h"
 #include "support/JackTestLock.h"
 #include "support/JackTestServer.h"
+#include "support/TestSoundFont.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ TEST(VYRQTLibrary, WithoutAudioOutputCreateFailsAndStartsNoJackServer) {
   setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
   unsetenv("JACK_NO_START_SERVER");
   unsetenv("JACK_START_SERVER");
+  UseTestSoundFont();
   try {
     VYRPluginDevice device(nullptr, VYRQT_PATH);
     GTEST_SKIP() << "this machine has an audio output";
@@ -154,6 +156,7 @@ TEST(VYRQTOnJack, PlaysNotesThroughFluidSynthsJackOutput) {
   AudioRecorder recorder;
   ASSERT_TRUE(recorder.Ok());
 
+  UseTestSoundFont();
   // FluidSynth's default driver and pulseaudio find nothing here; JACK opens.
   VYRPluginDevice device(nullptr, VYRQT_PATH);
   ASSERT_TRUE(recorder.ConnectFrom("vyrplayer"));

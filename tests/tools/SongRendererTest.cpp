@@ -11,6 +11,7 @@
 
 #include "song/TempoMap.h"
 #include "support/SmfBytes.h"
+#include "support/TestSoundFont.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ smf::Bytes OneNoteAt(uint32_t tick) {
 class SongRendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!VyrOfflineSynth_SoundFont()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+    if (!UseTestSoundFont()) GTEST_SKIP() << kTimGM6mb << " is not installed";
   }
 };
 

@@ -16,6 +16,7 @@
 #include "support/PrivateDir.h"
 #include "support/SmfBytes.h"
 #include "support/TempFile.h"
+#include "support/TestSoundFont.h"
 #include "tests/tools/RunProgram.h"
 
 namespace {
@@ -83,10 +84,7 @@ SoundFileInfo ReadInfo(const std::string& path) {
 class VyrplayRender : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access("/usr/share/sounds/sf2/TimGM6mb.sf2", R_OK) != 0 &&
-        access("/usr/share/sounds/sf2/default-GM.sf2", R_OK) != 0 &&
-        access("/usr/share/sounds/sf2/FluidR3_GM.sf2", R_OK) != 0)
-      GTEST_SKIP() << "no General MIDI SoundFont installed";
+    if (!UseTestSoundFont()) GTEST_SKIP() << kTimGM6mb << " is not installed";
   }
   OutputFolder folder;
 };
@@ -107,6 +105,7 @@ TEST(VyrplayUsage, BadUsageIsStatus2WithTheUsage) {
       {"--lyrics"},
       {"--lyrics", song.Path(), song.Path()},
       {"--lyrics", "--render", wav, song.Path()},
+      {song.Path(), "--soundfont"},
   };
   for (const auto& args : cases) {
     const ProgramRun run = Vyrplay(args);
@@ -189,6 +188,25 @@ TEST_F(VyrplayRender, SongsThatCannotBeRenderedAreToldWithStatus1) {
   EXPECT_NE(access(wav.c_str(), F_OK), 0) << "a file was written for a song that cannot be played";
 }
 
+TEST_F(VyrplayRender, TheNamedSoundFontIsTheOneRenderedWithAndAWrongOneIsTold) {
+  const std::string demo = VYR_EXAMPLES_DIR "/demo.kar";
+  const std::string wav = folder.File("named.wav");
+  const TempFile notASoundFont(std::string("RIFF, but no SoundFont"));
+  // Named in the environment (as the fixture names TimGM6mb): a wrong name is not replaced by another.
+  setenv(kVyrqtSoundFontVariable, notASoundFont.Path().c_str(), 1);
+  ProgramRun run = Vyrplay({"--render", wav, demo});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_TRUE(Has(run.err, "FluidSynth could not load " + notASoundFont.Path() + ".")) << run.err;
+  // --soundfont comes before the environment.
+  run = Vyrplay({"--soundfont", kTimGM6mb, "--render", wav, demo});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(ReadInfo(wav).channels, 2);
+  UseTestSoundFont();
+  run = Vyrplay({"--render", wav, demo, "--soundfont", "/nonexistent/GM.sf2"});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.err, "vyrplay: /nonexistent/GM.sf2: the SoundFont cannot be read: No such file or directory\n");
+}
+
 TEST_F(VyrplayRender, TheDemoRendersToTheSameFileTwiceInEachFormat) {
   const std::string demo = VYR_EXAMPLES_DIR "/demo.kar";
   const std::string a = folder.File("a.wav"), b = folder.File("b.WAV");
@@ -219,7 +237,13 @@ TEST_F(VyrplayRender, TheDemoRendersToTheSameFileTwiceInEachFormat) {
   }
 }
 
-class VyrplayPlay : public JackServerTest {};
+class VyrplayPlay : public JackServerTest {
+ protected:
+  void SetUp() override {
+    UseTestSoundFont();
+    JackServerTest::SetUp();
+  }
+};
 
 TEST_F(VyrplayPlay, SongsPlayOneAfterAnotherAndABadOneIsToldOnTheWay) {
   const TempFile song(Chord());

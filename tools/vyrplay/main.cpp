@@ -3,6 +3,7 @@
 // to a sound file.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "output/MIDIDevice.h"
 #include "output/OutputChoice.h"
+#include "plugin_qt/SoundFontChoice.h"
 #include "platform/VyrError.h"
 #include "tools/vyrplay/QuietStderr.h"
 #include "tools/vyrplay/RenderCommand.h"
@@ -43,6 +45,8 @@ constexpr const char* kUsage =
     "--lyrics prints the titles and each line of the lyrics with the time it is\n"
     "sung, at once, without playing.\n"
     "--output says which output would be used.\n"
+    "--soundfont SF2, given with any of these, plays (or renders) with that\n"
+    "SoundFont instead of the first General MIDI SoundFont installed.\n"
     "\n"
     "Exit status: 0 when every song played (or was rendered), 1 when one could\n"
     "not be played or there is no output (no SoundFont, or the sound file cannot\n"
@@ -134,6 +138,14 @@ int main(int argc, char** argv) {
     } else if (arg == "--render") {
       if (++i == argc) return Usage(kExitUsage);
       render = argv[i];
+    } else if (arg == "--soundfont") {
+      if (++i == argc) return Usage(kExitUsage);
+      if (access(argv[i], R_OK) != 0) {
+        std::fprintf(stderr, "vyrplay: %s: the SoundFont cannot be read: %s\n", argv[i], std::strerror(errno));
+        return kExitNotPlayed;
+      }
+      // The plug-in and the offline synthesizer read it when they start.
+      setenv(kVyrqtSoundFontVariable, argv[i], 1);
     } else if (arg == "--") {
       for (++i; i < argc; ++i) files.push_back(argv[i]);
     } else if (arg.size() > 1 && arg[0] == '-') {
