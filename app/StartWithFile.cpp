@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include "app/MainDialog.h"
+#include "app/OutputLoss.h"
 #include "app/RecentSongs.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
@@ -71,7 +72,7 @@ void OpenAndPlay(const char* path) {
   // Handed over before binding: should binding raise, the engine is never left
   // holding a deleted song. The next opening deletes it.
   const int16_t bound = MIDIPlayer_SetSong(song.release());
-  MIDIPlayer_StartPlay();
+  if (ReopenLostOutput()) MIDIPlayer_StartPlay();
   AdjustButtons();
 
   if (readResult == kSmfErrNotMidi)

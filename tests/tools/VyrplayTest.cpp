@@ -310,3 +310,20 @@ TEST_F(VyrplayPlay, SongsPlayOneAfterAnotherAndABadOneIsToldOnTheWay) {
   const std::string name = song.Path().substr(song.Path().rfind('/') + 1);
   EXPECT_EQ(run.out, name + "\n" + name + "\n");
 }
+
+TEST_F(VyrplayPlay, AnOutputLostMidSongIsToldAndTheStatusIsNot0) {
+  const TempFile song(TenMinutes());
+  const std::string log = PrivateDir() + "/lost-output.log";
+  ChildProcess play;
+  ASSERT_TRUE(play.Start({VYRPLAY_PATH, song.Path()}, {}, log));
+  // Playing once the song is headed by its file's name (standard output is no terminal).
+  const std::string name = song.Path().substr(song.Path().rfind('/') + 1);
+  for (int i = 0; i < 1500 && play.Running() && !Has(ReadAll(log), name + "\n"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(play.Running()) << ReadAll(log);
+  ASSERT_TRUE(Has(ReadAll(log), name + "\n")) << ReadAll(log);
+  mServer.Stop();
+  EXPECT_EQ(play.Wait(60000), std::optional<int>(1)) << ReadAll(log);
+  EXPECT_TRUE(Has(ReadAll(log), "vyrplay: The song stopped: the output has gone (its sound server ended).\n"))
+      << ReadAll(log);
+}
