@@ -6,7 +6,8 @@
 
 namespace {
 
-bool WithinLimit(int64_t v) { return v >= -kPlacementCoordinateLimit && v <= kPlacementCoordinateLimit; }
+bool Coordinate(int64_t v) { return v >= -kMaxPlacementCoordinate && v <= kMaxPlacementCoordinate; }
+bool Size(int64_t v) { return v >= kMinPlacementSize && v <= kMaxPlacementSize; }
 
 }  // namespace
 
@@ -16,8 +17,8 @@ bool UsablePlacement(const WINDOWPLACEMENT& p) {
   // In 64 bits: stored values near the 32-bit limits must not overflow here.
   const int64_t width = int64_t{r.right} - r.left;
   const int64_t height = int64_t{r.bottom} - r.top;
-  return width >= kMinPlacementSize && height >= kMinPlacementSize && WithinLimit(r.left) && WithinLimit(r.top) && WithinLimit(r.right) &&
-         WithinLimit(r.bottom) && WithinLimit(width) && WithinLimit(height);
+  return Size(width) && Size(height) && Coordinate(r.left) && Coordinate(r.top) && Coordinate(r.right) &&
+         Coordinate(r.bottom);
 }
 
 LOGFONTA ReadableFont(const LOGFONTA& f) {

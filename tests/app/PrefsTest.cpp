@@ -123,6 +123,8 @@ TEST(StoredValues, OnlyAPlacementThatShowsAWindowIsUsable) {
            {{kMax, 0, kMin, 300}, false},  // wraps to a width of 1 in 32 bits
            {{0, 0, 32768, 300}, false},
            {{-32767, 0, 0, 300}, true},
+           {{40000, -30000, 40300, -29800}, true},  // a screen unplugged since: brought back
+           {{1 << 25, 0, (1 << 25) + 300, 300}, false},
        }) {
     WINDOWPLACEMENT p{};
     p.length = kWindowPlacementLength;
