@@ -13,6 +13,7 @@
 #include "app/PrefsApply.h"
 #include "app/PrefsStore.h"
 #include "app/RecentSongs.h"
+#include "app/SettingsTrouble.h"
 #include "app/ShellGlobals.h"
 #include "app/StartWithFile.h"
 #include "karaoke/CWinKar.h"
@@ -51,5 +52,5 @@ void DoFontDialog() {
   if (dialog.exec() != QDialog::Accepted) return;
   gKarDisplay->SetFont(LogFontFromFont(dialog.selectedFont(), control->logicalDpiY()));
   UpdatePrefs();
-  SaveVYRPrefs();
+  if (!SaveVYRPrefs()) TellSettingsNotStored();
 }

@@ -21,6 +21,7 @@
 #include "app/DialogUnits.h"
 #include "app/FileDrop.h"
 #include "app/KaraokeDialog.h"
+#include "app/OutputLoss.h"
 #include "app/PathLine.h"
 #include "app/RecentSongs.h"
 #include "app/SeekSlider.h"
@@ -155,7 +156,9 @@ QWidget* MainDialog::Control(int id) const { return findChild<QWidget*>(ControlN
 
 void MainDialog::Command(int id) {
   switch (id) {
-    case kPlay: MIDIPlayer_StartPlay(); break;
+    case kPlay:
+      if (ReopenLostOutput()) MIDIPlayer_StartPlay();
+      break;
     case kStop: MIDIPlayer_StopPlay(); break;
     case kPause: MIDIPlayer_PauseButton(); break;
     case kOpen: DoOpenDialog(); break;
@@ -172,6 +175,7 @@ void MainDialog::Command(int id) {
 void MainDialog::ListenToMessage(int32_t inMessage, void*) {
   if (inMessage == msg_PlayerStateChanged)
     QMetaObject::invokeMethod(this, [] { AdjustButtons(); }, Qt::QueuedConnection);
+  if (inMessage == msg_OutputLost) QMetaObject::invokeMethod(this, [] { TellOutputLost(); }, Qt::QueuedConnection);
   if (inMessage == msg_KeyChanged || inMessage == msg_TempoScaleChanged)
     QMetaObject::invokeMethod(mControls, [this] { mControls->Refresh(); }, Qt::QueuedConnection);
 }

@@ -26,6 +26,7 @@
 #include "app/PrefsStore.h"
 #include "app/QuitSignals.h"
 #include "app/ShellGlobals.h"
+#include "app/SettingsTrouble.h"
 #include "app/ShellSettings.h"
 #include "app/Shortcuts.h"
 #include "app/ShellStrings.h"
@@ -139,8 +140,8 @@ int64_t BackgroundPassCount() { return gBkgPasses; }
 
 void ShutDownShell() {
   UpdatePrefs();
-  SaveVYRPrefs();
-  SaveShellSettings();
+  const bool prefsStored = SaveVYRPrefs();
+  if (!SaveShellSettings() || !prefsStored) TellSettingsNotStored();
   ReleaseShell();
 }
 

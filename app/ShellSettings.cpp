@@ -9,6 +9,7 @@
 #include "app/MainDialog.h"
 #include "app/ScreenFit.h"
 #include "app/ShellGlobals.h"
+#include "app/StoredValues.h"
 
 namespace {
 constexpr const char* kVyrKey = "TovelsMidiPlayer";
@@ -16,11 +17,12 @@ constexpr const char* kChannelsKey = "channelsWindow";
 constexpr const char* kFullScreenKey = "karaokeFullScreen";
 }  // namespace
 
-void SaveShellSettings() {
+bool SaveShellSettings() {
   QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
   if (gChannelsWindow) store.setValue(kChannelsKey, gChannelsWindow->normalGeometry());
   store.setValue(kFullScreenKey, KaraokeFullScreen());
   store.sync();
+  return store.status() == QSettings::NoError;
 }
 
 void ApplyShellSettings() {
@@ -36,5 +38,5 @@ void ApplyShellSettings() {
       gChannelsWindow->PlaceClearOf({gMainDialog, gKaraokeDialog});
     }
   }
-  SetKaraokeFullScreen(store.value(kFullScreenKey, false).toBool());
+  SetKaraokeFullScreen(StoredBool(store.value(kFullScreenKey), false));
 }

@@ -5,8 +5,8 @@
 // ("karaokeFullScreen"). The record itself is left as it is.
 
 /// Stores the Channels window's rectangle and the karaoke window's full
-/// screen. Failures are not reported: the next save tries again.
-void SaveShellSettings();
+/// screen. False when the settings file could not be written.
+bool SaveShellSettings();
 /// Places the Channels window where it was (brought onto a screen), or the
 /// first time, when first shown, clear of the main and karaoke windows; makes
 /// the karaoke window full screen when it was.

@@ -9,6 +9,7 @@
 
 #include "app/KaraokeDialog.h"
 #include "app/MainDialog.h"
+#include "app/OutputLoss.h"
 #include "app/RecentSongs.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
@@ -67,7 +68,7 @@ void OpenAndPlay(const char* path) {
   // Handed over before binding: should binding raise, the engine is never left
   // holding a deleted song. The next opening deletes it.
   MIDIPlayer_SetSong(song.release());
-  MIDIPlayer_StartPlay();
+  if (ReopenLostOutput()) MIDIPlayer_StartPlay();
   AdjustButtons();
   if (gMainDialog) gMainDialog->SetSongTitle(SongDisplayTitle(titles, shownPath));
 }

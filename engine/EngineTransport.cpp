@@ -291,6 +291,7 @@ void MIDIPlayer_SetDevice(MIDIDevice* device) {
     locked::StopPlay();
     delete gMidiDevice;
     gMidiDevice = device;
+    gOutputLost = false;
     MIDIPlayer_ResetSynth();
   });
 }
@@ -379,6 +380,12 @@ void MIDIPlayer_Task() {
     if (gAlarmFailed.exchange(false) && gPlayerActive) locked::StopPlay();
     if (gKaraokeMsgBuffer->HasMessage()) QueueBroadcast(gKaraokeBroadcaster, msg_KaraokeReady);
     if (gMidiDevice) gMidiDevice->Task();
+    // Learnt here, off the real-time threads; the device only noted it.
+    if (gMidiDevice && !gOutputLost && gMidiDevice->OutputLost()) {
+      gOutputLost = true;
+      if (gPlayerActive) locked::StopPlay();
+      QueueBroadcast(gInternalBroadcaster, msg_OutputLost);
+    }
     if (gMidiDevice && gMidiDevice->NeedFlush()) {
       const bool restartIt = gPlayerActive && (!gPlayerPaused || gPausedForFlush);
       InterruptPause();

@@ -30,6 +30,10 @@ constexpr int32_t msg_TempoScaleChanged = 40007;
 constexpr int32_t msg_ChannelsChanged = 40008;
 /// The reader reports an error; the parameter points at an int16_t valid during the call.
 constexpr int32_t msg_ReaderError = 40100;
+/// The output device has gone (MIDIDevice::OutputLost): playback was stopped.
+/// Sent once per device, from the background task; MIDIPlayer_OutputLost stays
+/// true until another device is installed.
+constexpr int32_t msg_OutputLost = 40101;
 // Message of the karaoke channel (MIDIPlayer_AddKaraokeListener).
 /// The karaoke box holds at least one message: drain it now.
 constexpr int32_t msg_KaraokeReady = 40200;
@@ -158,6 +162,8 @@ bool MIDIPlayer_NeedsPasses();
 IndSong* MIDIPlayer_GetSong();
 /// A song has been started and not stopped.
 int16_t MIDIPlayer_Active();
+/// True once the installed device has reported its output lost (msg_OutputLost).
+bool MIDIPlayer_OutputLost();
 /// Active and not read to its end; true while paused too.
 int16_t MIDIPlayer_Playing();
 /// Playing and paused by the user (not by the engine for a device flush).

@@ -1,7 +1,9 @@
 #include "tools/vyrplay/RenderCommand.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -9,13 +11,16 @@
 
 #include "platform/VyrError.h"
 #include "song/TempoMap.h"
+#include "tools/vyrplay/ReplacingFile.h"
 #include "tools/vyrplay/SongOpen.h"
 #include "tools/vyrplay/SoundFileSink.h"
+#include "tools/vyrplay/StopSignals.h"
 
 namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
+constexpr int kExitInterrupted = 130;  // 128 + SIGINT, as shells report it
 constexpr int kBarWidth = 30;
 
 int Fail(const std::string& text) {
@@ -24,6 +29,33 @@ int Fail(const std::string& text) {
 }
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+int CannotWrite(const std::string& outPath, const std::string& reason) {
+  return Fail(Quoted(outPath) + " cannot be written: " + reason + ".");
+}
+
+int Stopped(const std::string& outPath) {
+  std::fprintf(stderr, "vyrplay: stopped; %s is left as it was.\n", Quoted(outPath).c_str());
+  return kExitInterrupted;
+}
+
+// A length in the largest unit that fits: "142 years", "24 hours", "12 s".
+std::string Length(double seconds) {
+  struct Unit {
+    double seconds;
+    const char* name;
+  };
+  char text[48];
+  for (const Unit unit : {Unit{365.25 * 86400, "years"}, Unit{86400, "days"}, Unit{3600, "hours"},
+                          Unit{60, "minutes"}}) {
+    if (seconds >= 2 * unit.seconds) {
+      std::snprintf(text, sizeof text, "%.0f %s", seconds / unit.seconds, unit.name);
+      return text;
+    }
+  }
+  std::snprintf(text, sizeof text, "%.0f s", seconds);
+  return text;
+}
 
 // "Rendering [####------] 42%" on standard error, redrawn when the percentage
 // moves; nothing when standard error is not a terminal.
@@ -60,8 +92,15 @@ std::string Duration(double seconds) {
 }  // namespace
 
 int RenderSongToFile(const std::string& outPath, const char* songPath) {
+  InstallStopSignals();
+  // Over a file-size limit a write fails like one on a full disk, and is told so.
+  signal(SIGXFSZ, SIG_IGN);
   OpenedSong opened = OpenSongToPlay(songPath);
   if (!opened.song) return Fail(opened.error);
+  // Made before the SoundFont is loaded (seconds), so that a folder that
+  // cannot be written is told at once; OUT itself is replaced only at the end.
+  ReplacingFile out(outPath);
+  if (!out.Ok()) return CannotWrite(outPath, out.Error());
   if (!VyrOfflineSynth_SoundFont())
     return Fail(
         "there is no SoundFont to render with: install a General MIDI SoundFont (Debian package "
@@ -72,12 +111,17 @@ int RenderSongToFile(const std::string& outPath, const char* songPath) {
   if (!synth)
     return Fail(std::string("the synthesizer cannot start: FluidSynth could not load ") +
                 VyrOfflineSynth_SoundFont() + ".");
+  if (StopSignalled()) return Stopped(outPath);
   const double rate = VyrOfflineSynth_SampleRate(synth.get());
-  SoundFileSink file(outPath, SoundFileSink::FormatFor(outPath), static_cast<int>(rate));
-  if (!file.Ok()) return Fail(Quoted(outPath) + " cannot be written: " + file.Error() + ".");
+  SoundFileSink file(out.Fd(), SoundFileSink::FormatFor(outPath), static_cast<int>(rate));
+  if (!file.Ok()) return CannotWrite(outPath, file.Error());
 
-  ProgressBar bar(TempoMap(*opened.song).EndNs() / 1000);
-  SongRenderer renderer(synth.get(), file, [&bar](int64_t us) { bar.Show(us); });
+  const int64_t songUs = TempoMap(*opened.song).EndNs() / 1000;
+  ProgressBar bar(std::min(songUs, SongRenderer::kMaxAudioUs));
+  SongRenderer renderer(synth.get(), file, [&bar, &renderer](int64_t us) {
+    bar.Show(us);
+    if (StopSignalled()) renderer.Abandon();
+  });
   const auto start = std::chrono::steady_clock::now();
   int64_t endUs = 0;
   try {
@@ -87,12 +131,20 @@ int RenderSongToFile(const std::string& outPath, const char* songPath) {
     return Fail(Quoted(songPath) + " cannot be played: error " + e.what() + ".");
   }
   renderer.Finish(endUs);
-  const bool closed = file.Close();
   bar.End();
-  if (!renderer.Ok() || !closed) return Fail(Quoted(outPath) + " cannot be written: " + file.Error() + ".");
+  if (StopSignalled()) return Stopped(outPath);
+  if (!renderer.Ok() || !file.Close()) return CannotWrite(outPath, file.Error());
+  if (!out.Commit()) return CannotWrite(outPath, out.Error());
+  const double seconds = static_cast<double>(renderer.Frames()) / rate;
+  const double songSeconds = static_cast<double>(endUs) / 1e6;
+  if (renderer.Cut())
+    std::fprintf(stderr, "vyrplay: %s lasts %s; the render stops at %s.\n", Quoted(songPath).c_str(),
+                 Length(songSeconds).c_str(), Length(seconds).c_str());
+  if (renderer.EndSilenceLeftOut())
+    std::fprintf(stderr, "vyrplay: %s ends in %s of silence; the render stops after its last sound.\n",
+                 Quoted(songPath).c_str(), Length(songSeconds - seconds).c_str());
 
   const double taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double seconds = static_cast<double>(renderer.Frames()) / rate;
   char peak[32] = "silent";
   if (renderer.Peak() > 0) std::snprintf(peak, sizeof peak, "%.1f dBFS", 20 * std::log10(renderer.Peak()));
   std::printf("%s: %s of audio (%d Hz, stereo), peak %s, rendered in %.2f s (%.1f times real time)\n",

@@ -21,41 +21,70 @@ class SongRenderer : public TimedMessageSink {
   /// After a song's end, rendering goes on while something still sounds (a
   /// release, the reverb), up to this long.
   static constexpr int64_t kMaxTailUs = 10'000'000;
+  /// A song whose last sound is followed by a longer silence up to its end (a
+  /// damaged file can end years later) ends with its last sound instead.
+  static constexpr int64_t kMaxEndSilenceUs = 10'000'000;
+  /// No render is longer than this.
+  static constexpr int64_t kMaxAudioUs = 24LL * 3600 * 1'000'000;
 
   /// Renders synth (not owned, at frame 0) into out. progress, when given,
-  /// hears the song time rendered so far, in us, now and then.
-  SongRenderer(VyrOfflineSynth* synth, FrameSink& out, std::function<void(int64_t us)> progress = {});
+  /// hears the song time rendered so far, in us, now and then. Nothing is
+  /// written beyond maxAudioUs (see Cut).
+  SongRenderer(VyrOfflineSynth* synth, FrameSink& out, std::function<void(int64_t us)> progress = {},
+               int64_t maxAudioUs = kMaxAudioUs);
 
   /// Renders every frame before the frame of us, then plays the message, so
   /// that it sounds from that frame on.
   void Message(int64_t us, const uint8_t* bytes, int32_t len) override;
   /// Renders up to the frame of endUs (the song's end), then on, a tenth of a
-  /// second at a time, until a tenth is silent (left out) or kMaxTailUs have passed.
+  /// second at a time, until a tenth is silent (left out) or kMaxTailUs have
+  /// passed. When more than kMaxEndSilenceUs of silence would come before the
+  /// end, ends after the last sound instead (see EndSilenceLeftOut).
   void Finish(int64_t endUs);
+  /// Renders nothing more from now on (the user asked to stop); Ok turns false.
+  void Abandon();
 
   /// The frame at us: the nearest one.
   int64_t FrameAt(int64_t us) const;
-  int64_t Frames() const { return mFrame; }
+  /// The frames written.
+  int64_t Frames() const { return mWritten; }
   double SampleRate() const { return mRate; }
   /// The largest sample magnitude written (1 is full scale).
   float Peak() const { return mPeak; }
-  /// False once the sink has refused frames.
+  /// False once the sink has refused frames, or after Abandon.
   bool Ok() const { return mOk; }
+  /// True when the song went on past maxAudioUs and was cut there.
+  bool Cut() const { return mCut; }
+  /// True when Finish left out a silence of more than kMaxEndSilenceUs before the song's end.
+  bool EndSilenceLeftOut() const { return mEndSilenceLeftOut; }
 
  private:
-  /// Renders and writes every frame up to (not including) frame.
+  /// Brings the song's time to frame: renders while something sounds; once a
+  /// block is silent, only counts the frames, owed as silence until something
+  /// sounds again (so a long silence costs nothing until it is known to be kept).
   void RenderTo(int64_t frame);
   /// Renders the next n frames of the synthesizer, not yet written; their peak.
   float Render(int32_t n);
-  /// Writes the n frames rendered last.
+  /// Writes the silence owed, then the n frames rendered last.
   void Emit(int32_t n, float peak);
+  /// Writes the silence owed up to the song's time.
+  void PayOwedSilence();
+  /// Writes n frames (zeros when interleaved is null) up to the limit; false
+  /// when nothing more may be written.
+  bool Put(const float* interleaved, int64_t n);
 
   VyrOfflineSynth* mSynth;
   FrameSink& mOut;
   std::function<void(int64_t)> mProgress;
   const double mRate;
-  int64_t mFrame = 0;
+  const int64_t mLimitFrame;
+  int64_t mFrame = 0;           // the song's time, in frames
+  int64_t mWritten = 0;         // frames written; those up to mFrame are owed silence
+  int64_t mLastSoundFrame = 0;  // the frame after the last block that sounded
   float mPeak = 0;
+  bool mQuiet = false;          // the last block rendered was silent, no message came since
   bool mOk = true;
-  std::vector<float> mLeft, mRight, mInterleaved;
+  bool mCut = false;
+  bool mEndSilenceLeftOut = false;
+  std::vector<float> mLeft, mRight, mInterleaved, mZeros;
 };

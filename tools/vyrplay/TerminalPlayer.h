@@ -18,6 +18,7 @@ enum class PlayOutcome {
   kRefused,      // the file could not be played; the reason is on standard error
   kQuit,         // the user pressed q
   kInterrupted,  // a stop signal came
+  kOutputLost,   // the output went away (its server ended); said on standard error
 };
 
 class TerminalPlayer {

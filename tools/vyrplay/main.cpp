@@ -49,8 +49,9 @@ constexpr const char* kUsage =
     "SoundFont instead of the first General MIDI SoundFont installed.\n"
     "\n"
     "Exit status: 0 when every song played (or was rendered), 1 when one could\n"
-    "not be played or there is no output (no SoundFont, or the sound file cannot\n"
-    "be written, for --render), 2 on bad usage, 130 when stopped by a signal.\n";
+    "not be played, there is no output or it went away while playing (no\n"
+    "SoundFont, or the sound file cannot be written, for --render), 2 on bad\n"
+    "usage, 130 when stopped by a signal.\n";
 
 int Usage(int status) {
   std::fputs(kUsage, status == kExitOk ? stdout : stderr);
@@ -81,6 +82,8 @@ int PlayAll(const std::vector<const char*>& paths) {
           return status;
         case PlayOutcome::kInterrupted:
           return kExitInterrupted;
+        case PlayOutcome::kOutputLost:
+          return kExitNotPlayed;
       }
     }
   } catch (const NoOutputError& e) {
