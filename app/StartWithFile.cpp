@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/LyricsEncodingMenu.h"
 #include "app/MainDialog.h"
 #include "app/RecentSongs.h"
 #include "app/ShellGlobals.h"
@@ -67,6 +68,7 @@ void OpenAndPlay(const char* path) {
   if (gMainDialog) gMainDialog->SetSongPath(shownPath);
   RememberSong(QFileInfo(shownPath).absoluteFilePath());
   KarTitles titles;
+  UseEncodingChosenFor(shownPath);
   if (gKarEngine) gKarEngine->Preload(song.get(), titles);
   // Handed over before binding: should binding raise, the engine is never left
   // holding a deleted song. The next opening deletes it.

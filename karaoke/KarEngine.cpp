@@ -5,6 +5,7 @@
 #include "engine/MIDIPlayerEngine.h"
 #include "engine/msgbox/XMsgBox.h"
 #include "karaoke/KarParagraph.h"
+#include "karaoke/LyricsEncoding.h"
 #include "platform/VyrError.h"
 #include "song/KaraokeRecord.h"
 
@@ -64,9 +65,12 @@ int16_t KarEngine::Preload(IndSong* song, KarTitles& titles) {
   KarTitles found;
   const bool loaded = LoadLyricsText(song, &text, &found);
 
+  // The detector reads all the text and titles the song has, whatever its format shows.
+  const TextEncoding detected = SongLyricsEncoding(song, text, found);
+
   Drawing d;
   int16_t hasText = 0;
-  TextEncoding encoding;
+  TextEncoding encoding = detected;
   {
     std::lock_guard lock(mLock);
     ClearLocked(d);
@@ -81,12 +85,44 @@ int16_t KarEngine::Preload(IndSong* song, KarTitles& titles) {
       mCurSongRef = song;
       hasText = mTextH.mLength > 0;
     }
-    encoding = LyricsEncoding(mTextH, mTitles);
+    mDetectedEncoding = detected;
+    mEncoding = encoding = mEncodingChoice.value_or(detected);
   }
   // Before anything of the new song is drawn.
   if (mDisplay) mDisplay->SetEncoding(encoding);
   Draw(d);
   return hasText;
+}
+
+void KarEngine::SetEncodingChoice(std::optional<TextEncoding> choice) {
+  std::lock_guard lock(mLock);
+  mEncodingChoice = std::move(choice);
+}
+
+void KarEngine::ChangeEncoding(const TextEncoding& encoding) {
+  Drawing d;
+  {
+    std::lock_guard lock(mLock);
+    mEncoding = encoding;
+    d.stamp = KarStamp(mGeneration.load(), &mGeneration);
+    if (mDisplay && mTextShown) {
+      const auto* bytes = reinterpret_cast<const char*>(*mShownText.mMacH);
+      d.ops.push_back({Drawing::Kind::kSet, std::string(bytes, static_cast<std::size_t>(mShownText.mLength))});
+      for (const auto& [start, end] : mShownHilites) d.ops.push_back({Drawing::Kind::kHilite, {}, start, end});
+    }
+  }
+  if (mDisplay) mDisplay->SetEncoding(encoding);
+  Draw(d);
+}
+
+TextEncoding KarEngine::GetEncoding() {
+  std::lock_guard lock(mLock);
+  return mEncoding;
+}
+
+TextEncoding KarEngine::GetDetectedEncoding() {
+  std::lock_guard lock(mLock);
+  return mDetectedEncoding;
 }
 
 void KarEngine::Clear() {
@@ -203,6 +239,7 @@ void KarEngine::DisplayParagraph0(int32_t startPos, Drawing& d) {
 }
 
 void KarEngine::ShowNothing(Drawing& d) {
+  mTextShown = false;
   if (mDisplay) d.ops.push_back({Drawing::Kind::kClear, {}});
 }
 
@@ -210,6 +247,8 @@ void KarEngine::ShowText(const UHandle& text, Drawing& d) {
   if (!mDisplay) return;
   mShownText.SetSize(0);
   mShownText.Append(text.mLength, *text.mMacH);
+  mShownHilites.clear();
+  mTextShown = true;
   const auto* bytes = reinterpret_cast<const char*>(*text.mMacH);
   d.ops.push_back({Drawing::Kind::kSet, std::string(bytes, static_cast<std::size_t>(text.mLength))});
 }
@@ -217,8 +256,10 @@ void KarEngine::ShowText(const UHandle& text, Drawing& d) {
 void KarEngine::MoveHilite(int32_t left, int32_t right, Drawing& d) {
   if (!mDisplay) return;
   const HiliteSpan span = MapSyllable(Bytes(mShownText), mShownText.mLength, left, right);
-  d.ops.push_back({Drawing::Kind::kHilite, {}, static_cast<int16_t>(std::min<int32_t>(span.start, INT16_MAX)),
-                   static_cast<int16_t>(std::min<int32_t>(span.end, INT16_MAX))});
+  const auto start = static_cast<int16_t>(std::min<int32_t>(span.start, INT16_MAX));
+  const auto end = static_cast<int16_t>(std::min<int32_t>(span.end, INT16_MAX));
+  mShownHilites.emplace_back(start, end);
+  d.ops.push_back({Drawing::Kind::kHilite, {}, start, end});
 }
 
 void KarEngine::Draw(const Drawing& d) {
