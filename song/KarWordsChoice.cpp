@@ -12,7 +12,6 @@ struct LyricTrack {
 
 LyricTrack CountLyricEvents(const IndTrack* track) {
   LyricTrack counts;
-  counts.events = 0;
   KarLayer lyrics = WithVersesChecked({track, KarEvents::kLyric});
   ForEachKarLyric(lyrics, [&](int32_t, const unsigned char*, int16_t) { ++counts.events; });
   counts.letters = LayerLetters(lyrics);
@@ -43,15 +42,23 @@ KarWords ChooseKarWords(const IndSong& song) {
   }
   if (best > 0) words.source = KarSource::kKar;
 
+  // Verses sung to the same notes are often spread over tracks: the track with
+  // the most Lyric events stands for them, the first of equals (the first verse).
+  LyricTrack lyrics{kMinFallbackEvents - 1, 0};
+  IndTrack* lyricTrack = nullptr;
   for (int16_t i = 0; i < song.GetNumTracks(); ++i) {
-    const IndTrack* track = song.GetTrack(i);
+    IndTrack* track = song.GetTrack(i);
     // Format 0's Lyric events are the rule's layer already.
     if (track == song.mKarVirtualTrack || (format0 && track == song.mKarSourceTrack)) continue;
     const LyricTrack counts = CountLyricEvents(track);
-    if (counts.events < kMinFallbackEvents || counts.letters <= best) continue;
-    best = counts.letters;
+    if (counts.events <= lyrics.events) continue;
+    lyrics = counts;
+    lyricTrack = track;
+  }
+  if (lyricTrack && lyrics.letters > best) {
+    best = lyrics.letters;
     words.source = KarSource::kLyricEvents;
-    words.fallback = {song.GetTrack(i), KarSource::kLyricEvents};
+    words.fallback = {lyricTrack, KarSource::kLyricEvents};
   }
   if (best > 0) return words;
 

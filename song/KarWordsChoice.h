@@ -20,8 +20,8 @@ struct KarWords {
 /// Among the song's karaoke rule layer (its source track, mKarSourceTrack:
 /// every text event after the first information line; the Lyric events of
 /// format 0), for format 0 the '.kar' Text layer of its track, and the Lyric
-/// events of every file track with kMinFallbackEvents of them at least: the
-/// one whose sung syllables hold the most letters, the '.kar' layers winning
-/// ties (the Text layer of format 0 first). With no letters anywhere: the
+/// events of the file track with the most of them (kMinFallbackEvents at
+/// least; the first of equals): the one whose sung syllables hold the most
+/// letters, the '.kar' layers winning ties (the Text layer of format 0 first). With no letters anywhere: the
 /// fallback's text-event track when it has words, else the rule's layer.
 KarWords ChooseKarWords(const IndSong& song);

@@ -231,3 +231,25 @@ TEST_F(KarEngineTest, ResetOnTheTransportThreadWhileTheBackgroundThreadFlushes) 
   MIDIPlayer_Task();
   EXPECT_EQ(display.Take(), (Calls{"set \r\nNext line\r\n", "hilite 2 6", "hilite 7 11"}));
 }
+
+// Detected, the '.kar' language tag a hint; the user's choice above it, for
+// the songs loaded after it or at once for the song loaded.
+TEST_F(KarEngineTest, TheEncodingIsDetectedOrChosen) {
+  // "Пусть бегут" in Windows-1251.
+  const smf::Bytes song = kartest::Format1({"@KMIDI KARAOKE FILE", "@LRUS", "@T\xCF\xE5\xF1\xED\xFF"},
+                                           {"\\\xCF\xF3\xF1\xF2\xFC", " \xE1\xE5\xE3\xF3\xF2"});
+  Open(song);
+  EXPECT_EQ(display.Encoding().Name(), "WINDOWS-1251");
+  kar->SetEncodingChoice(TextEncoding("KOI8-R"));
+  Open(song);
+  EXPECT_EQ(display.Encoding().Name(), "KOI8-R");
+  EXPECT_EQ(kar->GetDetectedEncoding().Name(), "WINDOWS-1251");
+  const std::string titles = display.Take().back();
+  kar->ChangeEncoding(TextEncoding("WINDOWS-1251"));
+  EXPECT_EQ(display.Encoding().Name(), "WINDOWS-1251");
+  EXPECT_EQ(kar->GetEncoding().Name(), "WINDOWS-1251");
+  EXPECT_EQ(display.Take(), (Calls{titles}));
+  kar->SetEncodingChoice(std::nullopt);
+  Open(kartest::Format1({"@KMIDI KARAOKE FILE"}, {"\\Caf\xC3\xA9"}));
+  EXPECT_EQ(display.Encoding(), TextEncoding::kUtf8);
+}
