@@ -106,6 +106,8 @@ TEST(VyrplayUsage, BadUsageIsStatus2WithTheUsage) {
       {"--lyrics"},
       {"--lyrics", song.Path(), song.Path()},
       {"--lyrics", "--render", wav, song.Path()},
+      {"--encoding"},
+      {"--encoding", "NO-SUCH-ENCODING", "--lyrics", song.Path()},
   };
   for (const auto& args : cases) {
     const ProgramRun run = Vyrplay(args);

@@ -28,9 +28,9 @@ constexpr int kExitUsage = 2;
 constexpr int kExitInterrupted = 130;  // 128 + SIGINT, as shells report it
 
 constexpr const char* kUsage =
-    "usage: vyrplay [--encoding NAME] FILE...\n"
+    "usage: vyrplay FILE...\n"
     "       vyrplay --render OUT.wav|OUT.flac|OUT.ogg FILE\n"
-    "       vyrplay [--encoding NAME] --lyrics FILE\n"
+    "       vyrplay --lyrics FILE\n"
     "       vyrplay --output\n"
     "       vyrplay --help\n"
     "\n"
@@ -43,8 +43,9 @@ constexpr const char* kUsage =
     "time, through the plug-in's synthesizer and SoundFont.\n"
     "--lyrics prints the titles and each line of the lyrics with the time it is\n"
     "sung, at once, without playing.\n"
-    "--encoding reads the lyrics and titles in NAME (an iconv name such as\n"
-    "WINDOWS-1251, KOI8-R, SHIFT_JIS, UTF-8) instead of the encoding detected.\n"
+    "--encoding NAME, before the files or --lyrics, reads the lyrics and titles\n"
+    "in NAME (an iconv name such as WINDOWS-1251, KOI8-R, SHIFT_JIS, UTF-8)\n"
+    "instead of the encoding detected.\n"
     "--output says which output would be used.\n"
     "\n"
     "Exit status: 0 when every song played (or was rendered), 1 when one could\n"
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
       encoding = TextEncoding(argv[i]);
       if (!encoding->Known()) {
         std::fprintf(stderr, "vyrplay: %s is not an encoding this system can read\n", argv[i]);
-        return kExitUsage;
+        return Usage(kExitUsage);
       }
     } else if (arg == "--render") {
       if (++i == argc) return Usage(kExitUsage);
