@@ -10,6 +10,7 @@
 
 #include "app/DialogUnits.h"
 #include "app/FileDrop.h"
+#include "app/LyricsEncodingMenu.h"
 #include "app/ScreenFit.h"
 
 KaraokeDialog::KaraokeDialog() {
@@ -23,7 +24,7 @@ KaraokeDialog::KaraokeDialog() {
   mLyrics->setObjectName(QStringLiteral("ctl104"));
   mLyrics->setFrameStyle(QFrame::NoFrame);
   mLyrics->setFocusPolicy(Qt::NoFocus);
-  mLyrics->setContextMenuPolicy(Qt::NoContextMenu);
+  InstallEncodingMenu(mLyrics);
   // Drops go to the window, which opens the file, not into the text.
   mLyrics->setAcceptDrops(false);
   mLyrics->viewport()->setAcceptDrops(false);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "app/KaraokeDialog.h"
+#include "app/LyricsEncodingMenu.h"
 #include "app/MainDialog.h"
 #include "app/OutputLoss.h"
 #include "app/RecentSongs.h"
@@ -63,6 +64,7 @@ void OpenAndPlay(const char* path) {
   if (gMainDialog) gMainDialog->SetSongPath(shownPath);
   RememberSong(QFileInfo(shownPath).absoluteFilePath());
   KarTitles titles;
+  UseEncodingChosenFor(shownPath);
   if (gKarEngine) gKarEngine->Preload(song.get(), titles);
   if (gKaraokeDialog) gKaraokeDialog->setWindowTitle(KaraokeWindowTitle(SongDisplayTitle(titles, shownPath)));
   // Handed over before binding: should binding raise, the engine is never left

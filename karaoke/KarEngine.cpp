@@ -6,6 +6,7 @@
 #include "engine/MIDIPlayerEngine.h"
 #include "engine/msgbox/XMsgBox.h"
 #include "karaoke/KarParagraph.h"
+#include "karaoke/LyricsEncoding.h"
 #include "platform/VyrError.h"
 #include "song/KaraokeRecord.h"
 
@@ -71,9 +72,12 @@ int16_t KarEngine::Preload(IndSong* song, KarTitles& titles) {
   const bool loaded = LoadLyricsText(song, &text, &found);
   std::vector<DatedSyllable> syllables = loaded ? SyllablesByDate(song) : std::vector<DatedSyllable>{};
 
+  // The detector reads all the text and titles the song has, whatever its format shows.
+  const TextEncoding detected = SongLyricsEncoding(song, text, found);
+
   Drawing d;
   int16_t hasText = 0;
-  TextEncoding encoding;
+  TextEncoding encoding = detected;
   {
     std::lock_guard lock(mLock);
     ClearLocked(d);
@@ -89,12 +93,44 @@ int16_t KarEngine::Preload(IndSong* song, KarTitles& titles) {
       mSyllables = std::move(syllables);
       hasText = mTextH.mLength > 0;
     }
-    encoding = LyricsEncoding(mTextH, mTitles);
+    mDetectedEncoding = detected;
+    mEncoding = encoding = mEncodingChoice.value_or(detected);
   }
   // Before anything of the new song is drawn.
   if (mDisplay) mDisplay->SetEncoding(encoding);
   Draw(d);
   return hasText;
+}
+
+void KarEngine::SetEncodingChoice(std::optional<TextEncoding> choice) {
+  std::lock_guard lock(mLock);
+  mEncodingChoice = std::move(choice);
+}
+
+void KarEngine::ChangeEncoding(const TextEncoding& encoding) {
+  Drawing d;
+  {
+    std::lock_guard lock(mLock);
+    mEncoding = encoding;
+    d.stamp = KarStamp(mGeneration.load(), &mGeneration);
+    if (mDisplay && mTextShown) {
+      const auto* bytes = reinterpret_cast<const char*>(*mShownText.mMacH);
+      d.ops.push_back({Drawing::Kind::kSet, std::string(bytes, static_cast<std::size_t>(mShownText.mLength))});
+      d.ops.push_back({Drawing::Kind::kHilites, {}, {}, mShownHilites});
+    }
+  }
+  if (mDisplay) mDisplay->SetEncoding(encoding);
+  Draw(d);
+}
+
+TextEncoding KarEngine::GetEncoding() {
+  std::lock_guard lock(mLock);
+  return mEncoding;
+}
+
+TextEncoding KarEngine::GetDetectedEncoding() {
+  std::lock_guard lock(mLock);
+  return mDetectedEncoding;
 }
 
 void KarEngine::Clear() {
@@ -204,6 +240,7 @@ void KarEngine::JumpTo(int32_t date, Drawing& d) {
     const ShownRange r = OnScreen(mSyllables[static_cast<size_t>(i)].rec);
     hilites.ranges.push_back(ToRange(map.Map(r.left, r.right)));
   }
+  mShownHilites.insert(mShownHilites.end(), hilites.ranges.begin(), hilites.ranges.end());
   d.ops.push_back(std::move(hilites));
   d.ops.push_back({Drawing::Kind::kShow, {}});
 }
@@ -283,6 +320,7 @@ void KarEngine::DisplayParagraph0(int32_t startPos, Drawing& d) {
 }
 
 void KarEngine::ShowNothing(Drawing& d) {
+  mTextShown = false;
   if (mDisplay) d.ops.push_back({Drawing::Kind::kClear, {}});
 }
 
@@ -290,6 +328,8 @@ void KarEngine::ShowText(const UHandle& text, Drawing& d) {
   if (!mDisplay) return;
   mShownText.SetSize(0);
   mShownText.Append(text.mLength, *text.mMacH);
+  mShownHilites.clear();
+  mTextShown = true;
   const auto* bytes = reinterpret_cast<const char*>(*text.mMacH);
   d.ops.push_back({Drawing::Kind::kSet, std::string(bytes, static_cast<std::size_t>(text.mLength))});
 }
@@ -298,8 +338,9 @@ void KarEngine::MoveHilite(const KaraokePrmRec& rec, Drawing& d) {
   mAtStart = false;
   if (!mDisplay) return;
   const ShownRange r = OnScreen(rec);
-  d.ops.push_back(
-      {Drawing::Kind::kHilite, {}, ToRange(MapSyllable(Bytes(mShownText), mShownText.mLength, r.left, r.right))});
+  const HiliteRange range = ToRange(MapSyllable(Bytes(mShownText), mShownText.mLength, r.left, r.right));
+  mShownHilites.push_back(range);
+  d.ops.push_back({Drawing::Kind::kHilite, {}, range});
   d.ops.push_back({Drawing::Kind::kShow, {}});
 }
 

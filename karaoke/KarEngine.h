@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,17 @@ class KarEngine : public LListener {
   /// Processes every queued karaoke message, when they belong to the loaded
   /// song: a syllable highlights, a jump redraws the screen of its date.
   void Flush();
+
+  /// The encoding the lyrics of the songs loaded from now on are decoded in,
+  /// instead of the one detected for each (karaoke/LyricsEncoding.h);
+  /// nullopt: the detected one.
+  void SetEncodingChoice(std::optional<TextEncoding> choice);
+  /// The loaded song's lyrics from now on decoded in encoding: the text on
+  /// display is drawn again with its highlights.
+  void ChangeEncoding(const TextEncoding& encoding);
+  /// The encoding of the loaded song's lyrics, and the one detected for them.
+  TextEncoding GetEncoding();
+  TextEncoding GetDetectedEncoding();
 
   /// The lyrics text of the loaded song: LF turned into CR, no terminator.
   /// Read it on the thread that loads songs, while nothing plays.
@@ -119,8 +131,14 @@ class KarEngine : public LListener {
   // The start screen is on display with nothing highlighted: a stop has
   // nothing to undo.
   bool mAtStart = true;
-  // The text last handed to the display, which highlights are mapped on.
+  // The text last handed to the display, which highlights are mapped on, and
+  // the highlights given since, to draw it again in another encoding.
   UHandle mShownText;
+  std::vector<HiliteRange> mShownHilites;
+  bool mTextShown = false;  // false after the display was cleared
+  std::optional<TextEncoding> mEncodingChoice;
+  TextEncoding mEncoding = TextEncoding::kUtf8;
+  TextEncoding mDetectedEncoding = TextEncoding::kUtf8;
   // Counts song changes and resets; moved on under mLock, read by displays
   // from any thread. Display calls carry it.
   std::atomic<uint32_t> mGeneration{0};

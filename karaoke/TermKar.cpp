@@ -119,7 +119,7 @@ void TermKar::SetBeat(const KarStamp&, int32_t) {}
 
 void TermKar::SetEncoding(TextEncoding encoding) {
   std::lock_guard lock(mLock);
-  mEncoding = encoding;
+  mDecoder = TextDecoder(encoding);
 }
 
 void TermKar::ShowTitles(const std::vector<std::string>& titles) {
@@ -129,8 +129,8 @@ void TermKar::ShowTitles(const std::vector<std::string>& titles) {
   mDrawnLines = 0;
   for (const std::string& title : titles) {
     std::string decoded;
-    ForEachChar(title.data(), static_cast<int32_t>(title.size()), mEncoding, [&](int32_t, int, char32_t c) {
-      if (c >= 0x20) AppendUtf8(c, &decoded);
+    ForEachChar(title.data(), static_cast<int32_t>(title.size()), mDecoder, [&](int32_t, int, char32_t c) {
+      if (c >= 0x20 && IsShownChar(c)) AppendUtf8(c, &decoded);
     });
     if (mStyle == Style::kAnsi)
       out += kIndent + std::string(kTitleColour) + decoded + kPlainColour + "\n";
@@ -165,8 +165,8 @@ std::string TermKar::Render(const Line& line, bool colours, size_t maxChars) con
   std::string out;
   const char* colour = nullptr;
   size_t chars = 0;
-  ForEachChar(mText.data() + line.begin, line.end - line.begin, mEncoding, [&](int32_t first, int, char32_t c) {
-    if (c < 0x20 || chars == maxChars) return;  // no control character reaches the terminal
+  ForEachChar(mText.data() + line.begin, line.end - line.begin, mDecoder, [&](int32_t first, int, char32_t c) {
+    if (c < 0x20 || !IsShownChar(c) || chars == maxChars) return;  // no control character reaches the terminal
     ++chars;
     if (colours) {
       const char* wanted = mSung[line.begin + first] ? kSungColour : kUnsungColour;

@@ -70,7 +70,7 @@ class TermKar : public KarDisplay {
   std::mutex mLock;
   Handle mTextH;  // the bytes last set
   std::string mText;
-  TextEncoding mEncoding = TextEncoding::kUtf8;
+  TextDecoder mDecoder{TextEncoding::kUtf8};
   std::vector<Line> mLines;
   std::vector<bool> mSung;     // per byte
   bool mShown = false;         // false after ClearText

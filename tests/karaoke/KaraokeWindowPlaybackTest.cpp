@@ -21,6 +21,7 @@
 #include "karaoke/CWinKar.h"
 #include "karaoke/DisplayText.h"
 #include "karaoke/KarEngine.h"
+#include "karaoke/LyricsEncoding.h"
 #include "karaoke/KarParagraph.h"
 #include "song/KarFallbackSource.h"
 #include "tests/karaoke/KarTestSongs.h"

@@ -220,8 +220,9 @@ TEST(Vyrinfo, KaraokeSongIsDescribedInFull) {
     std::string text;
   };
   const RecordCase records[] = {
-      {100, 0, 2, 0, "Hel"},      {110, 3, 5, 0, "lo/"},      {120, 6, 10, 0, "world"},
-      {130, 0, 3, 12, "\\Next"}, {140, 4, 8, 12, " line"},
+      // The first sung syllable opens a paragraph: a '\\' stands before it in the lyrics.
+      {100, 0, 2, 1, "Hel"},      {110, 3, 5, 1, "lo/"},      {120, 6, 10, 1, "world"},
+      {130, 0, 3, 13, "\\Next"}, {140, 4, 8, 13, " line"},
   };
   EXPECT_EQ(r["karaoke"]["source_track"].toInteger(), 2);
   EXPECT_EQ(Utf8(r["karaoke"]["source"]), "kar");
@@ -237,7 +238,8 @@ TEST(Vyrinfo, KaraokeSongIsDescribedInFull) {
   }
 
   // The text before the first information line is not a lyric.
-  EXPECT_EQ(Utf8(r["lyrics"]), "Hello/world\\Next line");
+  EXPECT_EQ(Utf8(r["lyrics"]), "\\Hello/world\\Next line");
+  EXPECT_EQ(Utf8(r["encoding"]), "UTF-8");
   ASSERT_EQ(r["titles"].toArray().size(), 1);
   EXPECT_EQ(Utf8(r["titles"][0]), "Title");
   EXPECT_EQ(Utf8(r["title_text"]), "\r\nTitle\r\n");

@@ -132,6 +132,8 @@ TEST(VyrplayUsage, BadUsageIsStatus2WithTheUsage) {
       {"--lyrics", song.Path(), song.Path()},
       {"--lyrics", "--render", wav, song.Path()},
       {song.Path(), "--soundfont"},
+      {"--encoding"},
+      {"--encoding", "NO-SUCH-ENCODING", "--lyrics", song.Path()},
   };
   for (const auto& args : cases) {
     const ProgramRun run = Vyrplay(args);

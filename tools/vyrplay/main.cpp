@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ constexpr const char* kUsage =
     "time, through the plug-in's synthesizer and SoundFont.\n"
     "--lyrics prints the titles and each line of the lyrics with the time it is\n"
     "sung, at once, without playing.\n"
+    "--encoding NAME, before the files or --lyrics, reads the lyrics and titles\n"
+    "in NAME (an iconv name such as WINDOWS-1251, KOI8-R, SHIFT_JIS, UTF-8)\n"
+    "instead of the encoding detected.\n"
     "--output says which output would be used.\n"
     "--soundfont SF2, given with any of these, plays (or renders) with that\n"
     "SoundFont instead of the first General MIDI SoundFont installed.\n"
@@ -64,12 +68,13 @@ TermKar::Style TerminalStyle() {
   return isatty(STDOUT_FILENO) && !dumb ? TermKar::Style::kAnsi : TermKar::Style::kPlain;
 }
 
-int PlayAll(const std::vector<const char*>& paths) {
+int PlayAll(const std::vector<const char*>& paths, const std::optional<TextEncoding>& encoding) {
   TerminalInput input;  // raw keys and stop signals first: Ctrl+C while starting stops cleanly too
   int status = kExitOk;
   try {
     TerminalPlayer player(TerminalStyle());
     std::fprintf(stderr, "vyrplay: %s\n", player.OutputLine());
+    player.SetEncodingChoice(encoding);
     for (const char* path : paths) {
       if (TerminalInput::Interrupted()) return kExitInterrupted;
       switch (player.Play(path, input)) {
@@ -93,14 +98,14 @@ int PlayAll(const std::vector<const char*>& paths) {
   return status;
 }
 
-int PrintLyrics(const char* path) {
+int PrintLyrics(const char* path, const std::optional<TextEncoding>& encoding) {
   OpenedSong opened = OpenSongToPlay(path);
   if (!opened.song) {
     std::fprintf(stderr, "vyrplay: %s\n", opened.error.c_str());
     return kExitNotPlayed;
   }
   try {
-    PrintTimedLyrics(opened.song.get(), stdout);
+    PrintTimedLyrics(opened.song.get(), stdout, encoding);
   } catch (const VyrError& e) {
     std::fprintf(stderr, "vyrplay: \"%s\" cannot be played: error %s.\n", path, e.what());
     return kExitNotPlayed;
@@ -131,6 +136,7 @@ int main(int argc, char** argv) {
   bool output = false;
   const char* render = nullptr;
   bool lyrics = false;
+  std::optional<TextEncoding> encoding;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help") return Usage(kExitOk);
@@ -138,6 +144,13 @@ int main(int argc, char** argv) {
       output = true;
     } else if (arg == "--lyrics") {
       lyrics = true;
+    } else if (arg == "--encoding") {
+      if (++i == argc) return Usage(kExitUsage);
+      encoding = TextEncoding(argv[i]);
+      if (!encoding->Known()) {
+        std::fprintf(stderr, "vyrplay: %s is not an encoding this system can read\n", argv[i]);
+        return Usage(kExitUsage);
+      }
     } else if (arg == "--render") {
       if (++i == argc) return Usage(kExitUsage);
       render = argv[i];
@@ -160,8 +173,9 @@ int main(int argc, char** argv) {
   }
   if (output + lyrics + (render != nullptr) > 1) return Usage(kExitUsage);
   if (output) return files.empty() ? TellOutput() : Usage(kExitUsage);
-  if (lyrics) return files.size() == 1 ? PrintLyrics(files[0]) : Usage(kExitUsage);
+  if (lyrics) return files.size() == 1 ? PrintLyrics(files[0], encoding) : Usage(kExitUsage);
   if (render) {
+    if (encoding) return Usage(kExitUsage);
     if (files.size() != 1) return Usage(kExitUsage);
     if (!SoundFileSink::FormatFor(render)) {
       std::fprintf(stderr, "vyrplay: %s: the sound file's name must end in .wav, .flac or .ogg\n", render);
@@ -170,5 +184,5 @@ int main(int argc, char** argv) {
     return RenderSongToFile(render, files[0]);
   }
   if (files.empty()) return Usage(kExitUsage);
-  return PlayAll(files);
+  return PlayAll(files, encoding);
 }
