@@ -133,7 +133,7 @@ void CWinKar::RunOnControlThread(const KarStamp& stamp, const std::function<void
     QMetaObject::invokeMethod(mControl, ifCurrent, Qt::BlockingQueuedConnection);
 }
 
-void CWinKar::ClearOnControlThread() {
+void CWinKar::ApplyPalette() {
   QPalette pal = mControl->palette();
   pal.setColor(QPalette::Base, mColours.back);
   pal.setColor(QPalette::Text, mColours.text);
@@ -141,6 +141,10 @@ void CWinKar::ClearOnControlThread() {
   QPalette cover = mCover->palette();
   cover.setColor(QPalette::Window, mColours.back);
   mCover->setPalette(cover);
+}
+
+void CWinKar::ClearOnControlThread() {
+  ApplyPalette();
   mCover->hide();
   mControl->clear();
   mControl->setAlignment(Qt::AlignHCenter);
@@ -358,13 +362,7 @@ void CWinKar::SetColours(const KarColours& colours) {
   RunOnControlThread(KarStamp{}, [&] {
     const KarColours was = mColours;
     mColours = colours;
-    QPalette pal = mControl->palette();
-    pal.setColor(QPalette::Base, mColours.back);
-    pal.setColor(QPalette::Text, mColours.text);
-    mControl->setPalette(pal);
-    QPalette cover = mCover->palette();
-    cover.setColor(QPalette::Window, mColours.back);
-    mCover->setPalette(cover);
+    ApplyPalette();
     mControl->setTextColor(mColours.text);
     Recolour(mControl->document(), was, mColours);
   });

@@ -87,6 +87,8 @@ class CWinKar : public KarDisplay {
   };
 
   void RunOnControlThread(const KarStamp& stamp, const std::function<void()>& f);
+  /// The colour scheme's background and text on the control and the cover strip.
+  void ApplyPalette();
   void ClearOnControlThread();
   void Relayout();
   std::vector<Row> Rows() const;
