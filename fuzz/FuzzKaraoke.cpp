@@ -10,6 +10,7 @@
 
 #include "karaoke/KarLyrics.h"
 #include "karaoke/KarParagraph.h"
+#include "karaoke/LyricsEncoding.h"
 #include "karaoke/TextEncoding.h"
 #include "platform/UHandle.h"
 #include "platform/VyrError.h"
@@ -32,7 +33,7 @@ void ShowEverySyllable(const IndSong& song) {
   UHandle lyrics;
   KarTitles titles;
   LoadLyricsText(&song, &lyrics, &titles);
-  const TextEncoding encoding = LyricsEncoding(lyrics, titles);
+  const TextEncoding encoding = SongLyricsEncoding(&song, lyrics, titles);
   UHandle titleText;
   GetTitleText(&titles, &titleText);
   Decode(titleText, encoding);
