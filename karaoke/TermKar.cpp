@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "karaoke/TextEncoding.h"
 #include "platform/Handles.h"
@@ -26,6 +27,89 @@ bool IsBreak(char c) { return c == '\r' || c == '\n'; }
 std::string TrimRight(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
+}
+
+struct Cell {
+  std::string utf8;  // one character
+  bool sung;
+  bool space;
+};
+
+struct Span {
+  size_t begin, end;
+};
+
+/// The characters of text's bytes [begin, end) that may reach the terminal.
+std::vector<Cell> Cells(const std::string& text, const std::vector<bool>& sung, int32_t begin, int32_t end,
+                        const TextDecoder& decoder) {
+  std::vector<Cell> cells;
+  ForEachChar(text.data() + begin, end - begin, decoder, [&](int32_t first, int, char32_t c) {
+    if (c < 0x20 || !IsShownChar(c)) return;  // no control character reaches the terminal
+    cells.push_back({{}, sung[begin + first], c == U' '});
+    AppendUtf8(c, &cells.back().utf8);
+  });
+  return cells;
+}
+
+/// Cells [begin, end), the sung ones in colour when colours.
+std::string Paint(const std::vector<Cell>& cells, size_t begin, size_t end, bool colours) {
+  std::string out;
+  const char* colour = nullptr;
+  for (size_t i = begin; i < end; ++i) {
+    if (colours) {
+      const char* wanted = cells[i].sung ? kSungColour : kUnsungColour;
+      if (wanted != colour) out += (colour = wanted);
+    }
+    out += cells[i].utf8;
+  }
+  if (colours && colour) out += kPlainColour;
+  return out;
+}
+
+/// The runs of cells between spaces; one longer than room is cut into pieces of room cells.
+std::vector<Span> Words(const std::vector<Cell>& cells, size_t room) {
+  std::vector<Span> words;
+  for (size_t i = 0; i < cells.size();) {
+    if (cells[i].space) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < cells.size() && !cells[end].space) ++end;
+    for (; i < end; i += std::min(room, end - i)) words.push_back({i, i + std::min(room, end - i)});
+  }
+  return words;
+}
+
+/// Rows filled word by word, each at most width cells (or one word): the words [begin, end) of each.
+std::vector<Span> FillRows(const std::vector<Span>& words, size_t width) {
+  std::vector<Span> rows;
+  for (size_t w = 0; w < words.size();) {
+    size_t end = w + 1;
+    while (end < words.size() && words[end].end - words[w].begin <= width) ++end;
+    rows.push_back({w, end});
+    w = end;
+  }
+  return rows;
+}
+
+/// As few rows as room allows, the widest of them as narrow as it can be, so
+/// that the rows come out even: the cells [begin, end) of each.
+std::vector<Span> BreakRows(const std::vector<Cell>& cells, size_t room) {
+  const std::vector<Span> words = Words(cells, room);
+  const size_t fewest = FillRows(words, room).size();
+  size_t narrowest = 1, widest = room;
+  for (const Span& w : words) narrowest = std::max(narrowest, w.end - w.begin);
+  while (narrowest < widest) {
+    const size_t width = narrowest + (widest - narrowest) / 2;
+    if (FillRows(words, width).size() <= fewest)
+      widest = width;
+    else
+      narrowest = width + 1;
+  }
+  std::vector<Span> rows = FillRows(words, widest);
+  for (Span& row : rows) row = {words[row.begin].begin, words[row.end - 1].end};
+  return rows;
 }
 
 }  // namespace
@@ -161,21 +245,17 @@ void TermKar::Finish() {
   mBar.clear();
 }
 
-std::string TermKar::Render(const Line& line, bool colours, size_t maxChars) const {
-  std::string out;
-  const char* colour = nullptr;
-  size_t chars = 0;
-  ForEachChar(mText.data() + line.begin, line.end - line.begin, mDecoder, [&](int32_t first, int, char32_t c) {
-    if (c < 0x20 || !IsShownChar(c) || chars == maxChars) return;  // no control character reaches the terminal
-    ++chars;
-    if (colours) {
-      const char* wanted = mSung[line.begin + first] ? kSungColour : kUnsungColour;
-      if (wanted != colour) out += (colour = wanted);
-    }
-    AppendUtf8(c, &out);
-  });
-  if (colours && colour) out += kPlainColour;
-  return out;
+std::string TermKar::Render(const Line& line, bool colours) const {
+  const std::vector<Cell> cells = Cells(mText, mSung, line.begin, line.end, mDecoder);
+  return Paint(cells, 0, cells.size(), colours);
+}
+
+std::vector<std::string> TermKar::Rows(const Line& line, bool colours, size_t room) const {
+  const std::vector<Cell> cells = Cells(mText, mSung, line.begin, line.end, mDecoder);
+  if (cells.size() <= room) return {Paint(cells, 0, cells.size(), colours)};
+  std::vector<std::string> rows;
+  for (const Span& row : BreakRows(cells, room)) rows.push_back(Paint(cells, row.begin, row.end, colours));
+  return rows;
 }
 
 int TermKar::NextVisibleLine(int from) const {
@@ -185,26 +265,42 @@ int TermKar::NextVisibleLine(int from) const {
   return -1;
 }
 
+void TermKar::SetColumns(int columns) {
+  std::lock_guard lock(mLock);
+  mColumns = std::max(columns, 0);
+}
+
 size_t TermKar::LineRoom() const {
-  // A line that wrapped would throw the redrawing in place off by a line.
+  // A row that the terminal wrapped would throw the redrawing in place off by a row.
+  size_t columns = static_cast<size_t>(mColumns);
   winsize size{};
-  if (ioctl(fileno(mOut), TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return SIZE_MAX;
+  if (columns == 0 && ioctl(fileno(mOut), TIOCGWINSZ, &size) == 0) columns = size.ws_col;
+  if (columns == 0) return SIZE_MAX;
   const size_t used = std::char_traits<char>::length(kIndent) + 1;
-  return size.ws_col > used ? size.ws_col - used : 1;
+  return columns > used ? columns - used : 1;
 }
 
 void TermKar::Redraw() {
-  std::string current, next;
+  std::vector<std::string> rows;
   if (mShown && mCurrent >= 0) {
     const size_t room = LineRoom();
-    current = kIndent + Render(mLines[mCurrent], true, room);
+    for (const std::string& row : Rows(mLines[mCurrent], true, room)) rows.push_back(kIndent + row);
     const int n = NextVisibleLine(mCurrent);
-    if (n >= 0) next = kIndent + std::string(kNextColour) + Render(mLines[n], false, room) + kPlainColour;
+    if (n >= 0)
+      for (const std::string& row : Rows(mLines[n], false, room))
+        rows.push_back(kIndent + std::string(kNextColour) + row + kPlainColour);
+    else
+      rows.emplace_back();
+  } else {
+    rows.resize(2);
   }
   std::string out;
   if (mDrawnLines > 1) out += "\033[" + std::to_string(mDrawnLines - 1) + "A";
-  out += kEraseLine + current + "\n" + kEraseLine + next + "\n" + kEraseLine + mBar;
-  mDrawnLines = 3;
+  for (const std::string& row : rows) out += kEraseLine + row + "\n";
+  out += kEraseLine + mBar;
+  const int drawn = static_cast<int>(rows.size()) + 1;
+  if (drawn < mDrawnLines) out += "\033[J";  // the rows of a taller drawing left beneath
+  mDrawnLines = drawn;
   Write(out);
 }
 

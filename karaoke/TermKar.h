@@ -1,7 +1,8 @@
 #pragma once
 // The karaoke display on a terminal. On a terminal (ANSI style): the line being
 // sung, its sung part in colour, the next line beneath and a position bar, all
-// redrawn in place. Elsewhere (plain style, for pipes and files): each line
+// redrawn in place; a line wider than the terminal takes as many rows as it
+// needs, broken at spaces. Elsewhere (plain style, for pipes and files): each line
 // once, when its first syllable is sung, with its time in the song.
 #include <cstdint>
 #include <cstdio>
@@ -46,6 +47,8 @@ class TermKar : public KarDisplay {
   void ShowPosition(int64_t posUs, int64_t lengthUs, bool paused);
   /// Ends the lines drawn in place, so that what follows starts on a line of its own.
   void Finish();
+  /// ANSI: the terminal's width in columns, instead of asking the terminal (0: ask it).
+  void SetColumns(int columns);
 
   /// "m:ss" of t microseconds, or "m:ss.cc" with hundredths; from an hour on
   /// "h:mm:ss" (or "h:mm:ss.cc").
@@ -56,8 +59,10 @@ class TermKar : public KarDisplay {
     int32_t begin;  // byte range of the text last set, line breaks excluded
     int32_t end;
   };
-  /// The line's characters, at most maxChars of them, the sung ones in colour when colours.
-  std::string Render(const Line& line, bool colours, size_t maxChars = SIZE_MAX) const;
+  /// The line's characters, the sung ones in colour when colours.
+  std::string Render(const Line& line, bool colours) const;
+  /// The line on rows of at most room characters, broken at spaces.
+  std::vector<std::string> Rows(const Line& line, bool colours, size_t room) const;
   /// ANSI: how many characters a line may show without wrapping on the terminal.
   size_t LineRoom() const;
   int NextVisibleLine(int from) const;
@@ -77,5 +82,6 @@ class TermKar : public KarDisplay {
   int mCurrent = -1;           // line of the last highlight
   int mPrinted = -1;           // plain: line printed last
   std::string mBar;            // ANSI: the position bar
-  int mDrawnLines = 0;         // ANSI: lines drawn in place, the cursor on the last
+  int mDrawnLines = 0;         // ANSI: rows drawn in place, the cursor on the last
+  int mColumns = 0;            // ANSI: the terminal's width when given, else 0
 };

@@ -17,6 +17,52 @@ void Set(TermKar& display, const std::string& text) {
 
 const std::string kParagraph = "\r\nHello world\r\nNext line\r\n\r\n(Then this)";
 
+// 97 characters in 100 bytes.
+const std::string kLong =
+    "Down by the river where the caf\u00e9 lights glow we danced \u00e9t\u00e9 and hiver until the morning came to go";
+
+struct ShownRow {
+  std::string text;  // what the terminal shows
+  std::string sung;  // the characters in the sung colour
+  size_t chars = 0;
+};
+
+// The rows of one drawing in place: the moves and erasures out, the colours read.
+std::vector<ShownRow> ShownRows(const std::string& drawing) {
+  std::vector<ShownRow> rows;
+  bool sung = false;
+  for (size_t i = 0; i < drawing.size(); ++i) {
+    if (drawing.compare(i, 5, "\r\033[2K") == 0) {
+      rows.emplace_back();
+      i += 4;
+    } else if (drawing[i] == '\033') {
+      const size_t end = drawing.find_first_of("ABCDJKm", i);
+      sung = drawing.compare(i, end - i, "\033[1;33") == 0;
+      i = end;
+    } else if (drawing[i] != '\n' && !rows.empty()) {
+      rows.back().text += drawing[i];
+      if (sung) rows.back().sung += drawing[i];
+      if ((drawing[i] & 0xC0) != 0x80) ++rows.back().chars;
+    }
+  }
+  return rows;
+}
+
+std::string Joined(const std::vector<ShownRow>& rows, size_t count, std::string ShownRow::*part) {
+  std::string joined;
+  for (size_t r = 0; r < count; ++r) {
+    const std::string& text = rows[r].*part;
+    joined += (r > 0 && !text.empty() ? " " : "") + text.substr(text.compare(0, 2, "  ") == 0 ? 2 : 0);
+  }
+  return joined;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 }  // namespace
 
 TEST(TermKarPlain, EachLinePrintedOnceWhenItsFirstSyllableIsSungWithItsTime) {
@@ -97,4 +143,73 @@ TEST(TermKarAnsi, ASongOfYearsShowsItsLengthInHours) {
   // 4.5 x 10^15 us: tempo FFFFFF at division 1 and a delta of 0x0FFFFFFF.
   display.ShowPosition(1'000'000, 4'503'599'342'157'825, false);
   EXPECT_NE(out.Text().find("[------------------------------] 0:01 / 1250999:49:02"), std::string::npos) << out.Text();
+}
+
+TEST(TermKarAnsi, ALineWiderThanTheTerminalTakesEvenRowsBrokenAtSpaces) {
+  struct Case {
+    int columns;
+    std::vector<std::string> rows;
+  };
+  const std::string sungPart = "Down by the river where the caf\u00e9 lights glow we danced";
+  for (const Case& c : {
+           Case{40,
+                {"Down by the river where the caf\u00e9", "lights glow we danced \u00e9t\u00e9 and",
+                 "hiver until the morning came to go"}},
+           Case{60,
+                {"Down by the river where the caf\u00e9 lights glow we",
+                 "danced \u00e9t\u00e9 and hiver until the morning came to go"}},
+           Case{100, {kLong}},  // 97 characters fit in 97 columns of room, though they take 100 bytes
+       }) {
+    SCOPED_TRACE(c.columns);
+    MemoryFile out;
+    TermKar display(out.File(), TermKar::Style::kAnsi, [] { return int64_t{0}; });
+    display.SetColumns(c.columns);
+    Set(display, "\r\n" + kLong + "\r\nNext line");
+    const int16_t sungEnd = static_cast<int16_t>(2 + sungPart.size());
+    display.HiliteText(KarStamp{}, 2, sungEnd);
+    display.ShowHilitedText(KarStamp{});
+    const size_t lines = c.rows.size();
+    std::vector<ShownRow> rows = ShownRows(out.Text());
+    ASSERT_EQ(rows.size(), lines + 2);  // the line, the next line and the bar
+    for (size_t r = 0; r < lines; ++r) {
+      EXPECT_EQ(rows[r].text, "  " + c.rows[r]);
+      EXPECT_LT(rows[r].chars, static_cast<size_t>(c.columns));  // the terminal wraps none
+    }
+    EXPECT_EQ(Joined(rows, lines, &ShownRow::text), kLong);
+    EXPECT_EQ(Joined(rows, lines, &ShownRow::sung), sungPart);  // in colour on both sides of a break
+    EXPECT_EQ(rows[lines].text, "  Next line");
+
+    // The next syllable redraws the same rows over themselves.
+    const size_t before = out.Text().size();
+    const std::string syllable = " \u00e9t\u00e9";
+    display.HiliteText(KarStamp{}, sungEnd, static_cast<int16_t>(sungEnd + syllable.size()));
+    display.ShowHilitedText(KarStamp{});
+    const std::string again = out.Text().substr(before);
+    EXPECT_EQ(again.rfind("\033[" + std::to_string(lines + 1) + "A", 0), 0u) << again;
+    EXPECT_EQ(Count(again, "\r\033[2K"), lines + 2);
+    EXPECT_EQ(Count(again, "\033[J"), 0u);
+    EXPECT_EQ(Joined(ShownRows(again), lines, &ShownRow::sung), sungPart + syllable);
+
+    // The next line, on one row: the rows the long line took beneath it are erased.
+    const size_t longDrawn = out.Text().size();
+    display.HiliteText(KarStamp{}, static_cast<int16_t>(2 + kLong.size() + 2),
+                       static_cast<int16_t>(2 + kLong.size() + 6));
+    display.ShowHilitedText(KarStamp{});
+    const std::string shorter = out.Text().substr(longDrawn);
+    EXPECT_EQ(shorter.rfind("\033[" + std::to_string(lines + 1) + "A", 0), 0u) << shorter;
+    EXPECT_EQ(Count(shorter, "\r\033[2K"), 3u);
+    EXPECT_EQ(Count(shorter, "\033[J"), lines > 1 ? 1u : 0u);
+  }
+}
+
+TEST(TermKarAnsi, OnlyAWordWiderThanTheTerminalIsCut) {
+  MemoryFile out;
+  TermKar display(out.File(), TermKar::Style::kAnsi, [] { return int64_t{0}; });
+  display.SetColumns(20);  // 17 characters of room
+  Set(display, "\r\nsing supercalifragilisticexpialidocious now");
+  display.HiliteText(KarStamp{}, 2, 6);
+  display.ShowHilitedText(KarStamp{});
+  std::vector<std::string> texts;
+  for (const ShownRow& row : ShownRows(out.Text())) texts.push_back(row.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"  sing", "  supercalifragilis", "  ticexpialidocious", "  now", "", ""}));
 }
