@@ -229,7 +229,7 @@ std::vector<KarSyllable> FallbackSyllables(const KarFallback& source, int32_t di
     const MEvent& e = *track->GetEvent(i);
     const unsigned char* text;
     int16_t n;
-    if (IsWordEvent(e, kind, &text, &n) && IsSungText(text, n)) sungDates.push_back(e.mDate);
+    if (IsWordEvent(e, kind, &text, &n) && IsSungText(text, n)) sungDates.push_back(int32_t{e.mDate});  // a copy: the field is packed
   }
   KarVerseFilter verses(TwoVersesAtOnce(sungDates));
   SyllableWriter writer;
