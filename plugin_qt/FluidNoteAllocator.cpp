@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "plugin_qt/SharedSoundFont.h"
+
 namespace {
 
 // FluidSynth opens its JACK client without JackNoStartServer and has no setting
@@ -44,7 +46,7 @@ std::string FluidNoteAllocator::FindGMSoundFont() {
 }
 
 std::unique_ptr<FluidNoteAllocator> FluidNoteAllocator::Create(const std::string& soundFontPath,
-                                                               double sampleRate) {
+                                                               double sampleRate, bool shareSoundFont) {
   std::unique_ptr<FluidNoteAllocator> na(new FluidNoteAllocator);
   na->mSettings = new_fluid_settings();
   if (!na->mSettings) return nullptr;
@@ -54,7 +56,12 @@ std::unique_ptr<FluidNoteAllocator> FluidNoteAllocator::Create(const std::string
   fluid_settings_setstr(na->mSettings, "audio.jack.id", "vyrplayer");
   na->mSynth = new_fluid_synth(na->mSettings);
   if (!na->mSynth) return nullptr;
-  na->mSoundFont = fluid_synth_sfload(na->mSynth, soundFontPath.c_str(), 1);
+  if (shareSoundFont) {
+    const std::shared_ptr<SharedSoundFont> shared = SharedSoundFont::Load(soundFontPath);
+    na->mSoundFont = shared ? shared->AddTo(na->mSynth) : FLUID_FAILED;
+  } else {
+    na->mSoundFont = fluid_synth_sfload(na->mSynth, soundFontPath.c_str(), 1);
+  }
   if (na->mSoundFont == FLUID_FAILED) return nullptr;
   return na;
 }

@@ -27,9 +27,10 @@ class FluidNoteAllocator {
   static std::string FindGMSoundFont();
 
   /// A synthesizer at sampleRate with soundFontPath loaded, not yet sounding;
-  /// null when FluidSynth or the SoundFont fails.
+  /// null when FluidSynth or the SoundFont fails. With shareSoundFont, the
+  /// SoundFont is loaded once for every allocator alive that shares it.
   static std::unique_ptr<FluidNoteAllocator> Create(const std::string& soundFontPath,
-                                                    double sampleRate);
+                                                    double sampleRate, bool shareSoundFont = false);
   ~FluidNoteAllocator();
   FluidNoteAllocator(const FluidNoteAllocator&) = delete;
   FluidNoteAllocator& operator=(const FluidNoteAllocator&) = delete;

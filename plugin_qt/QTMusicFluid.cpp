@@ -48,7 +48,8 @@ ComponentInstance OpenDefaultComponent(OSType componentType, OSType componentSub
   if (componentType != kNoteAllocatorComponentType || (componentSubType != 0 && !offline)) return nullptr;
   const std::string soundFont = FluidNoteAllocator::FindGMSoundFont();
   if (soundFont.empty()) return nullptr;
-  std::unique_ptr<FluidNoteAllocator> na = FluidNoteAllocator::Create(soundFont, kSampleRate);
+  // Offline, a renderer may play several synthesizers at once: they share the samples.
+  std::unique_ptr<FluidNoteAllocator> na = FluidNoteAllocator::Create(soundFont, kSampleRate, offline);
   if (!na) return nullptr;
   // Offline, the caller renders between calls, so each is carried out at once.
   auto scheduler = std::make_unique<FluidScheduler>(
