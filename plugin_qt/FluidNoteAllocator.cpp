@@ -159,6 +159,12 @@ ComponentResult FluidNoteAllocator::SetBalance(NoteChannel channel, int32_t bala
              : kNoteAllocatorErr;
 }
 
+ComponentResult FluidNoteAllocator::SetMasterVolume(int32_t volume) {
+  const double share = std::clamp(volume, 0, kFullMasterVolume) / double(kFullMasterVolume);
+  fluid_synth_set_gain(mSynth, static_cast<float>(kFullGain * share));
+  return 0;
+}
+
 ComponentResult FluidNoteAllocator::SetInstrumentNumber(NoteChannel channel, int32_t instrument) {
   if (!Owns(channel)) return kNoteAllocatorErr;
   if (!IsInstrument(instrument)) return kNoteAllocatorErr;
