@@ -5,6 +5,8 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -106,12 +108,20 @@ TEST(VyrplayUsage, BadUsageIsStatus2WithTheUsage) {
       {"--lyrics"},
       {"--lyrics", song.Path(), song.Path()},
       {"--lyrics", "--render", wav, song.Path()},
+      {"--normalize", song.Path()},
+      {"--volume"},
+      {"--volume", "50", "--lyrics", song.Path()},
   };
   for (const auto& args : cases) {
     const ProgramRun run = Vyrplay(args);
     SCOPED_TRACE(args.empty() ? "(no arguments)" : args[0]);
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_TRUE(Has(run.err, "usage: vyrplay FILE...")) << run.err;
+  }
+  for (const std::string bad : {"101", "-1", "loud", "50%"}) {
+    const ProgramRun volume = Vyrplay({"--volume", bad, "--render", wav, song.Path()});
+    EXPECT_EQ(volume.exitStatus, 2) << bad;
+    EXPECT_EQ(volume.err, "vyrplay: --volume takes a percentage from 0 to 100\n") << bad;
   }
   const ProgramRun mp3 = Vyrplay({"--render", "/tmp/out.mp3", song.Path()});
   EXPECT_EQ(mp3.exitStatus, 2);
@@ -183,6 +193,33 @@ TEST_F(VyrplayRender, TheDemoRendersToTheSameFileTwiceInEachFormat) {
     EXPECT_EQ(info.channels, 2);
     // Lossy coding may pad the end; the length is the song's all the same.
     EXPECT_NEAR(static_cast<double>(info.frames), static_cast<double>(wav.frames), 4096) << name;
+  }
+}
+
+// The largest sample magnitude of a sound file, read as floats (1 is full scale).
+float FilePeak(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (!file) return -1;
+  std::vector<float> buffer(4096 * static_cast<size_t>(info.channels));
+  float peak = 0;
+  for (sf_count_t n; (n = sf_readf_float(file, buffer.data(), 4096)) > 0;)
+    for (sf_count_t i = 0; i < n * info.channels; ++i) peak = std::max(peak, std::fabs(buffer[i]));
+  sf_close(file);
+  return peak;
+}
+
+TEST_F(VyrplayRender, NormalizeScalesTheWholeRenderToAPeakOfMinusOneDecibel) {
+  // Quiet or loud, the chord comes out with its peak at -1 dBFS; nothing of
+  // the float file it went through stays behind.
+  const TempFile song(Chord());
+  for (const std::string volume : {"10", "100"}) {
+    const std::string out = folder.File("chord-" + volume + ".wav");
+    const ProgramRun run = Vyrplay({"--volume", volume, "--render", out, "--normalize", song.Path()});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_TRUE(Has(run.out, "peak -1.0 dBFS (normalized)")) << run.out;
+    EXPECT_NEAR(20 * std::log10(FilePeak(out)), -1.0, 0.01) << volume;
+    EXPECT_FALSE(std::filesystem::exists(out + ".raw.wav"));
   }
 }
 

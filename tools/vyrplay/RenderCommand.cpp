@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/VyrError.h"
 #include "song/TempoMap.h"
@@ -57,9 +59,24 @@ std::string Duration(double seconds) {
   return text;
 }
 
+// Copies the float WAV at rawPath into out, every sample times gain.
+bool CopyScaled(const std::string& rawPath, SoundFileSink& out, float gain) {
+  SF_INFO info{};
+  SNDFILE* raw = sf_open(rawPath.c_str(), SFM_READ, &info);
+  if (!raw) return false;
+  std::vector<float> buffer(2 * 4096);
+  bool ok = true;
+  for (sf_count_t n; ok && (n = sf_readf_float(raw, buffer.data(), 4096)) > 0;) {
+    for (sf_count_t i = 0; i < 2 * n; ++i) buffer[i] *= gain;
+    ok = out.Write(buffer.data(), n);
+  }
+  sf_close(raw);
+  return ok;
+}
+
 }  // namespace
 
-int RenderSongToFile(const std::string& outPath, const char* songPath) {
+int RenderSongToFile(const std::string& outPath, const char* songPath, const RenderOptions& options) {
   OpenedSong opened = OpenSongToPlay(songPath);
   if (!opened.song) return Fail(opened.error);
   if (!VyrOfflineSynth_SoundFont())
@@ -75,28 +92,60 @@ int RenderSongToFile(const std::string& outPath, const char* songPath) {
   const double rate = VyrOfflineSynth_SampleRate(synth.get());
   SoundFileSink file(outPath, SoundFileSink::FormatFor(outPath), static_cast<int>(rate));
   if (!file.Ok()) return Fail(Quoted(outPath) + " cannot be written: " + file.Error() + ".");
+  // Normalized, the render goes first to a float file beside the target, at
+  // full precision and unlimited, and is scaled from there once its peak is known.
+  const std::string rawPath = outPath + ".raw.wav";
+  std::unique_ptr<SoundFileSink> raw;
+  if (options.normalize) {
+    raw = std::make_unique<SoundFileSink>(rawPath, SF_FORMAT_WAV | SF_FORMAT_FLOAT, static_cast<int>(rate));
+    if (!raw->Ok()) return Fail(Quoted(rawPath) + " cannot be written: " + raw->Error() + ".");
+  }
+  struct RawRemover {
+    const std::string& path;
+    bool active;
+    ~RawRemover() {
+      if (active) std::remove(path.c_str());
+    }
+  } removeRaw{rawPath, options.normalize};
 
   ProgressBar bar(TempoMap(*opened.song).EndNs() / 1000);
-  SongRenderer renderer(synth.get(), file, [&bar](int64_t us) { bar.Show(us); });
+  SongRenderer renderer(synth.get(), raw ? *raw : file, [&bar](int64_t us) { bar.Show(us); }, !options.normalize);
   const auto start = std::chrono::steady_clock::now();
   int64_t endUs = 0;
   try {
-    endUs = PlayOnVirtualClock(opened.song.get(), renderer);
+    PlaybackControls controls;
+    controls.volumePercent = options.volumePercent;
+    endUs = PlayOnVirtualClock(opened.song.get(), renderer, controls);
   } catch (const VyrError& e) {
     bar.End();
     return Fail(Quoted(songPath) + " cannot be played: error " + e.what() + ".");
   }
   renderer.Finish(endUs);
+  float peak = renderer.Peak();
+  bool written = renderer.Ok();
+  if (raw) {
+    written = raw->Close() && written;
+    if (!written) return Fail(Quoted(rawPath) + " cannot be written: " + raw->Error() + ".");
+    const float gain = peak > 0 ? kOutputCeiling / peak : 1.0f;
+    written = CopyScaled(rawPath, file, gain);
+    peak *= gain;
+  }
   const bool closed = file.Close();
   bar.End();
-  if (!renderer.Ok() || !closed) return Fail(Quoted(outPath) + " cannot be written: " + file.Error() + ".");
+  if (!written || !closed) return Fail(Quoted(outPath) + " cannot be written: " + file.Error() + ".");
 
   const double taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double seconds = static_cast<double>(renderer.Frames()) / rate;
-  char peak[32] = "silent";
-  if (renderer.Peak() > 0) std::snprintf(peak, sizeof peak, "%.1f dBFS", 20 * std::log10(renderer.Peak()));
+  char peakText[64] = "silent";
+  if (peak > 0) std::snprintf(peakText, sizeof peakText, "%.1f dBFS", 20 * std::log10(peak));
+  if (renderer.LeastGain() < 1.0f) {
+    const size_t used = std::strlen(peakText);
+    std::snprintf(peakText + used, sizeof peakText - used, " (limited by up to %.1f dB)",
+                  -20 * std::log10(renderer.LeastGain()));
+  }
+  if (options.normalize) std::strncat(peakText, " (normalized)", sizeof peakText - std::strlen(peakText) - 1);
   std::printf("%s: %s of audio (%d Hz, stereo), peak %s, rendered in %.2f s (%.1f times real time)\n",
-              outPath.c_str(), Duration(seconds).c_str(), static_cast<int>(rate), peak, taken,
+              outPath.c_str(), Duration(seconds).c_str(), static_cast<int>(rate), peakText, taken,
               taken > 0 ? seconds / taken : 0.0);
   return kExitOk;
 }

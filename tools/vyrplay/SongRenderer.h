@@ -3,9 +3,11 @@
 // clock, played on the offline synthesizer, each at the frame of its time.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/virtual/VirtualPlayback.h"
+#include "plugin_qt/Limiter.h"
 #include "plugin_qt/OfflineSynth.h"
 
 /// Where rendered frames go: a sound file in the program, memory in tests.
@@ -22,9 +24,15 @@ class SongRenderer : public TimedMessageSink {
   /// release, the reverb), up to this long.
   static constexpr int64_t kMaxTailUs = 10'000'000;
 
+  /// The limiter's look-ahead: 2 ms at 48000 Hz.
+  static constexpr int kLookAheadFrames = 96;
+
   /// Renders synth (not owned, at frame 0) into out. progress, when given,
-  /// hears the song time rendered so far, in us, now and then.
-  SongRenderer(VyrOfflineSynth* synth, FrameSink& out, std::function<void(int64_t us)> progress = {});
+  /// hears the song time rendered so far, in us, now and then. With limit,
+  /// the mix goes through a look-ahead limiter to kOutputCeiling on its way
+  /// out, its delay taken back, so that every frame keeps its time.
+  SongRenderer(VyrOfflineSynth* synth, FrameSink& out, std::function<void(int64_t us)> progress = {},
+               bool limit = false);
 
   /// Renders every frame before the frame of us, then plays the message, so
   /// that it sounds from that frame on.
@@ -39,6 +47,8 @@ class SongRenderer : public TimedMessageSink {
   double SampleRate() const { return mRate; }
   /// The largest sample magnitude written (1 is full scale).
   float Peak() const { return mPeak; }
+  /// The least gain the limiter applied (1: it never acted, or there is none).
+  float LeastGain() const { return mLimiter ? mLimiter->LeastGain() : 1.0f; }
   /// False once the sink has refused frames.
   bool Ok() const { return mOk; }
 
@@ -50,7 +60,12 @@ class SongRenderer : public TimedMessageSink {
   /// Writes the n frames rendered last.
   void Emit(int32_t n, float peak);
 
+  /// Writes what the limiter still holds: the song's last frames.
+  void Flush();
+
   VyrOfflineSynth* mSynth;
+  std::unique_ptr<Limiter> mLimiter;
+  int64_t mToDrop = 0;  // the limiter's first frames, from before the song
   FrameSink& mOut;
   std::function<void(int64_t)> mProgress;
   const double mRate;
