@@ -57,8 +57,9 @@ std::unique_ptr<FluidNoteAllocator> FluidNoteAllocator::Create(const std::string
   na->mSynth = new_fluid_synth(na->mSettings);
   if (!na->mSynth) return nullptr;
   if (shareSoundFont) {
-    const std::shared_ptr<SharedSoundFont> shared = SharedSoundFont::Load(soundFontPath);
+    SharedSoundFont* shared = SharedSoundFont::Load(soundFontPath);
     na->mSoundFont = shared ? shared->AddTo(na->mSynth) : FLUID_FAILED;
+    if (shared) shared->Release();  // the stand-in holds its own use
   } else {
     na->mSoundFont = fluid_synth_sfload(na->mSynth, soundFontPath.c_str(), 1);
   }
