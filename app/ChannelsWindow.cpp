@@ -2,9 +2,12 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QShowEvent>
 #include <QTimer>
 
+#include "app/ClearSpot.h"
 #include "app/DialogUnits.h"
+#include "app/ScreenFit.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "karaoke/DisplayText.h"
 #include "midi/GeneralMidi.h"
@@ -16,6 +19,7 @@ constexpr int kRefreshMs = 100;
 constexpr int kWidth = 236;
 constexpr int kLine = 12;
 constexpr int kTop = 4;
+constexpr int kMostLines = 1 + 16;  // the heading and every channel
 struct Column {
   const char* heading;
   int x, w;
@@ -60,6 +64,31 @@ void ChannelsWindow::ShowInFront() {
   activateWindow();
 }
 
+void ChannelsWindow::SetPlace(const QRect& place) {
+  setGeometry(QRect(place.topLeft(), size()));
+  mPlaced = true;
+}
+
+void ChannelsWindow::PlaceClearOf(std::vector<QPointer<QWidget>> windows) { mKeepClearOf = std::move(windows); }
+
+void ChannelsWindow::PlaceClearOfTheOthers() {
+  std::vector<QRect> avoid;
+  for (const QWidget* w : mKeepClearOf)
+    if (w && w->isVisible() && !w->isMinimized()) avoid.push_back(w->frameGeometry());
+  const QWidget* first = mKeepClearOf.empty() ? nullptr : mKeepClearOf.front().data();
+  if (!first || avoid.empty()) return;
+  // Not framed yet, this window will get a frame like the first one's.
+  const QRect firstFrame = first->frameGeometry(), firstClient = first->geometry();
+  const QSize frameRoom(firstFrame.width() - firstClient.width(), firstFrame.height() - firstClient.height());
+  const QPoint clientOffset = firstClient.topLeft() - firstFrame.topLeft();
+  const QRect area = AvailableAreaFor(firstFrame);
+  std::optional<QPoint> spot = ClearSpot(SizeFor(kMostLines) + frameRoom, firstFrame, avoid, area);
+  if (!spot) spot = ClearSpot(size() + frameRoom, firstFrame, avoid, area);
+  if (!spot) spot = ClampToArea(QRect(firstFrame.topLeft(), size() + frameRoom), area).topLeft();
+  // The client area is placed: the window manager puts the frame around it.
+  setGeometry(QRect(*spot + clientOffset, size()));
+}
+
 std::vector<int> ChannelsWindow::ListedChannels() const {
   std::vector<int> out;
   for (const Row& r : mRows) out.push_back(r.channel);
@@ -69,6 +98,11 @@ std::vector<int> ChannelsWindow::ListedChannels() const {
 void ChannelsWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   Refresh();
+  // Placed once its size is known, before it appears on the screen.
+  if (!mPlaced && !event->spontaneous()) {
+    mPlaced = true;
+    PlaceClearOfTheOthers();
+  }
   mTimer->start();
 }
 
@@ -146,9 +180,12 @@ void ChannelsWindow::Rebuild() {
     mRows.push_back({ch, mute, solo, light});
     ++line;
   }
-  const int lines = std::max(line, 2);
-  const QRect size = DluToPixels(units, 0, 0, kWidth, kTop * 2 + lines * kLine);
-  mTable->setGeometry(size);
+  const QSize size = SizeFor(std::max(line, 2));
+  mTable->setGeometry(QRect(QPoint(0, 0), size));
   mTable->show();
-  setFixedSize(size.size());
+  setFixedSize(size);
+}
+
+QSize ChannelsWindow::SizeFor(int lines) const {
+  return DluToPixels(BaseUnitsOf(font()), 0, 0, kWidth, kTop * 2 + lines * kLine).size();
 }

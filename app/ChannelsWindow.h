@@ -6,6 +6,7 @@
 // channels' activity ten times a second; hidden, it does nothing.
 #include <vector>
 
+#include <QPointer>
 #include <QWidget>
 
 class IndSong;
@@ -20,6 +21,14 @@ class ChannelsWindow : public QWidget {
 
   /// Shows the window, restored if minimised, above the others and active.
   void ShowInFront();
+  /// Puts the window's client area at place's top-left (a place kept from
+  /// before); its size stays the song's.
+  void SetPlace(const QRect& place);
+  /// Unless given a place before, its first show puts the window where it
+  /// covers none of windows that are shown (frames included), nearest the
+  /// first of them, with room to grow to every channel when the screen has
+  /// it; over the first when the screen has no such room.
+  void PlaceClearOf(std::vector<QPointer<QWidget>> windows);
   /// Brings rows, boxes and lights up to date now.
   void Refresh();
   /// The channels listed, in order.
@@ -37,10 +46,15 @@ class ChannelsWindow : public QWidget {
     QLabel* light;
   };
   void Rebuild();
+  /// The window's size with rows for the heading and lines lines.
+  QSize SizeFor(int lines) const;
+  void PlaceClearOfTheOthers();
 
   const IndSong* mSong = nullptr;
   bool mBuilt = false;
   std::vector<Row> mRows;
   QWidget* mTable = nullptr;  // the rows, remade for each song
   QTimer* mTimer;
+  bool mPlaced = false;
+  std::vector<QPointer<QWidget>> mKeepClearOf;
 };

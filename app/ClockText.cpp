@@ -4,5 +4,11 @@
 
 QString MinutesSeconds(int64_t ms) {
   const int64_t s = std::max<int64_t>(ms, 0) / 1000;
+  // From an hour on, hours first: a song can last years, and minutes by the million tell nobody anything.
+  if (s >= 3600)
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600)
+        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
   return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }

@@ -4,5 +4,6 @@
 
 #include <QString>
 
-/// ms as minutes and seconds, "m:ss" (seconds rounded down).
+/// ms as minutes and seconds, "m:ss" (seconds rounded down); from an hour on
+/// "h:mm:ss".
 QString MinutesSeconds(int64_t ms);

@@ -13,6 +13,7 @@
 #include "app/PrefsApply.h"
 #include "app/PrefsStore.h"
 #include "app/RecentSongs.h"
+#include "app/SettingsTrouble.h"
 #include "app/ShellGlobals.h"
 #include "app/StartWithFile.h"
 #include "karaoke/CWinKar.h"
@@ -24,8 +25,10 @@ void DoOpenDialog() {
   if (const QString folder = LastSongFolder(); !folder.isEmpty()) dialog.setDirectory(folder);
   // Any name is taken: opening says why a file cannot be read.
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters({QStringLiteral("MIDI and Karaoke (*.mid *.kar)"), QStringLiteral("MIDI (*.mid)"),
-                         QStringLiteral("Karaoke (*.kar)")});
+  // Qt's dialog matches the patterns whatever the case of a name (SONG.MID);
+  // "All files" is there for songs saved under other names.
+  dialog.setNameFilters({QStringLiteral("MIDI and karaoke files (*.mid *.midi *.kar *.rmi)"),
+                         QStringLiteral("All files (*)")});
   if (dialog.exec() != QDialog::Accepted) return;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return;
@@ -49,5 +52,5 @@ void DoFontDialog() {
   if (dialog.exec() != QDialog::Accepted) return;
   gKarDisplay->SetFont(LogFontFromFont(dialog.selectedFont(), control->logicalDpiY()));
   UpdatePrefs();
-  SaveVYRPrefs();
+  if (!SaveVYRPrefs()) TellSettingsNotStored();
 }

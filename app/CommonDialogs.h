@@ -1,8 +1,9 @@
 #pragma once
 // The Open and Font dialogs of the main window.
 
-/// Asks for a file (MIDI and karaoke files shown first) and opens the chosen
-/// name with StartWithFile; the file need not exist. Cancel does nothing.
+/// Asks for one file (MIDI and karaoke files: .mid, .midi, .kar, .rmi in any
+/// case, or all files) and opens the chosen name with StartWithFile; the file
+/// need not exist. Cancel does nothing.
 void DoOpenDialog();
 /// Asks for the karaoke font, starting from the current one. A confirmed font
 /// goes to the karaoke display and is stored at once (UpdatePrefs,

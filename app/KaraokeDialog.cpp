@@ -3,11 +3,15 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTextEdit>
 
 #include "app/DialogUnits.h"
 #include "app/FileDrop.h"
+#include "app/LyricsEncodingMenu.h"
+#include "app/ScreenFit.h"
 
 KaraokeDialog::KaraokeDialog() {
   setWindowTitle(QStringLiteral("VYR Karaoke"));
@@ -20,14 +24,19 @@ KaraokeDialog::KaraokeDialog() {
   mLyrics->setObjectName(QStringLiteral("ctl104"));
   mLyrics->setFrameStyle(QFrame::NoFrame);
   mLyrics->setFocusPolicy(Qt::NoFocus);
-  mLyrics->setContextMenuPolicy(Qt::NoContextMenu);
+  InstallEncodingMenu(mLyrics);
   // Drops go to the window, which opens the file, not into the text.
   mLyrics->setAcceptDrops(false);
   mLyrics->viewport()->setAcceptDrops(false);
 
   const QRect client = DluToPixels(units, 60, 64, 204, 162);
-  mLyrics->setGeometry(DluToPixels(units, 0, 0, 204, 162));
-  resize(client.size());
+  // The template's size holds barely two words a line of lyrics read across a
+  // room: a first run takes half the screen's width, in the shape of a
+  // television picture. A stored placement replaces it.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize size = screen ? FirstRunKaraokeSize(screen->availableGeometry()) : client.size();
+  mLyrics->setGeometry(QRect(QPoint(0, 0), size));
+  resize(size);
   move(client.topLeft());
 }
 

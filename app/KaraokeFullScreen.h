@@ -1,7 +1,7 @@
 #pragma once
-// The karaoke window full screen, for singing from across a room: the lyrics
-// font grows with the window, so that the lines break as they did in the
-// window; leaving puts back the font the user chose.
+// The karaoke window full screen, for singing from across a room: the largest
+// size of the lyrics grows with the window (each screen is then fitted to the
+// width, so no line breaks); leaving puts back the font the user chose.
 
 /// Enters (on) or leaves full screen; nothing when already so.
 void SetKaraokeFullScreen(bool on);

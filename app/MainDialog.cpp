@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -22,12 +21,15 @@
 #include "app/DialogUnits.h"
 #include "app/FileDrop.h"
 #include "app/KaraokeDialog.h"
+#include "app/OutputLoss.h"
 #include "app/PathLine.h"
 #include "app/RecentSongs.h"
+#include "app/SeekSlider.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "platform/VyrError.h"
+#include "song/IndSong.h"
 
 namespace {
 
@@ -96,7 +98,7 @@ MainDialog::MainDialog() {
   frame(kTransportFrame, 44, 24, 174, 46);
   for (const ButtonLayout& layout : kTransportButtons) button(layout);
 
-  mSlider = new QSlider(Qt::Horizontal, this);
+  mSlider = new SeekSlider(this);
   mSlider->setObjectName(ControlName(kSlider));
   mSlider->setRange(0, 0);
   mSlider->setGeometry(DluToPixels(units, 79, 47, 100, 21));
@@ -110,10 +112,11 @@ MainDialog::MainDialog() {
   mElapsed = clock("elapsed", 47, Qt::AlignRight);
   mTotal = clock("total", 181, Qt::AlignLeft);
   mSliderSpan = mSlider->width();
-  // Dragging the thumb holds the updates; its release moves playback there.
+  // Dragging the thumb, or a click that puts it at the point clicked, holds
+  // the updates; the release moves playback there.
   connect(mSlider, &QSlider::sliderPressed, this, [] { gUpdateProgress = false; });
   connect(mSlider, &QSlider::sliderMoved, this, [](int) { gUpdateProgress = false; });
-  // A click beside the thumb or a key moves it; the next update puts it back.
+  // A key (Page Up, Page Down) moves the thumb; the next update puts it back.
   connect(mSlider, &QSlider::actionTriggered, this, [this](int) {
     mSliderShowsLatest = false;
     MIDIPlayer_WakeBackground();  // it may be asleep, with nothing playing
@@ -141,7 +144,10 @@ void MainDialog::SetSongPath(const QString& path) {
   mTimesSong = nullptr;
   mTimes.reset();
   mLine->SetFullText(path, path);
-  setWindowTitle(QStringLiteral("%1 \u2014 %2").arg(QFileInfo(path).fileName(), kShellTitle));
+}
+
+void MainDialog::SetSongTitle(const QString& title) {
+  setWindowTitle(QStringLiteral("%1 \u2014 %2").arg(title, kShellTitle));
 }
 
 QString MainDialog::Line() const { return mLine->FullText(); }
@@ -150,7 +156,9 @@ QWidget* MainDialog::Control(int id) const { return findChild<QWidget*>(ControlN
 
 void MainDialog::Command(int id) {
   switch (id) {
-    case kPlay: MIDIPlayer_StartPlay(); break;
+    case kPlay:
+      if (ReopenLostOutput()) MIDIPlayer_StartPlay();
+      break;
     case kStop: MIDIPlayer_StopPlay(); break;
     case kPause: MIDIPlayer_PauseButton(); break;
     case kOpen: DoOpenDialog(); break;
@@ -167,6 +175,7 @@ void MainDialog::Command(int id) {
 void MainDialog::ListenToMessage(int32_t inMessage, void*) {
   if (inMessage == msg_PlayerStateChanged)
     QMetaObject::invokeMethod(this, [] { AdjustButtons(); }, Qt::QueuedConnection);
+  if (inMessage == msg_OutputLost) QMetaObject::invokeMethod(this, [] { TellOutputLost(); }, Qt::QueuedConnection);
   if (inMessage == msg_KeyChanged || inMessage == msg_TempoScaleChanged)
     QMetaObject::invokeMethod(mControls, [this] { mControls->Refresh(); }, Qt::QueuedConnection);
 }
@@ -230,10 +239,18 @@ void MainDialog::ShowTimes() {
     else
       mTimes.reset();
   }
-  const bool none = mLength <= 0;
+  int32_t position = mPosition, length = mLength;
+  // Stopped, or after its end, the song is still there to be played again:
+  // its start and its length stay beside the slider.
+  const bool loaded = mTimes && MIDIPlayer_SongPlayable();
+  if (length <= 0 && loaded) {
+    position = 0;
+    length = mTimesSong->GetLastDate();
+  }
+  const bool none = !loaded;
   const auto ms = [this](int32_t tick) { return mTimes ? mTimes->NsAt(tick) / 1'000'000 : 0; };
-  mElapsed->setText(none ? QString() : MinutesSeconds(ms(mPosition)));
-  mTotal->setText(none ? QString() : MinutesSeconds(ms(mLength)));
+  mElapsed->setText(none ? QString() : MinutesSeconds(ms(position)));
+  mTotal->setText(none ? QString() : MinutesSeconds(ms(length)));
 }
 
 void AdjustButtons() {

@@ -31,9 +31,10 @@ class MainDialog : public QWidget, public LListener {
   /// Shows text, as plain text, on line 103.
   void SetLine(const QString& text);
   /// Shows the song's path on line 103, its start dropped when the path is
-  /// too long, the whole path as the line's tooltip; the window title names
-  /// the file ("always.mid — Tovel's MIDI Player").
+  /// too long, the whole path as the line's tooltip.
   void SetSongPath(const QString& path);
+  /// Names the song in the window title ("Yesterday — Tovel's MIDI Player").
+  void SetSongTitle(const QString& title);
   /// The text of line 103, whole.
   QString Line() const;
 

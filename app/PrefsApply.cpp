@@ -10,6 +10,7 @@
 #include "app/PrefsStore.h"
 #include "app/ShellGlobals.h"
 #include "app/ScreenFit.h"
+#include "app/StoredValues.h"
 #include "karaoke/CWinKar.h"
 #include "karaoke/LogFontQt.h"
 
@@ -34,7 +35,7 @@ WINDOWPLACEMENT PlacementOf(const QWidget* w) {
 }
 
 void ApplyPlacement(QWidget* w, const WINDOWPLACEMENT& p) {
-  if (p.length != kWindowPlacementLength) return;
+  if (!UsablePlacement(p)) return;
   const RECT32& r = p.rcNormalPosition;
   // A screen unplugged since, or a hand-edited record: never off every screen.
   const QRect wanted(r.left, r.top, r.right - r.left, r.bottom - r.top);
@@ -45,7 +46,11 @@ void ApplyPlacement(QWidget* w, const WINDOWPLACEMENT& p) {
 }
 
 void UpdatePrefs() {
-  if (gKaraokeDialog) gVYRPrefs.karPlac = PlacementOf(gKaraokeDialog);
+  if (gKaraokeDialog) {
+    // A window without a usable size now keeps the placement stored before.
+    const WINDOWPLACEMENT now = PlacementOf(gKaraokeDialog);
+    if (UsablePlacement(now)) gVYRPrefs.karPlac = now;
+  }
   if (gKarDisplay) gVYRPrefs.karFont = gKarDisplay->GetFont();
 }
 
@@ -64,12 +69,12 @@ LOGFONTA FirstRunFont(const QWidget* control) {
 
 void ApplyPrefs() {
   if (gKaraokeDialog) {
-    if (gVYRPrefs.karPlac.length == kWindowPlacementLength) ApplyPlacement(gKaraokeDialog, gVYRPrefs.karPlac);
+    if (UsablePlacement(gVYRPrefs.karPlac)) ApplyPlacement(gKaraokeDialog, gVYRPrefs.karPlac);
     else if (gMainDialog) PlaceBeside(gKaraokeDialog, gMainDialog);
   }
   if (gKarDisplay) {
     const bool none = std::memcmp(&gVYRPrefs.karFont, &kNoFont, sizeof kNoFont) == 0;
     gKarDisplay->SetFont(none && gKaraokeDialog ? FirstRunFont(gKaraokeDialog->LyricsControl())
-                                                : gVYRPrefs.karFont);
+                                                : ReadableFont(gVYRPrefs.karFont));
   }
 }

@@ -10,7 +10,8 @@ class QWidget;
 /// normal (restored) client rectangle in screen coordinates.
 WINDOWPLACEMENT PlacementOf(const QWidget* w);
 /// Gives w the normal rectangle and show state of placement p; a placement
-/// whose length is not 44 (an all-zero one) is refused and changes nothing.
+/// that is not usable (UsablePlacement: an all-zero, empty, inverted or absurd
+/// one) is refused and changes nothing.
 /// The rectangle is brought inside the available area of the screen it lies
 /// on most (the primary screen when it lies on none).
 void ApplyPlacement(QWidget* w, const WINDOWPLACEMENT& p);
@@ -23,8 +24,8 @@ LOGFONTA FirstRunFont(const QWidget* control);
 
 /// The karaoke window's placement and the karaoke display's font into gVYRPrefs.
 void UpdatePrefs();
-/// gVYRPrefs' placement to the karaoke window and its font to the karaoke
-/// display. Without a stored placement (a first run) the karaoke window goes
-/// beside the main window; without a stored font the lyrics get a 28-point
-/// one, which is then kept like a chosen one.
+/// gVYRPrefs' placement to the karaoke window and its font (brought to a
+/// readable size) to the karaoke display. Without a usable stored placement
+/// (a first run) the karaoke window goes beside the main window; without a
+/// stored font the lyrics get a 28-point one, which is then kept like a chosen one.
 void ApplyPrefs();

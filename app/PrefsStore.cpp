@@ -20,11 +20,12 @@ void LoadVYRPrefs() {
     gVYRPrefs = *prefs;
 }
 
-void SaveVYRPrefs() {
+bool SaveVYRPrefs() {
   gVYRPrefs.version = kVYRPrefsVersion;
   const VYRPrefsBytes bytes = EncodeVYRPrefs(gVYRPrefs);
   QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
   store.setValue(kVyrValue, QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                        static_cast<qsizetype>(bytes.size())));
   store.sync();
+  return store.status() == QSettings::NoError;
 }

@@ -10,5 +10,6 @@ extern VYRPrefs gVYRPrefs;
 
 /// Fills gVYRPrefs from the store, or with zeros when nothing usable is stored.
 void LoadVYRPrefs();
-/// Stores gVYRPrefs with version 2. Failures are not reported: the next save tries again.
-void SaveVYRPrefs();
+/// Stores gVYRPrefs with version 2. False when the settings file could not be
+/// written (the caller tells the user: TellSettingsNotStored); the next save tries again.
+bool SaveVYRPrefs();

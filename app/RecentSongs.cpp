@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QSettings>
 
+#include "app/SettingsTrouble.h"
 #include "app/ShellStrings.h"
 #include "app/StartWithFile.h"
 
@@ -20,6 +21,7 @@ void RememberSong(const QString& path) {
   QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
   store.setValue(kRecentKey, list);
   store.sync();
+  if (store.status() != QSettings::NoError) TellSettingsNotStored();
 }
 
 QStringList RecentSongs() {

@@ -43,3 +43,8 @@ QRect BesideRect(const QSize& size, const QRect& avoid, const QRect& area, int f
   }
   return ClampToArea(candidates[0], area);
 }
+
+QSize FirstRunKaraokeSize(const QRect& area) {
+  const int height = std::min(area.width() / 2 * 9 / 16, area.height() / 2);
+  return QSize(height * 16 / 9, height);
+}

@@ -13,3 +13,6 @@ QRect AvailableAreaFor(const QRect& r);
 /// left; frame is the room the window's own frame takes above and around it.
 /// Clamped to area when no side has room.
 QRect BesideRect(const QSize& size, const QRect& avoid, const QRect& area, int frame);
+/// The karaoke window's first-run client size on a screen whose available
+/// area is area: half its width at 16:9, no taller than half its height.
+QSize FirstRunKaraokeSize(const QRect& area);

@@ -18,12 +18,15 @@
 
 #include "app/ChannelsWindow.h"
 #include "app/CommandLine.h"
+#include "app/KaraokeColours.h"
 #include "app/KaraokeDialog.h"
+#include "app/KaraokeHint.h"
 #include "app/MainDialog.h"
 #include "app/PrefsApply.h"
 #include "app/PrefsStore.h"
 #include "app/QuitSignals.h"
 #include "app/ShellGlobals.h"
+#include "app/SettingsTrouble.h"
 #include "app/ShellSettings.h"
 #include "app/Shortcuts.h"
 #include "app/ShellStrings.h"
@@ -104,6 +107,8 @@ void CreateShell() {
   gKarDisplay = new CWinKar(lyrics);
   gKarEngine = new KarEngine;
   gKarEngine->SetDisplay(gKarDisplay);
+  InstallColourChoice(gKaraokeDialog, gKarDisplay);
+  InstallKaraokeHint(gKaraokeDialog);
   ApplyPrefs();
   ApplyShellSettings();
 }
@@ -135,8 +140,8 @@ int64_t BackgroundPassCount() { return gBkgPasses; }
 
 void ShutDownShell() {
   UpdatePrefs();
-  SaveVYRPrefs();
-  SaveShellSettings();
+  const bool prefsStored = SaveVYRPrefs();
+  if (!SaveShellSettings() || !prefsStored) TellSettingsNotStored();
   ReleaseShell();
 }
 
@@ -187,5 +192,5 @@ int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
   if (whenRunning) whenRunning();
   RunEventLoop();
   ShutDownShell();
-  return 1;
+  return 0;
 }

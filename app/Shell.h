@@ -13,7 +13,8 @@ class MIDIDevice;
 /// command-line file, serves events until the main window is closed and the
 /// background thread has ended, then shuts down. whenRunning, when given, runs
 /// just before the event loop (tests observe the program through it). A
-/// start-up that cannot go on is told to the user. Returns 1, always.
+/// start-up that cannot go on is told to the user. Returns 0 once the user (or
+/// a quit signal) has ended it, 1 when start-up failed.
 int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning = {});
 
 /// Asks for a raised process priority (nice -10); a refusal is ignored.

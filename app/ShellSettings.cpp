@@ -4,11 +4,12 @@
 #include <QSettings>
 
 #include "app/ChannelsWindow.h"
+#include "app/KaraokeDialog.h"
 #include "app/KaraokeFullScreen.h"
 #include "app/MainDialog.h"
-#include "app/PrefsApply.h"
 #include "app/ScreenFit.h"
 #include "app/ShellGlobals.h"
+#include "app/StoredValues.h"
 
 namespace {
 constexpr const char* kVyrKey = "TovelsMidiPlayer";
@@ -16,11 +17,12 @@ constexpr const char* kChannelsKey = "channelsWindow";
 constexpr const char* kFullScreenKey = "karaokeFullScreen";
 }  // namespace
 
-void SaveShellSettings() {
+bool SaveShellSettings() {
   QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
   if (gChannelsWindow) store.setValue(kChannelsKey, gChannelsWindow->normalGeometry());
   store.setValue(kFullScreenKey, KaraokeFullScreen());
   store.sync();
+  return store.status() == QSettings::NoError;
 }
 
 void ApplyShellSettings() {
@@ -30,10 +32,11 @@ void ApplyShellSettings() {
     if (stored.isValid()) {
       // Its size follows the song; only the place is kept.
       const QRect wanted(stored.topLeft(), gChannelsWindow->size());
-      gChannelsWindow->setGeometry(ClampToArea(wanted, AvailableAreaFor(wanted)));
-    } else if (gMainDialog) {
-      PlaceBeside(gChannelsWindow, gMainDialog);
+      gChannelsWindow->SetPlace(ClampToArea(wanted, AvailableAreaFor(wanted)));
+    } else {
+      // Placed when first shown, where the other windows are by then.
+      gChannelsWindow->PlaceClearOf({gMainDialog, gKaraokeDialog});
     }
   }
-  SetKaraokeFullScreen(store.value(kFullScreenKey, false).toBool());
+  SetKaraokeFullScreen(StoredBool(store.value(kFullScreenKey), false));
 }

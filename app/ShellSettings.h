@@ -5,9 +5,9 @@
 // ("karaokeFullScreen"). The record itself is left as it is.
 
 /// Stores the Channels window's rectangle and the karaoke window's full
-/// screen. Failures are not reported: the next save tries again.
-void SaveShellSettings();
-/// Places the Channels window where it was (brought onto a screen), or beside
-/// the main window the first time, and makes the karaoke window full screen
-/// when it was.
+/// screen. False when the settings file could not be written.
+bool SaveShellSettings();
+/// Places the Channels window where it was (brought onto a screen), or the
+/// first time, when first shown, clear of the main and karaoke windows; makes
+/// the karaoke window full screen when it was.
 void ApplyShellSettings();

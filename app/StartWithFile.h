@@ -4,8 +4,9 @@
 
 /// Reads path (used unchanged) into a new song, releases the previous song,
 /// shows path on line 103, prepares the lyrics, installs the new song and plays
-/// it from its start. A file that is not a MIDI file still replaces the song
-/// (nothing plays). When the file cannot be opened or reading raises an error,
-/// the previous song plays on untouched. Every failure is told to the user,
-/// naming the file; nothing is thrown. User-interface thread only.
+/// it from its start. When the file cannot be opened, reading raises an error,
+/// it is not a MIDI file or its time division cannot be timed, the previous
+/// song plays on untouched, with its title, path and the recent songs as they
+/// were. Every failure is told to the user, naming the file; nothing is
+/// thrown. User-interface thread only.
 void StartWithFile(const char* path);

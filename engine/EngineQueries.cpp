@@ -34,6 +34,8 @@ IndSong* MIDIPlayer_GetSong() {
 
 int16_t MIDIPlayer_Active() { return gPlayerActive; }
 
+bool MIDIPlayer_OutputLost() { return gOutputLost; }
+
 int16_t MIDIPlayer_Playing() { return RunLocked(locked::Playing); }
 
 int16_t MIDIPlayer_Paused() { return RunLocked(locked::Paused); }

@@ -17,6 +17,7 @@ Synth gRealSynth;
 bool gChasePending = false;
 unsigned char gSustainAtPause[16] = {};
 std::atomic<bool> gAlarmFailed{false};
+std::atomic<bool> gOutputLost{false};
 
 LBroadcaster* gInternalBroadcaster = nullptr;
 LBroadcaster* gKaraokeBroadcaster = nullptr;

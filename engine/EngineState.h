@@ -39,6 +39,8 @@ extern bool gChasePending;
 extern unsigned char gSustainAtPause[16];
 /// The alarm raised an error: the next background pass stops the song.
 extern std::atomic<bool> gAlarmFailed;
+/// The installed device reported its output lost; cleared when a device is installed.
+extern std::atomic<bool> gOutputLost;
 
 extern LBroadcaster* gInternalBroadcaster;
 extern LBroadcaster* gKaraokeBroadcaster;

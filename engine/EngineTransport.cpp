@@ -1,6 +1,7 @@
 #include "engine/EngineTransport.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <iterator>
 #include <utility>
@@ -65,8 +66,20 @@ void RemoveSongLocked() {
   locked::BroadcastMessage(msg_PlayerStopped);
 }
 
+/// Puts the jump to date in the karaoke box, emptied first: the messages it
+/// held were sung before the move.
+void PutKaraokeJump(int32_t date) {
+  gKaraokeMsgBuffer->SetEmpty();
+  unsigned char msg[kKaraokeJumpLen] = {kKaraokeJumpKind};
+  std::memcpy(msg + 1, &date, sizeof date);
+  gKaraokeMsgBuffer->PutMessage(kKaraokeJumpLen, msg);
+}
+
 void StartPlayPausedLocked() {
   if (!gSong || !gSongPlayable) return;
+  // The stop's own broadcasts come after this start: the karaoke listener
+  // would find the song active and keep what it showed.
+  const bool startOver = gPlayerActive;
   if (gPlayerActive) locked::StopPlay();
   gReader->Lock();
   gReader->Reset();
@@ -76,6 +89,7 @@ void StartPlayPausedLocked() {
   gChasePending = false;
   std::fill(std::begin(gSustainAtPause), std::end(gSustainAtPause), 0);
   gKaraokeMsgBuffer->SetEmpty();
+  if (startOver) PutKaraokeJump(0);
   gPlayerActive = true;
   gPlayerPaused = true;
   gPausedForFlush = false;
@@ -277,6 +291,7 @@ void MIDIPlayer_SetDevice(MIDIDevice* device) {
     locked::StopPlay();
     delete gMidiDevice;
     gMidiDevice = device;
+    gOutputLost = false;
     MIDIPlayer_ResetSynth();
   });
 }
@@ -350,6 +365,8 @@ int16_t MIDIPlayer_SetTime(int32_t date) {
       if (success) {
         gClock->SetDate(date);
         gChasePending = true;
+        // A stopped song starts from 0 whatever its reader says.
+        if (gPlayerActive) PutKaraokeJump(date);
       }
     }
     CheckBroadcastValues();
@@ -363,6 +380,12 @@ void MIDIPlayer_Task() {
     if (gAlarmFailed.exchange(false) && gPlayerActive) locked::StopPlay();
     if (gKaraokeMsgBuffer->HasMessage()) QueueBroadcast(gKaraokeBroadcaster, msg_KaraokeReady);
     if (gMidiDevice) gMidiDevice->Task();
+    // Learnt here, off the real-time threads; the device only noted it.
+    if (gMidiDevice && !gOutputLost && gMidiDevice->OutputLost()) {
+      gOutputLost = true;
+      if (gPlayerActive) locked::StopPlay();
+      QueueBroadcast(gInternalBroadcaster, msg_OutputLost);
+    }
     if (gMidiDevice && gMidiDevice->NeedFlush()) {
       const bool restartIt = gPlayerActive && (!gPlayerPaused || gPausedForFlush);
       InterruptPause();

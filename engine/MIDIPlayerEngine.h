@@ -30,6 +30,10 @@ constexpr int32_t msg_TempoScaleChanged = 40007;
 constexpr int32_t msg_ChannelsChanged = 40008;
 /// The reader reports an error; the parameter points at an int16_t valid during the call.
 constexpr int32_t msg_ReaderError = 40100;
+/// The output device has gone (MIDIDevice::OutputLost): playback was stopped.
+/// Sent once per device, from the background task; MIDIPlayer_OutputLost stays
+/// true until another device is installed.
+constexpr int32_t msg_OutputLost = 40101;
 // Message of the karaoke channel (MIDIPlayer_AddKaraokeListener).
 /// The karaoke box holds at least one message: drain it now.
 constexpr int32_t msg_KaraokeReady = 40200;
@@ -39,6 +43,11 @@ constexpr int32_t kKaraokeBoxSize = 4096;
 /// A karaoke message: kind byte kKaraokeMsgKind, then the 10-byte karaoke record.
 constexpr int32_t kKaraokeMsgLen = 11;
 constexpr uint8_t kKaraokeMsgKind = 1;
+/// A karaoke jump: kind byte kKaraokeJumpKind, then the date (int32_t, native
+/// byte order) an active song was moved to by a seek or a start over. The box
+/// is emptied before it is put: what was sung is then told by the date alone.
+constexpr int32_t kKaraokeJumpLen = 5;
+constexpr uint8_t kKaraokeJumpKind = 2;
 
 /// The key control's range in semitones, and the tempo control's in percent
 /// of the song's own tempo.
@@ -81,6 +90,7 @@ int16_t MIDIPlayer_SetSong(IndSong* song);
 /// returns, no engine thread touches that song any more.
 void MIDIPlayer_RemoveSong();
 /// Starts the current song from date 0, paused. Nothing without a playable song.
+/// A song that was active starts over: its karaoke listener is told the jump to 0.
 void MIDIPlayer_StartPlayPaused();
 /// MIDIPlayer_StartPlayPaused then MIDIPlayer_Restart.
 void MIDIPlayer_StartPlay();
@@ -93,7 +103,8 @@ void MIDIPlayer_Restart();
 /// Restart when the user has paused, else Pause.
 void MIDIPlayer_PauseButton();
 /// Moves playback to date (ticks); true when a song is bound. A song that was
-/// playing, or paused by the user, runs on from there. Announces the position.
+/// playing, or paused by the user, runs on from there. Announces the position,
+/// and to an active song's karaoke listener the jump.
 int16_t MIDIPlayer_SetTime(int32_t date);
 
 // ---- The singer's controls ---------------------------------------------------
@@ -159,6 +170,8 @@ bool MIDIPlayer_NeedsPasses();
 IndSong* MIDIPlayer_GetSong();
 /// A song has been started and not stopped.
 int16_t MIDIPlayer_Active();
+/// True once the installed device has reported its output lost (msg_OutputLost).
+bool MIDIPlayer_OutputLost();
 /// Active and not read to its end; true while paused too.
 int16_t MIDIPlayer_Playing();
 /// Playing and paused by the user (not by the engine for a device flush).

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Writes small seed inputs for the loader fuzzer into a folder (default: seeds).
+"""Writes small seed inputs for the fuzzers into a folder (default: seeds).
 
 Each seed is a tiny file of our own that reaches one corner of the reader and
 the song builder: formats 0/1/2, running status, system exclusive, long meta
 events, karaoke text, time-code division, truncation, stray bytes. Plain
 python3, no dependency:
 
-    python3 fuzz/make_seeds.py OUTPUT_FOLDER
+    python3 fuzz/make_seeds.py OUTPUT_FOLDER [--controls]
+
+--controls puts the two control bytes of the timeline target before each seed.
 """
 import os
 import struct
@@ -56,12 +58,19 @@ SEEDS = {
 }
 
 
+# The timeline target reads the player's controls from two bytes before the
+# file: key 0 (12 % 25 - 12) and tempo 100 % (25 + 51 * 375 / 255).
+CONTROLS = bytes([12, 51])
+
+
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else "seeds"
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    prefix = CONTROLS if "--controls" in sys.argv[1:] else b""
+    out = args[0] if args else "seeds"
     os.makedirs(out, exist_ok=True)
     for name, data in SEEDS.items():
         with open(os.path.join(out, name), "wb") as f:
-            f.write(data)
+            f.write(prefix + data)
 
 
 main()

@@ -2,18 +2,27 @@
 
 #include <algorithm>
 
-#include <QMetaObject>
+#include <cmath>
+
 #include <QAbstractTextDocumentLayout>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QMetaObject>
 #include <QPalette>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextFrame>
+#include <QTextLayout>
 #include <QThread>
 #include <QVariantAnimation>
 
 #include "karaoke/DisplayText.h"
+#include "karaoke/KarLayout.h"
 #include "karaoke/LogFontQt.h"
 #include "platform/VyrError.h"
 
@@ -21,6 +30,64 @@ namespace {
 // Long enough for the eye to follow the lyrics, short enough to be done well
 // before the next line is sung.
 constexpr int kScrollMs = 250;
+// A blank line between verses is a small gap, not a row that pushes the next
+// line out of view.
+constexpr int kBlankLinePercent = 35;
+// Rows the font leaves room for in the window's height: the sung line, the
+// next, and one before them.
+constexpr int kRowsInView = 3;
+// Pixels kept free beside the longest line, against rounding in the layout.
+constexpr int kWidthSlack = 2;
+
+/// Runs a function when the control or its viewport is resized or shown, or
+/// the control's font changes.
+class LayoutWatcher : public QObject {
+ public:
+  LayoutWatcher(QObject* parent, std::function<void()> changed) : QObject(parent), mChanged(std::move(changed)) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize || e->type() == QEvent::FontChange || e->type() == QEvent::Show) mChanged();
+    return false;
+  }
+
+ private:
+  std::function<void()> mChanged;
+};
+
+/// Puts c in place of the character at position at, keeping its format: the
+/// positions of the text stay the same.
+void ReplaceChar(QTextDocument* doc, int at, QChar c) {
+  QTextCursor cursor(doc);
+  cursor.setPosition(at + 1);
+  const QTextCharFormat format = cursor.charFormat();
+  cursor.setPosition(at);
+  cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+  cursor.insertText(QString(c), format);
+}
+
+/// Gives the text in was's unsung and sung colours now's.
+void Recolour(QTextDocument* doc, const KarColours& was, const KarColours& now) {
+  struct Span {
+    int from, to;
+    QColor colour;
+  };
+  // Collected first: recolouring splits and merges the fragments.
+  std::vector<Span> spans;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      const QColor c = f.charFormat().foreground().color();
+      if (c == was.hilite) spans.push_back({f.position(), f.position() + f.length(), now.hilite});
+      else if (c == was.text) spans.push_back({f.position(), f.position() + f.length(), now.text});
+    }
+  for (const Span& s : spans) {
+    QTextCursor range(doc);
+    range.setPosition(s.from);
+    range.setPosition(s.to, QTextCursor::KeepAnchor);
+    QTextCharFormat recoloured;
+    recoloured.setForeground(s.colour);
+    range.mergeCharFormat(recoloured);
+  }
+}
 }  // namespace
 
 CWinKar::CWinKar(QTextEdit* theControl) : mControl(theControl), mTextH(NewHandle(0)) {
@@ -36,6 +103,18 @@ CWinKar::CWinKar(QTextEdit* theControl) : mControl(theControl), mTextH(NewHandle
   // The display scrolls to the words being sung; a scroll bar would only
   // cover them.
   mControl->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Whole lines fit the width: nothing to scroll sideways.
+  mControl->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Highlights are not edits a user could undo; the history would only grow.
+  mControl->document()->setUndoRedoEnabled(false);
+  mCover = new QWidget(mControl);
+  mCover->setObjectName(QStringLiteral("cutLineCover"));
+  mCover->setAttribute(Qt::WA_TransparentForMouseEvents);
+  mCover->setAutoFillBackground(true);
+  mCover->hide();
+  auto* watcher = new LayoutWatcher(mControl, [this] { Relayout(); });  // owned by the control
+  mControl->installEventFilter(watcher);
+  mControl->viewport()->installEventFilter(watcher);
   ClearText();
 }
 
@@ -56,14 +135,19 @@ void CWinKar::RunOnControlThread(const KarStamp& stamp, const std::function<void
 
 void CWinKar::ClearOnControlThread() {
   QPalette pal = mControl->palette();
-  pal.setColor(QPalette::Base, kBackColor);
-  pal.setColor(QPalette::Text, kTextColor);
+  pal.setColor(QPalette::Base, mColours.back);
+  pal.setColor(QPalette::Text, mColours.text);
   mControl->setPalette(pal);
+  QPalette cover = mCover->palette();
+  cover.setColor(QPalette::Window, mColours.back);
+  mCover->setPalette(cover);
+  mCover->hide();
   mControl->clear();
   mControl->setAlignment(Qt::AlignHCenter);
-  mControl->setTextColor(kTextColor);
+  mControl->setTextColor(mColours.text);
   mCharStart.clear();
   mCharEnd.clear();
+  mBreaks.clear();
   mScroll->stop();
   mHiliteFirst = mHilitePast = -1;
 }
@@ -85,10 +169,18 @@ void CWinKar::SetText(const KarStamp& stamp, const char* textP, int32_t textLen)
     centred.setAlignment(Qt::AlignHCenter);
     all.mergeBlockFormat(centred);
     QTextCharFormat plain;
-    plain.setForeground(kTextColor);
+    plain.setForeground(mColours.text);
     all.mergeCharFormat(plain);
+    for (QTextBlock b = mControl->document()->begin(); b.isValid(); b = b.next()) {
+      if (!b.text().trimmed().isEmpty()) continue;
+      QTextCursor blank(b);
+      QTextBlockFormat gap;
+      gap.setLineHeight(kBlankLinePercent, QTextBlockFormat::ProportionalHeight);
+      blank.mergeBlockFormat(gap);
+    }
     mCharStart = std::move(shown.charStart);
     mCharEnd = std::move(shown.charEnd);
+    Relayout();
 
     SetHandleSize(mTextH, len);
     // Without room for the copy, keep none: an empty copy highlights nothing.
@@ -109,50 +201,173 @@ void CWinKar::HiliteText(const KarStamp& stamp, int16_t startSel, int16_t endSel
     range.setPosition(mCharStart[first]);
     range.setPosition(mCharEnd[past - 1], QTextCursor::KeepAnchor);
     QTextCharFormat sung;
-    sung.setForeground(kHiliteColor);
+    sung.setForeground(mColours.hilite);
     range.mergeCharFormat(sung);
     mHiliteFirst = mCharStart[first];
     mHilitePast = mCharEnd[past - 1];
   });
 }
 
-void CWinKar::ShowHilitedText(const KarStamp& stamp) {
-  RunOnControlThread(stamp, [this] { ScrollToHilite(); });
+void CWinKar::HiliteTexts(const KarStamp& stamp, const HiliteRange* ranges, int32_t n) {
+  RunOnControlThread(stamp, [&] {
+    // One edit block: the document is laid out again once, not once a range.
+    QTextCursor block(mControl->document());
+    block.beginEditBlock();
+    for (int32_t i = 0; i < n; ++i) HiliteText(ranges[i].startSel, ranges[i].endSel);
+    block.endEditBlock();
+  });
 }
 
-void CWinKar::ScrollToHilite() {
-  if (mHiliteFirst < 0) return;
+void CWinKar::ShowHilitedText(const KarStamp& stamp) {
+  RunOnControlThread(stamp, [this] { ScrollToHilite(true); });
+}
+
+void CWinKar::Relayout() {
+  if (mLayingOut) return;
+  mLayingOut = true;
+  QTextDocument* doc = mControl->document();
+  // Breaks made for another width become spaces again before measuring.
+  for (int at : mBreaks) ReplaceChar(doc, at, QLatin1Char(' '));
+  mBreaks.clear();
+  // A control never shown has no width yet; showing it lays it out.
+  if (!mControl->isVisible()) {
+    mLayingOut = false;
+    return;
+  }
+  std::vector<QString> lines;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+    if (!b.text().trimmed().isEmpty()) lines.push_back(b.text());
+
+  const QFont base = mControl->font();
+  const int largest =
+      base.pixelSize() > 0 ? base.pixelSize() : qRound(base.pointSizeF() * mControl->logicalDpiY() / 72.0);
+  const qreal margin = doc->documentMargin();
+  const QSize view = mControl->viewport()->size();
+  const QSizeF room(view.width() - 2 * margin - kWidthSlack, view.height() - 2 * margin);
+  mPixelSize = FitPixelSize(base, lines, room, SizeRangeFor(largest), kRowsInView);
+  QTextCursor all(doc);
+  all.select(QTextCursor::Document);
+  QTextCharFormat sized;
+  sized.setProperty(QTextFormat::FontPixelSize, mPixelSize);
+  all.mergeCharFormat(sized);
+
+  QFont font = base;
+  font.setPixelSize(mPixelSize);
+  const QFontMetricsF metrics(font);
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+    for (int i : BalancedBreaks(b.text(), metrics, room.width())) mBreaks.push_back(b.position() + i);
+  for (int at : mBreaks) ReplaceChar(doc, at, QChar::LineSeparator);
+
+  // Room under the last line, so that any line can be scrolled to the top.
+  QTextFrameFormat frame = doc->rootFrame()->frameFormat();
+  frame.setBottomMargin(std::max<qreal>(margin, view.height()));
+  doc->rootFrame()->setFrameFormat(frame);
+  mLayingOut = false;
+  ScrollToHilite(false);
+}
+
+std::vector<CWinKar::Row> CWinKar::Rows() const {
+  std::vector<Row> rows;
+  const QTextDocument* doc = mControl->document();
   // Lays the whole text out, so that positions and the scroll range are known.
-  mControl->document()->documentLayout()->documentSize();
+  doc->documentLayout()->documentSize();
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    const QTextLayout* layout = b.layout();
+    const bool blank = b.text().trimmed().isEmpty();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const QTextLine line = layout->lineAt(i);
+      const QRectF r = line.rect().translated(layout->position());
+      rows.push_back({int(std::floor(r.top())), int(std::ceil(r.bottom())), blank, b.position() + line.textStart()});
+    }
+  }
+  return rows;
+}
+
+void CWinKar::ScrollToHilite(bool smoothly) {
   QScrollBar* bar = mControl->verticalScrollBar();
+  const std::vector<Row> rows = Rows();
   const int now = bar->value();
   // Judged from where a scroll under way is going, not from where it is.
   const int from = mScroll->state() == QAbstractAnimation::Running ? mScroll->endValue().toInt() : now;
-  QTextCursor at(mControl->document());
-  at.setPosition(mHiliteFirst);
-  const QRect first = mControl->cursorRect(at);
-  at.setPosition(mHilitePast);
-  const QRect last = mControl->cursorRect(at);
-  // In document coordinates: the sung line's top, and the bottom of the line after it.
-  const int top = first.top() + now;
-  const int wanted = last.bottom() + last.height() + now;
   const int height = mControl->viewport()->height();
-  if (top >= from && wanted <= from + height) return;
-  // The sung line a third of the way down leaves the next lines in view, so
-  // that the window scrolls now and then rather than on every line.
-  int target = std::max(top - height / 3, wanted - height);
-  target = std::clamp(std::min(target, top), bar->minimum(), bar->maximum());
-  if (target == from) return;
+  int target = 0;
+  if (mHiliteFirst >= 0 && !rows.empty()) {
+    const int sungAt = std::max(mHiliteFirst, mHilitePast - 1);
+    std::size_t sung = 0;
+    while (sung + 1 < rows.size() && rows[sung + 1].first <= sungAt) ++sung;
+    std::size_t next = sung + 1;
+    while (next < rows.size() && rows[next].blank) ++next;
+    if (next == rows.size()) next = sung;
+    const int top = rows[sung].top;
+    const int wanted = rows[next].bottom;
+    const bool atLineTop =
+        from == 0 || std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.top == from; });
+    if (atLineTop && top >= from && wanted <= from + height) {
+      target = from;
+    } else {
+      // The sung line a third of the way down leaves the next lines in view,
+      // so that the window scrolls now and then rather than on every line.
+      const int aim = std::min(std::max(top - height / 3, wanted - height), top);
+      target = top;
+      for (const Row& r : rows)
+        if (r.top >= aim) {
+          target = r.top;
+          break;
+        }
+      if (aim <= rows.front().top) target = 0;
+    }
+  }
+  target = std::clamp(target, bar->minimum(), bar->maximum());
+  CoverCutLine(rows, target);
+  if (target == from && (target == now || smoothly)) return;
   mScroll->stop();
+  if (!smoothly) {
+    bar->setValue(target);
+    return;
+  }
   mScroll->setStartValue(now);
   mScroll->setEndValue(target);
   mScroll->start();
+}
+
+void CWinKar::CoverCutLine(const std::vector<Row>& rows, int top) {
+  const QRect view = mControl->viewport()->geometry();
+  const int edge = top + view.height();
+  int lastWhole = top;
+  bool cut = false;
+  for (const Row& r : rows) {
+    if (r.bottom <= edge) lastWhole = std::max(lastWhole, r.bottom);
+    else if (r.top < edge && !r.blank) cut = true;
+  }
+  if (!cut) {
+    mCover->hide();
+    return;
+  }
+  mCover->setGeometry(view.left(), view.top() + lastWhole - top, view.width(), edge - lastWhole);
+  mCover->raise();
+  mCover->show();
 }
 
 void CWinKar::SetBeat(const KarStamp&, int32_t) {}
 
 void CWinKar::SetEncoding(TextEncoding encoding) {
   RunOnControlThread(KarStamp{}, [&] { mEncoding = encoding; });
+}
+
+void CWinKar::SetColours(const KarColours& colours) {
+  RunOnControlThread(KarStamp{}, [&] {
+    const KarColours was = mColours;
+    mColours = colours;
+    QPalette pal = mControl->palette();
+    pal.setColor(QPalette::Base, mColours.back);
+    pal.setColor(QPalette::Text, mColours.text);
+    mControl->setPalette(pal);
+    QPalette cover = mCover->palette();
+    cover.setColor(QPalette::Window, mColours.back);
+    mCover->setPalette(cover);
+    mControl->setTextColor(mColours.text);
+    Recolour(mControl->document(), was, mColours);
+  });
 }
 
 void CWinKar::SetFont(const LOGFONTA& theFont) {

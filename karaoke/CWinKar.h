@@ -1,18 +1,22 @@
 #pragma once
 // The karaoke display on a Qt text control: lyrics centred, light green on
-// dark blue, sung syllables turned yellow. Calls from the background thread
-// wait for the control's thread (docs/threads.md: nothing may hold a lock
-// across one).
+// dark blue (or another colour scheme), sung syllables turned yellow. Laid
+// out as karaoke screens are: one font size per screen, the largest at which
+// its longest line fits the width; scrolled by whole lines. Calls from the
+// background thread wait for the control's thread (docs/threads.md: nothing
+// may hold a lock across one).
 #include <functional>
 #include <vector>
 
 #include <QColor>
 
+#include "karaoke/KarColours.h"
 #include "karaoke/KarDisplay.h"
 #include "karaoke/LogFont.h"
 
 class QTextEdit;
 class QVariantAnimation;
+class QWidget;
 
 class CWinKar : public KarDisplay {
  public:
@@ -34,8 +38,11 @@ class CWinKar : public KarDisplay {
   /// (UTF-8) and the two bytes of a CR LF are coloured together. Positions
   /// outside the text are brought to its bounds.
   void HiliteText(const KarStamp& stamp, int16_t startSel, int16_t endSel) override;
-  /// Scrolls, smoothly, so that the line of the last highlight is in view with
-  /// the line after it below, when both fit; nothing when they are in view.
+  /// The ranges in one call on the control's thread.
+  void HiliteTexts(const KarStamp& stamp, const HiliteRange* ranges, int32_t n) override;
+  /// Scrolls, smoothly and to a line's top, so that the line of the last
+  /// highlight is in view with the next line that holds words below it (the
+  /// next paragraph's preview included); nothing when they are in view.
   void ShowHilitedText(const KarStamp& stamp) override;
   /// Nothing to do: this display shows no beat.
   void SetBeat(const KarStamp& stamp, int32_t b) override;
@@ -51,22 +58,49 @@ class CWinKar : public KarDisplay {
 
   /// Keeps theFont as the current description and gives the control the font
   /// it describes; a description that makes no font is kept all the same,
-  /// while the control keeps its font.
+  /// while the control keeps its font. The control's font gives the family,
+  /// style and largest size of the lyrics; each screen is shown at the size
+  /// that fits its longest line (never below half of it, 16 pixels at least,
+  /// where a longer line is broken at its middle words).
   void SetFont(const LOGFONTA& theFont);
   /// The description last given to SetFont; all zero before.
   const LOGFONTA& GetFont() const { return mFont; }
 
-  static constexpr QColor kBackColor{0, 0, 92};
-  static constexpr QColor kTextColor{128, 255, 128};
-  static constexpr QColor kHiliteColor{255, 255, 0};
+  /// Recolours what is shown, and what is shown from now on.
+  void SetColours(const KarColours& colours);
+  const KarColours& Colours() const { return mColours; }
+  /// The pixel size the lyrics on display are shown at.
+  int ShownPixelSize() const { return mPixelSize; }
+
+  // The classic scheme, the one a display starts with.
+  static constexpr QColor kBackColor = kKarColourSchemes[0].back;
+  static constexpr QColor kTextColor = kKarColourSchemes[0].text;
+  static constexpr QColor kHiliteColor = kKarColourSchemes[0].hilite;
 
  private:
+  // One line as laid out, in document coordinates.
+  struct Row {
+    int top;
+    int bottom;
+    bool blank;
+    int first;  // document position of its first character
+  };
+
   void RunOnControlThread(const KarStamp& stamp, const std::function<void()>& f);
   void ClearOnControlThread();
-  void ScrollToHilite();
+  void Relayout();
+  std::vector<Row> Rows() const;
+  void ScrollToHilite(bool smoothly);
+  void CoverCutLine(const std::vector<Row>& rows, int top);
 
   QTextEdit* mControl;
   QVariantAnimation* mScroll;  // owned by the control
+  QWidget* mCover;             // owned by the control: hides a line cut by the bottom edge
+  KarColours mColours = kKarColourSchemes[0];
+  int mPixelSize = 0;
+  bool mLayingOut = false;
+  // Document positions of the spaces shown as line breaks.
+  std::vector<int> mBreaks;
   // Document positions of the last highlight; -1 while there is none.
   int mHiliteFirst = -1;
   int mHilitePast = -1;

@@ -1,6 +1,6 @@
 #include "karaoke/DisplayText.h"
 
-DisplayText DecodeDisplayText(const char* bytes, int32_t len, TextEncoding encoding) {
+DisplayText DecodeDisplayText(const char* bytes, int32_t len, const TextEncoding& encoding) {
   DisplayText out;
   if (len <= 0) return out;
   out.charStart.resize(len);
@@ -16,9 +16,10 @@ DisplayText DecodeDisplayText(const char* bytes, int32_t len, TextEncoding encod
     }
     afterCR = (v == '\r');
     const int start = out.text.size();
+    // A control takes no place: its bytes map to an empty range.
     if (v == '\r' || v == '\n')
       out.text += QChar(u'\n');
-    else
+    else if (IsShownChar(v))
       out.text += QString::fromUcs4(&v, 1);
     for (int k = 0; k < n; ++k) {
       out.charStart[first + k] = start;
@@ -31,6 +32,8 @@ DisplayText DecodeDisplayText(const char* bytes, int32_t len, TextEncoding encod
 QString DecodeText(const char* bytes, int32_t len) {
   QString out;
   ForEachChar(bytes, len, EncodingOf(bytes, len),
-              [&](int32_t, int, char32_t v) { out += QString::fromUcs4(&v, 1); });
+              [&](int32_t, int, char32_t v) {
+                if (IsShownChar(v)) out += QString::fromUcs4(&v, 1);
+              });
   return out;
 }

@@ -10,7 +10,8 @@
 
 /// The Qt text for some bytes and where each byte ended up in it.
 struct DisplayText {
-  /// CR LF, a lone CR and a lone LF each become one line break ('\n').
+  /// CR LF, a lone CR and a lone LF each become one line break ('\n'); other
+  /// controls are left out (IsShownChar).
   QString text;
   /// For byte i: the position in text of the character holding it ...
   std::vector<int> charStart;
@@ -19,8 +20,8 @@ struct DisplayText {
 };
 
 /// Decodes len bytes for display in encoding, with the byte-to-position map.
-DisplayText DecodeDisplayText(const char* bytes, int32_t len, TextEncoding encoding);
+DisplayText DecodeDisplayText(const char* bytes, int32_t len, const TextEncoding& encoding);
 
 /// Decodes len bytes on their own (UTF-8 when all valid, else Windows-1252),
-/// without the map; line breaks stay as they are.
+/// without the map; line breaks stay as they are, other controls are left out.
 QString DecodeText(const char* bytes, int32_t len);

@@ -26,6 +26,12 @@ class KarStamp {
   const std::atomic<uint32_t>* mLive = nullptr;
 };
 
+/// One range for KarDisplay::HiliteTexts, positions as HiliteText takes them.
+struct HiliteRange {
+  int16_t startSel;
+  int16_t endSel;
+};
+
 class KarDisplay {
  public:
   /// Shows nothing, in the base colours. The text kept for GetTextHandle stays.
@@ -40,6 +46,12 @@ class KarDisplay {
   /// smaller is the first byte, the larger is just past the last) in the
   /// highlight colour; earlier highlights stay until the next SetText.
   virtual void HiliteText(const KarStamp& stamp, int16_t startSel, int16_t endSel) = 0;
+  /// HiliteText for each of the n ranges in turn: a seek highlights what was
+  /// sung on a screen at once. A display whose calls wait for another thread
+  /// makes it one wait.
+  virtual void HiliteTexts(const KarStamp& stamp, const HiliteRange* ranges, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) HiliteText(stamp, ranges[i].startSel, ranges[i].endSel);
+  }
   /// Brings the highlighted range into view.
   virtual void ShowHilitedText(const KarStamp& stamp) = 0;
   /// The position within the current measure, in hundredths.

@@ -1,10 +1,12 @@
 #include "karaoke/KarEngine.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/MIDIPlayerEngine.h"
 #include "engine/msgbox/XMsgBox.h"
 #include "karaoke/KarParagraph.h"
+#include "karaoke/LyricsEncoding.h"
 #include "platform/VyrError.h"
 #include "song/KaraokeRecord.h"
 
@@ -17,6 +19,11 @@ constexpr int32_t kDisplaySlot = 512;
 constexpr int32_t kMessageRoom = 256;
 
 const unsigned char* Bytes(const UHandle& h) { return reinterpret_cast<const unsigned char*>(*h.mMacH); }
+
+HiliteRange ToRange(HiliteSpan span) {
+  return {static_cast<int16_t>(std::min<int32_t>(span.start, INT16_MAX)),
+          static_cast<int16_t>(std::min<int32_t>(span.end, INT16_MAX))};
+}
 
 }  // namespace
 
@@ -36,7 +43,7 @@ void KarEngine::ListenToMessage(int32_t inMessage, void*) {
         Drawing d;
         {
           std::lock_guard lock(mLock);
-          if (mTextPos > 0) ResetLocked(d);
+          if (!mAtStart) ResetLocked(d);
         }
         Draw(d);
       }
@@ -63,10 +70,14 @@ int16_t KarEngine::Preload(IndSong* song, KarTitles& titles) {
   text.mSlotSize = kTextSlot;
   KarTitles found;
   const bool loaded = LoadLyricsText(song, &text, &found);
+  std::vector<DatedSyllable> syllables = loaded ? SyllablesByDate(song) : std::vector<DatedSyllable>{};
+
+  // The detector reads all the text and titles the song has, whatever its format shows.
+  const TextEncoding detected = SongLyricsEncoding(song, text, found);
 
   Drawing d;
   int16_t hasText = 0;
-  TextEncoding encoding;
+  TextEncoding encoding = detected;
   {
     std::lock_guard lock(mLock);
     ClearLocked(d);
@@ -79,14 +90,47 @@ int16_t KarEngine::Preload(IndSong* song, KarTitles& titles) {
       }
       ResetLocked(d);
       mCurSongRef = song;
+      mSyllables = std::move(syllables);
       hasText = mTextH.mLength > 0;
     }
-    encoding = LyricsEncoding(mTextH, mTitles);
+    mDetectedEncoding = detected;
+    mEncoding = encoding = mEncodingChoice.value_or(detected);
   }
   // Before anything of the new song is drawn.
   if (mDisplay) mDisplay->SetEncoding(encoding);
   Draw(d);
   return hasText;
+}
+
+void KarEngine::SetEncodingChoice(std::optional<TextEncoding> choice) {
+  std::lock_guard lock(mLock);
+  mEncodingChoice = std::move(choice);
+}
+
+void KarEngine::ChangeEncoding(const TextEncoding& encoding) {
+  Drawing d;
+  {
+    std::lock_guard lock(mLock);
+    mEncoding = encoding;
+    d.stamp = KarStamp(mGeneration.load(), &mGeneration);
+    if (mDisplay && mTextShown) {
+      const auto* bytes = reinterpret_cast<const char*>(*mShownText.mMacH);
+      d.ops.push_back({Drawing::Kind::kSet, std::string(bytes, static_cast<std::size_t>(mShownText.mLength))});
+      d.ops.push_back({Drawing::Kind::kHilites, {}, {}, mShownHilites});
+    }
+  }
+  if (mDisplay) mDisplay->SetEncoding(encoding);
+  Draw(d);
+}
+
+TextEncoding KarEngine::GetEncoding() {
+  std::lock_guard lock(mLock);
+  return mEncoding;
+}
+
+TextEncoding KarEngine::GetDetectedEncoding() {
+  std::lock_guard lock(mLock);
+  return mDetectedEncoding;
 }
 
 void KarEngine::Clear() {
@@ -117,6 +161,7 @@ void KarEngine::ClearLocked(Drawing& d) {
   // Forgetting the song too keeps a later song at the same address from being
   // taken for it.
   mCurSongRef = nullptr;
+  mSyllables.clear();
   mTitles.numTitles = 0;
   mTextH.SetSize(0);
   mFileFormat = -1;
@@ -126,8 +171,12 @@ void KarEngine::ClearLocked(Drawing& d) {
 void KarEngine::ResetLocked(Drawing& d) {
   NextGeneration(d);
   ShowNothing(d);
-  mTextPos = 0;
   if (XMsgBox* box = MIDIPlayer_GetKaraokeMsgBuffer()) box->SetEmpty();
+  ShowStart(d);
+}
+
+void KarEngine::ShowStart(Drawing& d) {
+  mTextPos = 0;
   if (mFileFormat == 1) {
     if (mDisplay) {
       UHandle titles;
@@ -138,6 +187,62 @@ void KarEngine::ResetLocked(Drawing& d) {
   } else {
     DisplayParagraph0(0, d);
   }
+  mAtStart = true;
+}
+
+std::vector<KarEngine::DatedSyllable> KarEngine::SyllablesByDate(const IndSong* song) {
+  // From every track, as the engine plays them: a file may hold karaoke
+  // events of its own beside the karaoke track.
+  std::vector<DatedSyllable> out;
+  for (int16_t t = 0; t < song->GetNumTracks(); ++t) {
+    const IndTrack* track = song->GetTrack(t);
+    if (!track) continue;
+    for (int32_t i = 0; i < track->mNEvents; ++i) {
+      const MEvent& e = *track->GetEvent(i);
+      if (e.mStatus == 0xFF && IsKaraokeEvent(e.DataPtr(), e.mDataLen))
+        out.push_back({e.mDate, KaraokePrmRecFromBytes(e.DataPtr() + kKaraokeRecordOffset)});
+    }
+  }
+  // Stable: at one date the engine plays the tracks in order.
+  std::stable_sort(out.begin(), out.end(),
+                   [](const DatedSyllable& a, const DatedSyllable& b) { return a.date < b.date; });
+  return out;
+}
+
+void KarEngine::JumpTo(int32_t date, Drawing& d) {
+  const auto past = std::upper_bound(mSyllables.begin(), mSyllables.end(), date,
+                                     [](int32_t t, const DatedSyllable& s) { return t < s.date; });
+  const auto sung = static_cast<int32_t>(past - mSyllables.begin());
+  if (sung == 0) {
+    if (!mAtStart) ShowStart(d);
+    return;
+  }
+  // Playing on from the start, each syllable whose paragraph differs from the
+  // one on display draws its paragraph afresh: only the last run of one
+  // paragraph keeps its highlights. Format 0 keeps the whole text throughout.
+  int32_t first = 0;
+  if (mFileFormat == 1) {
+    const int16_t paragraph = mSyllables[static_cast<size_t>(sung - 1)].rec.prgrNum;
+    first = sung - 1;
+    while (first > 0 && mSyllables[static_cast<size_t>(first - 1)].rec.prgrNum == paragraph) --first;
+    // The start's paragraph start is 0: a run of paragraph 0 from the first
+    // syllable is highlighted on the titles.
+    if (first == 0 && paragraph == 0) ShowStart(d);
+    else DisplayParagraph1(paragraph, d);
+  } else {
+    DisplayParagraph0(0, d);
+  }
+  mAtStart = false;
+  if (!mDisplay) return;
+  const ShownTextMap map(Bytes(mShownText), mShownText.mLength);
+  Drawing::Op hilites{Drawing::Kind::kHilites, {}};
+  for (int32_t i = first; i < sung; ++i) {
+    const ShownRange r = OnScreen(mSyllables[static_cast<size_t>(i)].rec);
+    hilites.ranges.push_back(ToRange(map.Map(r.left, r.right)));
+  }
+  mShownHilites.insert(mShownHilites.end(), hilites.ranges.begin(), hilites.ranges.end());
+  d.ops.push_back(std::move(hilites));
+  d.ops.push_back({Drawing::Kind::kShow, {}});
 }
 
 void KarEngine::NextGeneration(Drawing& d) {
@@ -162,28 +267,40 @@ void KarEngine::Flush() {
       if (!box->HasMessage()) return;
       d.stamp = KarStamp(mGeneration.load(), &mGeneration);
       int32_t len = 0;
-      if (box->GetMessageA(kMessageRoom, len, message)) ProcessEvent(len, message, d);
+      if (box->GetMessageA(kMessageRoom, len, message)) ProcessMessage(len, message, d);
     }
     Draw(d);
   }
 }
 
+void KarEngine::ProcessMessage(int32_t textLen, const unsigned char* textP, Drawing& d) {
+  if (textLen == kKaraokeJumpLen && textP[0] == kKaraokeJumpKind) {
+    int32_t date;
+    std::memcpy(&date, textP + 1, sizeof date);
+    JumpTo(date, d);
+    return;
+  }
+  ProcessEvent(textLen, textP, d);
+}
+
 void KarEngine::ProcessEvent(int32_t textLen, const unsigned char* textP, Drawing& d) {
   VyrAssert(textLen == kKaraokeMsgLen);
   const KaraokePrmRec rec = KaraokePrmRecFromBytes(textP + 1);
-  if (mFileFormat == 1) {
-    if (rec.prgrNum != mTextPos) DisplayParagraph1(rec.prgrNum, d);
-    MoveHilite(rec.relPosLeft, rec.relPosRight, d);
-  } else {
-    // The whole text is on display: a syllable lies at its paragraph's start
-    // plus its offset, not at the offset alone once a '\' has been met.
-    MoveHilite(rec.prgrNum + rec.relPosLeft, rec.prgrNum + rec.relPosRight, d);
-  }
+  if (mFileFormat == 1 && rec.prgrNum != mTextPos) DisplayParagraph1(rec.prgrNum, d);
+  MoveHilite(rec, d);
+}
+
+KarEngine::ShownRange KarEngine::OnScreen(const KaraokePrmRec& rec) const {
+  if (mFileFormat == 1) return {rec.relPosLeft, rec.relPosRight};
+  // The whole text is on display: a syllable lies at its paragraph's start
+  // plus its offset, not at the offset alone once a '\' has been met.
+  return {rec.prgrNum + rec.relPosLeft, rec.prgrNum + rec.relPosRight};
 }
 
 void KarEngine::DisplayParagraph1(int32_t startPos, Drawing& d) {
   if (startPos == 0 && mTextH.mLength == 0) return;
   mTextPos = static_cast<int16_t>(startPos);
+  mAtStart = false;
   UHandle shown;
   shown.mSlotSize = kDisplaySlot;
   AppendParagraph1(Bytes(mTextH), mTextH.mLength, startPos, &shown);
@@ -203,6 +320,7 @@ void KarEngine::DisplayParagraph0(int32_t startPos, Drawing& d) {
 }
 
 void KarEngine::ShowNothing(Drawing& d) {
+  mTextShown = false;
   if (mDisplay) d.ops.push_back({Drawing::Kind::kClear, {}});
 }
 
@@ -210,15 +328,20 @@ void KarEngine::ShowText(const UHandle& text, Drawing& d) {
   if (!mDisplay) return;
   mShownText.SetSize(0);
   mShownText.Append(text.mLength, *text.mMacH);
+  mShownHilites.clear();
+  mTextShown = true;
   const auto* bytes = reinterpret_cast<const char*>(*text.mMacH);
   d.ops.push_back({Drawing::Kind::kSet, std::string(bytes, static_cast<std::size_t>(text.mLength))});
 }
 
-void KarEngine::MoveHilite(int32_t left, int32_t right, Drawing& d) {
+void KarEngine::MoveHilite(const KaraokePrmRec& rec, Drawing& d) {
+  mAtStart = false;
   if (!mDisplay) return;
-  const HiliteSpan span = MapSyllable(Bytes(mShownText), mShownText.mLength, left, right);
-  d.ops.push_back({Drawing::Kind::kHilite, {}, static_cast<int16_t>(std::min<int32_t>(span.start, INT16_MAX)),
-                   static_cast<int16_t>(std::min<int32_t>(span.end, INT16_MAX))});
+  const ShownRange r = OnScreen(rec);
+  const HiliteRange range = ToRange(MapSyllable(Bytes(mShownText), mShownText.mLength, r.left, r.right));
+  mShownHilites.push_back(range);
+  d.ops.push_back({Drawing::Kind::kHilite, {}, range});
+  d.ops.push_back({Drawing::Kind::kShow, {}});
 }
 
 void KarEngine::Draw(const Drawing& d) {
@@ -232,7 +355,12 @@ void KarEngine::Draw(const Drawing& d) {
         mDisplay->SetText(d.stamp, op.text.data(), static_cast<int32_t>(op.text.size()));
         break;
       case Drawing::Kind::kHilite:
-        mDisplay->HiliteText(d.stamp, op.start, op.end);
+        mDisplay->HiliteText(d.stamp, op.range.startSel, op.range.endSel);
+        break;
+      case Drawing::Kind::kHilites:
+        mDisplay->HiliteTexts(d.stamp, op.ranges.data(), static_cast<int32_t>(op.ranges.size()));
+        break;
+      case Drawing::Kind::kShow:
         mDisplay->ShowHilitedText(d.stamp);
         break;
     }

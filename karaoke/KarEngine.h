@@ -1,18 +1,23 @@
 #pragma once
 // The karaoke engine: loads a song's lyrics and titles before it plays, then,
 // as a listener of the playback engine, shows the paragraph being sung and
-// highlights each syllable when its karaoke message arrives.
+// highlights each syllable when its karaoke message arrives. After a move of
+// the song (a seek, a start over) it shows the screen of the new place with
+// the syllables dated at or before it highlighted; after a stop, the start.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "karaoke/KarDisplay.h"
 #include "karaoke/KarLyrics.h"
+#include "karaoke/KarParagraph.h"
 #include "platform/LBroadcaster.h"
 #include "platform/UHandle.h"
 #include "song/IndSong.h"
+#include "song/KaraokeRecord.h"
 
 class KarEngine : public LListener {
  public:
@@ -24,7 +29,8 @@ class KarEngine : public LListener {
   void SetDisplay(KarDisplay* d) { mDisplay = d; }
 
   /// 40200 drains the karaoke box; 40001 returns to the start once the player
-  /// is inactive; 40004 tells the display the beat within the measure.
+  /// is inactive, unless the start is on display with nothing highlighted;
+  /// 40004 tells the display the beat within the measure.
   void ListenToMessage(int32_t inMessage, void* ioParam) override;
 
   /// Loads song's lyrics and titles (format 1, or words found by the fallback:
@@ -40,8 +46,20 @@ class KarEngine : public LListener {
   void Reset();
   /// Forgets the loaded song: no lyrics, no titles, format -1, display cleared.
   void Clear();
-  /// Processes every queued karaoke message, when they belong to the loaded song.
+  /// Processes every queued karaoke message, when they belong to the loaded
+  /// song: a syllable highlights, a jump redraws the screen of its date.
   void Flush();
+
+  /// The encoding the lyrics of the songs loaded from now on are decoded in,
+  /// instead of the one detected for each (karaoke/LyricsEncoding.h);
+  /// nullopt: the detected one.
+  void SetEncodingChoice(std::optional<TextEncoding> choice);
+  /// The loaded song's lyrics from now on decoded in encoding: the text on
+  /// display is drawn again with its highlights.
+  void ChangeEncoding(const TextEncoding& encoding);
+  /// The encoding of the loaded song's lyrics, and the one detected for them.
+  TextEncoding GetEncoding();
+  TextEncoding GetDetectedEncoding();
 
   /// The lyrics text of the loaded song: LF turned into CR, no terminator.
   /// Read it on the thread that loads songs, while nothing plays.
@@ -54,21 +72,43 @@ class KarEngine : public LListener {
   // display may wait for the user-interface thread, which may be waiting for
   // the lock to load a song.
   struct Drawing {
-    enum class Kind { kClear, kSet, kHilite };
+    enum class Kind { kClear, kSet, kHilite, kHilites, kShow };
     struct Op {
       Kind kind;
       std::string text;  // kSet
-      int16_t start = 0, end = 0;  // kHilite
+      HiliteRange range{};  // kHilite
+      std::vector<HiliteRange> ranges{};  // kHilites
     };
     KarStamp stamp;
     std::vector<Op> ops;
   };
 
+  // A karaoke record of the song and the date it is sung at.
+  struct DatedSyllable {
+    int32_t date;
+    KaraokePrmRec rec;
+  };
+  /// Every karaoke record the engine will send while song plays, in the order
+  /// it sends them.
+  static std::vector<DatedSyllable> SyllablesByDate(const IndSong* song);
+
   void ClearLocked(Drawing& d);
   void ResetLocked(Drawing& d);
+  /// The start screen (the titles for format 1, else paragraph 0), nothing highlighted.
+  void ShowStart(Drawing& d);
+  /// The screen playing from the start would show at date: highlights and all.
+  void JumpTo(int32_t date, Drawing& d);
   void DisplayParagraph0(int32_t startPos, Drawing& d);
   void DisplayParagraph1(int32_t startPos, Drawing& d);
-  void MoveHilite(int32_t left, int32_t right, Drawing& d);
+  // Where a record's syllable lies in the paragraph on display, before the
+  // display text's inserted line feeds.
+  struct ShownRange {
+    int32_t left, right;
+  };
+  ShownRange OnScreen(const KaraokePrmRec& rec) const;
+  /// Highlights the syllable of rec and brings it into view.
+  void MoveHilite(const KaraokePrmRec& rec, Drawing& d);
+  void ProcessMessage(int32_t textLen, const unsigned char* textP, Drawing& d);
   void ProcessEvent(int32_t textLen, const unsigned char* textP, Drawing& d);
   void ShowText(const UHandle& text, Drawing& d);
   void ShowNothing(Drawing& d);
@@ -87,8 +127,18 @@ class KarEngine : public LListener {
   UHandle mTextH;  // the lyrics text
   int16_t mTextPos = 0;  // paragraph start on display
   KarTitles mTitles;
-  // The text last handed to the display, which highlights are mapped on.
+  std::vector<DatedSyllable> mSyllables;  // of mCurSongRef, by date
+  // The start screen is on display with nothing highlighted: a stop has
+  // nothing to undo.
+  bool mAtStart = true;
+  // The text last handed to the display, which highlights are mapped on, and
+  // the highlights given since, to draw it again in another encoding.
   UHandle mShownText;
+  std::vector<HiliteRange> mShownHilites;
+  bool mTextShown = false;  // false after the display was cleared
+  std::optional<TextEncoding> mEncodingChoice;
+  TextEncoding mEncoding = TextEncoding::kUtf8;
+  TextEncoding mDetectedEncoding = TextEncoding::kUtf8;
   // Counts song changes and resets; moved on under mLock, read by displays
   // from any thread. Display calls carry it.
   std::atomic<uint32_t> mGeneration{0};

@@ -1,6 +1,7 @@
 #include "karaoke/KarLyrics.h"
 
 #include "song/KarFallbackSource.h"
+#include "song/KarLayer.h"
 #include "song/KarTrackBuilder.h"
 
 namespace {
@@ -74,6 +75,14 @@ void PreloadLyrics1(const IndTrack* track, UHandle* textH) {
   });
 }
 
+void PreloadLayer(const KarLayer& layer, UHandle* textH) {
+  KarFirstParagraph first(layer.convention);
+  ForEachKarLyric(layer, [&](int32_t, const unsigned char* text, int16_t n) {
+    if (first.OpensBefore(text, n)) textH->Append(1, "\\");
+    AppendConverted(text, n, textH);
+  });
+}
+
 int16_t GetTitles(const IndTrack* track, KarTitles& titles) {
   titles.numTitles = 0;
   int16_t karaoke = 0;
@@ -120,13 +129,8 @@ void GetFallbackTitles(const IndSong* song, KarTitles& titles) {
   }
 }
 
-int16_t LyricsDisplayFormat(const IndSong* song) { return IsFallback(song) ? 1 : song->GetFormat(); }
-
-TextEncoding LyricsEncoding(const UHandle& text, const KarTitles& titles) {
-  bool utf8 = IsValidUtf8(reinterpret_cast<const char*>(*text.mMacH), text.mLength);
-  for (int16_t i = 0; utf8 && i < titles.numTitles && i < KarTitles::kMaxTitles; ++i)
-    utf8 = IsValidUtf8(titles.titles[i].Chars(), titles.titles[i].Length());
-  return utf8 ? TextEncoding::kUtf8 : TextEncoding::kWindows1252;
+int16_t LyricsDisplayFormat(const IndSong* song) {
+  return IsFallback(song) || (song->GetFormat() == 0 && song->mKarLayer.convention) ? 1 : song->GetFormat();
 }
 
 int16_t LoadLyricsText(const IndSong* song, UHandle* textH, KarTitles* titles) {
@@ -140,12 +144,13 @@ int16_t LoadLyricsText(const IndSong* song, UHandle* textH, KarTitles* titles) {
   }
   switch (song->GetFormat()) {
     case 0:
-      PreloadLyrics0(song->GetTrack(0), textH);
+      PreloadLayer(song->mKarLayer, textH);
+      if (song->mKarLayer.convention) GetTitles(song->GetTrack(0), *titles);
       return 1;
     case 1:
       if (FileTrackCount(song) < 3) return 0;
       GetTitles(song->GetTrack(2), *titles);
-      PreloadLyrics1(song->GetTrack(2), textH);
+      PreloadLayer(song->mKarLayer, textH);
       return 1;
     default:
       return 1;

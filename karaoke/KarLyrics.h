@@ -4,7 +4,6 @@
 // positions carried by karaoke events point into this text.
 #include <cstdint>
 
-#include "karaoke/TextEncoding.h"
 #include "platform/LStr255.h"
 #include "platform/UHandle.h"
 #include "song/IndSong.h"
@@ -23,6 +22,10 @@ void PreloadLyrics0(const IndTrack* track, UHandle* textH);
 /// text-type event (types 1 to 15) of track (nil: none) that comes after the
 /// first information line ('@' first) and is not itself one. The rule of format 1.
 void PreloadLyrics1(const IndTrack* track, UHandle* textH);
+/// Appends to textH, line feeds turned into carriage returns, the text of every
+/// lyric of layer, with a '\' where the convention opens the first paragraph
+/// (KarTrackBuilder::BuildLayer): the lyrics text of the song's karaoke records.
+void PreloadLayer(const KarLayer& layer, UHandle* textH);
 /// Collects into titles the text after "@T" of the first four information lines
 /// whose second character is T; true when track (nil: none) holds any
 /// information line of two characters or more.
@@ -35,9 +38,10 @@ void GetTitleText(const KarTitles* titles, UHandle* textH);
 int16_t FileTrackCount(const IndSong* song);
 
 /// The whole lyrics text of a song into textH (emptied first) and, for a format-1
-/// song, its titles into titles (left alone otherwise): format 0 reads track 0,
-/// format 1 track 2 when the file gave three tracks or more, other formats
-/// nothing. False (text empty, titles untouched) only for format 1 with fewer
+/// song or a format-0 one in the karaoke convention, its titles into titles
+/// (left alone otherwise): the song's layer (mKarLayer) of track 0 for format 0,
+/// of track 2 for format 1 when the file gave three tracks or more, nothing for
+/// other formats. False (text empty, titles untouched) only for format 1 with fewer
 /// than three tracks from the file. A song whose words were found by the
 /// fallback (mKarSource) gets the text of its syllables and the titles of
 /// GetFallbackTitles, whatever its format.
@@ -50,12 +54,9 @@ int16_t LoadLyricsText(const IndSong* song, UHandle* textH, KarTitles* titles);
 void GetFallbackTitles(const IndSong* song, KarTitles& titles);
 
 /// The format whose screens the song's lyrics follow: 1 (the titles, then a
-/// paragraph at a time) for words found by the fallback, else the song's own.
+/// paragraph at a time) for words found by the fallback and for format 0 in
+/// the karaoke convention, else the song's own.
 int16_t LyricsDisplayFormat(const IndSong* song);
-
-/// How a song's lyrics and titles are decoded, decided once for the song:
-/// UTF-8 when all of them are valid UTF-8, else Windows-1252.
-TextEncoding LyricsEncoding(const UHandle& text, const KarTitles& titles);
 
 /// With direction 1, turns each line feed among the *len bytes at p into a
 /// carriage return; other directions change nothing.

@@ -12,11 +12,14 @@ const char kCrLf[2] = {kCR, kLF};
 
 void AppendByte(char c, UHandle* out) { out->Append(1, &c); }
 
-// The display position of the character at offset pos of the paragraph.
-int32_t ImagePosition(const unsigned char* shown, int32_t shownLen, int32_t pos) {
-  for (int32_t i = 0; i <= pos && i < shownLen; ++i)
-    if (shown[i] == kLF) ++pos;
-  return pos;
+// The span from display position start to end, both brought inside the text,
+// shrunk past invisible characters at either end.
+HiliteSpan Trimmed(const unsigned char* shown, int32_t shownLen, int32_t start, int32_t end) {
+  start = std::clamp(start, 0, shownLen);
+  end = std::clamp(end, 0, shownLen);
+  while (start < shownLen && InvisibleChar(static_cast<char>(shown[start]))) ++start;
+  while (end > 0 && InvisibleChar(static_cast<char>(shown[end - 1]))) --end;
+  return {start, end};
 }
 
 }  // namespace
@@ -57,12 +60,23 @@ void AppendParagraph0(const unsigned char* text, int32_t textLen, int32_t startP
 }
 
 HiliteSpan MapSyllable(const unsigned char* shown, int32_t shownLen, int32_t left, int32_t right) {
+  return ShownTextMap(shown, shownLen).Map(left, right);
+}
+
+ShownTextMap::ShownTextMap(const unsigned char* shown, int32_t shownLen) : mShown(shown), mShownLen(shownLen) {
+  for (int32_t i = 0; i < shownLen; ++i)
+    if (shown[i] != kLF) mVisible.push_back(i);
+}
+
+int32_t ShownTextMap::ImagePosition(int32_t pos) const {
+  // Each LF met up to the position pushes it one place on: it lands on the
+  // pos-th character that is not an LF, or past the text by every LF.
+  if (pos < 0) return pos;
+  if (pos < static_cast<int32_t>(mVisible.size())) return mVisible[static_cast<size_t>(pos)];
+  return pos + mShownLen - static_cast<int32_t>(mVisible.size());
+}
+
+HiliteSpan ShownTextMap::Map(int32_t left, int32_t right) const {
   // + 1: the CR that opens every display text.
-  int32_t start = ImagePosition(shown, shownLen, left + 1);
-  int32_t end = ImagePosition(shown, shownLen, right + 1) + 1;
-  start = std::clamp(start, 0, shownLen);
-  end = std::clamp(end, 0, shownLen);
-  while (start < shownLen && InvisibleChar(static_cast<char>(shown[start]))) ++start;
-  while (end > 0 && InvisibleChar(static_cast<char>(shown[end - 1]))) --end;
-  return {start, end};
+  return Trimmed(mShown, mShownLen, ImagePosition(left + 1), ImagePosition(right + 1) + 1);
 }

@@ -2,6 +2,7 @@
 // The texts the karaoke engine puts on display, and where a syllable of the
 // lyrics lands in them. Every function reads only inside the texts it is given.
 #include <cstdint>
+#include <vector>
 
 #include "platform/UHandle.h"
 
@@ -31,3 +32,20 @@ struct HiliteSpan {
 /// shrinks past invisible characters at either end (so an all-blank syllable
 /// gives crossing positions). Both positions stay within 0..shownLen.
 HiliteSpan MapSyllable(const unsigned char* shown, int32_t shownLen, int32_t left, int32_t right);
+
+/// MapSyllable for any number of syllables of one display text, at the cost
+/// of one scan of the text: a seek highlights a whole screen at once. Reads
+/// the text it is given, which must outlive it.
+class ShownTextMap {
+ public:
+  ShownTextMap(const unsigned char* shown, int32_t shownLen);
+  /// What MapSyllable(shown, shownLen, left, right) gives.
+  HiliteSpan Map(int32_t left, int32_t right) const;
+
+ private:
+  int32_t ImagePosition(int32_t pos) const;
+
+  const unsigned char* mShown;
+  int32_t mShownLen;
+  std::vector<int32_t> mVisible;  // display position of each character that is not an LF
+};

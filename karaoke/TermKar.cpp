@@ -41,13 +41,14 @@ std::string TermKar::FormatTime(int64_t us, bool hundredths) {
   if (us < 0) us = 0;
   const int64_t centis = us / 10000;
   const int64_t seconds = centis / 100;
-  char text[32];
-  if (hundredths)
-    std::snprintf(text, sizeof text, "%lld:%02lld.%02lld", static_cast<long long>(seconds / 60),
-                  static_cast<long long>(seconds % 60), static_cast<long long>(centis % 100));
-  else
-    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
-                  static_cast<long long>(seconds % 60));
+  char text[48];
+  // From an hour on, hours first: a song can last years.
+  const int n = seconds >= 3600
+                    ? std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                                    static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60))
+                    : std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                                    static_cast<long long>(seconds % 60));
+  if (hundredths) std::snprintf(text + n, sizeof text - n, ".%02lld", static_cast<long long>(centis % 100));
   return text;
 }
 
@@ -118,7 +119,7 @@ void TermKar::SetBeat(const KarStamp&, int32_t) {}
 
 void TermKar::SetEncoding(TextEncoding encoding) {
   std::lock_guard lock(mLock);
-  mEncoding = encoding;
+  mDecoder = TextDecoder(encoding);
 }
 
 void TermKar::ShowTitles(const std::vector<std::string>& titles) {
@@ -128,8 +129,8 @@ void TermKar::ShowTitles(const std::vector<std::string>& titles) {
   mDrawnLines = 0;
   for (const std::string& title : titles) {
     std::string decoded;
-    ForEachChar(title.data(), static_cast<int32_t>(title.size()), mEncoding, [&](int32_t, int, char32_t c) {
-      if (c >= 0x20) AppendUtf8(c, &decoded);
+    ForEachChar(title.data(), static_cast<int32_t>(title.size()), mDecoder, [&](int32_t, int, char32_t c) {
+      if (c >= 0x20 && IsShownChar(c)) AppendUtf8(c, &decoded);
     });
     if (mStyle == Style::kAnsi)
       out += kIndent + std::string(kTitleColour) + decoded + kPlainColour + "\n";
@@ -164,8 +165,8 @@ std::string TermKar::Render(const Line& line, bool colours, size_t maxChars) con
   std::string out;
   const char* colour = nullptr;
   size_t chars = 0;
-  ForEachChar(mText.data() + line.begin, line.end - line.begin, mEncoding, [&](int32_t first, int, char32_t c) {
-    if (c < 0x20 || chars == maxChars) return;  // no control character reaches the terminal
+  ForEachChar(mText.data() + line.begin, line.end - line.begin, mDecoder, [&](int32_t first, int, char32_t c) {
+    if (c < 0x20 || !IsShownChar(c) || chars == maxChars) return;  // no control character reaches the terminal
     ++chars;
     if (colours) {
       const char* wanted = mSung[line.begin + first] ? kSungColour : kUnsungColour;

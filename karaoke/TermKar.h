@@ -47,7 +47,8 @@ class TermKar : public KarDisplay {
   /// Ends the lines drawn in place, so that what follows starts on a line of its own.
   void Finish();
 
-  /// "m:ss" of t microseconds, or "m:ss.cc" with hundredths.
+  /// "m:ss" of t microseconds, or "m:ss.cc" with hundredths; from an hour on
+  /// "h:mm:ss" (or "h:mm:ss.cc").
   static std::string FormatTime(int64_t us, bool hundredths);
 
  private:
@@ -69,7 +70,7 @@ class TermKar : public KarDisplay {
   std::mutex mLock;
   Handle mTextH;  // the bytes last set
   std::string mText;
-  TextEncoding mEncoding = TextEncoding::kUtf8;
+  TextDecoder mDecoder{TextEncoding::kUtf8};
   std::vector<Line> mLines;
   std::vector<bool> mSung;     // per byte
   bool mShown = false;         // false after ClearText

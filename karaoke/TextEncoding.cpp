@@ -1,5 +1,12 @@
 #include "karaoke/TextEncoding.h"
 
+#include <iconv.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <mutex>
+
 namespace {
 
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F. The five unassigned
@@ -43,7 +50,73 @@ int DecodeUtf8At(const uint8_t* p, int32_t n, char32_t* value) {
   return len;
 }
 
+std::string UpperCase(std::string_view name) {
+  std::string s(name);
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+  return s;
+}
+
+constexpr const char* kUnicode = "UTF-32LE";
+// The longest character of the encodings lyrics come in (GB18030 has four bytes).
+constexpr int kMaxCharBytes = 4;
+
 }  // namespace
+
+const TextEncoding TextEncoding::kUtf8{"UTF-8"};
+const TextEncoding TextEncoding::kWindows1252{"WINDOWS-1252"};
+
+TextEncoding::TextEncoding(std::string_view name) : mName(UpperCase(name)) {}
+
+bool TextEncoding::Known() const {
+  const iconv_t cd = iconv_open(kUnicode, mName.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_close(cd);
+  return true;
+}
+
+// One iconv descriptor, shared by the copies of a decoder; a descriptor keeps
+// state between calls, so one call at a time.
+struct TextDecoder::Converter {
+  explicit Converter(iconv_t d) : cd(d) {}
+  ~Converter() { iconv_close(cd); }
+  std::mutex lock;
+  iconv_t cd;
+};
+
+TextDecoder::TextDecoder(const TextEncoding& encoding) : mUtf8(encoding == TextEncoding::kUtf8) {
+  if (mUtf8 || encoding == TextEncoding::kWindows1252) return;
+  const iconv_t cd = iconv_open(kUnicode, encoding.Name().c_str());
+  if (cd != reinterpret_cast<iconv_t>(-1)) mConverter = std::make_shared<Converter>(cd);
+}
+
+int TextDecoder::DecodeCharAt(const uint8_t* p, int32_t n, char32_t* value) const {
+  if (mUtf8) {
+    if (const int len = DecodeUtf8At(p, n, value)) return len;
+  }
+  if (!mConverter) {
+    *value = Cp1252ToUnicode(p[0]);
+    return 1;
+  }
+  std::lock_guard lock(mConverter->lock);
+  // The shortest run of bytes that makes one character: iconv says EINVAL
+  // while a character is incomplete.
+  for (int len = 1; len <= std::min(n, kMaxCharBytes); ++len) {
+    iconv(mConverter->cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(reinterpret_cast<const char*>(p));
+    size_t inLeft = static_cast<size_t>(len);
+    uint8_t out[8];
+    char* outP = reinterpret_cast<char*>(out);
+    size_t outLeft = sizeof out;
+    const size_t done = iconv(mConverter->cd, &in, &inLeft, &outP, &outLeft);
+    if (done != static_cast<size_t>(-1) && inLeft == 0 && outLeft <= sizeof out - 4) {
+      *value = char32_t(out[0]) | char32_t(out[1]) << 8 | char32_t(out[2]) << 16 | char32_t(out[3]) << 24;
+      return len;
+    }
+    if (errno != EINVAL) break;
+  }
+  *value = 0;
+  return 1;
+}
 
 bool IsValidUtf8(const char* bytes, int32_t len) {
   const auto* p = reinterpret_cast<const uint8_t*>(bytes);
@@ -60,12 +133,9 @@ TextEncoding EncodingOf(const char* bytes, int32_t len) {
   return IsValidUtf8(bytes, len) ? TextEncoding::kUtf8 : TextEncoding::kWindows1252;
 }
 
-int DecodeCharAt(const uint8_t* p, int32_t n, TextEncoding encoding, char32_t* value) {
-  if (encoding == TextEncoding::kUtf8) {
-    if (const int len = DecodeUtf8At(p, n, value)) return len;
-  }
-  *value = Cp1252ToUnicode(p[0]);
-  return 1;
+bool IsShownChar(char32_t c) {
+  if (c == '\r' || c == '\n') return true;
+  return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0);
 }
 
 void AppendUtf8(char32_t c, std::string* out) {

@@ -70,3 +70,5 @@ void CWinOutDevice::ProcessMessage(const void* dataPtr, int32_t dataLen) {
   else if (mJackOut)
     mJackOut->Send(bytes, static_cast<size_t>(dataLen));
 }
+
+bool CWinOutDevice::OutputLost() { return mJackOut && mJackOut->Lost(); }

@@ -25,6 +25,9 @@ class CWinOutDevice : public MIDIDevice {
   /// Errors of the output are ignored. The bytes are copied before returning.
   /// Calls must not overlap (the engine serialises them): JACK's queue has one writer.
   void ProcessMessage(const void* dataPtr, int32_t dataLen) override;
+  /// True once the JACK server the port was on has ended (the ALSA sequencer
+  /// is the kernel's and does not go away).
+  bool OutputLost() override;
 
  private:
   std::unique_ptr<RtMidiOut> mAlsaOut;

@@ -37,6 +37,7 @@ std::unique_ptr<JackMidiOut> JackMidiOut::Open(const char* clientName) {
   out->mClient = jack_client_open(clientName, JackNoStartServer, nullptr);
   if (!out->mClient) return nullptr;
   out->mPort = jack_port_register(out->mClient, clientName, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+  jack_on_info_shutdown(out->mClient, OnShutdown, out.get());
   if (!out->mPort || jack_set_process_callback(out->mClient, Process, out.get()) != 0 ||
       jack_activate(out->mClient) != 0)
     return nullptr;
@@ -55,6 +56,10 @@ void JackMidiOut::Send(const unsigned char* bytes, size_t size) {
   if (size == 0 || jack_ringbuffer_write_space(mQueue) < sizeof length + size) return;
   jack_ringbuffer_write(mQueue, reinterpret_cast<const char*>(&length), sizeof length);
   jack_ringbuffer_write(mQueue, reinterpret_cast<const char*>(bytes), size);
+}
+
+void JackMidiOut::OnShutdown(jack_status_t, const char*, void* self) {
+  static_cast<JackMidiOut*>(self)->mLost = true;
 }
 
 int JackMidiOut::Process(jack_nframes_t frames, void* arg) {

@@ -6,6 +6,7 @@
 #include <jack/jack.h>
 #include <jack/ringbuffer.h>
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 
@@ -26,12 +27,18 @@ class JackMidiOut {
   /// message that does not fit in the queue, full only when the server has
   /// stalled, is dropped. One writer at a time.
   void Send(const unsigned char* bytes, size_t size);
+  /// True once the server has ended or thrown the client out: nothing sent
+  /// reaches a port any more.
+  bool Lost() const { return mLost; }
 
  private:
   JackMidiOut() = default;
   static int Process(jack_nframes_t frames, void* self);
+  /// JACK's shutdown callback, on one of JACK's threads: it only notes the loss.
+  static void OnShutdown(jack_status_t code, const char* reason, void* self);
 
   jack_client_t* mClient = nullptr;
   jack_port_t* mPort = nullptr;
   jack_ringbuffer_t* mQueue = nullptr;  // each message: its size (uint32_t), then its bytes
+  std::atomic<bool> mLost{false};
 };

@@ -21,4 +21,8 @@ class MIDIDevice {
   virtual void ResetAll() {}
   /// Processing time, once per pass of the engine's background task.
   virtual void Task() {}
+  /// True once the output has gone for good (its server ended): nothing sent
+  /// is heard any more. Asked by the background task after Task, never on the
+  /// timer thread.
+  virtual bool OutputLost() { return false; }
 };

@@ -9,6 +9,8 @@ class MIDIDevice;
 /// What the player says about each output.
 inline const char* const kUsingPluginText = "(Using QUICKTIME Music)";
 inline const char* const kUsingPortText = "(Using std Win32 Midi)";
+/// What the player says when the output went away while playing.
+inline const char* const kOutputLostText = "The song stopped: the output has gone (its sound server ended).";
 
 /// Neither output could be made; what() says why for the user, the plug-in's
 /// own reason included, since the player would have no sound at all.

@@ -1,6 +1,7 @@
 #pragma once
 // The output plug-in interface: the only things that cross between the player
-// and a plug-in library are this plain record and five plain functions.
+// and a plug-in library are this plain record and five plain functions, and a
+// sixth that a plug-in may leave out (VYRP_OutputLost).
 #include <cstdint>
 
 /// Allocated, owned and freed by the host. Each side reads only its own field.
@@ -20,3 +21,6 @@ using VYRP_ProcessMessageProc = void (*)(VYRP* instance, void* dataPtr, int32_t 
 using VYRP_ResetAllProc = void (*)(VYRP* instance);
 /// Processing time, once per pass of the host's background task.
 using VYRP_TaskProc = void (*)(VYRP* instance);
+/// Optional: non-zero once the plug-in's audio output has gone for good (its
+/// sound server ended). Called from the host's background task only.
+using VYRP_OutputLostProc = int (*)(VYRP* instance);

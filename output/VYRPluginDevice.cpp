@@ -73,6 +73,7 @@ void VYRPluginDevice::GetProcs() {
   mProcessMessageProc = As<VYRP_ProcessMessageProc>(Get1Proc("VYRP_ProcessMessage"));
   mResetAllProc = As<VYRP_ResetAllProc>(Get1Proc("VYRP_ResetAll"));
   mTaskProc = As<VYRP_TaskProc>(Get1Proc("VYRP_Task"));
+  mOutputLostProc = As<VYRP_OutputLostProc>(dlsym(mLibrary, "VYRP_OutputLost"));
 }
 
 void* VYRPluginDevice::Get1Proc(const char* procName) {
@@ -91,3 +92,5 @@ void VYRPluginDevice::ProcessMessage(const void* dataPtr, int32_t dataLen) {
 void VYRPluginDevice::ResetAll() { mResetAllProc(mInstance); }
 
 void VYRPluginDevice::Task() { mTaskProc(mInstance); }
+
+bool VYRPluginDevice::OutputLost() { return mOutputLostProc && mOutputLostProc(mInstance) != 0; }

@@ -41,6 +41,8 @@ class VYRPluginDevice : public MIDIDevice {
   void ResetAll() override;
   /// Forwarded to VYRP_Task.
   void Task() override;
+  /// Forwarded to VYRP_OutputLost when the plug-in has it; false otherwise.
+  bool OutputLost() override;
 
   /// The file the loader is given for dllFileName: "VYRQT.DLL" (any case of
   /// ".dll") becomes "libVYRQT.so"; other names are kept.
@@ -60,6 +62,7 @@ class VYRPluginDevice : public MIDIDevice {
   VYRP_ProcessMessageProc mProcessMessageProc = nullptr;
   VYRP_ResetAllProc mResetAllProc = nullptr;
   VYRP_TaskProc mTaskProc = nullptr;
+  VYRP_OutputLostProc mOutputLostProc = nullptr;  // optional
   VYRP* mInstance = nullptr;
   void* mLibrary = nullptr;
 };

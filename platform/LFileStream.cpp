@@ -1,15 +1,48 @@
 #include "LFileStream.h"
 
 #include <cerrno>
+#include <string>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-LFileStream::LFileStream(const FSSpec* inFileSpec) : mFileHandle(-1), mOpenError(0) {
-  char path[1024];
-  FSSpecToPath(*inFileSpec, path, sizeof path);
-  mFileHandle = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (mFileHandle < 0) mOpenError = errno;
+namespace {
+/// 0 for a regular file, else why it is refused.
+int RefusalOf(mode_t mode) {
+  if (S_ISREG(mode)) return 0;
+  if (S_ISDIR(mode)) return EISDIR;
+  if (S_ISFIFO(mode)) return kOpenErrNamedPipe;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return kOpenErrDevice;
+  return kOpenErrNotRegular;
 }
+
+std::string PathOf(const FSSpec& fileSpec) {
+  char path[256];
+  FSSpecToPath(fileSpec, path, sizeof path);
+  return path;
+}
+}  // namespace
+
+LFileStream::LFileStream(const char* path) : mFileHandle(-1), mOpenError(0) {
+  // Non-blocking, so that opening a named pipe with no writer returns at once;
+  // the file's type is known only once it is open.
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    mOpenError = errno;
+    return;
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0) mOpenError = errno;
+  else mOpenError = RefusalOf(info.st_mode);
+  if (mOpenError == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) mOpenError = errno;
+  if (mOpenError != 0) {
+    ::close(fd);
+    return;
+  }
+  mFileHandle = fd;
+}
+
+LFileStream::LFileStream(const FSSpec* inFileSpec) : LFileStream(PathOf(*inFileSpec).c_str()) {}
 
 LFileStream::~LFileStream() {
   if (mFileHandle >= 0) ::close(mFileHandle);

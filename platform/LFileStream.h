@@ -1,20 +1,31 @@
 #pragma once
-// A read-only stream over a file. The operating system's file position is the
-// marker.
+// A read-only stream over a regular file. The operating system's file position
+// is the marker.
 #include "LStream.h"
 #include "PStrings.h"
 
+/// OpenError() values beside errno, for a file that exists but is no regular
+/// file: reading a named pipe waits for a writer, a device may never end.
+constexpr int kOpenErrNamedPipe = -1;
+constexpr int kOpenErrDevice = -2;
+constexpr int kOpenErrNotRegular = -3;  // a socket or anything else
+
 class LFileStream : public LStream {
  public:
-  /// Opens the file read-only. A file that cannot be opened is not an error
-  /// here: IsOpen() is false and every read returns 0 bytes.
+  /// Opens the file read-only, without waiting: a named pipe with no writer is
+  /// refused at once like every other file that is not a regular file. A file
+  /// that cannot be opened is not an error here: IsOpen() is false and every
+  /// read returns 0 bytes. The path has any length the system accepts.
+  explicit LFileStream(const char* path);
+  /// The same for the path a file specification holds.
   explicit LFileStream(const FSSpec* inFileSpec);
   ~LFileStream() override;
   LFileStream(const LFileStream&) = delete;
   LFileStream& operator=(const LFileStream&) = delete;
 
   bool IsOpen() const { return mFileHandle >= 0; }
-  /// errno of the failed open, 0 when open.
+  /// 0 when open; else errno of the failed open (EISDIR for a directory) or one
+  /// of the kOpenErr... values.
   int OpenError() const { return mOpenError; }
 
   void SetMarker(int32_t inOffset, EStreamFrom inFromWhere) override;

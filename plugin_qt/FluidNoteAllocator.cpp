@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "plugin_qt/SharedSoundFont.h"
+#include "plugin_qt/SoundFontChoice.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ bool FluidNoteAllocator::IsInstrument(int32_t instrument) {
 }
 
 std::string FluidNoteAllocator::FindGMSoundFont() {
+  // A named SoundFont is taken as it is: one that cannot be loaded fails to
+  // start, rather than another playing in its place.
+  if (const char* chosen = std::getenv(kVyrqtSoundFontVariable); chosen && *chosen) return chosen;
   for (const char* path : kSoundFonts)
     if (access(path, R_OK) == 0) return path;
   return {};
@@ -140,9 +144,9 @@ ComponentResult FluidNoteAllocator::SetController(NoteChannel channel, int32_t c
     result = fluid_synth_pitch_bend(mSynth, chan, static_cast<int>(std::clamp(wheel, 0L, 16383L)));
   } else if (controller == kPanController) {
     result = fluid_synth_cc(mSynth, chan, controller, ClampMidi((value - 256) / 2));
-  } else if (controller >= 64 && controller <= 95) {
+  } else if (controller >= 64 && controller <= 69) {
     result = fluid_synth_cc(mSynth, chan, controller, value != 0 ? 127 : 0);
-  } else if (controller >= 0 && controller <= 31) {
+  } else if ((controller >= 0 && controller <= 31) || (controller >= 70 && controller <= 95)) {
     result = fluid_synth_cc(mSynth, chan, controller, FromQTScale(value));
   } else if (controller == kControllerAllSoundOff || controller == kControllerAllNotesOff) {
     result = fluid_synth_cc(mSynth, chan, controller, 0);

@@ -28,7 +28,8 @@ class FluidNoteAllocator {
 
   /// True for 1..128 and the drum kits 16385..16512.
   static bool IsInstrument(int32_t instrument);
-  /// The first General MIDI SoundFont on the system, or "" when there is none.
+  /// The SoundFont named in kVyrqtSoundFontVariable when set, else the first
+  /// General MIDI SoundFont on the system, or "" when there is none.
   static std::string FindGMSoundFont();
 
   /// A synthesizer at sampleRate with soundFontPath loaded, not yet sounding;

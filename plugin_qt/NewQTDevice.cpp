@@ -164,10 +164,15 @@ void NewQTDevice::HandleCtrlMsg(int16_t ch, int32_t controllerID, int32_t midiVa
   } else if (controllerID >= 0 && controllerID <= 31) {
     NASetController(mNA, channel, controllerID,
                     MidiToQTControllerValue(static_cast<int16_t>(controllerID), midiValue));
-  } else if (controllerID >= 64 && controllerID <= 95) {
-    // Every controller of this range, effect depths included, is a switch here.
-    // Sustain off releases the notes the pedal held.
-    NASetController(mNA, channel, controllerID, midiValue != 0 ? 1 : 0);
+  } else if (controllerID >= 64 && controllerID <= 69) {
+    // The pedals and switches: on from 64 up, as MIDI has it. Sustain off
+    // releases the notes the pedal held.
+    NASetController(mNA, channel, controllerID, midiValue >= 64 ? 1 : 0);
+  } else if (controllerID >= 70 && controllerID <= 95) {
+    // Sound controllers, portamento control and effect depths are values: a
+    // song that asks for a little reverb gets a little.
+    NASetController(mNA, channel, controllerID,
+                    MidiToQTControllerValue(static_cast<int16_t>(controllerID), midiValue));
   } else if (controllerID == kControllerAllSoundOff || controllerID == kControllerAllNotesOff) {
     // Stop and pause end with these: every note of the channel is released.
     NASetController(mNA, channel, controllerID, 0);

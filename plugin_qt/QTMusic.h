@@ -3,8 +3,8 @@
 // hands out note channels, each playing one instrument. Instruments 1 to 128
 // are the General MIDI instruments, 16385 and up are drum kits. Controllers
 // take their values in these scales: pitch bend (controller 32) in 8.8
-// fixed-point semitones, pan from 256 (left) to 510 (right), switches 0 or 1,
-// the others from 0 to 32767; a channel's balance goes from -128 to 127.
+// fixed-point semitones, pan from 256 (left) to 510 (right), the switches
+// 64 to 69 0 or 1, the others from 0 to 32767; a channel's balance goes from -128 to 127.
 // Numeric fields of the records are big-endian.
 #include <cstdint>
 
@@ -56,6 +56,9 @@ struct NoteRequest {
 /// Starts the synthesizer system; 0 on success. Every start is matched by an end.
 OSErr InitializeQTML(int32_t flags);
 void TerminateQTML();
+/// True once the audio output has gone for good since the start (its sound
+/// server ended); the synthesizer plays on unheard.
+bool QTMLOutputLost();
 
 /// The note allocator for kNoteAllocatorComponentType, subtype 0, ready to
 /// sound; null when it cannot play (no SoundFont, no audio output). Subtype

@@ -1,8 +1,10 @@
-// The plug-in's five entry points: the only names the library makes visible.
+// The plug-in's five entry points and the optional sixth: the only names the
+// library makes visible.
 #include <new>
 
 #include "output/VYRPlugin.h"
 #include "plugin_qt/NewQTDevice.h"
+#include "plugin_qt/QTMusic.h"
 
 #define VYRP_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -54,3 +56,5 @@ VYRP_EXPORT void VYRP_Task(VYRP* instance) {
   } catch (...) {
   }
 }
+
+VYRP_EXPORT int VYRP_OutputLost(VYRP*) { return QTMLOutputLost() ? 1 : 0; }

@@ -4,6 +4,7 @@
 
 #include "platform/VyrError.h"
 #include "song/KarTrackBuilder.h"
+#include "song/KarWordsChoice.h"
 
 IndSong::IndSong()
     : mNTracks(0),
@@ -32,6 +33,7 @@ void IndSong::Clear() {
   mKarVirtualTrack = nullptr;
   mKarSourceTrack = nullptr;
   mKarSource = KarSource::kNone;
+  mKarLayer = KarLayer{};
 }
 
 void IndSong::AddTrack(IndTrack* aTrack) {
@@ -66,18 +68,19 @@ void IndSong::CreateKarTrack() {
 void IndSong::UpdateKarTrack() {
   KarTrackBuilder builder;
   builder.SetDestTrack(mKarVirtualTrack);
-  builder.SetSourceTrack(mKarSourceTrack);
-  builder.Build(GetFormat() == 0);
-  if (mKarVirtualTrack->mNEvents > 0) {
-    mKarSource = KarSource::kKar;
-    return;
+  const KarWords words = ChooseKarWords(*this);
+  mKarSource = words.source;
+  mKarLayer = words.layer;
+  if (words.source == KarSource::kLyricEvents || words.source == KarSource::kTextEvents) {
+    const std::vector<KarSyllable> syllables = FallbackSyllables(words.fallback, GetDivision());
+    if (!syllables.empty()) {
+      mKarSourceTrack = words.fallback.track;
+      builder.BuildFromSyllables(syllables);
+      return;
+    }
+    mKarSource = KarSource::kNone;
   }
-  // The karaoke convention found nothing: look where other files keep their words.
-  mKarSource = KarSource::kNone;
-  const KarFallback fallback = FindFallbackSource(*this);
-  const std::vector<KarSyllable> syllables = FallbackSyllables(fallback, GetDivision());
-  if (syllables.empty()) return;
-  mKarSourceTrack = fallback.track;
-  mKarSource = fallback.kind;
-  builder.BuildFromSyllables(syllables);
+  builder.BuildLayer(mKarLayer);
+  // Records of blanks alone are still the rule's.
+  if (mKarVirtualTrack->mNEvents > 0) mKarSource = KarSource::kKar;
 }

@@ -6,6 +6,7 @@
 #include "midi/MidiVocabulary.h"
 #include "song/IndTrack.h"
 #include "song/KarFallbackSource.h"
+#include "song/KarLayer.h"
 #include "song/MIDIAbstractStorage.h"
 #include "song/SongLimits.h"
 
@@ -37,9 +38,9 @@ class IndSong : public MIDIAbstractStorage {
   /// Appends the invisible karaoke track; its source is track 2 when the
   /// song has more than two tracks, else track 0 (nil when absent).
   void CreateKarTrack();
-  /// Fills the karaoke track from the source track. When that gives no
-  /// karaoke event, the source becomes the fallback source that holds the
-  /// words, if any. Raises 'nilP' before CreateKarTrack.
+  /// Fills the karaoke track from the layer that holds the words
+  /// (ChooseKarWords): a layer of the source track, or a fallback source,
+  /// which becomes the source track. Raises 'nilP' before CreateKarTrack.
   void UpdateKarTrack();
 
   int16_t mNTracks;
@@ -47,6 +48,7 @@ class IndSong : public MIDIAbstractStorage {
   IndTrack* mKarVirtualTrack;     // also the last of mTracks; nil when none
   IndTrack* mKarSourceTrack;      // one of mTracks; nil when none
   KarSource mKarSource;           // the rule that found the words in it
+  KarLayer mKarLayer;             // for kKar (and kNone): the events of mKarSourceTrack read
   int16_t mFormat;                // -1 when the file had no readable header
   int32_t mLastDate;
   int32_t mDivision;  // -1 when empty

@@ -1,10 +1,12 @@
 #include "IndSongBuilder.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
 #include "platform/ByteOrder.h"
 #include "platform/VyrError.h"
+#include "song/LoadFault.h"
 
 namespace {
 /// A variable-length quantity inside stored event data, bounded by its length.
@@ -51,13 +53,16 @@ int16_t IndTrackBuilder::Build(ZeroTrackInfo* outGeneralInfo) {
   ChunkReader reader = fSourceTrack->Reader(0);  // reader.offset: the offset reached
   while (DecodeEvent(reader, &delta, &status, &runningStatus, data, &dataLen, &channelStatus) == 0) {
     if (fDestTrack->mMemFull) return 0;
+    // Past 2^31 - 1 ticks a date turns negative (or wraps back below the last one).
+    if (uint64_t{mCurDate} + delta > uint64_t{INT32_MAX}) throw LoadFaultError(LoadFault::kDateBeyondLimit);
     mCurDate += delta;
 
     MEvent e;
     std::memset(&e, 0, sizeof e);  // unused inline bytes read as zero, never as stale memory
     e.mDate = static_cast<int32_t>(mCurDate);
     e.mOther = -1;
-    e.SetStatus(status);  // 'asrt' for a first event in running status
+    if (!(status & 0x80)) throw LoadFaultError(LoadFault::kNoStatusAtTrackStart);
+    e.SetStatus(status);
     if (!e.SetPrm(static_cast<int16_t>(dataLen), data, fDestTrack)) return 0;  // memory is short
 
     fDestTrack->AddReservedOrFree(e);  // 'asrt' once the date passes 2^31 - 1

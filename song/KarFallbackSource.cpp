@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "song/IndSong.h"
+#include "song/KarLayer.h"
 #include "song/KarLineBreaker.h"
 #include "song/KarTrackBuilder.h"
 
@@ -131,6 +132,28 @@ std::string_view Words(const std::string& s) {
   return v;
 }
 
+// Characters of a syllable's words, blanks left out; a byte that continues a
+// UTF-8 character is no character of its own.
+int32_t CharsOf(std::string_view w) {
+  return static_cast<int32_t>(std::count_if(w.begin(), w.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return c != ' ' && (b < 0x80 || b >= 0xC0);
+  }));
+}
+
+// Some files give each letter an event of its own, a space before the first
+// letter of each word: their share of spaced events is one in the length of a
+// word, however long the song.
+bool OneLetterPerEvent(const std::vector<KarSyllable>& syllables) {
+  const auto single = std::count_if(syllables.begin(), syllables.end(),
+                                    [](const KarSyllable& s) { return CharsOf(Words(s.text)) == 1; });
+  const auto leadingSpace = std::count_if(syllables.begin(), syllables.end(), [](const KarSyllable& s) {
+    const std::string_view w = Words(s.text);
+    return !w.empty() && w.front() == ' ';
+  });
+  return single * 4 >= static_cast<std::ptrdiff_t>(syllables.size()) * 3 && leadingSpace > 0;
+}
+
 // LilyPond and some editors write one word or hyphenated syllable per event and
 // leave the spaces out. Where words carry their spaces, most syllables that end
 // a word show one; a stray one among hundreds does not count.
@@ -139,7 +162,7 @@ void SpaceOutWords(std::vector<KarSyllable>& syllables) {
     const std::string_view w = Words(s.text);
     return !w.empty() && (w.front() == ' ' || w.back() == ' ');
   });
-  if (spaced * 8 >= static_cast<std::ptrdiff_t>(syllables.size())) return;
+  if (spaced * 8 >= static_cast<std::ptrdiff_t>(syllables.size()) || OneLetterPerEvent(syllables)) return;
   for (size_t i = 0; i + 1 < syllables.size(); ++i) {
     std::string& text = syllables[i].text;
     if (text.back() == kLineMark || text.back() == '-' || syllables[i + 1].text.front() == kParagraphMark)
@@ -201,12 +224,20 @@ std::vector<KarSyllable> FallbackSyllables(const KarFallback& source, int32_t di
   const IndTrack* track = source.track;
   const KarSource kind = source.kind;
   if (!track || (kind != KarSource::kLyricEvents && kind != KarSource::kTextEvents)) return {};
+  std::vector<int32_t> sungDates;
+  for (int32_t i = 0; i < track->mNEvents; ++i) {
+    const MEvent& e = *track->GetEvent(i);
+    const unsigned char* text;
+    int16_t n;
+    if (IsWordEvent(e, kind, &text, &n) && IsSungText(text, n)) sungDates.push_back(e.mDate);
+  }
+  KarVerseFilter verses(TwoVersesAtOnce(sungDates));
   SyllableWriter writer;
   for (int32_t i = 0; i < track->mNEvents; ++i) {
     const MEvent& e = *track->GetEvent(i);
     const unsigned char* text;
     int16_t n;
-    if (IsWordEvent(e, kind, &text, &n)) writer.Event(e.mDate, text, n);
+    if (IsWordEvent(e, kind, &text, &n) && verses.Keep(e.mDate, text, n)) writer.Event(e.mDate, text, n);
   }
   std::vector<KarSyllable> syllables = writer.Take();
   SpaceOutWords(syllables);

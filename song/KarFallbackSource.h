@@ -51,7 +51,10 @@ struct KarSyllable {
 /// control bytes are dropped. The first syllable opens a paragraph, so that the
 /// window turns from the titles to the words when the singing starts. A track
 /// where fewer than one syllable in eight begins or ends with a space has one
-/// word per event: a space follows each one that does not end in a hyphen. Words with no line
+/// word per event, unless three in four hold one letter and words begin with a
+/// space (one letter per event): a space follows each one that does not end
+/// in a hyphen. Of two verses sung at the same ticks (TwoVersesAtOnce) only
+/// the first is taken. Words with no line
 /// marks at all are broken into lines by BreakUnmarkedLines. A syllable holds
 /// at most 257 bytes.
 std::vector<KarSyllable> FallbackSyllables(const IndSong& song);

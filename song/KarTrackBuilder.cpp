@@ -4,6 +4,7 @@
 
 #include "midi/MidiVocabulary.h"
 #include "platform/VyrError.h"
+#include "song/KarLayer.h"
 
 KarTrackBuilder::KarTrackBuilder()
     : mFormat0Flag(0),
@@ -40,6 +41,20 @@ IndTrack* KarTrackBuilder::BuildFromSyllables(const std::vector<KarSyllable>& sy
   // A syllable holds a few hundred bytes at most (FallbackSyllables).
   for (const KarSyllable& s : syllables)
     AddLyric(s.date, reinterpret_cast<const unsigned char*>(s.text.data()), static_cast<int16_t>(s.text.size()));
+  return mDestTrack;
+}
+
+IndTrack* KarTrackBuilder::BuildLayer(const KarLayer& layer) {
+  Start();
+  KarFirstParagraph first(layer.convention);
+  ForEachKarLyric(layer, [&](int32_t date, const unsigned char* text, int16_t n) {
+    if (first.OpensBefore(text, n)) {
+      // As a '\' would, the mark itself standing in the lyrics text.
+      mKarParagraphNum = static_cast<int16_t>(mKarParagraphNum + mKarRelativePosition + 1);
+      mKarRelativePosition = 0;
+    }
+    AddLyric(date, text, n);
+  });
   return mDestTrack;
 }
 

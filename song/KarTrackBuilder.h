@@ -3,6 +3,7 @@
 // lyric syllable of the source track, saying where the syllable lies in the
 // lyrics text.
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "midi/MEvent.h"
@@ -18,7 +19,7 @@
 /// whose length field has its high bit set (a multi-byte or non-minimal length),
 /// and events whose declared
 /// length exceeds the bytes stored. Fills *type, *text (inside the event's data)
-/// and *len and returns true; false for any other event. Inline: the fallback
+/// and *len (up to the first zero byte) and returns true; false for any other event. Inline: the fallback
 /// search asks it of every event of every track.
 inline bool GetKarTextEvent(const MEvent& e, unsigned char* type, const unsigned char** text,
                             int16_t* len) {
@@ -32,9 +33,13 @@ inline bool GetKarTextEvent(const MEvent& e, unsigned char* type, const unsigned
   if (2 + data[1] > e.mDataLen) return false;
   *type = data[0];
   *text = data + 2;
-  *len = data[1];
+  // A text ends at its first zero byte: some editors pad with a zero and junk.
+  const void* zero = std::memchr(data + 2, 0, data[1]);
+  *len = zero ? static_cast<int16_t>(static_cast<const unsigned char*>(zero) - (data + 2)) : data[1];
   return true;
 }
+
+struct KarLayer;
 
 class KarTrackBuilder {
  public:
@@ -50,6 +55,11 @@ class KarTrackBuilder {
   /// each text taken as a lyric of the karaoke file convention. Raises 'nilP'
   /// without a destination.
   IndTrack* BuildFromSyllables(const std::vector<KarSyllable>& syllables);
+  /// Clears the destination and fills it with one karaoke event per lyric of
+  /// layer. In the convention a paragraph opens before the first sung lyric
+  /// when no '\' came before it (the lyrics text has a '\' there). Raises
+  /// 'nilP' without a destination.
+  IndTrack* BuildLayer(const KarLayer& layer);
 
   int16_t mFormat0Flag;
   IndTrack* mDestTrack;    // not owned

@@ -33,10 +33,12 @@ class MIDIStorage {
 /// A MIDIStorage over a file stream that it opens and owns.
 class MIDIFile : public MIDIStorage {
  public:
+  /// Opens path, of any length the system accepts (LFileStream).
+  explicit MIDIFile(const char* path);
   explicit MIDIFile(const FSSpec& fileSpec);
   ~MIDIFile() override;
 
-  /// Whether the file could be opened, and errno when it could not.
+  /// Whether the file could be opened, and why not (LFileStream::OpenError).
   bool IsOpen() const;
   int OpenError() const;
 

@@ -1,6 +1,6 @@
 #include "SeqSong.h"
 
-#include "platform/VyrError.h"
+#include "song/LoadFault.h"
 
 SeqSong::SeqSong() : mFormat(-1), mDivision(0), mNTracks(0), mTracks{} {}
 
@@ -15,6 +15,6 @@ void SeqSong::Clear() {
 }
 
 void SeqSong::AddTrack(SeqTrack* track) {
-  VyrAssert(mNTracks < kMaxFileTracks);
+  if (mNTracks >= kMaxFileTracks) throw LoadFaultError(LoadFault::kTooManyTracks);
   mTracks[mNTracks++] = track;
 }

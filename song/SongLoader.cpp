@@ -1,6 +1,5 @@
 #include "SongLoader.h"
 
-#include "platform/PStrings.h"
 #include "song/IndSongBuilder.h"
 #include "song/MIDIStorage.h"
 #include "song/SeqSong.h"
@@ -34,8 +33,8 @@ SongLoadResult LoadSongFromFile(const char* path, LListener* progress) {
 }
 
 void LoadSongFromFileInto(const char* path, SongLoadResult* out, LListener* progress) {
-  const FSSpec fileSpec = FSSpecFromPath(path);  // raises -1 for a path over 255 characters
-  MIDIFile file(fileSpec);
+  // The path goes to the system as it is: no length-prefixed copy to cap its length.
+  MIDIFile file(path);
   out->opened = file.IsOpen();
   out->openErrno = file.OpenError();
   ReadAndBuildInto(file, progress, *out);

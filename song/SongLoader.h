@@ -17,14 +17,15 @@ struct SongLoadResult {
   int16_t readResult = 0;  // MIDIStorage::Read: 0 or an error code (kSmfErr..., kMemFullErr)
   bool built = false;      // IndSongBuilder::Build's flag (false: cancelled or out of memory)
   bool opened = true;      // false when the file could not be opened at all
-  int openErrno = 0;       // errno of the failed open
+  int openErrno = 0;       // why not: LFileStream::OpenError (errno or kOpenErr...)
 };
 
-/// FSSpecFromPath, MIDIFile, SeqSong + Read, new IndSong,
-/// IndSongBuilder SetSource/SetDest/Build, SeqSong deleted. The song is made
-/// whatever Read and Build say. Raised errors (VyrError: -1 for a path over 255
-/// characters, 'asrt' from the reader or builder, ...) pass to the caller, with
-/// nothing leaked. progress, when given, listens to the builder (50900).
+/// MIDIFile on path (of any length the system accepts; a directory, a named
+/// pipe or a device is not opened), SeqSong + Read, new IndSong, IndSongBuilder
+/// SetSource/SetDest/Build, SeqSong deleted. The song is made whatever Read and
+/// Build say. Raised errors (VyrError, LoadFaultError from the reader or builder)
+/// pass to the caller, with nothing leaked; LoadMessages words them. progress,
+/// when given, listens to the builder (50900).
 SongLoadResult LoadSongFromFile(const char* path, LListener* progress = nullptr);
 /// LoadSongFromFile filling *out step by step, for tools that describe a failed
 /// load: when an error is raised, *out keeps what was done before it (opened and

@@ -1,5 +1,8 @@
 #include "XChunk.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/ByteOrder.h"
 #include "platform/VyrError.h"
 
@@ -46,15 +49,27 @@ int16_t XChunk::Jump(int32_t* offset, int32_t count) const {
 int16_t XChunk::ReadFromStream(LStream* stream) {
   const ChunkHeader header = ChunkHeader_ReadFrom(stream);
   mType = header.type;
-  const int16_t err = TryAllocMem(header.length);
-  if (err != kNoErr) {
-    mType = 0;
-    SetLen(0);
-    return err;
+  // The declared length is never trusted beyond the bytes the stream holds: the
+  // data grow as they are read, doubling from kFirstBlock, so a hostile length
+  // costs no memory and a long chunk few copies. A chunk cut short by the end of
+  // the file ends there: padding it would decode phantom events from bytes the
+  // file never had.
+  constexpr int32_t kFirstBlock = 0x10000;
+  const uint32_t declared = static_cast<uint32_t>(header.length);
+  const int32_t wanted = declared > uint32_t{INT32_MAX} ? INT32_MAX : static_cast<int32_t>(declared);
+  int32_t have = 0;
+  while (have < wanted) {
+    const int32_t block = std::min(wanted - have, std::max(kFirstBlock, have));
+    const int16_t err = TryAllocMem(have + block);
+    if (err != kNoErr) {
+      mType = 0;
+      SetLen(0);
+      return err;
+    }
+    const int32_t got = stream->ReadData(*mHandle + have, block);
+    have += got < 0 ? 0 : got;
+    if (got < block) break;
   }
-  const int32_t got = mHandleSize > 0 ? stream->ReadData(*mHandle, mHandleSize) : 0;
-  // A chunk cut short by the end of the file ends there: padding it would decode
-  // phantom events from bytes the file never had.
-  if (got < mHandleSize) SetLen(got < 0 ? 0 : got);
+  if (mHandleSize != have) SetLen(have);
   return 0;
 }

@@ -88,8 +88,10 @@ class XChunk {
   /// *offset stops at the end of the data and kSmfErrChunkEnd is returned.
   int16_t Jump(int32_t* offset, int32_t count) const;
 
-  /// Reads a chunk header and its data at the stream's marker. A chunk cut short by
-  /// the end of the file holds only the bytes present.
+  /// Reads a chunk header and its data at the stream's marker. The length is read
+  /// as unsigned 32 bits (at most 2^31 - 1 bytes are held); a chunk cut short by
+  /// the end of the file holds only the bytes present, and memory is taken only
+  /// for bytes the stream gives.
   /// On an allocation failure: mType 0, the chunk emptied, the error returned.
   int16_t ReadFromStream(LStream* stream);
 

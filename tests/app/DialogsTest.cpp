@@ -1,14 +1,18 @@
 // The windows' controls as a user works them: the position slider, the
 // karaoke window, and the About, Open and Font dialogs (answered by a timer
 // that finds the modal dialog, as a user would answer it).
+#include <map>
+
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
 #include <QTextEdit>
+#include <QTest>
 #include <QTimer>
 
 #include "app/AboutDialog.h"
@@ -63,7 +67,27 @@ TEST_F(ShellTest, TheSliderFollowsPlaybackUntilTheThumbIsDragged) {
   ASSERT_TRUE(ServeUntil([&] { return Slider()->value() > len * 3 / 4; }));
 }
 
-TEST_F(ShellTest, AClickBesideTheThumbIsUndoneByTheNextUpdate) {
+// A click on the slider, ahead of the thumb or behind it, moves playback to
+// the point clicked, not a page towards it.
+TEST_F(ShellTest, AClickOnTheSliderMovesPlaybackToThePointClicked) {
+  StartWithFile(WriteFile("long.mid", LongSong(60)).c_str());
+  int32_t pos = 0, len = 0;
+  MIDIPlayer_GetPositionAndLength(&pos, &len);
+  ASSERT_TRUE(ServeUntil([&] { return Slider()->maximum() == len; }));
+  for (const double at : {0.75, 0.25, 0.9}) {
+    SCOPED_TRACE(at);
+    const QPoint point(int(Slider()->width() * at), Slider()->height() / 2);
+    QTest::mouseClick(Slider(), Qt::LeftButton, Qt::NoModifier, point);
+    EXPECT_TRUE(gUpdateProgress);
+    MIDIPlayer_GetPositionAndLength(&pos, &len);
+    // The thumb's centre goes to the click: within its half-width of the
+    // point's share of the song (the song plays on meanwhile).
+    EXPECT_NEAR(pos, len * at, len / 10.0);
+    EXPECT_TRUE(MIDIPlayer_Playing());
+  }
+}
+
+TEST_F(ShellTest, APageKeyOnTheSliderIsUndoneByTheNextUpdate) {
   StartWithFile(WriteFile("long.mid", LongSong(60)).c_str());
   ASSERT_TRUE(ServeUntil([&] { return Slider()->value() > 0; }));
   Button(MainControl::kPause)->click();  // paused: the position stands still
@@ -77,7 +101,7 @@ TEST_F(ShellTest, AClickBesideTheThumbIsUndoneByTheNextUpdate) {
   ASSERT_TRUE(ServeUntil([&] { return Slider()->value() == pos; }));
   int32_t after = 0;
   MIDIPlayer_GetPositionAndLength(&after, &len);
-  EXPECT_EQ(after, pos) << "only a released drag moves playback";
+  EXPECT_EQ(after, pos) << "only a click or a released drag moves playback";
 }
 
 TEST_F(ShellTest, ClosingTheKaraokeWindowHidesItAndTheKaraokeButtonShowsItAgain) {
@@ -131,17 +155,47 @@ TEST_F(ShellTest, TheAboutBoxShowsTheTitleAndDescriptionAndClosesWithResultZero)
   EXPECT_EQ(result, 0);
 }
 
-TEST_F(ShellTest, TheOpenDialogOffersTheThreeFiltersAndOpensTheChosenFile) {
-  const std::string path = WriteFile("chosen.kar", LongSong(60));
+// MIDI and karaoke files under any of their names and in any case, or all
+// files; one file is chosen and opened.
+TEST_F(ShellTest, TheOpenDialogListsMidiAndKaraokeFilesInAnyCaseOrAllFiles) {
+  const std::string dir = FileDir() + "/choices";
+  mkdir(FileDir().c_str(), 0700);
+  mkdir(dir.c_str(), 0700);
+  for (const char* name : {"SONG.MID", "b.Midi", "c.kar", "d.RMI", "notes.txt"})
+    WriteFile(std::string("choices/") + name, LongSong(60));
+  const std::string chosen = dir + "/c.kar";
+  StartWithFile((dir + "/SONG.MID").c_str());  // the dialog starts in the last song's folder
+
   QStringList filters;
+  std::map<QString, QStringList> listed;
   AnswerModal<QFileDialog>([&](QFileDialog* dialog) {
     filters = dialog->nameFilters();
-    dialog->selectFile(QString::fromStdString(path));
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    if (!model) {
+      dialog->reject();
+      return;
+    }
+    for (const QString& filter : filters) {
+      dialog->selectNameFilter(filter);
+      QStringList& names = listed[filter];
+      ServeUntil([&] {
+        const QModelIndex folder = model->index(QString::fromStdString(dir));
+        names.clear();
+        for (int row = 0; row < model->rowCount(folder); ++row) names << model->index(row, 0, folder).data().toString();
+        names.sort();
+        return names.size() >= (filter.startsWith("All") ? 5 : 4);
+      });
+    }
+    // Typed into the name field, which has the focus by now.
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText("c.kar");
     QMetaObject::invokeMethod(dialog, "accept");  // as the Open button does
+    if (dialog->isVisible()) dialog->reject();    // a failure, not a hang
   });
   Button(MainControl::kOpen)->click();
-  EXPECT_EQ(filters, QStringList({"MIDI and Karaoke (*.mid *.kar)", "MIDI (*.mid)", "Karaoke (*.kar)"}));
-  EXPECT_EQ(Line(), path);
+  EXPECT_EQ(filters, QStringList({"MIDI and karaoke files (*.mid *.midi *.kar *.rmi)", "All files (*)"}));
+  EXPECT_EQ(listed[filters.value(0)], QStringList({"SONG.MID", "b.Midi", "c.kar", "d.RMI"}));
+  EXPECT_EQ(listed[filters.value(1)], QStringList({"SONG.MID", "b.Midi", "c.kar", "d.RMI", "notes.txt"}));
+  EXPECT_EQ(Line(), chosen);
   EXPECT_TRUE(MIDIPlayer_Playing());
 }
 
@@ -217,6 +271,37 @@ TEST_F(ShellTest, ElapsedAndTotalTimeStandBesideTheSlider) {
   EXPECT_TRUE(elapsed->text().startsWith("0:0")) << elapsed->text().toStdString();
   EXPECT_LT(elapsed->geometry().right(), Slider()->geometry().left());
   EXPECT_GT(total->geometry().left(), Slider()->geometry().right());
+
+  // Stopped, the song is still there: its start and length stay shown.
+  Button(MainControl::kStop)->click();
+  EXPECT_TRUE(ServeUntil([&] { return elapsed->text() == "0:00" && total->text() == "0:20"; }))
+      << elapsed->text().toStdString() << " / " << total->text().toStdString();
+}
+
+TEST_F(ShellTest, AfterTheSongsEndTheTimesShowItsStartAndLength) {
+  auto* elapsed = qobject_cast<QLabel*>(gMainDialog->findChild<QLabel*>("elapsed"));
+  auto* total = qobject_cast<QLabel*>(gMainDialog->findChild<QLabel*>("total"));
+  // Four half-second beats.
+  StartWithFile(WriteFile("short.mid", smf::File(0, 96)
+                                           .Add(smf::Track().Tempo(0, 500000).NoteOn(0, 0, 60, 100).NoteOff(384, 0, 60).End())
+                                           .ToBytes())
+                    .c_str());
+  ASSERT_TRUE(ServeUntil([] { return !MIDIPlayer_Playing(); }));
+  EXPECT_TRUE(ServeUntil([&] { return elapsed->text() == "0:00" && total->text() == "0:02"; }))
+      << elapsed->text().toStdString() << " / " << total->text().toStdString();
+}
+
+TEST_F(ShellTest, ASongOfYearsShowsItsLengthInHoursAndPlays) {
+  // 44 bytes: tempo FFFFFF at division 1, a note, then a delta of 0x0FFFFFFF
+  // quarter notes: 4.5 x 10^15 us.
+  const smf::Bytes years = smf::File(0, 1)
+                               .Add(smf::Track().Tempo(0, 0xFFFFFF).NoteOn(0, 0, 60, 100).NoteOff(0x0FFFFFFF, 0, 60).End())
+                               .ToBytes();
+  auto* total = qobject_cast<QLabel*>(gMainDialog->findChild<QLabel*>("total"));
+  ASSERT_TRUE(total);
+  StartWithFile(WriteFile("years.mid", years).c_str());
+  EXPECT_TRUE(ServeUntil([&] { return total->text() == "1250999:49:02"; })) << total->text().toStdString();
+  EXPECT_TRUE(MIDIPlayer_Playing());
 }
 
 TEST_F(ShellTest, RecentSongsAreRememberedAndTheOpenDialogStartsInTheLastFolder) {

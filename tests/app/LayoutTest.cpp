@@ -107,5 +107,6 @@ TEST_F(ShellTest, ALongPathShowsItsEndAndTheTitleNamesTheSong) {
   EXPECT_TRUE(shown.startsWith(QChar(0x2026))) << shown.toStdString();  // an ellipsis where the start was
   EXPECT_LE(line->fontMetrics().horizontalAdvance(shown), line->width());
   EXPECT_EQ(line->toolTip().toStdString(), path);
-  EXPECT_EQ(gMainDialog->windowTitle(), QString::fromUtf8("always.mid \u2014 Tovel's MIDI Player"));
+  // Without karaoke titles the file's name stands for the song.
+  EXPECT_EQ(gMainDialog->windowTitle(), QString::fromUtf8("always \u2014 Tovel's MIDI Player"));
 }

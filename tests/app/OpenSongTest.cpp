@@ -6,6 +6,7 @@
 #include <QTextEdit>
 #include <QUrl>
 
+#include "app/RecentSongs.h"
 #include "tests/app/ShellFixture.h"
 
 using namespace shelltest;
@@ -115,6 +116,7 @@ TEST_F(ShellTest, ButtonsFollowASeekThatResumesAPauseAndTheSongsOwnEnd) {
 TEST_F(ShellTest, AKaraokeFileShowsItsPathAndLyricsAndPlays) {
   StartWithFile(DemoKar().c_str());
   EXPECT_EQ(Line(), DemoKar());
+  EXPECT_EQ(gMainDialog->windowTitle(), QString::fromUtf8("Twinkle, Twinkle, Little Star \u2014 Tovel's MIDI Player"));
   EXPECT_TRUE(MIDIPlayer_Playing());
   // The titles of a format-1 song come first; the sung words follow.
   const QString shown = gKaraokeDialog->LyricsControl()->toPlainText();
@@ -172,10 +174,10 @@ TEST_F(ShellTest, ADropWhoseFirstItemIsNoLocalFileOpensNothing) {
   EXPECT_EQ(Line(), "(Using std Win32 Midi)");
 }
 
-// A file that is no MIDI file replaces the song (its path shown, nothing
-// plays); one that cannot be read at all leaves the playing song alone. Each
-// is told to the user, naming the file and the reason.
-TEST_F(ShellTest, FilesThatCannotBePlayedAreToldAndOnlyReadableOnesReplaceTheSong) {
+// A file that cannot be played, for whatever reason, leaves the playing song
+// alone: still playing, its title, path and the recent songs as they were.
+// Each is told to the user, naming the file and the reason.
+TEST_F(ShellTest, AFileThatCannotBePlayedIsToldAndTheSongPlaysOn) {
   const std::string playing = WriteFile("playing.mid", LongSong(60));
   const std::string notMidi = WriteFile("notes.txt", smf::Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
   const std::string noDivision = WriteFile(
@@ -183,40 +185,77 @@ TEST_F(ShellTest, FilesThatCannotBePlayedAreToldAndOnlyReadableOnesReplaceTheSon
   const std::string longPath = FileDir() + "/" + std::string(300, 'x') + ".mid";
   struct Case {
     std::string path;
-    bool replaces;
     const char* reason;
   };
   const Case cases[] = {
-      {notMidi, true, "is not a MIDI file"},
-      {noDivision, true, "cannot be played"},
-      {FileDir() + "/missing.mid", false, "No such file or directory"},
-      {FileDir(), false, "Is a directory"},
-      {"\"" + playing + "\"", false, "No such file or directory"},  // quotation marks are kept
-      {longPath, false, "longer than 255 characters"},
+      {notMidi, "is not a MIDI file"},
+      {noDivision, "cannot be played"},
+      {FileDir() + "/missing.mid", "No such file or directory"},
+      {FileDir(), "Is a directory"},
+      {"\"" + playing + "\"", "No such file or directory"},  // quotation marks are kept
+      {longPath, "File name too long"},  // a name over the system's 255 bytes
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     StartWithFile(playing.c_str());
     IndSong* old = MIDIPlayer_GetSong();
+    const QString title = gMainDialog->windowTitle();
+    const QStringList recent = RecentSongs();
     mMessages.clear();
 
     StartWithFile(c.path.c_str());
     ASSERT_EQ(mMessages.size(), 1u);
     EXPECT_TRUE(mMessages[0].text.contains(QString::fromStdString(c.path))) << mMessages[0].text.toStdString();
     EXPECT_TRUE(mMessages[0].text.contains(c.reason)) << mMessages[0].text.toStdString();
-    if (c.replaces) {
-      EXPECT_NE(MIDIPlayer_GetSong(), old);
-      EXPECT_NE(MIDIPlayer_GetSong(), nullptr);
-      EXPECT_EQ(Line(), c.path);
-      EXPECT_FALSE(MIDIPlayer_Playing());
-      ExpectButtons(false, false, false, "Pause");  // a song is there, but one that cannot start
-    } else {
-      EXPECT_EQ(MIDIPlayer_GetSong(), old);
-      EXPECT_EQ(Line(), playing);
-      EXPECT_TRUE(MIDIPlayer_Playing());
-      ExpectButtons(false, true, true, "Pause");
-    }
+    EXPECT_EQ(MIDIPlayer_GetSong(), old);
+    EXPECT_EQ(Line(), playing);
+    EXPECT_EQ(gMainDialog->windowTitle(), title);
+    EXPECT_EQ(RecentSongs(), recent);
+    EXPECT_TRUE(MIDIPlayer_Playing());
+    ExpectButtons(false, true, true, "Pause");
   }
+}
+
+// What the system can open plays, however long its path; what is no regular
+// file is refused at once (a named pipe with no writer would block); a file
+// that opens but cannot be built is told in words. None replaces the song.
+TEST_F(ShellTest, PathsOpenAsTheSystemOpensThemAndRefusalsAreWorded) {
+  const std::string playing = WriteFile("playing.mid", LongSong(60));
+  const std::string deep = FileDir() + "/" + std::string(200, 'd');
+  mkdir(deep.c_str(), 0700);
+  const std::string longName = deep.substr(FileDir().size() + 1) + "/" + std::string(300 - deep.size() - 5, 's') + ".mid";
+  const std::string longPath = WriteFile(longName, LongSong(72));
+  ASSERT_EQ(longPath.size(), 300u);
+  StartWithFile(longPath.c_str());
+  EXPECT_TRUE(mMessages.empty()) << mMessages[0].text.toStdString();
+  EXPECT_EQ(Line(), longPath);
+  EXPECT_TRUE(MIDIPlayer_Playing());
+
+  const std::string fifo = FileDir() + "/pipe.mid";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string noStatus = WriteFile("nostatus.mid", smf::Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                                                                    'M', 'T', 'r', 'k', 0, 0, 0, 3, 0x00, 0x3C, 0x40});
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {fifo, "it is a named pipe, not a file"},
+      {"/dev/zero", "it is a device, not a file"},
+      {noStatus, "a track starts with running status, so its first event has no status byte"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    StartWithFile(playing.c_str());
+    IndSong* old = MIDIPlayer_GetSong();
+    mMessages.clear();
+    StartWithFile(c.path.c_str());
+    ASSERT_EQ(mMessages.size(), 1u);
+    EXPECT_EQ(mMessages[0].text.toStdString(), "\"" + c.path + "\" cannot be opened: " + c.reason + ".");
+    EXPECT_EQ(MIDIPlayer_GetSong(), old);
+    EXPECT_EQ(Line(), playing);
+  }
+  unlink(fifo.c_str());
 }
 
 TEST_F(ShellTest, AFileWithoutPermissionKeepsTheSongPlaying) {

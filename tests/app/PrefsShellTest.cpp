@@ -3,12 +3,19 @@
 // for by a signal.
 #include <signal.h>
 
+#include <cstdint>
+#include <limits>
+
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QTextEdit>
 
 #include "app/DialogUnits.h"
+#include "app/KaraokeFullScreen.h"
 #include "app/PrefsApply.h"
 #include "app/QuitSignals.h"
+#include "app/StoredValues.h"
 #include "karaoke/CWinKar.h"
 #include "tests/app/ShellFixture.h"
 
@@ -19,12 +26,42 @@ QByteArray StoredValue() {
   QSettings store(QSettings::NativeFormat, QSettings::UserScope, "TovelsMidiPlayer");
   return store.value("vyrmain").toByteArray();
 }
+
+void Store(const char* key, const QVariant& value) {
+  QSettings store(QSettings::NativeFormat, QSettings::UserScope, "TovelsMidiPlayer");
+  store.setValue(key, value);
+  store.sync();
+}
+
+void StorePrefs(const VYRPrefs& prefs) {
+  const VYRPrefsBytes bytes = EncodeVYRPrefs(prefs);
+  Store("vyrmain", QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+}
+
+// A record of version 2 with a normal placement of rect and font height.
+VYRPrefs Record(RECT32 rect, int32_t fontHeight = -27) {
+  VYRPrefs prefs = ZeroVYRPrefs();
+  prefs.version = kVYRPrefsVersion;
+  prefs.karFont.lfHeight = fontHeight;
+  prefs.karPlac.length = kWindowPlacementLength;
+  prefs.karPlac.showCmd = kShowNormal;
+  prefs.karPlac.rcNormalPosition = rect;
+  return prefs;
+}
+
+bool OnAScreen(const QRect& r) {
+  for (const QScreen* screen : QGuiApplication::screens())
+    if (screen->availableGeometry().contains(r)) return true;
+  return false;
+}
 }  // namespace
 
-TEST_F(ShellTest, AFirstRunUsesTheTemplateSizeAndStoresVersion2AtExit) {
+TEST_F(ShellTest, AFirstRunTakesHalfTheScreenAndStoresVersion2AtExit) {
   ASSERT_TRUE(StoredValue().isEmpty()) << "this test process starts without settings";
-  const DialogBaseUnits units = BaseUnitsOf(DialogFont());
-  EXPECT_EQ(gKaraokeDialog->geometry().size(), DluToPixels(units, 60, 64, 204, 162).size());
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QSize size = gKaraokeDialog->geometry().size();
+  EXPECT_NEAR(size.width(), screen.width() / 2, 2);
+  EXPECT_NEAR(size.width() * 9.0 / 16, size.height(), 2);
   EXPECT_EQ(gVYRPrefs.version, 0);
   // Beside the main window rather than under it, in letters read across a room.
   EXPECT_FALSE(gKaraokeDialog->frameGeometry().intersects(gMainDialog->frameGeometry()));
@@ -80,6 +117,72 @@ TEST(Placement, AZeroLengthPlacementIsNotApplied) {
   p.length = 44;
   ApplyPlacement(&window, p);
   EXPECT_EQ(window.geometry(), QRect(10, 20, 300, 200));
+}
+
+TEST_F(ShellTest, AStoredPlacementThatWouldHideTheKaraokeWindowCountsAsNone) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  struct Case {
+    const char* what;
+    RECT32 rect;
+    int32_t fontHeight;
+    QVariant fullScreen;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"empty", {200, 150, 200, 150}, -27, false},
+           {"all zero", {0, 0, 0, 0}, -27, "maybe"},
+           {"inverted", {600, 500, 100, 100}, -27, "1"},
+           {"no height", {100, 100, 600, 100}, -27, "yes"},
+           {"tiny", {100, 100, 102, 103}, -27, 2},
+           {"32-bit limits", {kMin, kMin, kMax, kMax}, -27, "maybe"},
+           // right - left wraps round to 1 in 32 bits
+           {"wrapping width", {kMax, 0, kMin, 300}, -27, "maybe"},
+           {"far off every screen", {kMax - 400, kMax - 300, kMax, kMax}, -27, "maybe"},
+           {"huge font", {100, 100, 500, 400}, -10000, "maybe"},
+           {"huge cell height", {100, 100, 500, 400}, 10000, "maybe"},
+           {"most negative font height", {100, 100, 500, 400}, kMin, "maybe"},
+       }) {
+    SCOPED_TRACE(c.what);
+    StopShell();
+    StorePrefs(Record(c.rect, c.fontHeight));
+    Store("karaokeFullScreen", c.fullScreen);
+    StartShell();
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(gKaraokeDialog->isVisible());
+    EXPECT_FALSE(KaraokeFullScreen()) << "only \"true\" is true";
+    const QRect shown = gKaraokeDialog->geometry();
+    EXPECT_GE(shown.width(), kMinPlacementSize);
+    EXPECT_GE(shown.height(), kMinPlacementSize);
+    EXPECT_TRUE(OnAScreen(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    const int pixels = gKaraokeDialog->LyricsControl()->font().pixelSize();
+    EXPECT_GE(pixels, kMinFontPixels);
+    EXPECT_LE(pixels, kMaxFontPixels);
+
+    // What is stored at the end can be used at the next start.
+    StopShell();
+    const QByteArray stored = StoredValue();
+    const auto back = DecodeVYRPrefs(reinterpret_cast<const uint8_t*>(stored.constData()),
+                                     static_cast<std::size_t>(stored.size()));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(UsablePlacement(back->karPlac));
+    StartShell();
+  }
+}
+
+TEST_F(ShellTest, SettingsThatCannotBeWrittenAreToldOnce) {
+  // A settings folder whose place is taken by a file cannot be made.
+  const std::string blocked = PrivateDir() + "/settings-blocked";
+  std::ofstream(blocked) << "a file where the settings folder would be";
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(blocked));
+  StopShell();
+  StartShell();
+  StopShell();
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(ConfigDir()));
+  ASSERT_EQ(mMessages.size(), 1u);
+  EXPECT_TRUE(mMessages[0].text.startsWith("The settings cannot be written to \"" + QString::fromStdString(blocked)))
+      << mMessages[0].text.toStdString();
+  StartShell();
 }
 
 TEST_F(ShellTest, ClosingTheMainWindowEndsTheBackgroundThreadBeforeShutdown) {

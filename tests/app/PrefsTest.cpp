@@ -4,8 +4,11 @@
 #include <QFile>
 #include <QSettings>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "app/PrefsStore.h"
+#include "app/StoredValues.h"
 #include "tests/support/PrivateDir.h"
 
 namespace {
@@ -100,4 +103,56 @@ TEST_F(PrefsStoreTest, BadValuesAreIgnoredThenOverwritten) {
   gVYRPrefs = ZeroVYRPrefs();
   LoadVYRPrefs();
   EXPECT_EQ(EncodeVYRPrefs(gVYRPrefs), good);
+}
+
+TEST(StoredValues, OnlyAPlacementThatShowsAWindowIsUsable) {
+  constexpr int32_t kMax = 2147483647;
+  constexpr int32_t kMin = -kMax - 1;
+  struct Case {
+    RECT32 rect;
+    bool usable;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{100, 120, 500, 420}, true},
+           {{-300, -200, 100, 100}, true},  // partly off screen: brought back when applied
+           {{0, 0, 32, 32}, true},
+           {{0, 0, 31, 400}, false},
+           {{100, 100, 100, 400}, false},
+           {{500, 400, 100, 100}, false},
+           {{kMin, kMin, kMax, kMax}, false},
+           {{kMax, 0, kMin, 300}, false},  // wraps to a width of 1 in 32 bits
+           {{0, 0, 32768, 300}, false},
+           {{-32767, 0, 0, 300}, true},
+           {{40000, -30000, 40300, -29800}, true},  // a screen unplugged since: brought back
+           {{1 << 25, 0, (1 << 25) + 300, 300}, false},
+       }) {
+    WINDOWPLACEMENT p{};
+    p.length = kWindowPlacementLength;
+    p.rcNormalPosition = c.rect;
+    EXPECT_EQ(UsablePlacement(p), c.usable) << c.rect.left << " " << c.rect.top << " " << c.rect.right << " "
+                                            << c.rect.bottom;
+    p.length = 0;
+    EXPECT_FALSE(UsablePlacement(p));
+  }
+}
+
+TEST(StoredValues, FontHeightsAreBroughtToAReadableSizeAndBooleansReadStrictly) {
+  for (const auto& [stored, readable] : std::vector<std::pair<int32_t, int32_t>>{
+           {0, 0}, {-27, -27}, {27, 27}, {-1, -kMinFontPixels}, {-10000, -kMaxFontPixels},
+           {10000, kMaxFontPixels}, {-2147483647 - 1, -kMaxFontPixels}}) {
+    LOGFONTA f{};
+    f.lfHeight = stored;
+    f.lfWeight = 700;
+    const LOGFONTA r = ReadableFont(f);
+    EXPECT_EQ(r.lfHeight, readable) << stored;
+    EXPECT_EQ(r.lfWeight, 700);
+  }
+  EXPECT_TRUE(StoredBool(QVariant(true), false));
+  EXPECT_TRUE(StoredBool(QVariant(QStringLiteral("true")), false));
+  EXPECT_FALSE(StoredBool(QVariant(QStringLiteral("false")), true));
+  for (const QVariant& garbage : {QVariant(QStringLiteral("maybe")), QVariant(QStringLiteral("1")),
+                                  QVariant(QStringLiteral("TRUE")), QVariant(2), QVariant()}) {
+    EXPECT_FALSE(StoredBool(garbage, false)) << garbage.toString().toStdString();
+    EXPECT_TRUE(StoredBool(garbage, true)) << garbage.toString().toStdString();
+  }
 }

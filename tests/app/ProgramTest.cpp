@@ -22,6 +22,7 @@
 #include "support/JackServerTest.h"
 #include "support/JackTestLock.h"
 #include "support/PrivateDir.h"
+#include "support/TestSoundFont.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ ProgramRun RunProgram(const std::string& args, const std::string& configDir, int
   // FluidSynth's OpenMP pool keeps a parked worker for the life of the process;
   // with one OpenMP thread there is none, and the count is of our threads only.
   setenv("OMP_NUM_THREADS", "1", 1);
+  // The plug-in's SoundFont is named: the machine's default may be a far larger one.
+  UseTestSoundFont();
   if (withPlugin) setenv("LD_LIBRARY_PATH", VYRQT_DIR, 1);
   else unsetenv("LD_LIBRARY_PATH");
   const std::string errPath = configDir + "/stderr.txt";
@@ -80,8 +83,8 @@ TEST_F(ProgramTest, WithoutThePluginItPlaysThroughTheMidiPortAndEndsCleanly) {
   const std::string config = NewDir();
   const ProgramRun run = RunProgram("", config, 300, false);
   EXPECT_TRUE(Has(run.out, "line103: (Using std Win32 Midi)\n")) << run.out << run.err;
-  EXPECT_TRUE(Has(run.out, "exit: 1 threads: 1\n")) << run.out;
-  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(Has(run.out, "exit: 0 threads: 1\n")) << run.out;
+  EXPECT_EQ(run.exitCode, 0);
   // Only a privileged user may raise the priority; others run on at their own.
   if (geteuid() == 0) {
     EXPECT_TRUE(Has(run.out, "nice: -10\n")) << run.out;
@@ -94,15 +97,15 @@ TEST_F(ProgramTest, WithThePluginItSaysSoAndPlaysAKaraokeFileFromTheCommandLine)
   const std::string config = NewDir();
   ProgramRun run = RunProgram("", config, 200, true);
   EXPECT_TRUE(Has(run.out, "line103: (Using QUICKTIME Music)\n")) << run.out << run.err;
-  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.exitCode, 0);
 
   const std::string demo = std::string(VYR_EXAMPLES_DIR) + "/demo.kar";
   run = RunProgram("'" + demo + "'", config, 1500, true);
   EXPECT_TRUE(Has(run.out, "line103: " + demo + "\n")) << run.out << run.err;
   EXPECT_TRUE(Has(run.out, "playing: 1\n")) << run.out;
   EXPECT_FALSE(Has(run.out, "message:")) << run.out;
-  EXPECT_TRUE(Has(run.out, "exit: 1 threads: 1\n")) << run.out;
-  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(Has(run.out, "exit: 0 threads: 1\n")) << run.out;
+  EXPECT_EQ(run.exitCode, 0);
 }
 
 // What a user hears: the karaoke song through the plug-in's audio outputs.
@@ -126,7 +129,7 @@ TEST_F(ProgramTest, AKaraokeFileIsHeardThroughThePlugin) {
   ASSERT_TRUE(connected) << "the plug-in's outputs never appeared\n" << run.out << run.err << mServer.Log();
   EXPECT_GT(ears.Peak(), 0.02f) << "nothing was heard";
   EXPECT_TRUE(Has(run.out, "playing: 1\n")) << run.out;
-  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.exitCode, 0);
   RecordProperty("peak", std::to_string(ears.Peak()));
 }
 
@@ -147,9 +150,9 @@ TEST_F(ProgramTest, AQuitSignalEndsTheProgramNormallyAndStoresThePreferences) {
       if (pid > 0) kill(pid, sig);
     });
     ASSERT_GT(pid, 0) << run.out << run.err;
-    EXPECT_TRUE(Has(run.out, "exit: 1 threads: 1\n")) << run.out << run.err;
+    EXPECT_TRUE(Has(run.out, "exit: 0 threads: 1\n")) << run.out << run.err;
     EXPECT_FALSE(Has(run.out, "playing:")) << "the window was closed, not signalled";
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 0);
     const std::string stored = ReadAll(config + "/TovelsMidiPlayer.conf");
     EXPECT_TRUE(Has(stored, "vyrmain=\"@ByteArray(\\x2\\0\\0\\0")) << stored;
   }
@@ -162,7 +165,7 @@ TEST_F(ProgramTest, AMissingCommandLineFileIsToldAndTheProgramRunsOn) {
       << run.out;
   EXPECT_TRUE(Has(run.err, "vyrplayer: \"/nonexistent/song.kar\" cannot be opened")) << run.err;
   EXPECT_TRUE(Has(run.out, "line103: (Using std Win32 Midi)\n")) << run.out;
-  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.exitCode, 0);
 }
 
 TEST(ProgramWithoutOutput, AStartWithNoOutputAtAllIsToldWithBothReasons) {

@@ -1,5 +1,6 @@
-// Pictures of both windows while a karaoke song plays, for the documentation
-// (saved to $VYR_SCREENSHOT_DIR, else beside this test program), checked for
+// Pictures of the windows while a karaoke song plays, for the documentation
+// (saved to $VYR_SCREENSHOT_DIR, else beside this test program; the karaoke
+// window's own are taken on a 1280×720 screen, KaraokeScreenTest), checked for
 // what a user must see: the lyrics on their dark blue, partly sung in yellow.
 #include <QImage>
 #include <QLabel>
@@ -70,6 +71,5 @@ TEST_F(ShellTest, BothWindowsWhileAKaraokeSongPlays) {
   EXPECT_GT(PixelsOf(karaoke, CWinKar::kHiliteColor), 0) << "no sung syllable shows";
   EXPECT_GT(PixelsOf(karaoke, CWinKar::kTextColor), 0) << "no syllable to sing shows";
   EXPECT_TRUE(main.save(ShotDir() + "/main-window.png"));
-  EXPECT_TRUE(karaoke.save(ShotDir() + "/karaoke-window.png"));
   EXPECT_TRUE(channels.save(ShotDir() + "/channels-window.png"));
 }

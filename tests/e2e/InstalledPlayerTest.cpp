@@ -22,6 +22,7 @@
 #include "support/JackAudioMeter.h"
 #include "support/JackTestServer.h"
 #include "support/PrivateDir.h"
+#include "support/TestSoundFont.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/e2e/KaraokePicture.h"
 #include "tests/e2e/KaraokeReference.h"
@@ -31,8 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The main window names the song it plays.
-constexpr const char* kMainTitle = "demo.kar \u2014 Tovel's MIDI Player";
+// The main window names the song it plays by its own title.
+constexpr const char* kMainTitle = "Twinkle, Twinkle, Little Star \u2014 Tovel's MIDI Player";
 constexpr const char* kKaraokeTitle = "VYR Karaoke";
 
 std::string ReadAll(const std::string& path) {
@@ -73,6 +74,8 @@ class InstalledPlayerTest : public ::testing::Test {
 #endif
     if (XvfbDisplay::FindXvfb().empty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
     if (JackTestServer::FindJackd().empty()) GTEST_SKIP() << "jackd is not installed (Debian package jackd2)";
+    // The programs it starts play TimGM6mb, whatever the machine's default.
+    if (!UseTestSoundFont()) GTEST_SKIP() << kTimGM6mb << " is not installed";
     mDir = NewPrivateSubdir();
     mPrefix = mDir + "/prefix";
     mConfig = mDir + "/config";
@@ -212,11 +215,11 @@ TEST_F(InstalledPlayerTest, TheDemoSongPlaysIsSungOnScreenAndTheProgramClosesLik
   RecordProperty("peak", std::to_string(ears.Peak()));
 
   // Closed as the window manager closes the main window: the program ends
-  // with exit code 1 and has saved its preferences.
+  // with exit status 0 and has saved its preferences.
   ASSERT_TRUE(x.RequestClose(main));
   const std::optional<int> exitCode = player.Wait(20000);
   ASSERT_TRUE(exitCode.has_value()) << "the program did not end\n" << ReadAll(log);
-  EXPECT_EQ(*exitCode, 1) << ReadAll(log);
+  EXPECT_EQ(*exitCode, 0) << ReadAll(log);
   const QSettings stored(QString::fromStdString(mConfig + "/TovelsMidiPlayer.conf"), QSettings::IniFormat);
   const QByteArray prefs = stored.value("vyrmain").toByteArray();
   ASSERT_EQ(prefs.size(), 108) << ReadAll(mConfig + "/TovelsMidiPlayer.conf");

@@ -42,5 +42,8 @@ QImage RenderFirstParagraph(const std::string& songPath, QSize size) {
   CWinKar display(window.LyricsControl());
   display.SetFont(FirstRunFont(window.LyricsControl()));
   display.SetText(reinterpret_cast<const char*>(*shown.mMacH), shown.mLength);
+  // Shown, as the player's window is: the lyrics' size is fitted to the width.
+  window.show();
+  QCoreApplication::processEvents();
   return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }

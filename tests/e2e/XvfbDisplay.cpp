@@ -185,3 +185,21 @@ bool XvfbDisplay::RequestClose(Window window) {
   XSync(mDisplay, False);
   return sent;
 }
+
+QRect XvfbDisplay::FrameRect(Window window) {
+  // The frame is the window's ancestor just below the root.
+  ::Window top = window;
+  for (;;) {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(mDisplay, top, &root, &parent, &children, &count)) return {};
+    if (children) XFree(children);
+    if (!parent || parent == root) break;
+    top = parent;
+  }
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(mDisplay, top, &attributes)) return {};
+  // x and y are the outer corner, border included.
+  const int border = attributes.border_width;
+  return QRect(attributes.x, attributes.y, attributes.width + 2 * border, attributes.height + 2 * border);
+}

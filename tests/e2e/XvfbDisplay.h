@@ -5,6 +5,7 @@
 #include <string>
 
 #include <QImage>
+#include <QRect>
 
 #include "tests/support/ChildProcess.h"
 
@@ -53,6 +54,10 @@ class XvfbDisplay {
   /// Sends window a WM_DELETE_WINDOW message, as a window manager does when
   /// the user clicks its close box. False when it cannot be sent.
   bool RequestClose(Window window);
+
+  /// Where window stands on the screen with the frame a window manager put
+  /// around it (the window itself without one); empty when it cannot be read.
+  QRect FrameRect(Window window);
 
  private:
   Window FindWindowBelow(Window parent, const std::string& title, int depth);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "EngineFixture.h"
 #include "SongFixtures.h"
 #include "engine/EngineState.h"
@@ -15,6 +17,24 @@ using EngineTransport = EngineFixture;
 using Log = std::vector<int32_t>;
 constexpr int32_t S = msg_PlayerStateChanged, P = msg_PositionChanged, T = msg_TempoChanged,
                   X = msg_PlayerStopped;
+
+// The karaoke jump to date, as the box carries it.
+Msg Jump(int32_t date) {
+  Msg m(kKaraokeJumpLen, 0);
+  m[0] = kKaraokeJumpKind;
+  std::memcpy(m.data() + 1, &date, sizeof date);
+  return m;
+}
+
+// Every message in the karaoke box, which is left empty.
+std::vector<Msg> TakeKaraokeBox() {
+  std::vector<Msg> out;
+  XMsgBox* box = MIDIPlayer_GetKaraokeMsgBuffer();
+  unsigned char tmp[256];
+  int32_t len = 0;
+  while (box->GetMessageA(sizeof tmp, len, tmp)) out.emplace_back(tmp, tmp + len);
+  return out;
+}
 
 }  // namespace
 
@@ -138,12 +158,32 @@ TEST_F(EngineTransport, KaraokeSignalRepeatsWhileTheBoxHoldsMessages) {
   MIDIPlayer_Task();
   EXPECT_EQ(karaokeLog.Take(), (Log{}));
   EXPECT_FALSE(MIDIPlayer_WaitForWork(1));
-  // A new start empties the box.
+  // A start over empties the box; the jump to 0 is all it holds.
   Timer()->Fire();
   MIDIPlayer_StartPlay();
   Timer()->Fire();
   MIDIPlayer_StartPlay();
-  EXPECT_FALSE(MIDIPlayer_GetKaraokeMsgBuffer()->HasMessage());
+  EXPECT_EQ(TakeKaraokeBox(), (std::vector<Msg>{Jump(0)}));
+  MIDIPlayer_SetSong(nullptr);
+}
+
+// A move of an active song reaches the karaoke listener through the box, in
+// order with the syllables: the jump replaces the syllables sung before it.
+TEST_F(EngineTransport, SeekOfAnActiveSongPutsTheJumpInTheEmptiedKaraokeBox) {
+  auto song = MakeSong({{Meta(0, 0x70, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), Note(960, 0, 1, 0)}});
+  MIDIPlayer_SetSong(song.get());
+  ASSERT_TRUE(MIDIPlayer_SetTime(500));
+  EXPECT_EQ(TakeKaraokeBox(), (std::vector<Msg>{})) << "a stopped song starts from 0 anyway";
+  MIDIPlayer_StartPlay();
+  Timer()->Fire();
+  ASSERT_TRUE(MIDIPlayer_SetTime(0x01020304));
+  EXPECT_EQ(TakeKaraokeBox(), (std::vector<Msg>{Jump(0x01020304)}));
+  MIDIPlayer_Pause();
+  ASSERT_TRUE(MIDIPlayer_SetTime(0));
+  EXPECT_EQ(TakeKaraokeBox(), (std::vector<Msg>{Jump(0)})) << "paused by the user";
+  MIDIPlayer_StopPlay();
+  MIDIPlayer_StartPlay();
+  EXPECT_EQ(TakeKaraokeBox(), (std::vector<Msg>{})) << "a start after a stop is no jump";
   MIDIPlayer_SetSong(nullptr);
 }
 

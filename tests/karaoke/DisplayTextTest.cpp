@@ -38,13 +38,16 @@ TEST(DisplayText, ValidUtf8) {
 }
 
 TEST(DisplayText, Windows1252WhenNotUtf8) {
+  // 0x81 is unassigned: a C1 control, which is not shown and takes no place.
   const DisplayText t = Decode("Caf\xE9 \x80\x93\x9F\x81");
-  EXPECT_EQ(t.text, QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC\xE2\x80\x9C\xC5\xB8\xC2\x81"));
+  EXPECT_EQ(t.text, QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC\xE2\x80\x9C\xC5\xB8"));
   ASSERT_EQ(t.charStart.size(), 9u);
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(t.charStart[i], i);
     EXPECT_EQ(t.charEnd[i], i + 1);
   }
+  EXPECT_EQ(t.charStart[8], 8);
+  EXPECT_EQ(t.charEnd[8], 8);
 }
 
 TEST(DisplayText, Utf8BytesMapToTheirCharacter) {

@@ -56,6 +56,12 @@ class KarEngineFixture : public ::testing::Test {
     std::memcpy(msg + 1, e.DataPtr() + 2, kKaraokePrmRecSize);
     ASSERT_TRUE(MIDIPlayer_GetKaraokeMsgBuffer()->PutMessage(kKaraokeMsgLen, msg));
   }
+  /// Puts the jump to date in the box, as a seek of the playing song does.
+  static void QueueJump(int32_t date) {
+    unsigned char msg[kKaraokeJumpLen] = {kKaraokeJumpKind};
+    std::memcpy(msg + 1, &date, sizeof date);
+    ASSERT_TRUE(MIDIPlayer_GetKaraokeMsgBuffer()->PutMessage(kKaraokeJumpLen, msg));
+  }
   static void QueueRecord(int16_t left, int16_t right, int16_t paragraph) {
     const KaraokePrmRec rec{left, right, paragraph, 0, {0}};
     unsigned char msg[kKaraokeMsgLen] = {kKaraokeMsgKind};

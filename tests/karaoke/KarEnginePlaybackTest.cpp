@@ -3,7 +3,10 @@
 // text on display and covering that syllable.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,28 @@ std::string Visible(std::string s) {
   if (first == std::string::npos) return {};
   return out.substr(first, out.find_last_not_of(' ') - first + 1);
 }
+
+// What a recording display shows: the text last set and the ranges
+// highlighted on it since (crossing ranges colour nothing).
+struct Screen {
+  std::string text;
+  std::set<std::pair<int, int>> sung;
+  void Apply(const std::vector<std::string>& calls) {
+    for (const std::string& call : calls) {
+      int start, end;
+      if (call.rfind("set ", 0) == 0) {
+        text = call.substr(4);
+        sung.clear();
+      } else if (call == "clear") {
+        text.clear();
+        sung.clear();
+      } else if (std::sscanf(call.c_str(), "hilite %d %d", &start, &end) == 2 && start < end) {
+        sung.insert({start, end});
+      }
+    }
+  }
+  bool operator==(const Screen&) const = default;
+};
 
 }  // namespace
 
@@ -86,4 +111,42 @@ TEST_F(KarEnginePlayback, CorpusSongPlaysItsLyricsInOrder) {
   }
   EXPECT_EQ(syllable, kar->mNEvents);
   EXPECT_TRUE(backToTitles);
+}
+
+// A jump to any date shows what playing from the start shows at that date:
+// the same screen, the same syllables highlighted, over a whole real song.
+TEST_F(KarEnginePlayback, AJumpShowsWhatPlayingFromTheStartShows) {
+  const std::filesystem::path file = std::filesystem::path(VYR_CORPUS_DIR) /
+                                     "github-asigalov61-Tegridy-MIDI-Dataset/tiny-karaoke-2020/always.mid";
+  ASSERT_TRUE(std::filesystem::exists(file)) << "corpus file not found (set VYR_CORPUS_DIR): " << file;
+  IndSong* song = Open(LoadSongFromFile(file.c_str()).song);
+  const IndTrack* track = song->mKarVirtualTrack;
+  ASSERT_GT(track->mNEvents, 100);
+  Screen start;
+  start.Apply(display.Take());
+
+  // Played from the start: the screen once every syllable of a date is sung.
+  std::vector<std::pair<int32_t, Screen>> played;
+  Screen now = start;
+  for (int32_t i = 0; i < track->mNEvents; ++i) {
+    Queue(song, i);
+    kar->Flush();
+    now.Apply(display.Take());
+    const int32_t date = track->GetEvent(i)->mDate;
+    if (i + 1 == track->mNEvents || track->GetEvent(i + 1)->mDate != date) played.emplace_back(date, now);
+  }
+  // Jumps back and forth: to each date in turn, and before the first syllable.
+  int screens = 0;
+  for (const auto& [date, screen] : played) {
+    QueueJump(date);
+    kar->Flush();
+    now.Apply(display.Take());
+    EXPECT_EQ(now, screen) << "jump to " << date;
+    screens += now.text != start.text;
+    QueueJump(played.front().first - 1);
+    kar->Flush();
+    now.Apply(display.Take());
+    EXPECT_EQ(now, start) << "back from " << date;
+  }
+  EXPECT_GT(screens, 10) << "the jumps went through the song's paragraphs";
 }

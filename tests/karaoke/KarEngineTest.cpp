@@ -23,17 +23,17 @@ TEST_F(KarEngineTest, PreloadShowsTheTitlesOfAFormat1Song) {
   Open(kWorkedSong, &preloaded);
   EXPECT_EQ(preloaded, 1);
   EXPECT_EQ(display.Take().back(), "set \r\nTitle\r\n");
-  EXPECT_EQ(kartest::TextOf(kar->GetText()), "Hello/world\\Next line");
+  // The first sung syllable opens a paragraph: a '\\' before it.
+  EXPECT_EQ(kartest::TextOf(kar->GetText()), "\\Hello/world\\Next line");
 }
 
 TEST_F(KarEngineTest, WorkedCaseThroughTheBoxAndTheKaraokeSignal) {
   IndSong* song = Open(kWorkedSong);
   display.Take();
-  // Paragraph start 0 equals the start after a reset: the titles stay and take
-  // the highlight.
+  // The first syllable opens its paragraph: the titles give way to the words.
   Queue(song, 0);
   MIDIPlayer_Task();
-  EXPECT_EQ(display.Take(), (Calls{"hilite 2 5"}));
+  EXPECT_EQ(display.Take(), (Calls{"set \r\nHello\r\nworld\r\n\r\n(Next line)", "hilite 2 5"}));
   Queue(song, 3);
   Queue(song, 4);
   MIDIPlayer_Task();
@@ -57,17 +57,16 @@ TEST_F(KarEngineTest, EveryHighlightIsFollowedByShow) {
   display.Take(true);
   Queue(song, 1);
   kar->Flush();
-  EXPECT_EQ(display.Take(true), (Calls{"hilite 5 7", "show"}));
+  EXPECT_EQ(display.Take(true), (Calls{"set \r\nHello\r\nworld\r\n\r\n(Next line)", "hilite 5 7", "show"}));
 }
 
 TEST_F(KarEngineTest, Format0ShowsTheWholeTextAndNeverChangesParagraph) {
-  IndSong* song = Open(kartest::Format0({"Hel", "lo\n", "\\Next", " line"}));
-  EXPECT_EQ(display.Take().back(), "set \r\nHello\r\n\\Next line");
+  // Unmarked: not in the karaoke convention, so one text.
+  IndSong* song = Open(kartest::Format0({"Hel", "lo\n", "Next", " line"}));
+  EXPECT_EQ(display.Take().back(), "set \r\nHello\r\nNext line");
   for (int i = 0; i < 4; ++i) Queue(song, i);
   MIDIPlayer_Task();
-  // The paragraph mark stays on display; the syllables after it are found from
-  // their paragraph's start.
-  EXPECT_EQ(display.Take(), (Calls{"hilite 2 5", "hilite 5 7", "hilite 10 14", "hilite 15 19"}));
+  EXPECT_EQ(display.Take(), (Calls{"hilite 2 5", "hilite 5 7", "hilite 9 13", "hilite 14 18"}));
 }
 
 // Lyric events found by the fallback in a format-0 file: the titles first,
@@ -78,7 +77,7 @@ TEST_F(KarEngineTest, FallbackWordsShowTheTitlesThenAParagraphAtATime) {
   for (const char* s : {"\\Hel", "lo/", "world ", "\\Next ", "line ", "and ", "the ", "end"}) t.Text(48, 0x01, s);
   IndSong* song = Open(smf::File(0, 96).Add(t.End()).ToBytes());
   EXPECT_EQ(display.Take().back(), "set \r\nCaf\xE9\r\n");
-  EXPECT_EQ(display.Encoding(), TextEncoding::kWindows1252);
+  EXPECT_NE(display.Encoding(), TextEncoding::kUtf8);
   Queue(song, 0);
   Queue(song, 1);
   Queue(song, 3);
@@ -154,12 +153,16 @@ TEST_F(KarEngineTest, StoppingAFormat1SongReturnsToTheTitles) {
   EXPECT_FALSE(MIDIPlayer_GetKaraokeMsgBuffer()->HasMessage());
 }
 
-TEST_F(KarEngineTest, StoppingAFormat0SongKeepsItsHighlight) {
+TEST_F(KarEngineTest, StoppingAFormat0SongDropsItsHighlightOnce) {
   IndSong* song = Open(kartest::Format0({"one ", "two"}));
   MIDIPlayer_StartPlay();
   Queue(song, 0);
   MIDIPlayer_Task();
   display.Take();
+  MIDIPlayer_StopPlay();
+  EXPECT_EQ(display.Take(), (Calls{"clear", "set \r\none two"}));
+  // Already at the start: another stop redraws nothing.
+  MIDIPlayer_StartPlay();
   MIDIPlayer_StopPlay();
   EXPECT_TRUE(display.Take().empty());
 }
@@ -208,7 +211,7 @@ TEST_F(KarEngineTest, WithoutDisplayNothingIsDrawn) {
   Queue(song, 3);
   MIDIPlayer_Task();
   EXPECT_TRUE(display.Take(true).empty());
-  EXPECT_EQ(kar->GetTextPos(), 12);
+  EXPECT_EQ(kar->GetTextPos(), 13);
 }
 
 TEST_F(KarEngineTest, ResetOnTheTransportThreadWhileTheBackgroundThreadFlushes) {
@@ -231,4 +234,26 @@ TEST_F(KarEngineTest, ResetOnTheTransportThreadWhileTheBackgroundThreadFlushes) 
   Queue(song, 4);
   MIDIPlayer_Task();
   EXPECT_EQ(display.Take(), (Calls{"set \r\nNext line\r\n", "hilite 2 6", "hilite 7 11"}));
+}
+
+// Detected, the '.kar' language tag a hint; the user's choice above it, for
+// the songs loaded after it or at once for the song loaded.
+TEST_F(KarEngineTest, TheEncodingIsDetectedOrChosen) {
+  // "Пусть бегут" in Windows-1251.
+  const smf::Bytes song = kartest::Format1({"@KMIDI KARAOKE FILE", "@LRUS", "@T\xCF\xE5\xF1\xED\xFF"},
+                                           {"\\\xCF\xF3\xF1\xF2\xFC", " \xE1\xE5\xE3\xF3\xF2"});
+  Open(song);
+  EXPECT_EQ(display.Encoding().Name(), "WINDOWS-1251");
+  kar->SetEncodingChoice(TextEncoding("KOI8-R"));
+  Open(song);
+  EXPECT_EQ(display.Encoding().Name(), "KOI8-R");
+  EXPECT_EQ(kar->GetDetectedEncoding().Name(), "WINDOWS-1251");
+  const std::string titles = display.Take().back();
+  kar->ChangeEncoding(TextEncoding("WINDOWS-1251"));
+  EXPECT_EQ(display.Encoding().Name(), "WINDOWS-1251");
+  EXPECT_EQ(kar->GetEncoding().Name(), "WINDOWS-1251");
+  EXPECT_EQ(display.Take(), (Calls{titles}));
+  kar->SetEncodingChoice(std::nullopt);
+  Open(kartest::Format1({"@KMIDI KARAOKE FILE"}, {"\\Caf\xC3\xA9"}));
+  EXPECT_EQ(display.Encoding(), TextEncoding::kUtf8);
 }

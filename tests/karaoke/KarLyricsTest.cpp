@@ -3,6 +3,7 @@
 #include <string>
 
 #include "karaoke/KarLyrics.h"
+#include "karaoke/LyricsEncoding.h"
 #include "song/KarTrackBuilder.h"
 #include "tests/karaoke/KarTestSongs.h"
 
@@ -34,7 +35,8 @@ TEST(KarLyrics, Format1WorkedCase) {
   auto l = LoadText(kartest::Format1({"not yet", "@KMIDI KARAOKE FILE", "@TFirst", "@T Second"},
                                      kartest::kWorkedSyllables));
   EXPECT_EQ(l->result, 1);
-  EXPECT_EQ(TextOf(l->text), "Hello/world\\Next line");
+  // The first sung syllable opens a paragraph: a '\\' before it.
+  EXPECT_EQ(TextOf(l->text), "\\Hello/world\\Next line");
   ASSERT_EQ(l->titles.numTitles, 2);
   EXPECT_EQ(Title(l->titles, 0), "First");
   EXPECT_EQ(Title(l->titles, 1), " Second");  // the leading space stays
@@ -42,7 +44,7 @@ TEST(KarLyrics, Format1WorkedCase) {
 
 TEST(KarLyrics, Format1InformationLinesAfterTheFirstAreNotLyrics) {
   auto l = LoadText(kartest::Format1({"@KMIDI"}, {"one ", "@Ianother line", "two"}));
-  EXPECT_EQ(TextOf(l->text), "one two");
+  EXPECT_EQ(TextOf(l->text), "\\one two");
 }
 
 TEST(KarLyrics, Format1WithoutInformationLineHasNoLyrics) {
@@ -114,15 +116,17 @@ TEST(KarLyrics, Format0TakesOnlyLyricEvents) {
   t.Lyric(0, "@first ").Text(10, 0x01, "text event ").Lyric(10, "\\second").End();
   auto l = LoadText(smf::File(0, 96).Add(t).ToBytes());
   EXPECT_EQ(l->result, 1);
-  EXPECT_EQ(TextOf(l->text), "@first \\second");
-  EXPECT_EQ(l->titles.numTitles, 99);
+  // Marked, so in the karaoke convention: the first syllable opens a paragraph
+  // and the titles are read (there are none).
+  EXPECT_EQ(TextOf(l->text), "\\@first \\second");
+  EXPECT_EQ(l->titles.numTitles, 0);
 }
 
 TEST(KarLyrics, LineFeedBecomesCarriageReturn) {
   auto f0 = LoadText(kartest::Format0({"one\n", "two\r\n"}));
   EXPECT_EQ(TextOf(f0->text), "one\rtwo\r\r");
   auto f1 = LoadText(kartest::Format1({"@K"}, {"a\nb"}));
-  EXPECT_EQ(TextOf(f1->text), "a\rb");
+  EXPECT_EQ(TextOf(f1->text), "\\a\rb");
 
   unsigned char bytes[] = {'x', 10, 13, 10};
   int32_t len = 4;
@@ -154,11 +158,11 @@ TEST(KarLyrics, TextLengthsFollowTheTrackBuilder) {
                               .Add(words)
                               .ToBytes();
   auto l = LoadText(file);
-  EXPECT_EQ(TextOf(l->text), "ab" + std::string(127, 'z') + "\\cdef");
+  EXPECT_EQ(TextOf(l->text), "\\ab" + std::string(127, 'z') + "\\cdef");
   const IndTrack* kar = l->song.song->mKarVirtualTrack;
   ASSERT_EQ(kar->mNEvents, 4);
   const KaraokePrmRec last = KaraokePrmRecFromBytes(kar->GetEvent(3)->DataPtr() + 2);
-  EXPECT_EQ(last.prgrNum, 130);
+  EXPECT_EQ(last.prgrNum, 131);
   EXPECT_EQ(TextOf(l->text).substr(size_t(last.prgrNum + last.relPosLeft), 2), "ef");
 }
 

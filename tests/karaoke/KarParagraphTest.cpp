@@ -96,6 +96,7 @@ TEST(KarParagraph, SyllablesAtTheEdges) {
       {"negative", "\r\nab", -9, -5, 2, 0},
       {"runs over the end", "\r\nab ", 1, 9, 3, 4},
       {"empty display", "", 0, 3, 0, 0},
+      {"after a blank line", "\r\nab\r\n\r\ncd", 4, 5, 8, 10},
   };
   for (const Case& c : cases) {
     const HiliteSpan s = MapSyllable(U(c.shown), int32_t(c.shown.size()), c.left, c.right);

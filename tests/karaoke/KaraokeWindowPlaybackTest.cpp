@@ -21,6 +21,7 @@
 #include "karaoke/CWinKar.h"
 #include "karaoke/DisplayText.h"
 #include "karaoke/KarEngine.h"
+#include "karaoke/LyricsEncoding.h"
 #include "karaoke/KarParagraph.h"
 #include "song/KarFallbackSource.h"
 #include "tests/karaoke/KarTestSongs.h"
@@ -113,11 +114,17 @@ TEST_F(KaraokeWindowPlayback, SyllablesTurnYellowAsTheSongPlays) {
   MIDIPlayer_StartPlay();
   // This thread serves the window, as the program's main thread does, until
   // the song has ended and the background thread has stopped.
-  while (MIDIPlayer_Active()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  bool allSung = false;
+  while (MIDIPlayer_Active()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Every syllable yellow at once, the blank never sung.
+    allSung |= HighlightMarks(edit) == "|YYYYYgYYYYY";
+  }
   background.Stop();
 
-  // A format-0 song keeps its highlight after the stop; the blank is never sung.
-  EXPECT_EQ(HighlightMarks(edit), "|YYYYYgYYYYY");
+  EXPECT_TRUE(allSung);
+  // The song's end returns to the start, nothing highlighted.
+  EXPECT_EQ(HighlightMarks(edit), "|ggggggggggg");
 }
 
 // A real song whose words are Lyric events, one syllable each, a line feed
@@ -181,4 +188,36 @@ TEST_F(KaraokeWindowPlayback, RealLyricEventSongIsSungParagraphByParagraph) {
   EXPECT_EQ(shown, (std::vector<int>{0, 1, 2}));
   EXPECT_TRUE(inOrder);
   EXPECT_TRUE(sungOnEveryScreen);
+}
+
+// Seeks made while the song plays on the real clock reach the window from the
+// background thread: forward past every syllable, everything is yellow; back
+// into a long gap between two lines, exactly the first line is.
+TEST_F(KaraokeWindowPlayback, ASeekWhilePlayingRedrawsWhatIsSungThere) {
+  // "one two" then, 40 s later, "three four"; the song ends 20 s after that.
+  smf::Track t;
+  t.Tempo(0, 500000).NoteOn(0, 0, 60, 100).Lyric(96, "one ").Lyric(96, "two\n").Lyric(96 * 80, "three ");
+  t.Lyric(96, "four").NoteOff(96 * 40, 0, 60).End();
+  loaded = smf::Load(smf::File(0, 96).Add(t).ToBytes());
+  KarTitles titles;
+  ASSERT_EQ(kar->Preload(loaded.song.get(), titles), 1);
+  ASSERT_EQ(MIDIPlayer_SetSong(loaded.song.get()), 0);
+
+  BackgroundThread background;
+  MIDIPlayer_StartPlay();
+  // Serves the window until it shows marks (a hang guard, not a timing check).
+  auto shows = [&](const std::string& marks) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (HighlightMarks(edit) != marks && std::chrono::steady_clock::now() < giveUp)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return HighlightMarks(edit) == marks;
+  };
+  EXPECT_TRUE(shows("|YYYgYYY|gggggggggg")) << "the first line sung as the song plays";
+  MIDIPlayer_SetTime(96 * 90);
+  EXPECT_TRUE(shows("|YYYgYYY|YYYYYgYYYY")) << "forward past the last syllable";
+  MIDIPlayer_SetTime(96 * 40);
+  EXPECT_TRUE(shows("|YYYgYYY|gggggggggg")) << "back between the lines";
+  MIDIPlayer_StopPlay();
+  EXPECT_EQ(HighlightMarks(edit), "|ggggggg|gggggggggg") << "the stop returns to the start";
+  background.Stop();
 }

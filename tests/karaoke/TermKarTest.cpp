@@ -89,3 +89,12 @@ TEST(TermKarAnsi, TheSungPartInColourTheNextLineBeneathAndTheBar) {
             std::string::npos);
 }
 
+TEST(TermKarAnsi, ASongOfYearsShowsItsLengthInHours) {
+  EXPECT_EQ(TermKar::FormatTime(3'599'990'000, true), "59:59.99");
+  EXPECT_EQ(TermKar::FormatTime(3'725'500'000, true), "1:02:05.50");
+  MemoryFile out;
+  TermKar display(out.File(), TermKar::Style::kAnsi, [] { return int64_t{0}; });
+  // 4.5 x 10^15 us: tempo FFFFFF at division 1 and a delta of 0x0FFFFFFF.
+  display.ShowPosition(1'000'000, 4'503'599'342'157'825, false);
+  EXPECT_NE(out.Text().find("[------------------------------] 0:01 / 1250999:49:02"), std::string::npos) << out.Text();
+}

@@ -195,3 +195,16 @@ TEST_F(CWinOutDeviceJackTest, ABurstLargerThanACycleArrivesWholeAndInOrder) {
   ASSERT_EQ(events.size(), burst.size());
   for (size_t i = 0; i < burst.size(); ++i) ASSERT_EQ(events[i].bytes, burst[i]) << "message " << i;
 }
+
+TEST_F(CWinOutDeviceJackTest, AServerThatEndsIsNoticedAsALostOutput) {
+  auto device = std::make_unique<CWinOutDevice>();
+  EXPECT_FALSE(device->OutputLost());
+  sServer->Stop();
+  // libjack calls the shutdown callback on its own thread: give it some seconds.
+  for (int i = 0; i < 500 && !device->OutputLost(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(device->OutputLost());
+  const Bytes note = {0x90, 0x3C, 0x64};
+  device->ProcessMessage(note.data(), 3);  // goes nowhere, and blocks nothing
+  device.reset();
+  if (!sServer->Start(&sWhy)) sWhy = "no JACK server after the restart: " + sWhy;
+}

@@ -9,13 +9,20 @@
 #include "output/OutputChoice.h"
 #include "output/MIDIDevice.h"
 #include "support/JackServerTest.h"
+#include "support/TestSoundFont.h"
 
 // The test plug-ins report their calls to the program that loads them.
 extern "C" void VyrTestPluginEvent(const char*) {}
 
 namespace {
 
-class OutputChoiceTest : public JackServerTest {};
+class OutputChoiceTest : public JackServerTest {
+ protected:
+  void SetUp() override {
+    UseTestSoundFont();  // the machine's default may take long to load
+    JackServerTest::SetUp();
+  }
+};
 
 std::string TestPlugin(const char* name) { return std::string(TEST_PLUGIN_DIR) + "/lib" + name + ".so"; }
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "support/TestSoundFont.h"
+
 namespace {
 
 constexpr double kRate = 48000;
@@ -46,10 +48,10 @@ double Frequency(const std::vector<float>& samples) {
 class FluidNoteAllocatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string soundFont = FluidNoteAllocator::FindGMSoundFont();
-    if (soundFont.empty()) GTEST_SKIP() << "no General MIDI SoundFont in /usr/share/sounds/sf2";
+    // The measures count on TimGM6mb's samples, whatever the machine's default.
+    if (!HaveTestSoundFont()) GTEST_SKIP() << kTimGM6mb << " is not installed";
     fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-    na = FluidNoteAllocator::Create(soundFont, kRate);
+    na = FluidNoteAllocator::Create(kTimGM6mb, kRate);
     ASSERT_NE(na, nullptr);
     // Effects would blur the measures: a reverb tail is not the note.
     fluid_synth_reverb_on(na->Synth(), -1, 0);
@@ -167,7 +169,8 @@ TEST_F(FluidNoteAllocatorTest, ControllerScalesGoBackToMidi) {
   for (const Case& c : {Case{7, 32767, 7, 127}, Case{7, 16512, 7, 64}, Case{7, 258, 7, 1},
                         Case{7, 0, 7, 0}, Case{11, 25800, 11, 100}, Case{10, 256, 10, 0},
                         Case{10, 384, 10, 64}, Case{10, 510, 10, 127}, Case{64, 1, 64, 127},
-                        Case{64, 0, 64, 0}, Case{91, 1, 91, 127}}) {
+                        Case{64, 0, 64, 0}, Case{69, 1, 69, 127}, Case{70, 258, 70, 1},
+                        Case{91, 10320, 91, 40}, Case{91, 0, 91, 0}, Case{95, 32767, 95, 127}}) {
     ASSERT_EQ(na->SetController(channel, c.controller, c.qtValue), 0) << c.controller;
     int value = -1;
     fluid_synth_get_cc(na->Synth(), channel->fluidChannel, c.midiController, &value);
@@ -227,6 +230,24 @@ TEST_F(FluidNoteAllocatorTest, PanToTheLeftSilencesTheRight) {
   const Stereo out = Render(0.3);
   EXPECT_GT(Rms(out.left), 0.005);
   EXPECT_LT(Rms(out.right), Rms(out.left) / 20);
+}
+
+TEST(FluidNoteAllocatorSoundFont, ANamedSoundFontIsTakenAsItIsAndNoneNamedKeepsTheDefault) {
+  const char* before = std::getenv(kVyrqtSoundFontVariable);
+  const std::string saved = before ? before : "";
+  unsetenv(kVyrqtSoundFontVariable);
+  const std::string installed = FluidNoteAllocator::FindGMSoundFont();
+  setenv(kVyrqtSoundFontVariable, "", 1);
+  EXPECT_EQ(FluidNoteAllocator::FindGMSoundFont(), installed) << "empty counts as unset";
+  setenv(kVyrqtSoundFontVariable, kTimGM6mb, 1);
+  EXPECT_EQ(FluidNoteAllocator::FindGMSoundFont(), kTimGM6mb);
+  // A wrong name fails to start instead of playing another SoundFont.
+  setenv(kVyrqtSoundFontVariable, "/nonexistent/Missing.sf2", 1);
+  EXPECT_EQ(FluidNoteAllocator::FindGMSoundFont(), "/nonexistent/Missing.sf2");
+  fluid_set_log_function(FLUID_ERR, nullptr, nullptr);
+  EXPECT_EQ(FluidNoteAllocator::Create(FluidNoteAllocator::FindGMSoundFont(), kRate), nullptr);
+  if (before) setenv(kVyrqtSoundFontVariable, saved.c_str(), 1);
+  else unsetenv(kVyrqtSoundFontVariable);
 }
 
 }  // namespace

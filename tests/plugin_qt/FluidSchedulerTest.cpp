@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/TestSoundFont.h"
+
 namespace {
 
 constexpr double kRate = 48000;
@@ -25,10 +27,10 @@ int64_t NearestGridFrame(int64_t frame) { return (frame + 32) / 64 * 64; }
 class FluidSchedulerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string soundFont = FluidNoteAllocator::FindGMSoundFont();
-    if (soundFont.empty()) GTEST_SKIP() << "no General MIDI SoundFont in /usr/share/sounds/sf2";
+    // The measures count on TimGM6mb's samples, whatever the machine's default.
+    if (!HaveTestSoundFont()) GTEST_SKIP() << kTimGM6mb << " is not installed";
     fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-    std::unique_ptr<FluidNoteAllocator> na = FluidNoteAllocator::Create(soundFont, kRate);
+    std::unique_ptr<FluidNoteAllocator> na = FluidNoteAllocator::Create(kTimGM6mb, kRate);
     ASSERT_NE(na, nullptr);
     fluid_synth_reverb_on(na->Synth(), -1, 0);
     fluid_synth_chorus_on(na->Synth(), -1, 0);

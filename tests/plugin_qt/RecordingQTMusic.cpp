@@ -64,6 +64,8 @@ OSErr InitializeQTML(int32_t flags) {
 
 void TerminateQTML() { Record("TerminateQTML", nullptr); }
 
+bool QTMLOutputLost() { return false; }
+
 ComponentInstance OpenDefaultComponent(OSType componentType, OSType componentSubType) {
   Record("OpenDefaultComponent", nullptr, {componentType, componentSubType});
   return recording::Inject().noAllocator ? nullptr : &gAllocator;

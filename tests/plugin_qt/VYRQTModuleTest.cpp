@@ -15,6 +15,7 @@
 #include "output/VYRPluginDevice.h"
 #include "support/JackTestLock.h"
 #include "support/JackTestServer.h"
+#include "support/TestSoundFont.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ std::string OutputOf(const std::string& command) {
   return out;
 }
 
-TEST(VYRQTLibrary, ExportsOnlyTheFiveEntryPoints) {
+TEST(VYRQTLibrary, ExportsOnlyTheFiveEntryPointsAndTheOptionalSixth) {
   const std::string listing = OutputOf("nm -D --defined-only '" VYRQT_PATH "' 2>/dev/null");
   if (listing.empty()) GTEST_SKIP() << "nm (binutils) is not available";
   std::set<std::string> names;
@@ -43,7 +44,7 @@ TEST(VYRQTLibrary, ExportsOnlyTheFiveEntryPoints) {
   // The linker's own markers of the data segment are in every library.
   for (const char* marker : {"__bss_start", "_edata", "_end"}) names.erase(marker);
   EXPECT_EQ(names, (std::set<std::string>{"VYRP_Create", "VYRP_Destroy", "VYRP_ProcessMessage",
-                                          "VYRP_ResetAll", "VYRP_Task"}));
+                                          "VYRP_ResetAll", "VYRP_Task", "VYRP_OutputLost"}));
 }
 
 TEST(VYRQTLibrary, NeverLinksQt) {
@@ -61,6 +62,7 @@ TEST(VYRQTLibrary, WithoutAudioOutputCreateFailsAndStartsNoJackServer) {
   setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
   unsetenv("JACK_NO_START_SERVER");
   unsetenv("JACK_START_SERVER");
+  UseTestSoundFont();
   try {
     VYRPluginDevice device(nullptr, VYRQT_PATH);
     GTEST_SKIP() << "this machine has an audio output";
@@ -154,6 +156,7 @@ TEST(VYRQTOnJack, PlaysNotesThroughFluidSynthsJackOutput) {
   AudioRecorder recorder;
   ASSERT_TRUE(recorder.Ok());
 
+  UseTestSoundFont();
   // FluidSynth's default driver and pulseaudio find nothing here; JACK opens.
   VYRPluginDevice device(nullptr, VYRQT_PATH);
   ASSERT_TRUE(recorder.ConnectFrom("vyrplayer"));

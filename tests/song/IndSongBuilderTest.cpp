@@ -264,10 +264,10 @@ TEST(IndSongBuilder, TruncatedTrackKeepsOnlyWholeEvents) {
   const Case cases[] = {
       {"event cut inside the chunk", smf::File(0, 96).Add(smf::Track(notes).Raw({0x10, 0x90, 0x3C})).ToBytes()},
       // Read past the end of the file, the missing bytes would decode as notes.
-      {"chunk claims 1 MiB", smf::File(0, 96).Add(notes, kMaxChunkLength).ToBytes()},
+      {"chunk claims 1 MiB", smf::File(0, 96).Add(notes, 0x100000).ToBytes()},
       {"file ends inside an event",
        [&] {
-         Bytes b = smf::File(0, 96).Add(smf::Track(notes).NoteOn(10, 0, 62, 90), kMaxChunkLength).ToBytes();
+         Bytes b = smf::File(0, 96).Add(smf::Track(notes).NoteOn(10, 0, 62, 90), 0x100000).ToBytes();
          b.pop_back();
          return b;
        }()},

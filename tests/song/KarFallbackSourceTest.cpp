@@ -41,9 +41,10 @@ TEST(KarFallbackSource, FindsTheWordsAndWritesThemInTheKaraokeConvention) {
     std::vector<std::string> syllables;
   };
   const Case cases[] = {
-      {"format 0 '.kar' text events",
+      // With an information line they would be a '.kar' layer (tests/karaoke/KarWordsTest).
+      {"format 0 marked text events without an information line",
        smf::File(0, 96)
-           .Add(Lyrics({"@KMIDI KARAOKE FILE", "@TSong", "\\When ", "I ", "find/", "my", "self ", "in ",
+           .Add(Lyrics({"\\When ", "I ", "find/", "my", "self ", "in ",
                         "\\times ", "of ", "trou", "ble"},
                        0x01)
                     .End())

@@ -24,12 +24,18 @@ std::ostream& operator<<(std::ostream& os, const Rec& r) {
             << " '" << r.text << "'}";
 }
 
-/// The karaoke track's records, checking each event's layout on the way.
+/// The records the builder's own rule (Build) makes from the song's source
+/// track, checking each event's layout on the way. The song's loader chooses
+/// among layers and opens the first paragraph (tests/karaoke/KarWordsTest).
 std::vector<Rec> Records(const IndSong& song) {
   std::vector<Rec> out;
-  const IndTrack* kar = song.mKarVirtualTrack;
+  IndTrack* kar = song.mKarVirtualTrack;
   EXPECT_NE(kar, nullptr);
   if (!kar) return out;
+  KarTrackBuilder builder;
+  builder.SetDestTrack(kar);
+  builder.SetSourceTrack(song.mKarSourceTrack);
+  builder.Build(song.GetFormat() == 0);
   for (int32_t i = 0; i < kar->mNEvents; ++i) {
     const MEvent* e = kar->GetEvent(i);
     const Bytes data = smf::EventData(*e);

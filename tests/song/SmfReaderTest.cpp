@@ -88,11 +88,18 @@ TEST(MIDIStorageRead, ResultsAndState) {
       {"not MThd", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96}, kSmfErrNotMidi, 0, -1, 0},
       {"3 tracks", smf::File(1, 480).Add(t).Add(t).Add(t).ToBytes(), 0, 3, 1, 480},
       {"counts 2 of 3", smf::File(1, 96).Add(t).Add(t).Add(t).CountTracks(2).ToBytes(), 0, 2, 1, 96},
-      {"counts 3, has 2", smf::File(1, 96).Add(t).Add(t).CountTracks(3).ToBytes(), kSmfErrNotMidi, 2, 1, 96},
+      {"counts 3, has 2", smf::File(1, 96).Add(t).Add(t).CountTracks(3).ToBytes(), kSmfErrTracksMissing, 2, 1, 96},
       {"header of 3 bytes", shortHeader, kSmfErrChunkEnd, 0, 1, 0},
       {"time-code division", smf::File(0, 0xE250).Add(t).ToBytes(), 0, 1, 0, -7600},
-      {"other chunk type", smf::File(1, 96).Raw(smf::Chunk("MTxx", t.Data())).CountTracks(1).ToBytes(),
-       kSmfErrNotMidi, 0, 1, 96},
+      {"only a chunk of another type", smf::File(1, 96).Raw(smf::Chunk("MTxx", t.Data())).CountTracks(1).ToBytes(),
+       kSmfErrTracksMissing, 0, 1, 96},
+      {"another type before the track",
+       smf::File(1, 96).Raw(smf::Chunk("Junk", Repeat('j', 27))).Add(t).ToBytes(), 0, 1, 1, 96},
+      {"two other types, the first claiming 0 bytes",
+       smf::File(1, 96).Raw(smf::Chunk("XFIH", {})).Raw(smf::Chunk("XFKM", Repeat(0, 40))).Add(t).ToBytes(), 0, 1, 1, 96},
+      {"another type claiming more than the file holds",
+       smf::File(1, 96).Raw(smf::Chunk("Junk", Repeat('j', 20), 0x7FFFFFF0)).Add(t).ToBytes(), kSmfErrTracksMissing, 0,
+       1, 96},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -121,38 +128,49 @@ TEST(MIDIStorageRead, StrayBytesBeforeATrack) {
     SCOPED_TRACE(stray);
     const Bytes file = smf::File(1, 96).Add(t).Raw(Repeat(0x55, stray)).Add(t).ToBytes();
     ReadOutcome r = ReadBytes(file);
-    EXPECT_EQ(r.result, stray <= 15 ? 0 : kSmfErrNotMidi);
+    // 16 bytes 'UUUU...' read as a chunk of another type that claims more than the file holds.
+    EXPECT_EQ(r.result, stray <= 15 ? 0 : kSmfErrTracksMissing);
     EXPECT_EQ(r.song->GetNumTracks(), stray <= 15 ? 2 : 1);
   }
 }
 
-TEST(MIDIStorageRead, TrackChunkBound) {
-  for (int32_t length : {kMaxChunkLength, kMaxChunkLength + 1}) {
-    SCOPED_TRACE(length);
-    smf::Track big;
-    big.Raw(Repeat(0, static_cast<std::size_t>(length)));
-    ReadOutcome r = ReadBytes(smf::File(1, 96).Add(big).ToBytes());
-    EXPECT_EQ(r.result, length == kMaxChunkLength ? 0 : kSmfErrNotMidi);
-    ASSERT_EQ(r.song->GetNumTracks(), length == kMaxChunkLength ? 1 : 0);
-    if (length == kMaxChunkLength) {
-      EXPECT_EQ(r.song->mTracks[0]->mHandleSize, kMaxChunkLength);
-    }
+TEST(MIDIStorageRead, TrackChunksAreAsLongAsTheFileHolds) {
+  // Real files hold tracks over a mebibyte; a length with the high bit set is
+  // 2 GiB or more as unsigned 32 bits, and the file ends long before.
+  const int32_t big = 0x119999;  // 1.1 MiB
+  smf::Track bigTrack;
+  bigTrack.Raw(Repeat(0, static_cast<std::size_t>(big)));
+  const smf::Track t = smf::Track().NoteOn(0, 0, 60, 100).End();
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int32_t size;  // the one track's data size
+  };
+  const Case cases[] = {
+      {"1.1 MiB", smf::File(1, 96).Add(bigTrack).ToBytes(), big},
+      {"length 0x80000000", smf::File(1, 96).Add(t, 0x80000000u).ToBytes(), static_cast<int32_t>(t.Data().size())},
+      {"length 0xFFFFFFFF", smf::File(1, 96).Add(t, 0xFFFFFFFFu).ToBytes(), static_cast<int32_t>(t.Data().size())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadOutcome r = ReadBytes(c.bytes);
+    EXPECT_EQ(r.result, 0);
+    ASSERT_EQ(r.song->GetNumTracks(), 1);
+    EXPECT_EQ(r.song->mTracks[0]->mHandleSize, c.size);
+    EXPECT_EQ(GetHandleSize(r.song->mTracks[0]->mHandle), c.size) << "memory for the bytes present only";
   }
-  // A negative length (high bit set) is refused the same way.
-  ReadOutcome negative = ReadBytes(smf::File(1, 96).Add(smf::Track().End(), 0x80000000u).ToBytes());
-  EXPECT_EQ(negative.result, kSmfErrNotMidi);
 }
 
 TEST(MIDIStorageRead, HeaderChunkIsBoundedToo) {
-  // The header chunk obeys the track chunk's bound.
-  for (int64_t length : {int64_t{kMaxChunkLength}, int64_t{kMaxChunkLength} + 1, int64_t{0x7FFFFFFF},
+  // A header chunk longer than a mebibyte is no header.
+  for (int64_t length : {int64_t{kMaxHeaderLength}, int64_t{kMaxHeaderLength} + 1, int64_t{0x7FFFFFFF},
                          int64_t{0x80000000}}) {
     SCOPED_TRACE(length);
     Bytes data{0, 1, 0, 0, 0, 96};
-    data.resize(std::min<int64_t>(length, kMaxChunkLength), 0);
+    data.resize(std::min<int64_t>(length, kMaxHeaderLength), 0);
     ReadOutcome r = ReadBytes(smf::Chunk("MThd", data, length));
-    EXPECT_EQ(r.result, length == kMaxChunkLength ? 0 : kSmfErrNotMidi);
-    EXPECT_EQ(r.song->GetFormat(), length == kMaxChunkLength ? 1 : -1);
+    EXPECT_EQ(r.result, length == kMaxHeaderLength ? 0 : kSmfErrNotMidi);
+    EXPECT_EQ(r.song->GetFormat(), length == kMaxHeaderLength ? 1 : -1);
   }
 }
 
@@ -167,7 +185,7 @@ TEST(MIDIStorageRead, ChunkCutShortEndsWhereTheFileEnds) {
   };
   const Case cases[] = {
       {"claims 100 bytes, 4 follow", smf::File(0, 96).Add(note, 100).ToBytes(), 0, note.Data()},
-      {"claims 1 MiB, 4 follow", smf::File(0, 96).Add(note, kMaxChunkLength).ToBytes(), 0, note.Data()},
+      {"claims 1 MiB, 4 follow", smf::File(0, 96).Add(note, 0x100000).ToBytes(), 0, note.Data()},
       {"claims 10 bytes, none follow", smf::File(0, 96).Add(smf::Track(), 10).ToBytes(), 0, {}},
       {"header cut short", cutHeader, kSmfErrChunkEnd, {}},
   };
@@ -184,6 +202,24 @@ TEST(MIDIStorageRead, ChunkCutShortEndsWhereTheFileEnds) {
     ASSERT_EQ(track->mHandleSize, static_cast<int32_t>(c.trackData.size()));
     EXPECT_EQ(Bytes(track->Data(), track->Data() + track->mHandleSize), c.trackData);
   }
+}
+
+TEST(MIDIStorageRead, FileCutInsideItsFirstTrackOfTwo) {
+  const smf::Track first = smf::Track().NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60).End();
+  Bytes bytes = smf::File(1, 96).Add(first).Add(smf::Track().NoteOn(0, 1, 64, 100).End()).ToBytes();
+  const std::size_t cut = 14 + 8 + 6;  // header, track header, the first note and a byte
+  bytes.resize(cut);
+  ReadOutcome r = ReadBytes(bytes);
+  EXPECT_EQ(r.result, kSmfErrTracksMissing);
+  ASSERT_EQ(r.song->GetNumTracks(), 1);
+  EXPECT_EQ(r.song->mTracks[0]->mHandleSize, 6);
+  EXPECT_EQ(r.song->GetFormat(), 1);
+  // The song plays as far as it can: the note that was read, the cut one dropped.
+  const SongLoadResult loaded = smf::Load(bytes);
+  EXPECT_TRUE(loaded.built);
+  ASSERT_EQ(loaded.song->GetNumTracks(), 2);  // the track and the karaoke track
+  ASSERT_EQ(loaded.song->GetTrack(0)->mNEvents, 1);
+  EXPECT_EQ(loaded.song->GetTrack(0)->GetEvent(0)->mStatus, 0x90);
 }
 
 TEST(MIDIStorageRead, The97thTrackRaises) {
@@ -266,11 +302,18 @@ TEST(XChunk, FailedAllocationIsReported) {
   EXPECT_EQ(chunk.mHandleSize, 8);
   EXPECT_THROW(chunk.SetLen(-1), VyrError);
 
-  const Bytes header = smf::Chunk("MTrk", {}, 0xFFFFFFF0u);  // length -16
+}
+
+TEST(XChunk, ALengthIsNeverTrustedBeyondTheBytesPresent) {
+  // No memory is asked for bytes the stream does not hold, so a hostile length
+  // cannot make an allocation fail.
+  XChunk chunk(kChunkTypeMThd);
+  const Bytes header = smf::Chunk("MTrk", {1, 2, 3}, 0xFFFFFFF0u);
   LDataStream stream(header.data(), static_cast<int32_t>(header.size()));
-  EXPECT_EQ(chunk.ReadFromStream(&stream), kMemFullErr);
-  EXPECT_EQ(chunk.mType, 0);
-  EXPECT_EQ(chunk.mHandleSize, 0);
+  EXPECT_EQ(chunk.ReadFromStream(&stream), 0);
+  EXPECT_EQ(chunk.mType, kChunkTypeMTrk);
+  EXPECT_EQ(chunk.mHandleSize, 3);
+  EXPECT_EQ(GetHandleSize(chunk.mHandle), 3);
 }
 
 // ---- SeqTrack::GetVarLen and GetEvent ---------------------------------------

@@ -47,7 +47,8 @@ TEST(SongLoader, UnopenableAndNonMidiFiles) {
   const Case cases[] = {
       {"/nonexistent/vyr/song.kar", false, ENOENT},
       {"\"/tmp/quoted.mid\"", false, ENOENT},  // used as given, quotes and all
-      {"/tmp", true, 0},                       // opens, but reads nothing
+      {"/tmp", false, EISDIR},
+      {"/tmp/" + std::string(256, 'a'), false, ENAMETOOLONG},  // the system's limit on a name, not ours
       {text.Path(), true, 0},
   };
   for (const Case& c : cases) {
@@ -66,13 +67,6 @@ TEST(SongLoader, UnopenableAndNonMidiFiles) {
 }
 
 TEST(SongLoader, RaisedErrorsPassThrough) {
-  const std::string longPath(256, 'a');
-  try {
-    LoadSongFromFile(longPath.c_str());
-    FAIL() << "no error raised";
-  } catch (const VyrError& e) {
-    EXPECT_EQ(e.Code(), -1);
-  }
   smf::File file(1, 96);
   for (int i = 0; i < 97; ++i) file.Add(smf::Track().End());
   const Bytes bytes = file.ToBytes();
@@ -88,7 +82,7 @@ TEST(SongLoader, PartlyReadSongIsBuilt) {
   // Loading carries on whatever Read says: the tracks read before the failure count.
   const Bytes bytes = smf::File(1, 96).Add(smf::Track().NoteOn(7, 0, 60, 1)).CountTracks(3).ToBytes();
   SongLoadResult r = smf::Load(bytes);
-  EXPECT_EQ(r.readResult, kSmfErrNotMidi);
+  EXPECT_EQ(r.readResult, kSmfErrTracksMissing);
   EXPECT_TRUE(r.built);
   EXPECT_EQ(r.song->GetNumTracks(), 2);
   EXPECT_EQ(r.song->GetLastDate(), 7);

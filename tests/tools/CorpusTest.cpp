@@ -80,11 +80,16 @@ TEST(VyrinfoCorpus, EveryFileGivesOneWellFormedReport) {
       continue;
     }
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.err, "");
     std::string error;
     const auto report = ParseJsonObject(run.out, &error);
     ASSERT_TRUE(report.has_value()) << error;
     ASSERT_EQ(CheckReportShape(*report), "");
+    // An error raised while loading is also told in words; nothing else is.
+    if ((*report)["error"].isNull()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_NE(run.err.find("cannot be opened: "), std::string::npos) << run.err;
+    }
     ++examined;
 
     // What holds for every song the loader makes: the karaoke track comes last
@@ -166,8 +171,30 @@ TEST(VyrinfoCorpus, ChosenFilesGiveTheExpectedSummary) {
        .sourceTrack = 0},
       // Truncated by one byte: the cut End of Track is dropped, the rest kept.
       {.file = jazz + "test-corrupt-file-missing-byte.mid", .division = 96, .trackEvents = {21}, .sourceTrack = 0},
-      // A track length of 16 MB: the header is read, the track refused.
-      {.file = nfr + "MIDIBadTrackLength.mid", .readResult = -30500, .division = 96},
+      // A track length of 16 MB in an 81-byte file: the track ends where the file does.
+      {.file = nfr + "MIDIBadTrackLength.mid", .division = 96, .trackEvents = {14}, .sourceTrack = 0},
+      // A chunk of another type before the track is skipped by its length.
+      {.file = jazz + "test-non-midi-track.mid", .division = 96, .trackEvents = {30}, .sourceTrack = 0},
+      // Tracks of 1.6 and 1.1 MB.
+      {.file = "github-asigalov61-Tegridy-MIDI-Dataset/Rock-Violin-MIDI/European-Rock-Violin-CC-BY-NC-SA.mid",
+       .format = 1,
+       .division = 500,
+       .trackEvents = {2, 443192},
+       .sourceTrack = 0},
+      {.file = "github-asigalov61-Tegridy-MIDI-Dataset/Chords-Progressions/Samples/"
+               "24827-Pitches-Chords-Progression-Composition.mid",
+       .format = 1,
+       .division = 1000,
+       .tempo = 1000000,
+       .trackEvents = {4, 241287},
+       .sourceTrack = 0},
+      // The first 64 KiB of a file of 30 tracks: two whole tracks and the cut third are kept.
+      {.file = "github-kovaxis-midly/test-asset/PiDamaged.mid",
+       .readResult = -30501,
+       .format = 1,
+       .division = 96,
+       .trackEvents = {2, 4, 16361},
+       .sourceTrack = 2},
       // A five-byte delta time pushes the date past 2^31 - 1.
       {.file = "github-JuliaMusic-MIDI.jl/test/negative_delta.mid", .error = "asrt", .division = 96},
       {.file = jazz + "test-not-a-midi-file.mid", .readResult = -30500, .format = -1},

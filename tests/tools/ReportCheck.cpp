@@ -55,7 +55,8 @@ std::string CheckReportShape(const QJsonObject& report) {
                                   {"karaoke", Kind::Object},
                                   {"lyrics", Kind::String},
                                   {"titles", Kind::Array},
-                                  {"title_text", Kind::String}},
+                                  {"title_text", Kind::String},
+                                  {"encoding", Kind::String}},
                                  "report");
   if (!why.empty()) return why;
   if (!(why = CheckIntArray(report["time_signature"], 2, "time_signature")).empty()) return why;

@@ -12,6 +12,7 @@
 
 #include "song/TempoMap.h"
 #include "support/SmfBytes.h"
+#include "support/TestSoundFont.h"
 
 namespace {
 
@@ -39,12 +40,14 @@ struct Rendered {
   int64_t endFrame = 0;    // the frame of the song's end
   int64_t frames = 0;      // all frames written
   int64_t frameAtTick = 0;  // the frame of the tick asked for
+  bool cut = false;
+  bool endSilenceLeftOut = false;
 };
 
 // A song through the engine into the offline synthesizer, as vyrplay renders it
 // (with limit, through the limiter as the program does).
 std::unique_ptr<Rendered> Render(const smf::Bytes& file, int32_t tick = 0, const PlaybackControls& controls = {},
-                                 bool limit = false) {
+                                 bool limit = false, int64_t maxAudioUs = SongRenderer::kMaxAudioUs) {
   auto out = std::make_unique<Rendered>();
   SongLoadResult loaded = smf::Load(file);
   EXPECT_EQ(loaded.readResult, 0);
@@ -52,11 +55,14 @@ std::unique_ptr<Rendered> Render(const smf::Bytes& file, int32_t tick = 0, const
                                                                            VyrOfflineSynth_Destroy);
   EXPECT_NE(synth, nullptr);
   if (!synth) return out;
-  SongRenderer renderer(synth.get(), out->sink, {}, limit);
+  SongRenderer renderer(synth.get(), out->sink, {}, limit, maxAudioUs);
   const int64_t endUs = PlayOnVirtualClock(loaded.song.get(), renderer, controls);
   renderer.Finish(endUs);
   out->endFrame = renderer.FrameAt(endUs);
   out->frames = renderer.Frames();
+  out->cut = renderer.Cut();
+  out->endSilenceLeftOut = renderer.EndSilenceLeftOut();
+  EXPECT_EQ(static_cast<int64_t>(out->sink.samples.size()), 2 * out->frames);
   out->frameAtTick = renderer.FrameAt(TempoMap(*loaded.song).NsAt(tick) / 1000);
   return out;
 }
@@ -69,10 +75,26 @@ smf::Bytes OneNoteAt(uint32_t tick) {
       .ToBytes();
 }
 
+constexpr uint32_t kSecond = 2 * kDivision;  // ticks at 120 bpm
+
+// Notes at the given ticks, each half a second long; the song ends endTicks
+// after the last one has ended.
+smf::Bytes NotesAt(const std::vector<uint32_t>& ticks, uint32_t endTicks) {
+  smf::Track notes;
+  notes.Program(0, 0, 0);
+  uint32_t tick = 0;
+  for (uint32_t at : ticks) {
+    notes.NoteOn(at - tick, 0, 60, 127).NoteOff(kDivision, 0, 60);
+    tick = at + kDivision;
+  }
+  notes.End(endTicks);
+  return smf::File(1, kDivision).Add(smf::Track().Tempo(0, kTempo).End()).Add(notes).ToBytes();
+}
+
 class SongRendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!VyrOfflineSynth_SoundFont()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+    if (!UseTestSoundFont()) GTEST_SKIP() << kTimGM6mb << " is not installed";
   }
 };
 
@@ -172,4 +194,58 @@ TEST_F(SongRendererTest, TheVolumeScalesTheRenderAndTheLimiterHoldsItUnderTheCei
   EXPECT_LE(Peak(limited->sink.samples), kOutputCeiling);
   EXPECT_GT(Peak(limited->sink.samples), 0.9f * kOutputCeiling);
   EXPECT_EQ(limited->frames * 2, static_cast<int64_t>(limited->sink.samples.size()));
+}
+
+TEST_F(SongRendererTest, ALongSilenceInsideTheSongIsKeptAndTheNextNoteComesOnTime) {
+  // 14 s between the notes, longer than a silence at the end may be; the
+  // second note's frame falls inside one of FluidSynth's blocks.
+  const uint32_t second = 15 * kSecond + 7;
+  const std::unique_ptr<Rendered> r = Render(NotesAt({0, second}, kSecond), static_cast<int32_t>(second));
+  ASSERT_FALSE(r->endSilenceLeftOut);
+  EXPECT_FALSE(r->cut);
+  EXPECT_GE(r->frames, r->endFrame);
+  // The second note rises as the first did, shifted by its time (measured
+  // where both are clearly sounding, above what is left of the first; at full
+  // volume, -40 dBFS is past the first frames of the attack, where the two
+  // can differ by a few frames).
+  const std::vector<float>& s = r->sink.samples;
+  auto onsetFrom = [&s](int64_t frame) {
+    for (size_t i = 2 * static_cast<size_t>(frame); i < s.size(); ++i)
+      if (std::fabs(s[i]) > 1e-2f) return static_cast<int64_t>(i / 2);
+    return int64_t{-1};
+  };
+  const int64_t rise = onsetFrom(0);
+  ASSERT_GE(rise, 0);
+  const int64_t late = onsetFrom(r->frameAtTick - 48000) - rise - r->frameAtTick;
+  EXPECT_GE(late, -1);
+  EXPECT_LE(late, kVyrOfflineLateFrames + 1);
+}
+
+TEST_F(SongRendererTest, ASongThatEndsInALongSilenceEndsWithItsLastSound) {
+  // A damaged file's end: years after its one note (a tick is 16.7 s).
+  const smf::Bytes file = smf::File(0, 1)
+                              .Add(smf::Track()
+                                       .Tempo(0, 0xFFFFFF)
+                                       .NoteOn(0, 0, 60, 100)
+                                       .NoteOff(0, 0, 60)
+                                       .End(0x0FFFFFFF))
+                              .ToBytes();
+  const std::unique_ptr<Rendered> r = Render(file);
+  EXPECT_TRUE(r->endSilenceLeftOut);
+  EXPECT_FALSE(r->cut);
+  EXPECT_GT(r->sink.Onset(), -1);
+  EXPECT_LT(r->frames, 10 * 48000) << "the silence was written";
+  // Silence as long as a silent end may be is kept, as it was.
+  const std::unique_ptr<Rendered> kept = Render(NotesAt({0}, 9 * kSecond));
+  EXPECT_FALSE(kept->endSilenceLeftOut);
+  EXPECT_GE(kept->frames, kept->endFrame);
+}
+
+TEST_F(SongRendererTest, NothingIsWrittenBeyondTheLimit) {
+  // A note at 0 and one at 5 s, rendered with a limit of 2 s.
+  const std::unique_ptr<Rendered> r = Render(NotesAt({0, 5 * kSecond}, kSecond), 0, {}, false, 2'000'000);
+  EXPECT_TRUE(r->cut);
+  EXPECT_EQ(r->frames, 2 * 48000);
+  const std::unique_ptr<Rendered> within = Render(NotesAt({0}, 0), 0, {}, false, 12'000'000);
+  EXPECT_FALSE(within->cut);
 }

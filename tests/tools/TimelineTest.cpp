@@ -241,7 +241,6 @@ TEST(VyrinfoTimelineCorpus, EveryFilePlaysInOrderReleasesEveryNoteAndEndsOnTime)
       continue;
     }
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.err, "");
     const TimelineText timeline = Read(run);
     // The exact end through the tempo map of the song as the player loads it.
     int64_t exactEndNs = 0;
@@ -249,8 +248,10 @@ TEST(VyrinfoTimelineCorpus, EveryFilePlaysInOrderReleasesEveryNoteAndEndsOnTime)
       const SongLoadResult loaded = LoadSongFromFile(files[f].c_str());
       if (tempo::IsUsableDivision(loaded.song->GetDivision()))
         exactEndNs = TempoMap(*loaded.song).NsAt(loaded.song->GetLastDate());
+      EXPECT_EQ(run.err, "");
     } catch (const VyrError&) {
       EXPECT_TRUE(timeline.events.empty()) << "a song whose load fails is not played";
+      EXPECT_NE(run.err.find("cannot be opened: "), std::string::npos) << "and the reason is told";
     }
     EXPECT_EQ(CheckTimeline(timeline, exactEndNs), "");
     played += !timeline.events.empty();

@@ -15,19 +15,21 @@
 #include "tests/tools/ReportCheck.h"
 #include "tests/tools/RunProgram.h"
 #include "support/SmfBytes.h"
+#include "support/PrivateDir.h"
 #include "support/TempFile.h"
 
 namespace {
 
 ProgramRun Vyrinfo(const std::string& arg) { return RunProgram({VYRINFO_PATH, arg}); }
 
-// Runs vyrinfo on bytes and returns its report, checked for exit status and shape.
-// An empty object when there is no report.
-QJsonObject ReportOf(const std::vector<unsigned char>& bytes) {
+// Runs vyrinfo on bytes and returns its report, checked for exit status and shape,
+// and for what standard error says: nothing, or the sentence that tells a raised
+// error in words. An empty object when there is no report.
+QJsonObject ReportOf(const std::vector<unsigned char>& bytes, const std::string& toldReason = "") {
   const TempFile file(bytes);
   const ProgramRun run = Vyrinfo(file.Path());
   EXPECT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, toldReason.empty() ? "" : "vyrinfo: \"" + file.Path() + "\" cannot be opened: " + toldReason + ".\n");
   std::string error;
   const auto report = ParseJsonObject(run.out, &error);
   EXPECT_TRUE(report.has_value()) << error << "\n" << run.out;
@@ -100,13 +102,18 @@ TEST(Vyrinfo, PathsThatCannotBeOpenedExitWithTwo) {
     std::string path;
     std::string reason;
   };
+  const std::string fifo = PrivateDir() + "/pipe.kar";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const Case cases[] = {
       {"/nonexistent/vyrinfo/song.mid", "No such file or directory"},
       {"/tmp", "Is a directory"},
-      {"/tmp/" + std::string(300, 'a') + ".mid", "File name too long"},  // over 255 characters
+      {"/tmp/" + std::string(300, 'a') + ".mid", "File name too long"},  // a name over the system's 255
+      {fifo, "it is a named pipe, not a file"},  // with no writer: refused at once, not waited on
+      {"/dev/zero", "it is a device, not a file"},
   };
   for (const Case& c : cases) {
-    const ProgramRun run = Vyrinfo(c.path);
+    // timeout only turns a hang into a failure (exit status 124).
+    const ProgramRun run = RunProgram({"/usr/bin/timeout", "60", VYRINFO_PATH, c.path});
     EXPECT_EQ(run.exitStatus, 2) << c.path;
     EXPECT_EQ(run.out, "") << c.path;
     const auto lines = Lines(run.err);
@@ -114,6 +121,26 @@ TEST(Vyrinfo, PathsThatCannotBeOpenedExitWithTwo) {
     EXPECT_NE(lines[0].find(c.path), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
   }
+}
+
+TEST(Vyrinfo, APathOfThreeHundredBytesOpens) {
+  const std::string dir = PrivateDir() + "/" + std::string(200, 'd');
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  const std::string path = dir + "/" + std::string(300 - dir.size() - 5, 's') + ".kar";
+  ASSERT_EQ(path.size(), 300u);
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(kKaraokeSong.data(), 1, kKaraokeSong.size(), f);
+    std::fclose(f);
+  }
+  const ProgramRun run = Vyrinfo(path);
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  std::string error;
+  const auto report = ParseJsonObject(run.out, &error);
+  ASSERT_TRUE(report.has_value()) << error;
+  EXPECT_EQ((*report)["read_result"].toInteger(), 0);
+  EXPECT_EQ((*report)["tracks"].toArray().size(), 4);
 }
 
 TEST(Vyrinfo, UnreadableFileExitsWithTwo) {
@@ -193,8 +220,9 @@ TEST(Vyrinfo, KaraokeSongIsDescribedInFull) {
     std::string text;
   };
   const RecordCase records[] = {
-      {100, 0, 2, 0, "Hel"},      {110, 3, 5, 0, "lo/"},      {120, 6, 10, 0, "world"},
-      {130, 0, 3, 12, "\\Next"}, {140, 4, 8, 12, " line"},
+      // The first sung syllable opens a paragraph: a '\\' stands before it in the lyrics.
+      {100, 0, 2, 1, "Hel"},      {110, 3, 5, 1, "lo/"},      {120, 6, 10, 1, "world"},
+      {130, 0, 3, 13, "\\Next"}, {140, 4, 8, 13, " line"},
   };
   EXPECT_EQ(r["karaoke"]["source_track"].toInteger(), 2);
   EXPECT_EQ(Utf8(r["karaoke"]["source"]), "kar");
@@ -210,17 +238,19 @@ TEST(Vyrinfo, KaraokeSongIsDescribedInFull) {
   }
 
   // The text before the first information line is not a lyric.
-  EXPECT_EQ(Utf8(r["lyrics"]), "Hello/world\\Next line");
+  EXPECT_EQ(Utf8(r["lyrics"]), "\\Hello/world\\Next line");
+  EXPECT_EQ(Utf8(r["encoding"]), "UTF-8");
   ASSERT_EQ(r["titles"].toArray().size(), 1);
   EXPECT_EQ(Utf8(r["titles"][0]), "Title");
   EXPECT_EQ(Utf8(r["title_text"]), "\r\nTitle\r\n");
 }
 
-TEST(Vyrinfo, RaisedErrorIsReportedWithItsCode) {
+TEST(Vyrinfo, RaisedErrorIsReportedWithItsCodeAndToldInWords) {
   // The track's first event uses running status: no status is known yet.
   const QJsonObject r = ReportOf({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
                                   'M', 'T', 'r', 'k', 0, 0, 0, 7,
-                                  0x00, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00});
+                                  0x00, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00},
+                                 "a track starts with running status, so its first event has no status byte");
   ASSERT_FALSE(r.isEmpty());
   EXPECT_EQ(r["read_result"].toInteger(), 0);
   EXPECT_FALSE(r["build_ok"].toBool());
@@ -236,7 +266,7 @@ TEST(Vyrinfo, ErrorBeforeTheSongExistsGivesAnEmptySong) {
   std::vector<unsigned char> bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 97, 0, 96};
   for (int i = 0; i < 97; ++i)
     bytes.insert(bytes.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00});
-  const QJsonObject r = ReportOf(bytes);
+  const QJsonObject r = ReportOf(bytes, "it has more than 96 tracks");
   ASSERT_FALSE(r.isEmpty());
   EXPECT_EQ(Utf8(r["error"]), "asrt");
   EXPECT_FALSE(r["build_ok"].toBool());

@@ -2,21 +2,28 @@
 // renders read back with libsndfile, its playing on a private JACK server.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/JackServerTest.h"
 #include "support/PrivateDir.h"
 #include "support/SmfBytes.h"
 #include "support/TempFile.h"
+#include "support/TestSoundFont.h"
 #include "tests/tools/RunProgram.h"
 
 namespace {
@@ -35,12 +42,23 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
+void WriteAll(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
 // A folder of the test's own for the files it writes.
 class OutputFolder {
  public:
   OutputFolder() : mPath(NewPrivateSubdir()) {}
   ~OutputFolder() { std::filesystem::remove_all(mPath); }
   std::string File(const std::string& name) const { return mPath + "/" + name; }
+  const std::string& Path() const { return mPath; }
+  /// The names of the files in it, hidden ones included, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(mPath))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
  private:
   std::string mPath;
@@ -60,6 +78,15 @@ smf::Bytes Chord() {
                .NoteOff(0, 0, 67)
                .End(960))
       .ToBytes();
+}
+
+// Ten minutes of a note every second: a render that is still running when
+// the test has seen it begin.
+smf::Bytes TenMinutes() {
+  smf::Track notes;
+  notes.NoteOn(0, 0, 60, 100).NoteOff(240, 0, 60);
+  for (int beat = 1; beat < 1200; ++beat) notes.NoteOn(240, 0, 60 + beat % 12, 100).NoteOff(240, 0, 60 + beat % 12);
+  return smf::File(1, 480).Add(smf::Track().Tempo(0, 500000).End()).Add(notes.End()).ToBytes();
 }
 
 smf::Bytes ZeroDivision() {
@@ -84,10 +111,7 @@ SoundFileInfo ReadInfo(const std::string& path) {
 class VyrplayRender : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access("/usr/share/sounds/sf2/TimGM6mb.sf2", R_OK) != 0 &&
-        access("/usr/share/sounds/sf2/default-GM.sf2", R_OK) != 0 &&
-        access("/usr/share/sounds/sf2/FluidR3_GM.sf2", R_OK) != 0)
-      GTEST_SKIP() << "no General MIDI SoundFont installed";
+    if (!UseTestSoundFont()) GTEST_SKIP() << kTimGM6mb << " is not installed";
   }
   OutputFolder folder;
 };
@@ -111,6 +135,9 @@ TEST(VyrplayUsage, BadUsageIsStatus2WithTheUsage) {
       {"--normalize", song.Path()},
       {"--volume"},
       {"--volume", "50", "--lyrics", song.Path()},
+      {song.Path(), "--soundfont"},
+      {"--encoding"},
+      {"--encoding", "NO-SUCH-ENCODING", "--lyrics", song.Path()},
   };
   for (const auto& args : cases) {
     const ProgramRun run = Vyrplay(args);
@@ -141,6 +168,38 @@ TEST(VyrplayLyrics, TheDemoLinesWithTheirTimesAtOnceAndABadFileWithStatus1) {
   EXPECT_EQ(bad.err, "vyrplay: \"" + text.Path() + "\" is not a MIDI file.\n");
 }
 
+TEST(VyrplayLyrics, PathsOpenAsTheSystemOpensThemAndEveryRefusalIsWorded) {
+  const OutputFolder folder;
+  // 300 bytes, no name over the system's 255: opens.
+  const std::string deep = folder.File(std::string(200, 'd'));
+  ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+  const std::string longPath = deep + "/" + std::string(300 - deep.size() - 5, 's') + ".kar";
+  ASSERT_EQ(longPath.size(), 300u);
+  std::filesystem::copy_file(VYR_EXAMPLES_DIR "/demo.kar", longPath);
+  const ProgramRun opened = Vyrplay({"--lyrics", longPath});
+  EXPECT_EQ(opened.exitStatus, 0) << opened.err;
+  EXPECT_TRUE(Has(opened.out, "[0:02.40] Twinkle, twinkle, little star,")) << opened.out;
+
+  const std::string fifo = folder.File("pipe.kar");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const TempFile noStatus(smf::Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                                     'M', 'T', 'r', 'k', 0, 0, 0, 3, 0x00, 0x3C, 0x40});
+  struct Case {
+    std::string path, reason;
+  };
+  for (const Case& c : std::vector<Case>{
+           {fifo, "it is a named pipe, not a file"},  // no writer: refused at once, never waited on
+           {"/dev/zero", "it is a device, not a file"},
+           {noStatus.Path(), "a track starts with running status, so its first event has no status byte"},
+       }) {
+    SCOPED_TRACE(c.path);
+    // timeout only turns a hang into a failure (exit status 124).
+    const ProgramRun run = RunProgram({"/usr/bin/timeout", "60", VYRPLAY_PATH, "--lyrics", c.path});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err, "vyrplay: \"" + c.path + "\" cannot be opened: " + c.reason + ".\n");
+  }
+}
+
 TEST_F(VyrplayRender, SongsThatCannotBeRenderedAreToldWithStatus1) {
   const TempFile text(std::string("hello, this is no MIDI file"));
   const TempFile zero(ZeroDivision());
@@ -155,7 +214,6 @@ TEST_F(VyrplayRender, SongsThatCannotBeRenderedAreToldWithStatus1) {
            {wav, "/tmp", "vyrplay: \"/tmp\" cannot be opened: Is a directory.\n"},
            {wav, zero.Path(),
             "vyrplay: \"" + zero.Path() + "\" cannot be played: its time division is zero, so no note can be timed.\n"},
-           {"/nonexistent/out.wav", song.Path(), "vyrplay: \"/nonexistent/out.wav\" cannot be written: "},
        }) {
     SCOPED_TRACE(c.file + " -> " + c.out);
     const ProgramRun run = Vyrplay({"--render", c.out, c.file});
@@ -164,6 +222,25 @@ TEST_F(VyrplayRender, SongsThatCannotBeRenderedAreToldWithStatus1) {
     EXPECT_EQ(run.out, "");
   }
   EXPECT_NE(access(wav.c_str(), F_OK), 0) << "a file was written for a song that cannot be played";
+}
+
+TEST_F(VyrplayRender, TheNamedSoundFontIsTheOneRenderedWithAndAWrongOneIsTold) {
+  const std::string demo = VYR_EXAMPLES_DIR "/demo.kar";
+  const std::string wav = folder.File("named.wav");
+  const TempFile notASoundFont(std::string("RIFF, but no SoundFont"));
+  // Named in the environment (as the fixture names TimGM6mb): a wrong name is not replaced by another.
+  setenv(kVyrqtSoundFontVariable, notASoundFont.Path().c_str(), 1);
+  ProgramRun run = Vyrplay({"--render", wav, demo});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_TRUE(Has(run.err, "FluidSynth could not load " + notASoundFont.Path() + ".")) << run.err;
+  // --soundfont comes before the environment.
+  run = Vyrplay({"--soundfont", kTimGM6mb, "--render", wav, demo});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(ReadInfo(wav).channels, 2);
+  UseTestSoundFont();
+  run = Vyrplay({"--render", wav, demo, "--soundfont", "/nonexistent/GM.sf2"});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.err, "vyrplay: /nonexistent/GM.sf2: the SoundFont cannot be read: No such file or directory\n");
 }
 
 TEST_F(VyrplayRender, TheDemoRendersToTheSameFileTwiceInEachFormat) {
@@ -219,11 +296,103 @@ TEST_F(VyrplayRender, NormalizeScalesTheWholeRenderToAPeakOfMinusOneDecibel) {
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_TRUE(Has(run.out, "peak -1.0 dBFS (normalized)")) << run.out;
     EXPECT_NEAR(20 * std::log10(FilePeak(out)), -1.0, 0.01) << volume;
-    EXPECT_FALSE(std::filesystem::exists(out + ".raw.wav"));
+  }
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"chord-10.wav", "chord-100.wav"})) << "a float file was left";
+}
+
+TEST_F(VyrplayRender, ATargetThatCannotBeWrittenIsToldBeforeTheSoundFontIsLoaded) {
+  const TempFile song(Chord());
+  const std::string plain = folder.File("plain");
+  WriteAll(plain, "a file, not a folder");
+  const std::string subfolder = folder.File("folder.wav");
+  std::filesystem::create_directory(subfolder);
+  struct Case {
+    std::string out, reason;
+  };
+  for (const Case& c : std::vector<Case>{
+           {folder.File("missing/out.wav"), "No such file or directory"},
+           {plain + "/out.wav", "Not a directory"},
+           {subfolder, "Is a directory"},
+       }) {
+    SCOPED_TRACE(c.out);
+    const ProgramRun run = Vyrplay({"--render", c.out, song.Path()});
+    EXPECT_EQ(run.exitStatus, 1);
+    // Nothing else said: no line of the synthesizer, which loads its SoundFont later.
+    EXPECT_EQ(run.err, "vyrplay: \"" + c.out + "\" cannot be written: " + c.reason + ".\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"folder.wav", "plain"})) << "a temporary file was left";
   }
 }
 
-class VyrplayPlay : public JackServerTest {};
+TEST_F(VyrplayRender, AStopSignalMidRenderLeavesTheEarlierFileAsItWas) {
+  const TempFile song(TenMinutes());
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    OutputFolder here;
+    const std::string out = here.File("song.wav");
+    WriteAll(out, "an earlier render");
+    const std::string log = folder.File("log-" + std::to_string(sig));
+    ChildProcess render;
+    ASSERT_TRUE(render.Start({VYRPLAY_PATH, "--render", out, song.Path()}, {}, log));
+    // Signalled once the render has written some audio to its temporary file.
+    bool writing = false;
+    while (!writing && render.Running()) {
+      for (const std::string& name : here.Names()) {
+        struct stat st {};
+        if (name != "song.wav" && stat(here.File(name).c_str(), &st) == 0 && st.st_size > 200000) writing = true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(writing) << "the render ended before it was signalled: " << ReadAll(log);
+    render.Signal(sig);
+    EXPECT_EQ(render.Wait(60000), std::optional<int>(130)) << ReadAll(log);
+    EXPECT_EQ(ReadAll(out), "an earlier render");
+    EXPECT_EQ(here.Names(), std::vector<std::string>{"song.wav"}) << "the temporary file was left";
+    EXPECT_TRUE(Has(ReadAll(log), "vyrplay: stopped; \"" + out + "\" is left as it was.\n")) << ReadAll(log);
+  }
+}
+
+TEST_F(VyrplayRender, AFullDiskLeavesTheEarlierFileAsItWas) {
+  // A file-size limit of 1 MiB stands in for a full disk: the demo's render is some 6 MB.
+  const std::string out = folder.File("song.wav");
+  WriteAll(out, "an earlier render");
+  const ProgramRun run = RunProgram({"/bin/sh", "-c", "ulimit -f 2048; exec \"$@\"", "sh", VYRPLAY_PATH, "--render",
+                                     out, VYR_EXAMPLES_DIR "/demo.kar"});
+  EXPECT_EQ(run.exitStatus, 1) << run.err;
+  EXPECT_TRUE(Has(run.err, "vyrplay: \"" + out + "\" cannot be written: File too large.\n")) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadAll(out), "an earlier render");
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"song.wav"}) << "the temporary file was left";
+}
+
+TEST_F(VyrplayRender, ASongThatEndsYearsAfterItsLastNoteEndsWithItsSoundAndReplacesTheFileAsItWas) {
+  // 44 bytes: the slowest tempo, one tick a quarter note, the end a huge delta after one note.
+  const TempFile song(smf::File(0, 1)
+                          .Add(smf::Track().Tempo(0, 0xFFFFFF).NoteOn(0, 0, 60, 100).NoteOff(0, 0, 60).End(0x0FFFFFFF))
+                          .ToBytes());
+  const std::string out = folder.File("long.wav");
+  WriteAll(out, "an earlier render");
+  chmod(out.c_str(), 0640);
+  const ProgramRun run = Vyrplay({"--render", out, song.Path()});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_TRUE(Has(run.err, " of silence; the render stops after its last sound.\n")) << run.err;
+  const SoundFileInfo info = ReadInfo(out);
+  EXPECT_EQ(info.channels, 2);
+  EXPECT_GT(info.frames, 0);
+  EXPECT_LT(info.frames, 10 * 48000);
+  struct stat st {};
+  ASSERT_EQ(stat(out.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file's permissions were not kept";
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"long.wav"});
+}
+
+class VyrplayPlay : public JackServerTest {
+ protected:
+  void SetUp() override {
+    UseTestSoundFont();
+    JackServerTest::SetUp();
+  }
+};
 
 TEST_F(VyrplayPlay, SongsPlayOneAfterAnotherAndABadOneIsToldOnTheWay) {
   const TempFile song(Chord());
@@ -234,4 +403,21 @@ TEST_F(VyrplayPlay, SongsPlayOneAfterAnotherAndABadOneIsToldOnTheWay) {
   // No titles: each song is headed by its file's name, both played.
   const std::string name = song.Path().substr(song.Path().rfind('/') + 1);
   EXPECT_EQ(run.out, name + "\n" + name + "\n");
+}
+
+TEST_F(VyrplayPlay, AnOutputLostMidSongIsToldAndTheStatusIsNot0) {
+  const TempFile song(TenMinutes());
+  const std::string log = PrivateDir() + "/lost-output.log";
+  ChildProcess play;
+  ASSERT_TRUE(play.Start({VYRPLAY_PATH, song.Path()}, {}, log));
+  // Playing once the song is headed by its file's name (standard output is no terminal).
+  const std::string name = song.Path().substr(song.Path().rfind('/') + 1);
+  for (int i = 0; i < 1500 && play.Running() && !Has(ReadAll(log), name + "\n"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(play.Running()) << ReadAll(log);
+  ASSERT_TRUE(Has(ReadAll(log), name + "\n")) << ReadAll(log);
+  mServer.Stop();
+  EXPECT_EQ(play.Wait(60000), std::optional<int>(1)) << ReadAll(log);
+  EXPECT_TRUE(Has(ReadAll(log), "vyrplay: The song stopped: the output has gone (its sound server ended).\n"))
+      << ReadAll(log);
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "karaoke/KarLyrics.h"
+#include "karaoke/LyricsEncoding.h"
 #include "platform/VyrError.h"
 #include "song/KarTrackBuilder.h"
 #include "song/KaraokeRecord.h"
@@ -130,4 +131,6 @@ void WriteLyrics(JsonWriter& w, const IndSong& song) {
   UHandle titleText;
   if (loaded && LyricsDisplayFormat(&song) == 1) GetTitleText(&titles, &titleText);
   w.Latin1String(*titleText.mMacH, static_cast<std::size_t>(titleText.mLength));
+  w.Key("encoding");
+  w.Latin1String(SongLyricsEncoding(&song, text, titles).Name());
 }

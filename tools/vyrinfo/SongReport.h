@@ -32,5 +32,6 @@ void WriteKaraoke(JsonWriter& w, const IndSong& song);
 /// "lyrics": the lyrics text the karaoke window shows from (line feeds turned
 /// into carriage returns); "titles": the titles of a format-1 song or of words
 /// found by the fallback; "title_text": the text shown before its first
-/// paragraph ("" for other songs).
+/// paragraph ("" for other songs); "encoding": the encoding detected for the
+/// lyrics and titles, by its iconv name ("UTF-8", "WINDOWS-1251").
 void WriteLyrics(JsonWriter& w, const IndSong& song);

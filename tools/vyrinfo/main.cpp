@@ -7,11 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 #include "engine/MIDIPlayerEngine.h"
-#include "platform/PStrings.h"
 #include "platform/VyrError.h"
+#include "song/LoadMessages.h"
 #include "song/SongLoader.h"
 #include "tools/vyrinfo/SongReport.h"
 #include "tools/vyrinfo/Timeline.h"
@@ -30,7 +29,7 @@ constexpr const char* kUsage =
     "Reads and builds FILE (a Standard MIDI File or karaoke file) as the player\n"
     "does, without playing it, and prints one JSON object: read_result, build_ok,\n"
     "error, format, division, tempo, time_signature, last_date, tracks, karaoke,\n"
-    "lyrics, titles, title_text.\n"
+    "lyrics, titles, title_text, encoding.\n"
     "Text is given byte for byte, each byte read as a Latin-1 character.\n"
     "\n"
     "With --timeline, plays FILE through the player's engine on a virtual clock\n"
@@ -41,8 +40,9 @@ constexpr const char* kUsage =
     "drum channel kept), --tempo PERCENT plays at that share of the song's tempo\n"
     "(25 to 400), as the player's Key and Tempo controls do.\n"
     "\n"
-    "Exit status: 0 when the file was examined (whatever it holds), 2 when it\n"
-    "cannot be opened.\n";
+    "Exit status: 0 when the file was examined (whatever it holds; an error\n"
+    "raised while loading it is also told in words on standard error), 2 when\n"
+    "it cannot be opened (missing, a directory, a named pipe, no permission).\n";
 
 /// A whole decimal integer within [low, high] from text; false otherwise.
 bool ParseBounded(const char* text, long low, long high, int16_t* out) {
@@ -72,10 +72,8 @@ bool ParseTimelineArgs(int argc, char** argv, PlaybackControls* controls, const 
   return true;
 }
 
-int CannotOpen(const char* path, int error) {
-  std::fprintf(stderr, "vyrinfo: cannot open %s: %s\n", path, std::strerror(error));
-  return kExitUnopenable;
-}
+/// A line on standard error, in the player's words.
+void Tell(const std::string& message) { std::fprintf(stderr, "vyrinfo: %s\n", message.c_str()); }
 
 }  // namespace
 
@@ -92,16 +90,6 @@ int main(int argc, char** argv) {
     return kExitUnopenable;
   }
 
-  // A path the loader refuses, or a directory (it opens read-only on Linux but
-  // holds no bytes), cannot be examined.
-  try {
-    FSSpecFromPath(path);
-  } catch (const VyrError&) {
-    return CannotOpen(path, ENAMETOOLONG);
-  }
-  struct stat info;
-  if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) return CannotOpen(path, EISDIR);
-
   // The load keeps what it did before a raised error, so the report can say both.
   SongLoadResult loaded;
   LoadOutcome outcome;
@@ -109,8 +97,12 @@ int main(int argc, char** argv) {
     LoadSongFromFileInto(path, &loaded);
   } catch (const VyrError& e) {
     outcome.raisedCode = e.Code();
+    Tell(LoadErrorMessage(path, e));  // the report still describes the song as far as it was built
   }
-  if (!loaded.opened) return CannotOpen(path, loaded.openErrno);
+  if (!loaded.opened) {
+    Tell(CannotOpenMessage(path, OpenErrorReason(loaded.openErrno)));
+    return kExitUnopenable;
+  }
   outcome.readResult = loaded.readResult;
   outcome.built = loaded.built;
   const IndSong noSong;

@@ -1,7 +1,9 @@
 #include "tools/vyrplay/RenderCommand.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -11,13 +13,16 @@
 
 #include "platform/VyrError.h"
 #include "song/TempoMap.h"
+#include "tools/vyrplay/ReplacingFile.h"
 #include "tools/vyrplay/SongOpen.h"
 #include "tools/vyrplay/SoundFileSink.h"
+#include "tools/vyrplay/StopSignals.h"
 
 namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
+constexpr int kExitInterrupted = 130;  // 128 + SIGINT, as shells report it
 constexpr int kBarWidth = 30;
 
 int Fail(const std::string& text) {
@@ -26,6 +31,33 @@ int Fail(const std::string& text) {
 }
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+int CannotWrite(const std::string& outPath, const std::string& reason) {
+  return Fail(Quoted(outPath) + " cannot be written: " + reason + ".");
+}
+
+int Stopped(const std::string& outPath) {
+  std::fprintf(stderr, "vyrplay: stopped; %s is left as it was.\n", Quoted(outPath).c_str());
+  return kExitInterrupted;
+}
+
+// A length in the largest unit that fits: "142 years", "24 hours", "12 s".
+std::string Length(double seconds) {
+  struct Unit {
+    double seconds;
+    const char* name;
+  };
+  char text[48];
+  for (const Unit unit : {Unit{365.25 * 86400, "years"}, Unit{86400, "days"}, Unit{3600, "hours"},
+                          Unit{60, "minutes"}}) {
+    if (seconds >= 2 * unit.seconds) {
+      std::snprintf(text, sizeof text, "%.0f %s", seconds / unit.seconds, unit.name);
+      return text;
+    }
+  }
+  std::snprintf(text, sizeof text, "%.0f s", seconds);
+  return text;
+}
 
 // "Rendering [####------] 42%" on standard error, redrawn when the percentage
 // moves; nothing when standard error is not a terminal.
@@ -59,14 +91,15 @@ std::string Duration(double seconds) {
   return text;
 }
 
-// Copies the float WAV at rawPath into out, every sample times gain.
+// Copies the float WAV at rawPath into out, every sample times gain; stops
+// early (false) when a stop signal comes.
 bool CopyScaled(const std::string& rawPath, SoundFileSink& out, float gain) {
   SF_INFO info{};
   SNDFILE* raw = sf_open(rawPath.c_str(), SFM_READ, &info);
   if (!raw) return false;
   std::vector<float> buffer(2 * 4096);
   bool ok = true;
-  for (sf_count_t n; ok && (n = sf_readf_float(raw, buffer.data(), 4096)) > 0;) {
+  for (sf_count_t n; ok && !StopSignalled() && (n = sf_readf_float(raw, buffer.data(), 4096)) > 0;) {
     for (sf_count_t i = 0; i < 2 * n; ++i) buffer[i] *= gain;
     ok = out.Write(buffer.data(), n);
   }
@@ -77,8 +110,15 @@ bool CopyScaled(const std::string& rawPath, SoundFileSink& out, float gain) {
 }  // namespace
 
 int RenderSongToFile(const std::string& outPath, const char* songPath, const RenderOptions& options) {
+  InstallStopSignals();
+  // Over a file-size limit a write fails like one on a full disk, and is told so.
+  signal(SIGXFSZ, SIG_IGN);
   OpenedSong opened = OpenSongToPlay(songPath);
   if (!opened.song) return Fail(opened.error);
+  // Made before the SoundFont is loaded (seconds), so that a folder that
+  // cannot be written is told at once; OUT itself is replaced only at the end.
+  ReplacingFile out(outPath);
+  if (!out.Ok()) return CannotWrite(outPath, out.Error());
   if (!VyrOfflineSynth_SoundFont())
     return Fail(
         "there is no SoundFont to render with: install a General MIDI SoundFont (Debian package "
@@ -89,27 +129,31 @@ int RenderSongToFile(const std::string& outPath, const char* songPath, const Ren
   if (!synth)
     return Fail(std::string("the synthesizer cannot start: FluidSynth could not load ") +
                 VyrOfflineSynth_SoundFont() + ".");
+  if (StopSignalled()) return Stopped(outPath);
   const double rate = VyrOfflineSynth_SampleRate(synth.get());
-  SoundFileSink file(outPath, SoundFileSink::FormatFor(outPath), static_cast<int>(rate));
-  if (!file.Ok()) return Fail(Quoted(outPath) + " cannot be written: " + file.Error() + ".");
+  SoundFileSink file(out.Fd(), SoundFileSink::FormatFor(outPath), static_cast<int>(rate));
+  if (!file.Ok()) return CannotWrite(outPath, file.Error());
   // Normalized, the render goes first to a float file beside the target, at
-  // full precision and unlimited, and is scaled from there once its peak is known.
-  const std::string rawPath = outPath + ".raw.wav";
+  // full precision and unlimited, and is scaled from there once its peak is
+  // known. Never put in place: it goes on every path.
+  std::unique_ptr<ReplacingFile> rawFile;
   std::unique_ptr<SoundFileSink> raw;
   if (options.normalize) {
-    raw = std::make_unique<SoundFileSink>(rawPath, SF_FORMAT_WAV | SF_FORMAT_FLOAT, static_cast<int>(rate));
-    if (!raw->Ok()) return Fail(Quoted(rawPath) + " cannot be written: " + raw->Error() + ".");
+    rawFile = std::make_unique<ReplacingFile>(outPath + ".raw.wav");
+    if (!rawFile->Ok()) return CannotWrite(outPath, rawFile->Error());
+    raw = std::make_unique<SoundFileSink>(rawFile->Fd(), SF_FORMAT_WAV | SF_FORMAT_FLOAT, static_cast<int>(rate));
+    if (!raw->Ok()) return CannotWrite(outPath, raw->Error());
   }
-  struct RawRemover {
-    const std::string& path;
-    bool active;
-    ~RawRemover() {
-      if (active) std::remove(path.c_str());
-    }
-  } removeRaw{rawPath, options.normalize};
 
-  ProgressBar bar(TempoMap(*opened.song).EndNs() / 1000);
-  SongRenderer renderer(synth.get(), raw ? *raw : file, [&bar](int64_t us) { bar.Show(us); }, !options.normalize);
+  const int64_t songUs = TempoMap(*opened.song).EndNs() / 1000;
+  ProgressBar bar(std::min(songUs, SongRenderer::kMaxAudioUs));
+  SongRenderer renderer(
+      synth.get(), raw ? *raw : file,
+      [&bar, &renderer](int64_t us) {
+        bar.Show(us);
+        if (StopSignalled()) renderer.Abandon();
+      },
+      !options.normalize);
   const auto start = std::chrono::steady_clock::now();
   int64_t endUs = 0;
   try {
@@ -123,19 +167,30 @@ int RenderSongToFile(const std::string& outPath, const char* songPath, const Ren
   renderer.Finish(endUs);
   float peak = renderer.Peak();
   bool written = renderer.Ok();
-  if (raw) {
-    written = raw->Close() && written;
-    if (!written) return Fail(Quoted(rawPath) + " cannot be written: " + raw->Error() + ".");
+  if (raw && written && !StopSignalled()) {
+    written = raw->Close();
+    if (!written) {
+      bar.End();
+      return CannotWrite(outPath, raw->Error());
+    }
     const float gain = peak > 0 ? kOutputCeiling / peak : 1.0f;
-    written = CopyScaled(rawPath, file, gain);
+    written = CopyScaled(rawFile->TempPath(), file, gain);
     peak *= gain;
   }
-  const bool closed = file.Close();
   bar.End();
-  if (!written || !closed) return Fail(Quoted(outPath) + " cannot be written: " + file.Error() + ".");
+  if (StopSignalled()) return Stopped(outPath);
+  if (!written || !file.Close()) return CannotWrite(outPath, file.Error());
+  if (!out.Commit()) return CannotWrite(outPath, out.Error());
+  const double seconds = static_cast<double>(renderer.Frames()) / rate;
+  const double songSeconds = static_cast<double>(endUs) / 1e6;
+  if (renderer.Cut())
+    std::fprintf(stderr, "vyrplay: %s lasts %s; the render stops at %s.\n", Quoted(songPath).c_str(),
+                 Length(songSeconds).c_str(), Length(seconds).c_str());
+  if (renderer.EndSilenceLeftOut())
+    std::fprintf(stderr, "vyrplay: %s ends in %s of silence; the render stops after its last sound.\n",
+                 Quoted(songPath).c_str(), Length(songSeconds - seconds).c_str());
 
   const double taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double seconds = static_cast<double>(renderer.Frames()) / rate;
   char peakText[64] = "silent";
   if (peak > 0) std::snprintf(peakText, sizeof peakText, "%.1f dBFS", 20 * std::log10(peak));
   if (renderer.LeastGain() < 1.0f) {

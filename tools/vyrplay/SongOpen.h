@@ -11,8 +11,8 @@ struct OpenedSong {
   std::string error;              // then what the user is told
 };
 
-/// Reads and builds path as the player does. Refused, with the reason: a file
-/// that cannot be opened (missing, a directory, no permission, a path over 255
-/// characters, an error raised while reading), one that is not a MIDI file,
-/// and one whose time division cannot be timed.
+/// Reads and builds path as the player does. Refused, with the player's
+/// sentence (LoadMessages): a file that cannot be opened (missing, a directory,
+/// a named pipe, no permission, an error raised while reading or building), one
+/// that is not a MIDI file, and one whose time division cannot be timed.
 OpenedSong OpenSongToPlay(const char* path);

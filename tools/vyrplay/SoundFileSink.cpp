@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -9,6 +10,17 @@ bool EndsWith(const std::string& path, const std::string& tail) {
   if (path.size() < tail.size()) return false;
   return std::equal(tail.rbegin(), tail.rend(), path.rbegin(),
                     [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+// libsndfile says "System error : No space left on device." or "Error : bad
+// format."; the player says "No space left on device" and adds its own stop.
+std::string Worded(std::string text) {
+  for (const char* prefix : {"System error : ", "Error : "})
+    if (text.rfind(prefix, 0) == 0) text.erase(0, std::strlen(prefix));
+  while (!text.empty() && (text.back() == '.' || std::isspace(static_cast<unsigned char>(text.back()))))
+    text.pop_back();
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
 }
 
 }  // namespace
@@ -20,14 +32,14 @@ int SoundFileSink::FormatFor(const std::string& path) {
   return 0;
 }
 
-SoundFileSink::SoundFileSink(const std::string& path, int format, int sampleRate) {
+SoundFileSink::SoundFileSink(int fd, int format, int sampleRate) {
   SF_INFO info{};
   info.samplerate = sampleRate;
   info.channels = 2;
   info.format = format;
-  mFile = sf_open(path.c_str(), SFM_WRITE, &info);
+  mFile = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
   if (!mFile) {
-    mError = sf_strerror(nullptr);
+    mError = Worded(sf_strerror(nullptr));
     return;
   }
   // Samples beyond full scale are clipped, never wrapped round.
@@ -39,7 +51,7 @@ SoundFileSink::~SoundFileSink() { Close(); }
 bool SoundFileSink::Write(const float* interleaved, int64_t frames) {
   if (!mFile) return false;
   if (sf_writef_float(mFile, interleaved, frames) == frames) return true;
-  mError = sf_strerror(mFile);
+  mError = Worded(sf_strerror(mFile));
   return false;
 }
 
@@ -47,6 +59,6 @@ bool SoundFileSink::Close() {
   if (!mFile) return true;
   const int result = sf_close(mFile);
   mFile = nullptr;
-  if (result != 0) mError = sf_error_number(result);
+  if (result != 0) mError = Worded(sf_error_number(result));
   return result == 0;
 }

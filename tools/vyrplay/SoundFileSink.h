@@ -13,17 +13,19 @@ class SoundFileSink : public FrameSink {
   /// none of .wav, .flac, .ogg.
   static int FormatFor(const std::string& path);
 
-  /// Creates path (replacing it) for stereo at sampleRate; see Ok and Error.
-  SoundFileSink(const std::string& path, int format, int sampleRate);
+  /// Starts a sound file for stereo at sampleRate in fd, an empty file open
+  /// for writing that stays the caller's (Close leaves it open); see Ok and Error.
+  SoundFileSink(int fd, int format, int sampleRate);
   ~SoundFileSink() override;
   SoundFileSink(const SoundFileSink&) = delete;
   SoundFileSink& operator=(const SoundFileSink&) = delete;
 
   bool Ok() const { return mFile != nullptr; }
-  /// libsndfile's reason for the last failure.
+  /// The reason for the last failure in the player's words ("No space left
+  /// on device"), without libsndfile's "System error :" and end mark.
   std::string Error() const { return mError; }
   bool Write(const float* interleaved, int64_t frames) override;
-  /// Completes and closes the file; false when that fails.
+  /// Completes the file (its header); false when that fails.
   bool Close();
 
  private:

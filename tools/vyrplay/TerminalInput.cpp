@@ -1,34 +1,10 @@
 #include "tools/vyrplay/TerminalInput.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
+#include "tools/vyrplay/StopSignals.h"
 
-namespace {
-
-std::atomic<bool> gInterrupted{false};
-int gWakePipe[2] = {-1, -1};
-
-void OnStopSignal(int) {
-  gInterrupted = true;
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t n = write(gWakePipe[1], &byte, 1);
-}
-
-void InstallStopSignals() {
-  if (gWakePipe[0] >= 0) return;
-  if (pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) gWakePipe[0] = gWakePipe[1] = -1;
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
-}
-
-}  // namespace
 
 TerminalInput::TerminalInput() {
   InstallStopSignals();
@@ -45,13 +21,13 @@ TerminalInput::~TerminalInput() {
   if (mRaw) tcsetattr(STDIN_FILENO, TCSANOW, &mSaved);
 }
 
-bool TerminalInput::Interrupted() { return gInterrupted; }
+bool TerminalInput::Interrupted() { return StopSignalled(); }
 
 Key TerminalInput::Wait(int ms) {
-  if (gInterrupted) return Key::kInterrupt;
-  pollfd fds[2] = {{gWakePipe[0], POLLIN, 0}, {mRaw ? STDIN_FILENO : -1, POLLIN, 0}};
-  if (poll(fds, 2, ms) <= 0) return gInterrupted ? Key::kInterrupt : Key::kNone;
-  if (gInterrupted) return Key::kInterrupt;
+  if (StopSignalled()) return Key::kInterrupt;
+  pollfd fds[2] = {{StopSignalFd(), POLLIN, 0}, {mRaw ? STDIN_FILENO : -1, POLLIN, 0}};
+  if (poll(fds, 2, ms) <= 0) return StopSignalled() ? Key::kInterrupt : Key::kNone;
+  if (StopSignalled()) return Key::kInterrupt;
   if (!(fds[1].revents & POLLIN)) return Key::kNone;
   char bytes[16];
   const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);

@@ -79,6 +79,7 @@ int64_t TerminalPlayer::SongTimeNow() {
 }
 
 PlayOutcome TerminalPlayer::Play(const char* path, TerminalInput& input) {
+  if (MIDIPlayer_OutputLost()) return PlayOutcome::kOutputLost;
   OpenedSong opened = OpenSongToPlay(path);
   if (!opened.song) {
     mDisplay.Finish();
@@ -126,6 +127,11 @@ PlayOutcome TerminalPlayer::Play(const char* path, TerminalInput& input) {
     }
     if (!MIDIPlayer_Active()) break;
     ShowPosition();
+  }
+  if (MIDIPlayer_OutputLost()) {
+    mDisplay.Finish();
+    std::fprintf(stderr, "vyrplay: %s\n", kOutputLostText);
+    return PlayOutcome::kOutputLost;
   }
   const int64_t lengthUs = mTimes->EndNs() / 1000;  // only this thread replaces the times
   mDisplay.ShowPosition(lengthUs, lengthUs, false);

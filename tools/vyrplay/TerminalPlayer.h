@@ -18,6 +18,7 @@ enum class PlayOutcome {
   kRefused,      // the file could not be played; the reason is on standard error
   kQuit,         // the user pressed q
   kInterrupted,  // a stop signal came
+  kOutputLost,   // the output went away (its server ended); said on standard error
 };
 
 class TerminalPlayer {
@@ -32,6 +33,9 @@ class TerminalPlayer {
 
   /// What the window player would say of the output in use.
   const char* OutputLine() const { return mOutputLine; }
+  /// The encoding of the lyrics of every song played from now on, instead of
+  /// the one detected; nullopt: the detected one.
+  void SetEncodingChoice(std::optional<TextEncoding> choice) { mKar->SetEncodingChoice(std::move(choice)); }
   /// Plays path to its end, its titles and lyrics on standard output, keys
   /// and signals read from input.
   PlayOutcome Play(const char* path, TerminalInput& input);

@@ -28,7 +28,7 @@ struct EngineOn {
 
 }  // namespace
 
-void PrintTimedLyrics(IndSong* song, std::FILE* out) {
+void PrintTimedLyrics(IndSong* song, std::FILE* out, const std::optional<TextEncoding>& encoding) {
   auto* clock = new VirtualClock;  // the engine owns it
   EngineOn engine(clock);
   MIDIPlayer_SetDevice(new SilentDevice);
@@ -36,6 +36,7 @@ void PrintTimedLyrics(IndSong* song, std::FILE* out) {
   TermKar display(out, TermKar::Style::kPlain, [&] { return clock->NowUs() - playUs; });
   KarEngine kar;
   kar.SetDisplay(&display);
+  kar.SetEncodingChoice(encoding);
   KarTitles titles;
   kar.Preload(song, titles);
   std::vector<std::string> heading;

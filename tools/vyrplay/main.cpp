@@ -3,15 +3,18 @@
 // to a sound file.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/MIDIPlayerEngine.h"
 #include "output/MIDIDevice.h"
 #include "output/OutputChoice.h"
+#include "plugin_qt/SoundFontChoice.h"
 #include "platform/VyrError.h"
 #include "tools/vyrplay/QuietStderr.h"
 #include "tools/vyrplay/RenderCommand.h"
@@ -47,11 +50,17 @@ constexpr const char* kUsage =
     "-1 dBFS; with --normalize, scaled as a whole to a peak of -1 dBFS instead.\n"
     "--lyrics prints the titles and each line of the lyrics with the time it is\n"
     "sung, at once, without playing.\n"
+    "--encoding NAME, before the files or --lyrics, reads the lyrics and titles\n"
+    "in NAME (an iconv name such as WINDOWS-1251, KOI8-R, SHIFT_JIS, UTF-8)\n"
+    "instead of the encoding detected.\n"
     "--output says which output would be used.\n"
+    "--soundfont SF2, given with any of these, plays (or renders) with that\n"
+    "SoundFont instead of the first General MIDI SoundFont installed.\n"
     "\n"
     "Exit status: 0 when every song played (or was rendered), 1 when one could\n"
-    "not be played or there is no output (no SoundFont, or the sound file cannot\n"
-    "be written, for --render), 2 on bad usage, 130 when stopped by a signal.\n";
+    "not be played, there is no output or it went away while playing (no\n"
+    "SoundFont, or the sound file cannot be written, for --render), 2 on bad\n"
+    "usage, 130 when stopped by a signal.\n";
 
 int Usage(int status) {
   std::fputs(kUsage, status == kExitOk ? stdout : stderr);
@@ -64,12 +73,13 @@ TermKar::Style TerminalStyle() {
   return isatty(STDOUT_FILENO) && !dumb ? TermKar::Style::kAnsi : TermKar::Style::kPlain;
 }
 
-int PlayAll(const std::vector<const char*>& paths) {
+int PlayAll(const std::vector<const char*>& paths, const std::optional<TextEncoding>& encoding) {
   TerminalInput input;  // raw keys and stop signals first: Ctrl+C while starting stops cleanly too
   int status = kExitOk;
   try {
     TerminalPlayer player(TerminalStyle());
     std::fprintf(stderr, "vyrplay: %s\n", player.OutputLine());
+    player.SetEncodingChoice(encoding);
     for (const char* path : paths) {
       if (TerminalInput::Interrupted()) return kExitInterrupted;
       switch (player.Play(path, input)) {
@@ -82,6 +92,8 @@ int PlayAll(const std::vector<const char*>& paths) {
           return status;
         case PlayOutcome::kInterrupted:
           return kExitInterrupted;
+        case PlayOutcome::kOutputLost:
+          return kExitNotPlayed;
       }
     }
   } catch (const NoOutputError& e) {
@@ -91,14 +103,14 @@ int PlayAll(const std::vector<const char*>& paths) {
   return status;
 }
 
-int PrintLyrics(const char* path) {
+int PrintLyrics(const char* path, const std::optional<TextEncoding>& encoding) {
   OpenedSong opened = OpenSongToPlay(path);
   if (!opened.song) {
     std::fprintf(stderr, "vyrplay: %s\n", opened.error.c_str());
     return kExitNotPlayed;
   }
   try {
-    PrintTimedLyrics(opened.song.get(), stdout);
+    PrintTimedLyrics(opened.song.get(), stdout, encoding);
   } catch (const VyrError& e) {
     std::fprintf(stderr, "vyrplay: \"%s\" cannot be played: error %s.\n", path, e.what());
     return kExitNotPlayed;
@@ -131,6 +143,7 @@ int main(int argc, char** argv) {
   bool lyrics = false;
   RenderOptions renderOptions;
   bool volumeGiven = false;
+  std::optional<TextEncoding> encoding;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help") return Usage(kExitOk);
@@ -138,6 +151,13 @@ int main(int argc, char** argv) {
       output = true;
     } else if (arg == "--lyrics") {
       lyrics = true;
+    } else if (arg == "--encoding") {
+      if (++i == argc) return Usage(kExitUsage);
+      encoding = TextEncoding(argv[i]);
+      if (!encoding->Known()) {
+        std::fprintf(stderr, "vyrplay: %s is not an encoding this system can read\n", argv[i]);
+        return Usage(kExitUsage);
+      }
     } else if (arg == "--render") {
       if (++i == argc) return Usage(kExitUsage);
       render = argv[i];
@@ -153,6 +173,14 @@ int main(int argc, char** argv) {
       }
       renderOptions.volumePercent = static_cast<int16_t>(percent);
       volumeGiven = true;
+    } else if (arg == "--soundfont") {
+      if (++i == argc) return Usage(kExitUsage);
+      if (access(argv[i], R_OK) != 0) {
+        std::fprintf(stderr, "vyrplay: %s: the SoundFont cannot be read: %s\n", argv[i], std::strerror(errno));
+        return kExitNotPlayed;
+      }
+      // The plug-in and the offline synthesizer read it when they start.
+      setenv(kVyrqtSoundFontVariable, argv[i], 1);
     } else if (arg == "--") {
       for (++i; i < argc; ++i) files.push_back(argv[i]);
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -166,8 +194,9 @@ int main(int argc, char** argv) {
   if (renderOptions.normalize && !render) return Usage(kExitUsage);
   if (volumeGiven && (output || lyrics)) return Usage(kExitUsage);
   if (output) return files.empty() ? TellOutput() : Usage(kExitUsage);
-  if (lyrics) return files.size() == 1 ? PrintLyrics(files[0]) : Usage(kExitUsage);
+  if (lyrics) return files.size() == 1 ? PrintLyrics(files[0], encoding) : Usage(kExitUsage);
   if (render) {
+    if (encoding) return Usage(kExitUsage);
     if (files.size() != 1) return Usage(kExitUsage);
     if (!SoundFileSink::FormatFor(render)) {
       std::fprintf(stderr, "vyrplay: %s: the sound file's name must end in .wav, .flac or .ogg\n", render);
@@ -177,5 +206,5 @@ int main(int argc, char** argv) {
   }
   if (files.empty()) return Usage(kExitUsage);
   MIDIPlayer_SetVolume(renderOptions.volumePercent);
-  return PlayAll(files);
+  return PlayAll(files, encoding);
 }

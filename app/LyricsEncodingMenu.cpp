@@ -1,0 +1,107 @@
+#include "app/LyricsEncodingMenu.h"
+
+#include <QFileInfo>
+#include <QMenu>
+#include <QSettings>
+#include <QWidget>
+
+#include "app/ShellGlobals.h"
+#include "app/ShellStrings.h"
+#include "karaoke/KarEngine.h"
+
+namespace {
+
+constexpr const char* kEncodingsKey = "lyricsEncodings";
+
+struct Offered {
+  const char* label;
+  const char* name;
+};
+const Offered kOffered[] = {
+    {"Unicode (UTF-8)", "UTF-8"},
+    {"Western (Windows-1252)", "WINDOWS-1252"},
+    {"Central European (Windows-1250)", "WINDOWS-1250"},
+    {"Cyrillic (Windows-1251)", "WINDOWS-1251"},
+    {"Cyrillic (KOI8-R)", "KOI8-R"},
+    {"Cyrillic (KOI8-U)", "KOI8-U"},
+    {"Cyrillic (DOS 866)", "IBM866"},
+    {"Greek (Windows-1253)", "WINDOWS-1253"},
+    {"Turkish (Windows-1254)", "WINDOWS-1254"},
+    {"Hebrew (Windows-1255)", "WINDOWS-1255"},
+    {"Arabic (Windows-1256)", "WINDOWS-1256"},
+    {"Baltic (Windows-1257)", "WINDOWS-1257"},
+    {"Vietnamese (Windows-1258)", "WINDOWS-1258"},
+    {"Thai (Windows-874)", "WINDOWS-874"},
+    {"Western (ISO-8859-15)", "ISO-8859-15"},
+    {"Central European (ISO-8859-2)", "ISO-8859-2"},
+    {"Cyrillic (ISO-8859-5)", "ISO-8859-5"},
+    {"Japanese (Shift_JIS)", "SHIFT_JIS"},
+    {"Japanese (EUC-JP)", "EUC-JP"},
+    {"Chinese Simplified (GB18030)", "GB18030"},
+    {"Chinese Traditional (Big5)", "BIG5"},
+    {"Korean (EUC-KR)", "UHC"},
+};
+
+// The song whose lyrics are on display, by its absolute path.
+QString gSongPath;
+
+QString Absolute(const QString& path) { return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath(); }
+
+void Remember(const QString& path, const std::optional<TextEncoding>& choice) {
+  QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
+  QVariantMap chosen = store.value(kEncodingsKey).toMap();
+  if (choice) chosen.insert(path, QString::fromStdString(choice->Name()));
+  else chosen.remove(path);
+  store.setValue(kEncodingsKey, chosen);
+  store.sync();
+}
+
+void Choose(const std::optional<TextEncoding>& choice) {
+  if (!gKarEngine) return;
+  if (!gSongPath.isEmpty()) Remember(gSongPath, choice);
+  gKarEngine->SetEncodingChoice(choice);
+  gKarEngine->ChangeEncoding(choice.value_or(gKarEngine->GetDetectedEncoding()));
+}
+
+void ShowMenu(QWidget* lyrics, const QPoint& at) {
+  if (!gKarEngine) return;
+  QMenu menu(lyrics);
+  QMenu* encodings = menu.addMenu(QStringLiteral("Encoding"));
+  const std::optional<TextEncoding> chosen = EncodingChosenFor(gSongPath);
+  QAction* automatic = encodings->addAction(
+      QStringLiteral("Automatic (%1)").arg(QString::fromStdString(gKarEngine->GetDetectedEncoding().Name())));
+  automatic->setCheckable(true);
+  automatic->setChecked(!chosen);
+  QObject::connect(automatic, &QAction::triggered, [] { Choose(std::nullopt); });
+  encodings->addSeparator();
+  for (const Offered& o : kOffered) {
+    const TextEncoding encoding(o.name);
+    QAction* action = encodings->addAction(QString::fromLatin1(o.label));
+    action->setCheckable(true);
+    action->setChecked(chosen == encoding);
+    QObject::connect(action, &QAction::triggered, [encoding] { Choose(encoding); });
+  }
+  menu.exec(lyrics->mapToGlobal(at));
+}
+
+}  // namespace
+
+void InstallEncodingMenu(QWidget* lyrics) {
+  lyrics->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(lyrics, &QWidget::customContextMenuRequested,
+                   [lyrics](const QPoint& at) { ShowMenu(lyrics, at); });
+}
+
+void UseEncodingChosenFor(const QString& path) {
+  gSongPath = Absolute(path);
+  if (gKarEngine) gKarEngine->SetEncodingChoice(EncodingChosenFor(gSongPath));
+}
+
+std::optional<TextEncoding> EncodingChosenFor(const QString& path) {
+  if (path.isEmpty()) return std::nullopt;
+  const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
+  const QString name = store.value(kEncodingsKey).toMap().value(Absolute(path)).toString();
+  if (name.isEmpty()) return std::nullopt;
+  const TextEncoding encoding(name.toStdString());
+  return encoding.Known() ? std::optional(encoding) : std::nullopt;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The karaoke window's choice of encoding for the song's lyrics: a context menu
+// on the lyrics, the choice remembered for each song under the settings key
+// "lyricsEncodings" (a map from the song file's absolute path to an encoding's
+// name), beside the preferences record.
+#include <optional>
+
+#include <QString>
+
+#include "karaoke/TextEncoding.h"
+
+class QWidget;
+
+/// Offers on lyrics (a right-click) "Automatic", naming the encoding detected,
+/// and the encodings lyrics come in; a choice redraws the song's lyrics in it
+/// and is remembered for the song.
+void InstallEncodingMenu(QWidget* lyrics);
+/// Called before a song is loaded: its lyrics will be decoded in the encoding
+/// remembered for path, if any, else in the one detected.
+void UseEncodingChosenFor(const QString& path);
+/// The encoding remembered for the song at path.
+std::optional<TextEncoding> EncodingChosenFor(const QString& path);

@@ -1,0 +1,11 @@
+#pragma once
+// An output that goes away while playing (its JACK server ended): the user is
+// told, and Play opens the output again once it can be opened.
+
+/// Tells the user that the song stopped because the output has gone. Runs on
+/// the user-interface thread (the engine's msg_OutputLost is posted to it).
+void TellOutputLost();
+/// Before playing: when the installed output has gone, chooses and installs
+/// the output again, as start-up does. False, with the reason told, when none
+/// can be opened yet; true when the output is there.
+bool ReopenLostOutput();

@@ -1,0 +1,30 @@
+#include "app/SongTitle.h"
+
+#include <algorithm>
+
+#include <QFileInfo>
+
+#include "karaoke/DisplayText.h"
+
+namespace {
+/// Control characters out, runs of spaces as one, no space at either end.
+QString Cleaned(QString s) {
+  for (QChar& c : s)
+    if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
+  return s.simplified();
+}
+}  // namespace
+
+QString SongDisplayTitle(const KarTitles& titles, const QString& path) {
+  if (titles.numTitles > 0) {
+    const LStr255& first = titles.titles[0];
+    const QString title = Cleaned(DecodeText(reinterpret_cast<const char*>(first.PStr() + 1), first.Length()));
+    if (std::any_of(title.begin(), title.end(), [](QChar c) { return c.isLetterOrNumber(); })) return title;
+  }
+  return Cleaned(QFileInfo(path).completeBaseName());
+}
+
+QString KaraokeWindowTitle(const QString& title) {
+  const QString name = QStringLiteral("VYR Karaoke");
+  return title.isEmpty() ? name : title + QString::fromUtf8(" \u2014 ") + name;
+}

@@ -1,0 +1,163 @@
+// The karaoke window on a 1280×720 screen, as a singer meets it: the first
+// run's size and place, every line of the demo on one row in the window and
+// full screen, a full screen with nothing to sing, the song in the title, the
+// colour scheme chosen and kept. Also takes the README's pictures of the
+// karaoke window (saved to $VYR_SCREENSHOT_DIR, else beside this program).
+#include <cstdio>
+#include <string>
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QSettings>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
+
+#include "app/KaraokeFullScreen.h"
+#include "app/ScreenFit.h"
+#include "karaoke/CWinKar.h"
+#include "tests/app/ShellFixture.h"
+
+using namespace shelltest;
+
+namespace {
+
+// The offscreen platform's one screen at 1280×720, set before the
+// application exists.
+const bool kScreenSet = [] {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (!platform.isEmpty() && !platform.startsWith("offscreen")) return false;
+  const std::string path = PrivateDir() + "/screen.json";
+  if (FILE* f = std::fopen(path.c_str(), "w")) {
+    std::fputs(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1280, "height": 720,)"
+               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})",
+               f);
+    std::fclose(f);
+  }
+  qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + path.c_str());
+  return true;
+}();
+
+QSettings Store() { return QSettings(QSettings::NativeFormat, QSettings::UserScope, "TovelsMidiPlayer"); }
+
+std::string Demo() { return std::string(VYR_EXAMPLES_DIR) + "/demo.kar"; }
+
+int SungCharacters(const QTextEdit& edit) {
+  int sung = 0;
+  for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().foreground().color() == gKarDisplay->Colours().hilite) sung += it.fragment().length();
+  return sung;
+}
+
+// Lines of words shown on more than one row.
+int BrokenLines(const QTextEdit& edit) {
+  int broken = 0;
+  for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next())
+    broken += !b.text().trimmed().isEmpty() && b.layout()->lineCount() != 1;
+  return broken;
+}
+
+QString ShotDir() {
+  const QByteArray dir = qgetenv("VYR_SCREENSHOT_DIR");
+  return dir.isEmpty() ? QString(VYR_SCREENSHOT_DIR) : QString::fromLocal8Bit(dir);
+}
+
+class KaraokeScreenTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    ASSERT_TRUE(kScreenSet) << "a platform other than offscreen was asked for";
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1280, 720));
+  }
+  static QTextEdit& Lyrics() { return *gKaraokeDialog->LyricsControl(); }
+};
+
+}  // namespace
+
+TEST_F(KaraokeScreenTest, AFirstRunTakesHalfTheScreenBesideTheMainWindowAndSingsInWholeLines) {
+  EXPECT_EQ(gKaraokeDialog->size(), QSize(640, 360));
+  EXPECT_FALSE(gKaraokeDialog->frameGeometry().intersects(gMainDialog->frameGeometry()));
+  EXPECT_TRUE(QRect(0, 0, 1280, 720).contains(gKaraokeDialog->geometry()));
+  EXPECT_EQ(gKaraokeDialog->windowTitle(), QString("VYR Karaoke"));
+
+  StartWithFile(Demo().c_str());
+  EXPECT_EQ(gKaraokeDialog->windowTitle(), QString::fromUtf8("Twinkle, Twinkle, Little Star \u2014 VYR Karaoke"));
+  ASSERT_TRUE(ServeUntil([] { return SungCharacters(Lyrics()) >= 12; }));
+  EXPECT_EQ(BrokenLines(Lyrics()), 0);
+  EXPECT_EQ(gKarDisplay->ShownPixelSize(), 37) << "the first-run 28 points, all of it";
+  EXPECT_TRUE(gKaraokeDialog->grab().toImage().save(ShotDir() + "/karaoke-window.png"));
+}
+
+TEST_F(KaraokeScreenTest, FullScreenGrowsTheLyricsWithoutBreakingALine) {
+  StartWithFile(Demo().c_str());
+  ASSERT_TRUE(ServeUntil([] { return SungCharacters(Lyrics()) >= 12; }));
+  const int windowPixels = gKarDisplay->ShownPixelSize();
+  SetKaraokeFullScreen(true);
+  ASSERT_TRUE(ServeUntil([] { return Lyrics().viewport()->width() == 1280; }));
+  ASSERT_TRUE(ServeUntil([] { return SungCharacters(Lyrics()) >= 40; }));
+  EXPECT_EQ(BrokenLines(Lyrics()), 0);
+  EXPECT_GT(gKarDisplay->ShownPixelSize(), windowPixels * 3 / 2);
+  EXPECT_FALSE(gKaraokeDialog->findChild<QLabel*>("fullScreenHint")->isVisible()) << "words are shown";
+  EXPECT_TRUE(gKaraokeDialog->grab().toImage().save(ShotDir() + "/karaoke-full-screen.png"));
+  SetKaraokeFullScreen(false);
+  ASSERT_TRUE(ServeUntil([] { return Lyrics().viewport()->width() == 640; }));
+  EXPECT_EQ(gKarDisplay->ShownPixelSize(), windowPixels);
+}
+
+TEST_F(KaraokeScreenTest, FullScreenWithNothingToSingSaysHowToOpenASongAndLeave) {
+  SetKaraokeFullScreen(true);
+  const QLabel* hint = gKaraokeDialog->findChild<QLabel*>("fullScreenHint");
+  ASSERT_NE(hint, nullptr);
+  ASSERT_TRUE(ServeUntil([&] { return hint->isVisible(); }));
+  EXPECT_TRUE(hint->text().contains("VYR Karaoke"));
+  EXPECT_TRUE(hint->text().contains("Ctrl+O"));
+  EXPECT_TRUE(hint->text().contains("Esc"));
+  StartWithFile(Demo().c_str());
+  EXPECT_TRUE(ServeUntil([&] { return !hint->isVisible(); })) << "the titles are shown";
+  SetKaraokeFullScreen(false);
+}
+
+TEST_F(KaraokeScreenTest, ASongWithoutTitlesIsNamedByItsFile) {
+  const std::string path = WriteFile("Yesterday.mid", LongSong(60));
+  StartWithFile(path.c_str());
+  EXPECT_EQ(gKaraokeDialog->windowTitle(), QString::fromUtf8("Yesterday \u2014 VYR Karaoke"));
+}
+
+TEST_F(KaraokeScreenTest, TheColourSchemeIsChosenFromTheMenuAndKeptBesideTheRecord) {
+  EXPECT_STREQ(gKarDisplay->Colours().name, "Classic");
+  QAction* highContrast = nullptr;
+  for (QAction* a : gKaraokeDialog->actions())
+    if (a->menu()) highContrast = a->menu()->findChild<QAction*>("colours1");
+  ASSERT_NE(highContrast, nullptr);
+  EXPECT_EQ(highContrast->text(), QString("High contrast"));
+  highContrast->trigger();
+  EXPECT_STREQ(gKarDisplay->Colours().name, "High contrast");
+  EXPECT_EQ(Lyrics().palette().color(QPalette::Base), QColor(0, 0, 0));
+  StopShell();
+  EXPECT_EQ(Store().value("karaokeColours").toString(), QString("High contrast"));
+  EXPECT_EQ(Store().value("vyrmain").toByteArray().size(), 108) << "the record stays as it is";
+
+  StartShell();
+  EXPECT_STREQ(gKarDisplay->Colours().name, "High contrast");
+  EXPECT_TRUE(highContrast != nullptr);
+}
+
+TEST(FirstRunKaraokeSize, HalfTheWidthAt16To9NoTallerThanHalfTheHeight) {
+  struct Case {
+    QRect area;
+    QSize size;
+  };
+  const Case cases[] = {
+      {{0, 0, 1280, 720}, {640, 360}},
+      {{0, 0, 1920, 1080}, {960, 540}},
+      {{0, 0, 2560, 720}, {640, 360}},  // a wide, low screen: half its height
+      {{0, 0, 800, 1280}, {400, 225}},  // a screen turned upright
+  };
+  for (const Case& c : cases) EXPECT_EQ(FirstRunKaraokeSize(c.area), c.size) << c.area.width() << "x" << c.area.height();
+}

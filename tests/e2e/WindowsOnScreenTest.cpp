@@ -1,0 +1,138 @@
+// The player's windows on a real X server with a window manager (Xvfb and
+// openbox), built in this process as start-up builds them: where a window
+// first appears and what a failed opening leaves, read back from the server.
+#include <stdlib.h>
+
+#include <string>
+
+#include <QRect>
+
+#include "app/ChannelsWindow.h"
+#include "app/PlayerActions.h"
+#include "app/RecentSongs.h"
+#include "tests/app/ShellFixture.h"
+#include "tests/e2e/XvfbDisplay.h"
+
+using namespace shelltest;
+
+namespace {
+
+constexpr QRect kScreen(0, 0, 1024, 768);  // XvfbDisplay's screen
+
+/// One X server with openbox for this process, started before the
+/// application connects to it (it stays connected until the process ends);
+/// nil, with the reason, when there is none.
+XvfbDisplay* Desktop(std::string* why) {
+  static std::string failure;
+  static XvfbDisplay* desktop = [] {
+    auto* x = new XvfbDisplay;  // ended with the process (its children die with it)
+    if (!x->Start(PrivateDir() + "/xvfb.log", &failure) ||
+        !x->StartWindowManager(PrivateDir() + "/openbox.log", &failure)) {
+      delete x;
+      return static_cast<XvfbDisplay*>(nullptr);
+    }
+    setenv("DISPLAY", x->Name().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return x;
+  }();
+  *why = failure;
+  return desktop;
+}
+
+/// ServeUntil with room for a window manager slowed down by a busy machine.
+bool ServeLongUntil(const std::function<bool()>& done) {
+  for (int tries = 0; tries < 6; ++tries)
+    if (ServeUntil(done)) return true;
+  return false;
+}
+
+/// Framed by the window manager: Qt knows the frame around it.
+bool Framed(const QWidget* w) { return w->isVisible() && w->frameGeometry() != w->geometry(); }
+
+class WindowsOnScreenTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    if (XvfbDisplay::FindXvfb().empty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    if (XvfbDisplay::FindOpenbox().empty()) GTEST_SKIP() << "openbox is not installed (Debian package openbox)";
+    std::string why;
+    mX = Desktop(&why);
+    if (!mX) GTEST_SKIP() << "no X server with a window manager: " << why;
+    ShellTest::SetUp();
+    ASSERT_TRUE(ServeLongUntil([] { return Framed(gMainDialog) && Framed(gKaraokeDialog); }))
+        << "the window manager did not frame the windows";
+  }
+
+  QRect FrameOf(const QWidget* w) { return mX->FrameRect(w->winId()); }
+
+  XvfbDisplay* mX = nullptr;
+};
+
+}  // namespace
+
+// Shown the first time, the Channels window covers neither the karaoke window
+// (the line being sung) nor the main window, and lies on the screen.
+TEST_F(WindowsOnScreenTest, OnAFirstRunTheChannelsWindowCoversNeitherTheKaraokeNorTheMainWindow) {
+  StartWithFile(VYR_EXAMPLES_DIR "/demo.kar");
+  ShowChannelsWindow();
+  ASSERT_TRUE(ServeLongUntil([] { return Framed(gChannelsWindow); }));
+  // The window manager may still be moving frames: read them once they rest.
+  QRect channels, karaoke, main;
+  int same = 0;
+  ASSERT_TRUE(ServeUntil([&] {
+    const QRect c = FrameOf(gChannelsWindow), k = FrameOf(gKaraokeDialog), m = FrameOf(gMainDialog);
+    same = (c == channels && k == karaoke && m == main) ? same + 1 : 0;
+    channels = c, karaoke = k, main = m;
+    return same >= 20;
+  }));
+  auto text = [](const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+  };
+  RecordProperty("frames", "main " + text(main) + ", karaoke " + text(karaoke) + ", channels " + text(channels));
+  ASSERT_FALSE(channels.isEmpty());
+  EXPECT_FALSE(channels.intersects(karaoke)) << text(channels) << " over the karaoke window " << text(karaoke);
+  EXPECT_FALSE(channels.intersects(main)) << text(channels) << " over the main window " << text(main);
+  EXPECT_TRUE(kScreen.contains(channels)) << text(channels);
+}
+
+// An opening that fails while a song plays leaves that song as it was: still
+// playing on, its title (as the window manager shows it), path and the recent
+// songs unchanged.
+TEST_F(WindowsOnScreenTest, AFailedOpeningLeavesThePlayingSongAsItWas) {
+  const std::string demo = VYR_EXAMPLES_DIR "/demo.kar";
+  const std::string notMidi = WriteFile("notes.mid", smf::Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
+  StartWithFile(demo.c_str());
+  const std::string title = gMainDialog->windowTitle().toStdString();
+  const QStringList recent = RecentSongs();
+  IndSong* song = MIDIPlayer_GetSong();
+  ASSERT_TRUE(ServeUntil([&] { return mX->FindWindow(title) == gMainDialog->winId(); })) << title;
+
+  StartWithFile(notMidi.c_str());
+  ASSERT_EQ(mMessages.size(), 1u);
+  EXPECT_TRUE(mMessages[0].text.contains("is not a MIDI file")) << mMessages[0].text.toStdString();
+  int32_t before = 0, length = 0;
+  MIDIPlayer_GetPositionAndLength(&before, &length);
+  // Playing on: the position moves.
+  EXPECT_TRUE(ServeUntil([&] {
+    int32_t now = 0;
+    MIDIPlayer_GetPositionAndLength(&now, &length);
+    return now > before && MIDIPlayer_Playing();
+  }));
+  EXPECT_EQ(MIDIPlayer_GetSong(), song);
+  EXPECT_EQ(mX->FindWindow(title), gMainDialog->winId()) << "the title seen on the screen changed";
+  EXPECT_EQ(Line(), demo);
+  EXPECT_EQ(RecentSongs(), recent);
+}
+
+// With no room left beside them (the karaoke window over the whole screen),
+// the Channels window goes over the main window, not off the screen.
+TEST_F(WindowsOnScreenTest, WithoutRoomTheChannelsWindowGoesOverTheMainWindow) {
+  gKaraokeDialog->setGeometry(kScreen.adjusted(20, 40, -20, -20));
+  ASSERT_TRUE(ServeLongUntil([] { return gKaraokeDialog->frameGeometry().width() > kScreen.width() - 60; }));
+  const QRect main = gMainDialog->frameGeometry();
+  ShowChannelsWindow();
+  ASSERT_TRUE(ServeLongUntil([] { return Framed(gChannelsWindow); }));
+  const QRect channels = FrameOf(gChannelsWindow);
+  EXPECT_EQ(channels.topLeft(), main.topLeft()) << channels.x() << "," << channels.y();
+  EXPECT_TRUE(kScreen.contains(channels));
+}

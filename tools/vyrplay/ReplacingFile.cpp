@@ -1,0 +1,91 @@
+#include "tools/vyrplay/ReplacingFile.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The mode a new file would get: 0666 less the umask (read without changing it
+// for long: this runs before any thread is started).
+mode_t NewFileMode() {
+  const mode_t mask = umask(022);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+ReplacingFile::ReplacingFile(const std::string& target) : mTarget(target) {
+  struct stat existing {};
+  const bool exists = stat(target.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) {
+    Fail(EISDIR);
+    return;
+  }
+  const size_t slash = target.rfind('/');
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  const std::string extension = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
+  const std::string stem = name.substr(0, name.size() - extension.size());
+  // The same extension, so that anything that goes by it sees the same kind of file.
+  std::string pattern = FolderOf(target) + "/." + stem + ".XXXXXX" + extension;
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  mFd = mkostemps(buffer.data(), static_cast<int>(extension.size()), O_CLOEXEC);
+  if (mFd < 0) {
+    Fail(errno);
+    return;
+  }
+  mTempPath = buffer.data();
+  if (fchmod(mFd, exists ? existing.st_mode & 07777 : NewFileMode()) != 0) Fail(errno);
+}
+
+ReplacingFile::~ReplacingFile() {
+  if (mFd >= 0) close(mFd);
+  if (!mCommitted && !mTempPath.empty()) unlink(mTempPath.c_str());
+}
+
+void ReplacingFile::Fail(int error) {
+  mError = std::strerror(error);
+  if (mFd >= 0) close(mFd);
+  mFd = -1;
+  if (!mTempPath.empty()) unlink(mTempPath.c_str());
+  mTempPath.clear();
+}
+
+bool ReplacingFile::Commit() {
+  if (mFd < 0) return false;
+  // Flushed before the rename: after a crash the target is either the old
+  // file or the whole new one, never a new name over missing data.
+  if (fsync(mFd) != 0) {
+    Fail(errno);
+    return false;
+  }
+  const int fd = mFd;
+  mFd = -1;
+  if (close(fd) != 0 || rename(mTempPath.c_str(), mTarget.c_str()) != 0) {
+    Fail(errno);
+    return false;
+  }
+  mCommitted = true;
+  // The rename itself is made durable too; a folder that cannot be synced
+  // (some file systems refuse) still holds the complete file.
+  const int folder = open(FolderOf(mTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
+  return true;
+}
