@@ -353,16 +353,22 @@ TEST_F(VyrplayRender, AStopSignalMidRenderLeavesTheEarlierFileAsItWas) {
 }
 
 TEST_F(VyrplayRender, AFullDiskLeavesTheEarlierFileAsItWas) {
-  // A file-size limit of 1 MiB stands in for a full disk: the demo's render is some 6 MB.
-  const std::string out = folder.File("song.wav");
-  WriteAll(out, "an earlier render");
-  const ProgramRun run = RunProgram({"/bin/sh", "-c", "ulimit -f 2048; exec \"$@\"", "sh", VYRPLAY_PATH, "--render",
-                                     out, VYR_EXAMPLES_DIR "/demo.kar"});
-  EXPECT_EQ(run.exitStatus, 1) << run.err;
-  EXPECT_TRUE(Has(run.err, "vyrplay: \"" + out + "\" cannot be written: File too large.\n")) << run.err;
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(ReadAll(out), "an earlier render");
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"song.wav"}) << "the temporary file was left";
+  // A file-size limit of 1 MiB stands in for a full disk: the demo's render is
+  // some 6 MB (normalized, its float file first fills the disk).
+  for (const bool normalize : {false, true}) {
+    SCOPED_TRACE(normalize ? "--normalize" : "limited");
+    const std::string out = folder.File("song.wav");
+    WriteAll(out, "an earlier render");
+    std::vector<std::string> args = {"/bin/sh", "-c", "ulimit -f 2048; exec \"$@\"", "sh", VYRPLAY_PATH, "--render",
+                                     out, VYR_EXAMPLES_DIR "/demo.kar"};
+    if (normalize) args.push_back("--normalize");
+    const ProgramRun run = RunProgram(args);
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    EXPECT_TRUE(Has(run.err, "vyrplay: \"" + out + "\" cannot be written: File too large.\n")) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadAll(out), "an earlier render");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"song.wav"}) << "a temporary file was left";
+  }
 }
 
 TEST_F(VyrplayRender, ASongThatEndsYearsAfterItsLastNoteEndsWithItsSoundAndReplacesTheFileAsItWas) {

@@ -166,20 +166,20 @@ int RenderSongToFile(const std::string& outPath, const char* songPath, const Ren
   }
   renderer.Finish(endUs);
   float peak = renderer.Peak();
-  bool written = renderer.Ok();
-  if (raw && written && !StopSignalled()) {
-    written = raw->Close();
-    if (!written) {
+  bool scaled = true;
+  if (raw && renderer.Ok() && !StopSignalled()) {
+    if (!raw->Close()) {
       bar.End();
       return CannotWrite(outPath, raw->Error());
     }
     const float gain = peak > 0 ? kOutputCeiling / peak : 1.0f;
-    written = CopyScaled(rawFile->TempPath(), file, gain);
+    scaled = CopyScaled(rawFile->TempPath(), file, gain);
     peak *= gain;
   }
   bar.End();
   if (StopSignalled()) return Stopped(outPath);
-  if (!written || !file.Close()) return CannotWrite(outPath, file.Error());
+  if (!renderer.Ok()) return CannotWrite(outPath, raw ? raw->Error() : file.Error());
+  if (!scaled || !file.Close()) return CannotWrite(outPath, file.Error());
   if (!out.Commit()) return CannotWrite(outPath, out.Error());
   const double seconds = static_cast<double>(renderer.Frames()) / rate;
   const double songSeconds = static_cast<double>(endUs) / 1e6;
