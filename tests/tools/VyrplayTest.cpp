@@ -326,14 +326,21 @@ TEST_F(VyrplayRender, ATargetThatCannotBeWrittenIsToldBeforeTheSoundFontIsLoaded
 
 TEST_F(VyrplayRender, AStopSignalMidRenderLeavesTheEarlierFileAsItWas) {
   const TempFile song(TenMinutes());
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(sig));
+  struct Case {
+    int sig;
+    bool normalize;  // stopped while the float file is written
+  };
+  for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGINT, true}}) {
+    const int sig = c.sig;
+    SCOPED_TRACE(std::string(strsignal(sig)) + (c.normalize ? ", --normalize" : ""));
     OutputFolder here;
     const std::string out = here.File("song.wav");
     WriteAll(out, "an earlier render");
-    const std::string log = folder.File("log-" + std::to_string(sig));
+    const std::string log = folder.File("log-" + std::to_string(sig) + (c.normalize ? "-normalize" : ""));
     ChildProcess render;
-    ASSERT_TRUE(render.Start({VYRPLAY_PATH, "--render", out, song.Path()}, {}, log));
+    std::vector<std::string> args = {VYRPLAY_PATH, "--render", out, song.Path()};
+    if (c.normalize) args.push_back("--normalize");
+    ASSERT_TRUE(render.Start(args, {}, log));
     // Signalled once the render has written some audio to its temporary file.
     bool writing = false;
     while (!writing && render.Running()) {
