@@ -9,6 +9,7 @@
 
 #include "app/DialogUnits.h"
 #include "app/PlayerActions.h"
+#include "app/VolumeControl.h"
 #include "engine/MIDIPlayerEngine.h"
 
 namespace {
@@ -78,6 +79,7 @@ ControlsRow::ControlsRow(QWidget* parent, const DialogBaseUnits& units, int y) :
   button("tempoDown", QStringLiteral("\u2212"), 94, 12, [] { StepTempo(-kTempoStep); });
   mTempo = value("tempoValue", 107, 26, ResetTempo);
   button("tempoUp", QStringLiteral("+"), 134, 12, [] { StepTempo(+kTempoStep); });
+  place(new VolumeControl(this), 148, 2, 18, 14);
   button("channels", QStringLiteral("Channels ..."), 168, 48, ShowChannelsWindow);
   Refresh();
 }

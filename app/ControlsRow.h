@@ -1,7 +1,7 @@
 #pragma once
 // The singer's controls under the main window's slider: Key (-, value, +),
-// Tempo (-, value in %, +; a double-click on a value puts it back) and the
-// Channels button. The values follow the engine, whoever changed them.
+// Tempo (-, value in %, +; a double-click on a value puts it back), the
+// volume slider and the Channels button. The values follow the engine, whoever changed them.
 #include <QWidget>
 
 class QLabel;

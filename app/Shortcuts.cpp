@@ -9,6 +9,7 @@
 #include "app/KaraokeFullScreen.h"
 #include "app/MainDialog.h"
 #include "app/PlayerActions.h"
+#include "app/VolumeControl.h"
 
 namespace {
 struct Binding {
@@ -35,6 +36,8 @@ const std::vector<Binding>& Bindings() {
       {{QKeySequence(Qt::Key_Minus)}, [] { StepKey(-1); }},
       {{QKeySequence(Qt::Key_BracketRight)}, [] { StepTempo(+kTempoStep); }},
       {{QKeySequence(Qt::Key_BracketLeft)}, [] { StepTempo(-kTempoStep); }},
+      {{QKeySequence(Qt::CTRL | Qt::Key_Up)}, [] { StepVolume(+kVolumeStep); }},
+      {{QKeySequence(Qt::CTRL | Qt::Key_Down)}, [] { StepVolume(-kVolumeStep); }},
       {{QKeySequence(Qt::Key_K)}, ShowKaraokeWindow},
       {{QKeySequence(Qt::CTRL | Qt::Key_O)}, DoOpenDialog},
       {{QKeySequence(Qt::Key_F11)}, ToggleKaraokeFullScreen},

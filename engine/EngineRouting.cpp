@@ -173,6 +173,7 @@ void MIDIPlayer_ResetSynth() {
   unsigned char gmOn[6];
   std::memcpy(gmOn, kGMSystemOn, sizeof gmOn);
   MIDIPlayer_ProcessMessage(gmOn, sizeof gmOn);
+  locked::SendVolumeAfterReset();
   if (gMidiDevice) gMidiDevice->ResetAll();
   ResetSynth(&gRealSynth);
 }

@@ -53,9 +53,15 @@ void PutSustainBack(const unsigned char heldAt[16]);
 void MIDIPlayer_AllNotesOff();
 /// Reset All Controllers (Bn 79 00) on every channel.
 void MIDIPlayer_ResetControllers();
-/// The reset sequence: all notes off, reset controllers, GM System On, the
-/// device's ResetAll, and the image back to "nothing played".
+/// The reset sequence: all notes off, reset controllers, GM System On (and the
+/// volume when it is not full), the device's ResetAll, and the image back to
+/// "nothing played".
 void MIDIPlayer_ResetSynth();
+
+namespace locked {
+/// The Master Volume message, unless the volume is full (EngineVolume.cpp).
+void SendVolumeAfterReset();
+}  // namespace locked
 /// Flushes the device until it no longer asks for it.
 void FullyFlushDevice();
 /// Tells the device every (channel, program) pair the song uses, then flushes it.

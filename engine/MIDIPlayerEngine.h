@@ -51,6 +51,7 @@ constexpr uint8_t kKaraokeJumpKind = 2;
 
 /// The key control's range in semitones, and the tempo control's in percent
 /// of the song's own tempo.
+constexpr int16_t kVolumeMax = 100;
 constexpr int16_t kKeyMin = -12;
 constexpr int16_t kKeyMax = 12;
 constexpr int16_t kTempoScaleMin = 25;
@@ -129,6 +130,13 @@ void MIDIPlayer_SetChannelMute(int16_t ch, bool muted);
 /// Solos or unsolos ch: while any channel is soloed, only soloed channels that
 /// are not muted get note-ons.
 void MIDIPlayer_SetChannelSolo(int16_t ch, bool soloed);
+/// The loudness of the whole output, 0..kVolumeMax % (clamped) of the
+/// amplitude at full volume, kept from song to song: sent as the universal
+/// Master Volume message (F0 7F 7F 04 01 ll mm F7) at once, and after each
+/// GM System On while it is not full. Set before the player starts, it is
+/// sent with the first reset.
+void MIDIPlayer_SetVolume(int16_t percent);
+int16_t MIDIPlayer_GetVolume();
 /// Bit n set: channel n is muted / soloed.
 uint16_t MIDIPlayer_GetMutedChannels();
 uint16_t MIDIPlayer_GetSoloChannels();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "plugin_qt/SharedSoundFont.h"
 #include "plugin_qt/SoundFontChoice.h"
 
 namespace {
@@ -49,7 +50,7 @@ std::string FluidNoteAllocator::FindGMSoundFont() {
 }
 
 std::unique_ptr<FluidNoteAllocator> FluidNoteAllocator::Create(const std::string& soundFontPath,
-                                                               double sampleRate) {
+                                                               double sampleRate, bool shareSoundFont) {
   std::unique_ptr<FluidNoteAllocator> na(new FluidNoteAllocator);
   na->mSettings = new_fluid_settings();
   if (!na->mSettings) return nullptr;
@@ -59,7 +60,13 @@ std::unique_ptr<FluidNoteAllocator> FluidNoteAllocator::Create(const std::string
   fluid_settings_setstr(na->mSettings, "audio.jack.id", "vyrplayer");
   na->mSynth = new_fluid_synth(na->mSettings);
   if (!na->mSynth) return nullptr;
-  na->mSoundFont = fluid_synth_sfload(na->mSynth, soundFontPath.c_str(), 1);
+  if (shareSoundFont) {
+    SharedSoundFont* shared = SharedSoundFont::Load(soundFontPath);
+    na->mSoundFont = shared ? shared->AddTo(na->mSynth) : FLUID_FAILED;
+    if (shared) shared->Release();  // the stand-in holds its own use
+  } else {
+    na->mSoundFont = fluid_synth_sfload(na->mSynth, soundFontPath.c_str(), 1);
+  }
   if (na->mSoundFont == FLUID_FAILED) return nullptr;
   return na;
 }
@@ -155,6 +162,12 @@ ComponentResult FluidNoteAllocator::SetBalance(NoteChannel channel, int32_t bala
   return fluid_synth_cc(mSynth, channel->fluidChannel, kBalanceController, value) == FLUID_OK
              ? 0
              : kNoteAllocatorErr;
+}
+
+ComponentResult FluidNoteAllocator::SetMasterVolume(int32_t volume) {
+  const double share = std::clamp(volume, 0, kFullMasterVolume) / double(kFullMasterVolume);
+  fluid_synth_set_gain(mSynth, static_cast<float>(kFullGain * share));
+  return 0;
 }
 
 ComponentResult FluidNoteAllocator::SetInstrumentNumber(NoteChannel channel, int32_t instrument) {

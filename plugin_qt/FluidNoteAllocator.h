@@ -20,6 +20,11 @@ class FluidNoteAllocator {
   static constexpr int kChannelCount = 16;
   /// FluidSynth's pitch-wheel sensitivity stops here; wider bends are clamped.
   static constexpr int kMaxBendSemitones = 72;
+  /// The synthesizer's gain at full master volume: 18 dB above FluidSynth's
+  /// own 0.2, which leaves a General MIDI song of a few voices some 20 dB
+  /// under full scale. Dense songs then go past it: the output's limiter
+  /// holds them.
+  static constexpr double kFullGain = 0.2 * 7.943;
 
   /// True for 1..128 and the drum kits 16385..16512.
   static bool IsInstrument(int32_t instrument);
@@ -28,9 +33,10 @@ class FluidNoteAllocator {
   static std::string FindGMSoundFont();
 
   /// A synthesizer at sampleRate with soundFontPath loaded, not yet sounding;
-  /// null when FluidSynth or the SoundFont fails.
+  /// null when FluidSynth or the SoundFont fails. With shareSoundFont, the
+  /// SoundFont is loaded once for every allocator alive that shares it.
   static std::unique_ptr<FluidNoteAllocator> Create(const std::string& soundFontPath,
-                                                    double sampleRate);
+                                                    double sampleRate, bool shareSoundFont = false);
   ~FluidNoteAllocator();
   FluidNoteAllocator(const FluidNoteAllocator&) = delete;
   FluidNoteAllocator& operator=(const FluidNoteAllocator&) = delete;
@@ -51,6 +57,10 @@ class FluidNoteAllocator {
   ComponentResult PlayNote(NoteChannel channel, int32_t pitch, int32_t velocity);
   ComponentResult SetController(NoteChannel channel, int32_t controller, int32_t value);
   ComponentResult SetBalance(NoteChannel channel, int32_t balance);
+  /// The synthesizer's gain for the MIDI master volume (0..kFullMasterVolume):
+  /// at full, kFullGain. An allocator starts at FluidSynth's own gain (0.2);
+  /// the note allocator component sets full master volume when it opens.
+  ComponentResult SetMasterVolume(int32_t volume);
   /// 1..128: General MIDI program n-1 (bank 0); 16385 and up: drum kit n-16385
   /// (bank 128) on a drum channel. A kit or program missing from the SoundFont
   /// falls back to the first of its bank.

@@ -53,6 +53,9 @@ void FluidScheduler::Carry(const Call& call) {
     case Call::Kind::ResetChannel:
       na.ResetNoteChannel(call.channel);
       break;
+    case Call::Kind::SetMasterVolume:
+      na.SetMasterVolume(call.a);
+      break;
   }
 }
 
@@ -115,5 +118,6 @@ void FluidScheduler::Process(int frames, float* left, float* right) {
   float* dry[2] = {left, right};
   float* fx[4] = {left, right, left, right};  // reverb and chorus mixed into the dry signal
   fluid_synth_process(mNa->Synth(), frames, 4, fx, 2, dry);
+  mLimiter.Process(left, right, frames);
 }
 

@@ -15,14 +15,15 @@
 
 #include "platform/Handles.h"
 #include "plugin_qt/FluidNoteAllocator.h"
+#include "plugin_qt/Limiter.h"
 
 class FluidScheduler {
  public:
   /// A call of the note allocator, carried out when due.
   struct Call {
-    enum class Kind : uint8_t { PlayNote, SetController, SetBalance, SetInstrument, ResetChannel };
+    enum class Kind : uint8_t { PlayNote, SetController, SetBalance, SetInstrument, ResetChannel, SetMasterVolume };
     Kind kind;
-    NoteChannel channel;
+    NoteChannel channel;  // none for SetMasterVolume
     int32_t a;  // pitch, controller, balance or instrument
     int32_t b;  // velocity or controller value
   };
@@ -53,7 +54,8 @@ class FluidScheduler {
   /// Submit at the present time.
   void Submit(const Call& call) { Submit(call, MonotonicNanoseconds()); }
 
-  /// Adds frames of sound into left and right (effects mixed in), carrying out
+  /// Renders frames of sound into left and right (effects mixed in, limited to
+  /// kOutputCeiling), carrying out
   /// the calls due in them; some seconds after the last voice has ended, adds
   /// nothing until a voice starts. nowNs is when the block's rendering began:
   /// the audio clock follows it. The audio thread's side.
@@ -97,6 +99,10 @@ class FluidScheduler {
   static constexpr double kTailSeconds = 5;
   int64_t mQuietFrames = 0;
   int64_t mSynthesized = 0;
+
+  // What reaches the audio output never goes past full scale; without a
+  // look-ahead, so that the latency stays one period.
+  Limiter mLimiter{kOutputCeiling, 0, kLimiterReleaseSeconds * 48000};
 
   std::mutex mSubmitLock;                // serialises producers
   std::unique_ptr<Entry[]> mRing;        // single producer (under the lock), single consumer

@@ -93,7 +93,11 @@ void NewQTDevice::ProcessMessage(const void* dataPtr, int32_t dataLen) {
   if (!(status & 0x80)) DebugStr(kMerde);  // then taken as a status all the same
 
   const unsigned char kind = status >> 4;
-  if (kind < 0x8 || kind >= 0xF) return;  // system messages and non-status bytes
+  if (status == 0xF0) {
+    HandleSysEx(data, dataLen);
+    return;
+  }
+  if (kind < 0x8 || kind >= 0xF) return;  // other system messages and non-status bytes
   if (dataLen < MessageLength(kind)) return;
   const auto ch = static_cast<int16_t>(status & 0x0F);
   NoteChannel channel = mChannels[ch];
@@ -117,6 +121,15 @@ void NewQTDevice::ProcessMessage(const void* dataPtr, int32_t dataLen) {
     default:  // key and channel pressure
       break;
   }
+}
+
+void NewQTDevice::HandleSysEx(const unsigned char* data, int32_t len) {
+  // The universal real-time Master Volume, F0 7F <device> 04 01 <lsb> <msb> F7,
+  // for any device number: the player's volume comes this way, the one way in
+  // that the plug-in's interface has. Every other system exclusive is ignored.
+  if (len < 8 || data[1] != 0x7F || data[3] != 0x04 || data[4] != 0x01 || data[7] != 0xF7) return;
+  if ((data[2] | data[5] | data[6]) & 0x80) return;
+  NASetMasterVolume(mNA, Get14BitValue(data[5], data[6]));
 }
 
 void NewQTDevice::HandlePitchBendMsg(int16_t ch, unsigned char b0, unsigned char b1) {

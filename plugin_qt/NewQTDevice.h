@@ -34,7 +34,8 @@ class NewQTDevice : public MIDIDevice {
   NewQTDevice& operator=(const NewQTDevice&) = delete;
 
   /// Plays one message, taken as long as its status byte says: notes, pitch
-  /// bend, controllers and program changes; pressure and system messages are
+  /// bend, controllers and program changes, and the universal Master Volume
+  /// (F0 7F dd 04 01 ll mm F7); pressure and other system messages are
   /// ignored, and so is a message shorter than its status needs. A first byte
   /// without the status bit is reported with DebugStr. Throws kErrAssert for a
   /// program number above 127.
@@ -52,6 +53,8 @@ class NewQTDevice : public MIDIDevice {
  protected:
   void HandleCtrlMsg(int16_t ch, int32_t controllerID, int32_t midiValue);
   void HandlePitchBendMsg(int16_t ch, unsigned char b0, unsigned char b1);
+  /// A whole system exclusive message, F0 first: the master volume is acted on.
+  void HandleSysEx(const unsigned char* data, int32_t len);
 
  private:
   void Close();

@@ -4,11 +4,17 @@
 // one whose next block begins soonest (at most 7 frames late), every other
 // message to all of them, and their outputs are summed. Reverb and chorus are
 // linear, so the sum sounds as one synthesizer playing every note.
+//
+// A synthesizer with no voice whose effects have died away sleeps: it is not
+// rendered (its reverb and chorus cost as much as a few voices) until a note
+// is given to it, and then first catches up the part of a block it missed, so
+// that its blocks begin where they did. It all loads the SoundFont once.
 #include "plugin_qt/OfflineSynth.h"
 
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,19 +29,37 @@ constexpr int kBlock = 64;  // FluidSynth's block (FLUID_BUFSIZE)
 constexpr int kPhases = 8;
 constexpr int kPhaseStep = kBlock / kPhases;
 static_assert(kPhaseStep - 1 == kVyrOfflineLateFrames);
+// Below this (-120 dBFS) a sleeping synthesizer's remains stay unheard, also
+// in a 16-bit file.
+constexpr float kQuiet = 1e-6f;
+// A synthesizer falls asleep after this long without a voice or a sound above kQuiet.
+constexpr int64_t kSleepAfterFrames = 4800;
 
 bool IsNoteOn(const uint8_t* bytes, int32_t len) { return len >= 3 && (bytes[0] & 0xF0) == 0x90 && bytes[2] != 0; }
 
 }  // namespace
 
 struct VyrOfflineSynth {
-  std::unique_ptr<NewQTDevice> devices[kPhases];
-  fluid_synth_t* synths[kPhases] = {};
+  struct Phase {
+    std::unique_ptr<NewQTDevice> device;
+    fluid_synth_t* synth = nullptr;
+    bool asleep = true;
+    int64_t skipped = 0;       // frames not rendered while asleep
+    int64_t quietFrames = 0;   // frames rendered since it last had a voice or a sound
+  };
+  Phase phases[kPhases];
   int64_t frame = 0;  // the next frame to be rendered
   std::vector<float> left, right;  // one synthesizer's part of a render
 };
 
 namespace {
+
+// Renders frames of synth into nothing.
+void Discard(fluid_synth_t* synth, int frames) {
+  if (frames <= 0) return;
+  std::vector<float> scratch(frames);
+  fluid_synth_write_float(synth, frames, scratch.data(), 0, 1, scratch.data(), 0, 1);
+}
 
 void Play(NewQTDevice& device, const uint8_t* bytes, int32_t len) {
   try {
@@ -56,15 +80,12 @@ VYR_OFFLINE_EXPORT VyrOfflineSynth* VyrOfflineSynth_Create() {
   auto synth = std::make_unique<VyrOfflineSynth>();
   try {
     for (int k = 0; k < kPhases; ++k) {
-      synth->devices[k] = std::make_unique<NewQTDevice>(nullptr, kOfflineNoteAllocatorSubType);
-      synth->synths[k] = FluidScheduler::Of(synth->devices[k]->Allocator())->Allocator().Synth();
+      VyrOfflineSynth::Phase& phase = synth->phases[k];
+      phase.device = std::make_unique<NewQTDevice>(nullptr, kOfflineNoteAllocatorSubType);
+      phase.synth = FluidScheduler::Of(phase.device->Allocator())->Allocator().Synth();
       // Frames rendered ahead and dropped, so that this synthesizer's blocks
       // begin at frames k * kPhaseStep (mod kBlock).
-      const int ahead = (kBlock - k * kPhaseStep) % kBlock;
-      if (ahead > 0) {
-        std::vector<float> scratch(ahead);
-        fluid_synth_write_float(synth->synths[k], ahead, scratch.data(), 0, 1, scratch.data(), 0, 1);
-      }
+      Discard(phase.synth, (kBlock - k * kPhaseStep) % kBlock);
     }
   } catch (const VyrError&) {
     return nullptr;
@@ -76,7 +97,7 @@ VYR_OFFLINE_EXPORT void VyrOfflineSynth_Destroy(VyrOfflineSynth* synth) { delete
 
 VYR_OFFLINE_EXPORT double VyrOfflineSynth_SampleRate(const VyrOfflineSynth* synth) {
   double rate = 0;
-  fluid_settings_getnum(fluid_synth_get_settings(synth->synths[0]), "synth.sample-rate", &rate);
+  fluid_settings_getnum(fluid_synth_get_settings(synth->phases[0].synth), "synth.sample-rate", &rate);
   return rate;
 }
 
@@ -85,10 +106,17 @@ VYR_OFFLINE_EXPORT void VyrOfflineSynth_Message(VyrOfflineSynth* synth, const ui
     // The synthesizer whose next block begins first at or after this frame.
     const int offset = static_cast<int>(synth->frame % kBlock);
     const int k = (offset + kPhaseStep - 1) / kPhaseStep % kPhases;
-    Play(*synth->devices[k], bytes, len);
+    VyrOfflineSynth::Phase& phase = synth->phases[k];
+    if (phase.asleep) {
+      // Silent, so the frames it catches up are dropped.
+      Discard(phase.synth, static_cast<int>(phase.skipped % kBlock));
+      phase.asleep = false;
+      phase.quietFrames = 0;
+    }
+    Play(*phase.device, bytes, len);
     return;
   }
-  for (auto& device : synth->devices) Play(*device, bytes, len);
+  for (auto& phase : synth->phases) Play(*phase.device, bytes, len);
 }
 
 VYR_OFFLINE_EXPORT void VyrOfflineSynth_Render(VyrOfflineSynth* synth, int32_t frames, float* left,
@@ -98,11 +126,23 @@ VYR_OFFLINE_EXPORT void VyrOfflineSynth_Render(VyrOfflineSynth* synth, int32_t f
   synth->right.resize(frames);
   std::fill(left, left + frames, 0.0f);
   std::fill(right, right + frames, 0.0f);
-  for (fluid_synth_t* one : synth->synths) {
-    fluid_synth_write_float(one, frames, synth->left.data(), 0, 1, synth->right.data(), 0, 1);
+  for (VyrOfflineSynth::Phase& phase : synth->phases) {
+    if (phase.asleep) {
+      phase.skipped += frames;
+      continue;
+    }
+    fluid_synth_write_float(phase.synth, frames, synth->left.data(), 0, 1, synth->right.data(), 0, 1);
+    float peak = 0;
     for (int32_t i = 0; i < frames; ++i) {
       left[i] += synth->left[i];
       right[i] += synth->right[i];
+      peak = std::max({peak, std::fabs(synth->left[i]), std::fabs(synth->right[i])});
+    }
+    if (peak > kQuiet || fluid_synth_get_active_voice_count(phase.synth) > 0) {
+      phase.quietFrames = 0;
+    } else if ((phase.quietFrames += frames) >= kSleepAfterFrames) {
+      phase.asleep = true;
+      phase.skipped = 0;
     }
   }
   synth->frame += frames;

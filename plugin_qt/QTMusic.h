@@ -28,6 +28,7 @@ constexpr int32_t kControllerPitchBend = 32;
 constexpr int32_t kControllerAllSoundOff = 120;
 constexpr int32_t kControllerAllNotesOff = 123;
 constexpr int32_t kFirstDrumKit = 16385;
+constexpr int32_t kFullMasterVolume = 16383;
 /// The note allocator subtype that opens no audio output: its owner renders
 /// the synthesizer itself, as fast as it likes (offline rendering).
 constexpr OSType kOfflineNoteAllocatorSubType = FourCharCode('o', 'f', 'f', 'l');
@@ -82,6 +83,10 @@ ComponentResult NASetNoteChannelBalance(NoteAllocator na, NoteChannel channel, i
 /// Changes the channel's instrument; safe on any thread.
 ComponentResult NASetInstrumentNumberInterruptSafe(NoteAllocator na, NoteChannel channel,
                                                    int32_t instrumentNumber);
+/// The loudness of everything the allocator plays: the MIDI master volume,
+/// 0 (silent) to kFullMasterVolume (the allocator's full level, which it has
+/// from the start), in proportion to the amplitude.
+ComponentResult NASetMasterVolume(NoteAllocator na, int32_t volume);
 /// Processing time for the allocator.
 ComponentResult NATask(NoteAllocator na);
 /// Lets the synthesizer system's own tasks run.

@@ -62,8 +62,10 @@ ComponentInstance OpenDefaultComponent(OSType componentType, OSType componentSub
   if (componentType != kNoteAllocatorComponentType || (componentSubType != 0 && !offline)) return nullptr;
   const std::string soundFont = FluidNoteAllocator::FindGMSoundFont();
   if (soundFont.empty()) return nullptr;
-  std::unique_ptr<FluidNoteAllocator> na = FluidNoteAllocator::Create(soundFont, kSampleRate);
+  // Offline, a renderer may play several synthesizers at once: they share the samples.
+  std::unique_ptr<FluidNoteAllocator> na = FluidNoteAllocator::Create(soundFont, kSampleRate, offline);
   if (!na) return nullptr;
+  na->SetMasterVolume(kFullMasterVolume);
   // Offline, the caller renders between calls, so each is carried out at once.
   auto scheduler = std::make_unique<FluidScheduler>(
       std::move(na), kSampleRate, offline ? FluidScheduler::Timing::kAtOnce : FluidScheduler::Timing::kStamped);
@@ -110,6 +112,11 @@ ComponentResult NASetInstrumentNumberInterruptSafe(NoteAllocator na, NoteChannel
                                                    int32_t instrumentNumber) {
   if (!FluidNoteAllocator::IsInstrument(instrumentNumber)) return kNoteAllocatorErr;
   return Schedule(na, {FluidScheduler::Call::Kind::SetInstrument, channel, instrumentNumber, 0});
+}
+
+ComponentResult NASetMasterVolume(NoteAllocator na, int32_t volume) {
+  Scheduler(na)->Submit({FluidScheduler::Call::Kind::SetMasterVolume, nullptr, volume, 0});
+  return 0;
 }
 
 // FluidSynth renders on its audio driver's own thread: there is nothing to do

@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
     unlink(theirsPath.c_str());
     return sound;
   };
-  std::printf("SoundFont %s; 48000 Hz, gain 0.2, reverb and chorus on, 256 voices\n", soundFont.c_str());
+  std::printf("SoundFont %s; 48000 Hz, gain %.3f, reverb and chorus on, 256 voices\n", soundFont.c_str(),
+              FluidNoteAllocator::kFullGain);
   std::printf("Against the file itself, and against the same messages at their exact times (FluidSynth's\n"
               "player drifts at each tempo change): our RMS level above FluidSynth's, envelope correlation.\n");
   std::printf("%8s %8s %10s %9s %10s %9s  %s\n", "notes/s", "seconds", "file dB", "file corr", "exact dB",

@@ -42,6 +42,7 @@ int64_t PlayOnVirtualClock(IndSong* song, TimedMessageSink& sink, const Playback
   if (MIDIPlayer_SetSong(song) != 0) return 0;
   MIDIPlayer_SetKey(controls.key);
   MIDIPlayer_SetTempoScale(controls.tempoPercent);
+  MIDIPlayer_SetVolume(controls.volumePercent);
   const int64_t playUs = clock->NowUs();
   device->StartRecording();
   MIDIPlayer_StartPlay();

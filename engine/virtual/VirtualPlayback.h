@@ -15,11 +15,12 @@ class TimedMessageSink {
   virtual void Message(int64_t us, const uint8_t* bytes, int32_t len) = 0;
 };
 
-/// The singer's controls for a whole run (see MIDIPlayer_SetKey and
-/// MIDIPlayer_SetTempoScale).
+/// The singer's controls for a whole run (see MIDIPlayer_SetKey,
+/// MIDIPlayer_SetTempoScale and MIDIPlayer_SetVolume).
 struct PlaybackControls {
   int16_t key = 0;
   int16_t tempoPercent = 100;
+  int16_t volumePercent = 100;
 };
 
 /// Initialises the engine on a VirtualClock, sets the controls, plays song

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QSettings>
 #include <QShortcut>
+#include <QSlider>
 #include <QTest>
 #include <QTextEdit>
 
@@ -216,4 +217,31 @@ TEST_F(ShellTest, TheChannelsWindowsPlaceAndFullScreenAreKeptBesideTheRecord) {
   SetKaraokeFullScreen(false);
   StopShell();
   EXPECT_FALSE(Store().value("karaokeFullScreen").toBool());
+}
+
+TEST_F(ShellTest, TheVolumeFollowsItsSliderAndKeysAndIsKeptBesideTheRecord) {
+  auto* slider = Find<QSlider>(gMainDialog, "volume");
+  ASSERT_NE(slider, nullptr);
+  EXPECT_TRUE(gMainDialog->findChild<QWidget*>("controlsRow")->isAncestorOf(slider));
+  EXPECT_EQ(slider->value(), 100) << "full volume on a first run";
+  EXPECT_EQ(MIDIPlayer_GetVolume(), 100);
+  for (QWidget* window : {static_cast<QWidget*>(gMainDialog), static_cast<QWidget*>(gKaraokeDialog)}) {
+    window->show();
+    Press(window, Qt::Key_Down, Qt::ControlModifier);
+  }
+  EXPECT_EQ(MIDIPlayer_GetVolume(), 90);
+  EXPECT_EQ(slider->value(), 90) << "the slider follows the keys";
+  Press(gMainDialog, Qt::Key_Up, Qt::ControlModifier);
+  EXPECT_EQ(MIDIPlayer_GetVolume(), 95);
+  slider->setValue(40);
+  EXPECT_EQ(MIDIPlayer_GetVolume(), 40);
+  EXPECT_NE(slider->toolTip().indexOf("40 %"), -1) << slider->toolTip().toStdString();
+  StopShell();
+  EXPECT_EQ(Store().value("volume").toInt(), 40);
+  EXPECT_EQ(Store().value("vyrmain").toByteArray().size(), 108) << "the record stays as it is";
+
+  MIDIPlayer_SetVolume(100);
+  StartShell();
+  EXPECT_EQ(MIDIPlayer_GetVolume(), 40) << "the stored volume comes back";
+  EXPECT_EQ(Find<QSlider>(gMainDialog, "volume")->value(), 40);
 }

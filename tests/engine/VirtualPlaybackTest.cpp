@@ -130,3 +130,38 @@ TEST(VirtualPlayback, PlaysFromTheResetAtTimeZeroToTheStopAtTheEnd) {
   EXPECT_EQ(sink.sent.back().us, 1'000'000) << "the stop follows the last event";
   EXPECT_EQ(PlayOnVirtualClock(nullptr, sink), 0) << "nothing to play";
 }
+
+// Below full volume, every reset is followed by the universal Master Volume
+// message in proportion; at full volume the stream carries none. The volume
+// stays from run to run, as it does from song to song.
+TEST(VirtualPlayback, TheVolumeFollowsTheResetAsAMasterVolumeMessage) {
+  SongLoadResult loaded = smf::Load(smf::File(0, 96).Add(smf::Track().NoteOn(0, 0, 60, 90).NoteOff(96, 0, 60).End()).ToBytes());
+  const Msg gmOn = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+  const struct {
+    int16_t percent;
+    std::vector<Msg> afterReset;
+  } cases[] = {
+      {50, {{0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x40, 0xF7}}},  // 8192 of 16383
+      {0, {{0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x00, 0xF7}}},
+      {-5, {{0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x00, 0xF7}}},  // clamped
+      {100, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.percent);
+    RecordingSink sink;
+    PlaybackControls controls;
+    controls.volumePercent = c.percent;
+    PlayOnVirtualClock(loaded.song.get(), sink, controls);
+    std::vector<Msg> sysex;
+    bool afterGmOn = false;
+    for (const Timed& t : sink.sent) {
+      if (t.bytes == gmOn) afterGmOn = true;
+      else if (t.bytes[0] == 0xF0) sysex.push_back(t.bytes);
+      if (t.bytes[0] == 0xF0 && t.bytes != gmOn) {
+        EXPECT_TRUE(afterGmOn) << "before the reset";
+      }
+    }
+    EXPECT_EQ(sysex, c.afterReset);
+    EXPECT_EQ(MIDIPlayer_GetVolume(), std::max<int16_t>(c.percent, 0));
+  }
+}

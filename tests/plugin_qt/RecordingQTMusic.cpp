@@ -118,6 +118,11 @@ ComponentResult NASetNoteChannelBalance(NoteAllocator, NoteChannel channel, int3
   return 0;
 }
 
+ComponentResult NASetMasterVolume(NoteAllocator, int32_t volume) {
+  Record("NASetMasterVolume", nullptr, {volume});
+  return 0;
+}
+
 ComponentResult NASetInstrumentNumberInterruptSafe(NoteAllocator, NoteChannel channel,
                                                    int32_t instrumentNumber) {
   Record("NASetInstrumentNumberInterruptSafe", channel, {instrumentNumber});

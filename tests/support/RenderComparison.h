@@ -2,8 +2,9 @@
 // A render of ours set beside FluidSynth's own render of the same file (its
 // command-line player, `fluidsynth -F`): the RMS level difference and the
 // correlation of the two loudness envelopes. Both render at 48000 Hz with
-// FluidSynth's defaults (gain 0.2, reverb and chorus on, 256 voices), as our
-// synthesizer layer does. Link vyr_vyrplay (which brings libsndfile) and
+// FluidSynth's defaults (reverb and chorus on, 256 voices), as our
+// synthesizer layer does, at our gain at full volume (FluidNoteAllocator::
+// kFullGain); ours without the limiter, which the player's render adds. Link vyr_vyrplay (which brings libsndfile) and
 // vyr_smfwrite to use it.
 #include <sndfile.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "TestSoundFont.h"  // beside this file, for tests and benchmarks alike
 #include "engine/virtual/VirtualPlayback.h"
 #include "midi/smfwrite/SmfWriter.h"
+#include "plugin_qt/FluidNoteAllocator.h"
 #include "tools/vyrplay/SongRenderer.h"
 
 struct StereoSound {
@@ -106,9 +108,10 @@ inline bool RenderWithFluidSynth(const std::string& soundFont, const std::string
                                  const std::string& wavPath) {
   const auto quoted = [](const std::string& s) { return "'" + s + "'"; };
   // A bound on the time, as some files keep its player going.
-  const std::string command = "timeout 600 fluidsynth -ni -q -r 48000 -g 0.2 -R 1 -C 1 -o synth.polyphony=256 -O float -T wav -F " +
-                              quoted(wavPath) + " " + quoted(soundFont) + " " + quoted(midiPath) +
-                              " >/dev/null 2>&1";
+  const std::string command = "timeout 600 fluidsynth -ni -q -r 48000 -g " +
+                              std::to_string(FluidNoteAllocator::kFullGain) +
+                              " -R 1 -C 1 -o synth.polyphony=256 -O float -T wav -F " + quoted(wavPath) + " " +
+                              quoted(soundFont) + " " + quoted(midiPath) + " >/dev/null 2>&1";
   return std::system(command.c_str()) == 0 && access(wavPath.c_str(), R_OK) == 0;
 }
 

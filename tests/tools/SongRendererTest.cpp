@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -43,9 +44,10 @@ struct Rendered {
   bool endSilenceLeftOut = false;
 };
 
-// A song through the engine into the offline synthesizer, as vyrplay renders it.
-std::unique_ptr<Rendered> Render(const smf::Bytes& file, int32_t tick = 0,
-                                 int64_t maxAudioUs = SongRenderer::kMaxAudioUs) {
+// A song through the engine into the offline synthesizer, as vyrplay renders it
+// (with limit, through the limiter as the program does).
+std::unique_ptr<Rendered> Render(const smf::Bytes& file, int32_t tick = 0, const PlaybackControls& controls = {},
+                                 bool limit = false, int64_t maxAudioUs = SongRenderer::kMaxAudioUs) {
   auto out = std::make_unique<Rendered>();
   SongLoadResult loaded = smf::Load(file);
   EXPECT_EQ(loaded.readResult, 0);
@@ -53,8 +55,8 @@ std::unique_ptr<Rendered> Render(const smf::Bytes& file, int32_t tick = 0,
                                                                            VyrOfflineSynth_Destroy);
   EXPECT_NE(synth, nullptr);
   if (!synth) return out;
-  SongRenderer renderer(synth.get(), out->sink, {}, maxAudioUs);
-  const int64_t endUs = PlayOnVirtualClock(loaded.song.get(), renderer);
+  SongRenderer renderer(synth.get(), out->sink, {}, limit, maxAudioUs);
+  const int64_t endUs = PlayOnVirtualClock(loaded.song.get(), renderer, controls);
   renderer.Finish(endUs);
   out->endFrame = renderer.FrameAt(endUs);
   out->frames = renderer.Frames();
@@ -137,6 +139,63 @@ TEST_F(SongRendererTest, TheSameSongRendersTheSameSamplesAndSoundsOnAfterItsEnd)
   EXPECT_GT(a->frames, a->endFrame);
 }
 
+// What a render at a volume and through the limiter gives, against the same
+// song at full volume, unlimited.
+// Over the first frames only, where given.
+double Rms(const std::vector<float>& s, size_t frames = SIZE_MAX) {
+  const size_t n = std::min(s.size(), 2 * std::min(frames, s.size()));
+  double sum = 0;
+  for (size_t i = 0; i < n; ++i) sum += double(s[i]) * s[i];
+  return n == 0 ? 0 : std::sqrt(sum / n);
+}
+
+float Peak(const std::vector<float>& s) {
+  float peak = 0;
+  for (float x : s) peak = std::max(peak, std::fabs(x));
+  return peak;
+}
+
+// A chord of every note from 36 to 96 at full velocity on four channels: far
+// louder than full scale at full volume.
+smf::Bytes Cluster() {
+  smf::Track t;
+  t.Program(0, 0, 0).Program(0, 1, 48).Program(0, 2, 19).Program(0, 3, 61);
+  for (uint8_t ch = 0; ch < 4; ++ch)
+    for (uint8_t key = 36; key <= 96; key += 2) t.NoteOn(0, ch, key, 127);
+  t.NoteOff(960, 0, 36);
+  return smf::File(1, kDivision).Add(smf::Track().Tempo(0, kTempo).End()).Add(t.End()).ToBytes();
+}
+
+TEST_F(SongRendererTest, TheVolumeScalesTheRenderAndTheLimiterHoldsItUnderTheCeiling) {
+  const std::unique_ptr<Rendered> full = Render(OneNoteAt(0));
+  PlaybackControls half;
+  half.volumePercent = 50;
+  const std::unique_ptr<Rendered> halved = Render(OneNoteAt(0), 0, half);
+  // Compared over the same frames: the quieter tail falls silent sooner.
+  const size_t frames = static_cast<size_t>(std::min(full->frames, halved->frames));
+  ASSERT_GT(Rms(full->sink.samples, frames), 0);
+  EXPECT_NEAR(20 * std::log10(Rms(halved->sink.samples, frames) / Rms(full->sink.samples, frames)), -6.02, 0.05);
+
+  // A note well under the ceiling goes through the limiter untouched, and as
+  // early: its delay is taken back. (Its last look-ahead's worth of frames
+  // stand for the silent tenth that ended the tail, not for the one before it.)
+  const std::unique_ptr<Rendered> limitedNote = Render(OneNoteAt(1283), 1283, {}, true);
+  const std::unique_ptr<Rendered> note = Render(OneNoteAt(1283), 1283);
+  ASSERT_LT(Peak(note->sink.samples), kOutputCeiling);
+  ASSERT_EQ(limitedNote->frames, note->frames);
+  const size_t compared = 2 * static_cast<size_t>(note->frames - SongRenderer::kLookAheadFrames);
+  const auto [a, b] = std::mismatch(limitedNote->sink.samples.begin(), limitedNote->sink.samples.begin() + compared,
+                                    note->sink.samples.begin());
+  EXPECT_EQ(a - limitedNote->sink.samples.begin(), compared) << "the limited render differs";
+
+  // The cluster goes far over full scale unlimited; limited, never over the ceiling.
+  EXPECT_GT(Peak(Render(Cluster())->sink.samples), 1.0f);
+  const std::unique_ptr<Rendered> limited = Render(Cluster(), 0, {}, true);
+  EXPECT_LE(Peak(limited->sink.samples), kOutputCeiling);
+  EXPECT_GT(Peak(limited->sink.samples), 0.9f * kOutputCeiling);
+  EXPECT_EQ(limited->frames * 2, static_cast<int64_t>(limited->sink.samples.size()));
+}
+
 TEST_F(SongRendererTest, ALongSilenceInsideTheSongIsKeptAndTheNextNoteComesOnTime) {
   // 14 s between the notes, longer than a silence at the end may be; the
   // second note's frame falls inside one of FluidSynth's blocks.
@@ -146,11 +205,13 @@ TEST_F(SongRendererTest, ALongSilenceInsideTheSongIsKeptAndTheNextNoteComesOnTim
   EXPECT_FALSE(r->cut);
   EXPECT_GE(r->frames, r->endFrame);
   // The second note rises as the first did, shifted by its time (measured
-  // where both are clearly sounding, above what is left of the first).
+  // where both are clearly sounding, above what is left of the first; at full
+  // volume, -40 dBFS is past the first frames of the attack, where the two
+  // can differ by a few frames).
   const std::vector<float>& s = r->sink.samples;
   auto onsetFrom = [&s](int64_t frame) {
     for (size_t i = 2 * static_cast<size_t>(frame); i < s.size(); ++i)
-      if (std::fabs(s[i]) > 1e-3f) return static_cast<int64_t>(i / 2);
+      if (std::fabs(s[i]) > 1e-2f) return static_cast<int64_t>(i / 2);
     return int64_t{-1};
   };
   const int64_t rise = onsetFrom(0);
@@ -182,9 +243,9 @@ TEST_F(SongRendererTest, ASongThatEndsInALongSilenceEndsWithItsLastSound) {
 
 TEST_F(SongRendererTest, NothingIsWrittenBeyondTheLimit) {
   // A note at 0 and one at 5 s, rendered with a limit of 2 s.
-  const std::unique_ptr<Rendered> r = Render(NotesAt({0, 5 * kSecond}, kSecond), 0, 2'000'000);
+  const std::unique_ptr<Rendered> r = Render(NotesAt({0, 5 * kSecond}, kSecond), 0, {}, false, 2'000'000);
   EXPECT_TRUE(r->cut);
   EXPECT_EQ(r->frames, 2 * 48000);
-  const std::unique_ptr<Rendered> within = Render(NotesAt({0}, 0), 0, 12'000'000);
+  const std::unique_ptr<Rendered> within = Render(NotesAt({0}, 0), 0, {}, false, 12'000'000);
   EXPECT_FALSE(within->cut);
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -131,6 +132,9 @@ TEST(VyrplayUsage, BadUsageIsStatus2WithTheUsage) {
       {"--lyrics"},
       {"--lyrics", song.Path(), song.Path()},
       {"--lyrics", "--render", wav, song.Path()},
+      {"--normalize", song.Path()},
+      {"--volume"},
+      {"--volume", "50", "--lyrics", song.Path()},
       {song.Path(), "--soundfont"},
       {"--encoding"},
       {"--encoding", "NO-SUCH-ENCODING", "--lyrics", song.Path()},
@@ -140,6 +144,11 @@ TEST(VyrplayUsage, BadUsageIsStatus2WithTheUsage) {
     SCOPED_TRACE(args.empty() ? "(no arguments)" : args[0]);
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_TRUE(Has(run.err, "usage: vyrplay FILE...")) << run.err;
+  }
+  for (const std::string bad : {"101", "-1", "loud", "50%"}) {
+    const ProgramRun volume = Vyrplay({"--volume", bad, "--render", wav, song.Path()});
+    EXPECT_EQ(volume.exitStatus, 2) << bad;
+    EXPECT_EQ(volume.err, "vyrplay: --volume takes a percentage from 0 to 100\n") << bad;
   }
   const ProgramRun mp3 = Vyrplay({"--render", "/tmp/out.mp3", song.Path()});
   EXPECT_EQ(mp3.exitStatus, 2);
@@ -264,6 +273,33 @@ TEST_F(VyrplayRender, TheDemoRendersToTheSameFileTwiceInEachFormat) {
   }
 }
 
+// The largest sample magnitude of a sound file, read as floats (1 is full scale).
+float FilePeak(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (!file) return -1;
+  std::vector<float> buffer(4096 * static_cast<size_t>(info.channels));
+  float peak = 0;
+  for (sf_count_t n; (n = sf_readf_float(file, buffer.data(), 4096)) > 0;)
+    for (sf_count_t i = 0; i < n * info.channels; ++i) peak = std::max(peak, std::fabs(buffer[i]));
+  sf_close(file);
+  return peak;
+}
+
+TEST_F(VyrplayRender, NormalizeScalesTheWholeRenderToAPeakOfMinusOneDecibel) {
+  // Quiet or loud, the chord comes out with its peak at -1 dBFS; nothing of
+  // the float file it went through stays behind.
+  const TempFile song(Chord());
+  for (const std::string volume : {"10", "100"}) {
+    const std::string out = folder.File("chord-" + volume + ".wav");
+    const ProgramRun run = Vyrplay({"--volume", volume, "--render", out, "--normalize", song.Path()});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_TRUE(Has(run.out, "peak -1.0 dBFS (normalized)")) << run.out;
+    EXPECT_NEAR(20 * std::log10(FilePeak(out)), -1.0, 0.01) << volume;
+  }
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"chord-10.wav", "chord-100.wav"})) << "a float file was left";
+}
+
 TEST_F(VyrplayRender, ATargetThatCannotBeWrittenIsToldBeforeTheSoundFontIsLoaded) {
   const TempFile song(Chord());
   const std::string plain = folder.File("plain");
@@ -290,14 +326,21 @@ TEST_F(VyrplayRender, ATargetThatCannotBeWrittenIsToldBeforeTheSoundFontIsLoaded
 
 TEST_F(VyrplayRender, AStopSignalMidRenderLeavesTheEarlierFileAsItWas) {
   const TempFile song(TenMinutes());
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(sig));
+  struct Case {
+    int sig;
+    bool normalize;  // stopped while the float file is written
+  };
+  for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGINT, true}}) {
+    const int sig = c.sig;
+    SCOPED_TRACE(std::string(strsignal(sig)) + (c.normalize ? ", --normalize" : ""));
     OutputFolder here;
     const std::string out = here.File("song.wav");
     WriteAll(out, "an earlier render");
-    const std::string log = folder.File("log-" + std::to_string(sig));
+    const std::string log = folder.File("log-" + std::to_string(sig) + (c.normalize ? "-normalize" : ""));
     ChildProcess render;
-    ASSERT_TRUE(render.Start({VYRPLAY_PATH, "--render", out, song.Path()}, {}, log));
+    std::vector<std::string> args = {VYRPLAY_PATH, "--render", out, song.Path()};
+    if (c.normalize) args.push_back("--normalize");
+    ASSERT_TRUE(render.Start(args, {}, log));
     // Signalled once the render has written some audio to its temporary file.
     bool writing = false;
     while (!writing && render.Running()) {
@@ -317,16 +360,22 @@ TEST_F(VyrplayRender, AStopSignalMidRenderLeavesTheEarlierFileAsItWas) {
 }
 
 TEST_F(VyrplayRender, AFullDiskLeavesTheEarlierFileAsItWas) {
-  // A file-size limit of 1 MiB stands in for a full disk: the demo's render is some 6 MB.
-  const std::string out = folder.File("song.wav");
-  WriteAll(out, "an earlier render");
-  const ProgramRun run = RunProgram({"/bin/sh", "-c", "ulimit -f 2048; exec \"$@\"", "sh", VYRPLAY_PATH, "--render",
-                                     out, VYR_EXAMPLES_DIR "/demo.kar"});
-  EXPECT_EQ(run.exitStatus, 1) << run.err;
-  EXPECT_TRUE(Has(run.err, "vyrplay: \"" + out + "\" cannot be written: File too large.\n")) << run.err;
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(ReadAll(out), "an earlier render");
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"song.wav"}) << "the temporary file was left";
+  // A file-size limit of 1 MiB stands in for a full disk: the demo's render is
+  // some 6 MB (normalized, its float file first fills the disk).
+  for (const bool normalize : {false, true}) {
+    SCOPED_TRACE(normalize ? "--normalize" : "limited");
+    const std::string out = folder.File("song.wav");
+    WriteAll(out, "an earlier render");
+    std::vector<std::string> args = {"/bin/sh", "-c", "ulimit -f 2048; exec \"$@\"", "sh", VYRPLAY_PATH, "--render",
+                                     out, VYR_EXAMPLES_DIR "/demo.kar"};
+    if (normalize) args.push_back("--normalize");
+    const ProgramRun run = RunProgram(args);
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    EXPECT_TRUE(Has(run.err, "vyrplay: \"" + out + "\" cannot be written: File too large.\n")) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadAll(out), "an earlier render");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"song.wav"}) << "a temporary file was left";
+  }
 }
 
 TEST_F(VyrplayRender, ASongThatEndsYearsAfterItsLastNoteEndsWithItsSoundAndReplacesTheFileAsItWas) {

@@ -1,13 +1,21 @@
 #pragma once
 // vyrplay --render: a whole song rendered offline to a sound file.
+#include <cstdint>
 #include <string>
+
+struct RenderOptions {
+  int16_t volumePercent = 100;  // the player's volume (MIDIPlayer_SetVolume)
+  /// Scale the whole render to a peak of kOutputCeiling (-1 dBFS) instead of
+  /// limiting it there.
+  bool normalize = false;
+};
 
 /// Renders songPath into outPath (a name that SoundFileSink::FormatFor takes)
 /// through the plug-in's synthesizer, driven by the engine on its virtual
 /// clock: a progress bar on standard error while it runs (on a terminal), a
-/// summary on standard output at the end. outPath is replaced only by a
-/// complete file; until then it stays as it was. The exit status: 0 when
-/// written, 1 when the song cannot be played, no SoundFont is installed or the
-/// file cannot be written (the reason on standard error), 130 when stopped by
-/// SIGINT, SIGTERM or SIGHUP.
-int RenderSongToFile(const std::string& outPath, const char* songPath);
+/// summary on standard output at the end. The mix is limited to -1 dBFS, or
+/// normalized. outPath is replaced only by a complete file; until then it
+/// stays as it was. The exit status: 0 when written, 1 when the song cannot be
+/// played, no SoundFont is installed or the file cannot be written (the
+/// reason on standard error), 130 when stopped by SIGINT, SIGTERM or SIGHUP.
+int RenderSongToFile(const std::string& outPath, const char* songPath, const RenderOptions& options = {});

@@ -15,12 +15,16 @@ constexpr float kRest = 1e-6f;
 }  // namespace
 
 SongRenderer::SongRenderer(VyrOfflineSynth* synth, FrameSink& out, std::function<void(int64_t us)> progress,
-                           int64_t maxAudioUs)
+                           bool limit, int64_t maxAudioUs)
     : mSynth(synth),
       mOut(out),
       mProgress(std::move(progress)),
       mRate(VyrOfflineSynth_SampleRate(synth)),
-      mLimitFrame(FrameAt(maxAudioUs)) {}
+      mLimitFrame(FrameAt(maxAudioUs)) {
+  if (!limit) return;
+  mLimiter = std::make_unique<Limiter>(kOutputCeiling, kLookAheadFrames, kLimiterReleaseSeconds * mRate);
+  mToDrop = kLookAheadFrames;
+}
 
 int64_t SongRenderer::FrameAt(int64_t us) const { return std::llround(static_cast<double>(us) * mRate / 1e6); }
 
@@ -34,20 +38,32 @@ void SongRenderer::Message(int64_t us, const uint8_t* bytes, int32_t len) {
 void SongRenderer::Finish(int64_t endUs) {
   const int64_t end = FrameAt(endUs);
   RenderTo(end);
-  if (!mOk || mCut) return;
-  if (end - mLastSoundFrame > FrameAt(kMaxEndSilenceUs)) {
-    mEndSilenceLeftOut = true;
-    return;
+  if (mOk && !mCut) {
+    if (end - mLastSoundFrame > FrameAt(kMaxEndSilenceUs)) {
+      mEndSilenceLeftOut = true;
+    } else {
+      PayOwedSilence();
+      const int64_t tenth = FrameAt(100'000);
+      const int64_t last = mFrame + FrameAt(kMaxTailUs);
+      while (mOk && !mCut && mFrame < last) {
+        const int32_t n = static_cast<int32_t>(std::min(tenth, last - mFrame));
+        const float peak = Render(n);
+        if (peak < kSilence) break;  // the silent tenth is left out
+        Emit(n, peak);
+      }
+    }
   }
-  PayOwedSilence();
-  const int64_t tenth = FrameAt(100'000);
-  const int64_t last = mFrame + FrameAt(kMaxTailUs);
-  while (mOk && !mCut && mFrame < last) {
-    const int32_t n = static_cast<int32_t>(std::min(tenth, last - mFrame));
-    const float peak = Render(n);
-    if (peak < kSilence) break;  // the silent tenth is left out
-    Emit(n, peak);
-  }
+  Flush();
+}
+
+void SongRenderer::Flush() {
+  if (!mLimiter || !mOk) return;
+  // Silence pushes out the frames held back; they stand for the frames dropped
+  // at the start, so the count stays that of the frames taken in.
+  const int32_t n = mLimiter->LookAhead();
+  mZeroLeft.assign(n, 0.0f);
+  mZeroRight.assign(n, 0.0f);
+  Deliver(mZeroLeft.data(), mZeroRight.data(), n);
 }
 
 void SongRenderer::Abandon() { mOk = false; }
@@ -68,42 +84,62 @@ void SongRenderer::RenderTo(int64_t frame) {
 float SongRenderer::Render(int32_t n) {
   mLeft.resize(n);
   mRight.resize(n);
-  mInterleaved.resize(2 * static_cast<size_t>(n));
   VyrOfflineSynth_Render(mSynth, n, mLeft.data(), mRight.data());
   float peak = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    mInterleaved[2 * i] = mLeft[i];
-    mInterleaved[2 * i + 1] = mRight[i];
-    peak = std::max({peak, std::fabs(mLeft[i]), std::fabs(mRight[i])});
-  }
+  for (int32_t i = 0; i < n; ++i) peak = std::max({peak, std::fabs(mLeft[i]), std::fabs(mRight[i])});
   return peak;
 }
 
 void SongRenderer::Emit(int32_t n, float peak) {
   PayOwedSilence();
-  if (!Put(mInterleaved.data(), n)) return;
+  if (!Put(false, n)) return;
   mFrame += n;
-  mPeak = std::max(mPeak, peak);
   if (peak >= kSilence) mLastSoundFrame = mFrame;
   mQuiet = peak < kRest;
   if (mProgress) mProgress(static_cast<int64_t>(static_cast<double>(mFrame) * 1e6 / mRate));
 }
 
 void SongRenderer::PayOwedSilence() {
-  if (mWritten < mFrame && mZeros.empty()) mZeros.assign(2 * static_cast<size_t>(kChunkFrames), 0.0f);
   while (mWritten < mFrame) {
-    if (!Put(nullptr, std::min<int64_t>(mFrame - mWritten, kChunkFrames))) return;
+    if (!Put(true, std::min<int64_t>(mFrame - mWritten, kChunkFrames))) return;
     if (mProgress) mProgress(static_cast<int64_t>(static_cast<double>(mWritten) * 1e6 / mRate));
   }
 }
 
-bool SongRenderer::Put(const float* interleaved, int64_t n) {
+bool SongRenderer::Put(bool silence, int64_t n) {
   if (!mOk || mCut) return false;
   if (mWritten + n > mLimitFrame) {
     n = mLimitFrame - mWritten;
     mCut = true;
   }
-  if (n > 0 && !mOut.Write(interleaved ? interleaved : mZeros.data(), n)) mOk = false;
+  if (n > 0) {
+    if (silence) {
+      // Also through the limiter: it still holds the frames before the rest.
+      mZeroLeft.assign(n, 0.0f);
+      mZeroRight.assign(n, 0.0f);
+      Deliver(mZeroLeft.data(), mZeroRight.data(), n);
+    } else {
+      Deliver(mLeft.data(), mRight.data(), n);
+    }
+  }
   mWritten += n;
   return mOk && !mCut;
+}
+
+void SongRenderer::Deliver(float* left, float* right, int64_t n) {
+  if (mLimiter) mLimiter->Process(left, right, static_cast<int>(n));
+  // The limiter's first frames are its delay, from before the song.
+  const int64_t dropped = std::min(mToDrop, n);
+  mToDrop -= dropped;
+  const int64_t kept = n - dropped;
+  if (kept == 0) return;
+  mInterleaved.resize(2 * static_cast<size_t>(kept));
+  float peak = 0;
+  for (int64_t i = 0; i < kept; ++i) {
+    mInterleaved[2 * i] = left[dropped + i];
+    mInterleaved[2 * i + 1] = right[dropped + i];
+    peak = std::max({peak, std::fabs(left[dropped + i]), std::fabs(right[dropped + i])});
+  }
+  mPeak = std::max(mPeak, peak);
+  if (!mOut.Write(mInterleaved.data(), kept)) mOk = false;
 }

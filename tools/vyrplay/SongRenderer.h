@@ -3,9 +3,11 @@
 // clock, played on the offline synthesizer, each at the frame of its time.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/virtual/VirtualPlayback.h"
+#include "plugin_qt/Limiter.h"
 #include "plugin_qt/OfflineSynth.h"
 
 /// Where rendered frames go: a sound file in the program, memory in tests.
@@ -27,11 +29,16 @@ class SongRenderer : public TimedMessageSink {
   /// No render is longer than this.
   static constexpr int64_t kMaxAudioUs = 24LL * 3600 * 1'000'000;
 
+  /// The limiter's look-ahead: 2 ms at 48000 Hz.
+  static constexpr int kLookAheadFrames = 96;
+
   /// Renders synth (not owned, at frame 0) into out. progress, when given,
-  /// hears the song time rendered so far, in us, now and then. Nothing is
+  /// hears the song time rendered so far, in us, now and then. With limit,
+  /// the mix goes through a look-ahead limiter to kOutputCeiling on its way
+  /// out, its delay taken back, so that every frame keeps its time. Nothing is
   /// written beyond maxAudioUs (see Cut).
   SongRenderer(VyrOfflineSynth* synth, FrameSink& out, std::function<void(int64_t us)> progress = {},
-               int64_t maxAudioUs = kMaxAudioUs);
+               bool limit = false, int64_t maxAudioUs = kMaxAudioUs);
 
   /// Renders every frame before the frame of us, then plays the message, so
   /// that it sounds from that frame on.
@@ -51,6 +58,8 @@ class SongRenderer : public TimedMessageSink {
   double SampleRate() const { return mRate; }
   /// The largest sample magnitude written (1 is full scale).
   float Peak() const { return mPeak; }
+  /// The least gain the limiter applied (1: it never acted, or there is none).
+  float LeastGain() const { return mLimiter ? mLimiter->LeastGain() : 1.0f; }
   /// False once the sink has refused frames, or after Abandon.
   bool Ok() const { return mOk; }
   /// True when the song went on past maxAudioUs and was cut there.
@@ -63,17 +72,25 @@ class SongRenderer : public TimedMessageSink {
   /// block is silent, only counts the frames, owed as silence until something
   /// sounds again (so a long silence costs nothing until it is known to be kept).
   void RenderTo(int64_t frame);
-  /// Renders the next n frames of the synthesizer, not yet written; their peak.
+  /// Renders the next n frames of the synthesizer into mLeft and mRight, not
+  /// yet written; their peak, before the limiter.
   float Render(int32_t n);
   /// Writes the silence owed, then the n frames rendered last.
   void Emit(int32_t n, float peak);
   /// Writes the silence owed up to the song's time.
   void PayOwedSilence();
-  /// Writes n frames (zeros when interleaved is null) up to the limit; false
-  /// when nothing more may be written.
-  bool Put(const float* interleaved, int64_t n);
+  /// Writes n frames of the song (mLeft and mRight, or silence) up to the
+  /// limit; false when nothing more may be written.
+  bool Put(bool silence, int64_t n);
+  /// Sends n frames through the limiter, if any, to the sink, less the
+  /// limiter's first frames (from before the song).
+  void Deliver(float* left, float* right, int64_t n);
+  /// Writes what the limiter still holds: the song's last frames.
+  void Flush();
 
   VyrOfflineSynth* mSynth;
+  std::unique_ptr<Limiter> mLimiter;
+  int64_t mToDrop = 0;  // the limiter's first frames, from before the song
   FrameSink& mOut;
   std::function<void(int64_t)> mProgress;
   const double mRate;
@@ -86,5 +103,5 @@ class SongRenderer : public TimedMessageSink {
   bool mOk = true;
   bool mCut = false;
   bool mEndSilenceLeftOut = false;
-  std::vector<float> mLeft, mRight, mInterleaved, mZeros;
+  std::vector<float> mLeft, mRight, mInterleaved, mZeroLeft, mZeroRight;
 };

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/MIDIPlayerEngine.h"
 #include "output/MIDIDevice.h"
 #include "output/OutputChoice.h"
 #include "plugin_qt/SoundFontChoice.h"
@@ -31,18 +32,22 @@ constexpr int kExitInterrupted = 130;  // 128 + SIGINT, as shells report it
 
 constexpr const char* kUsage =
     "usage: vyrplay FILE...\n"
-    "       vyrplay --render OUT.wav|OUT.flac|OUT.ogg FILE\n"
+    "       vyrplay --render OUT.wav|OUT.flac|OUT.ogg [--normalize] FILE\n"
     "       vyrplay --lyrics FILE\n"
     "       vyrplay --output\n"
     "       vyrplay --help\n"
+    "Playing and rendering take --volume PERCENT.\n"
     "\n"
     "Plays each FILE (a Standard MIDI File or karaoke file) in turn through the\n"
     "synthesizer plug-in, else the MIDI port, as the window player does, and shows\n"
     "its titles and lyrics: on a terminal the line being sung, its sung part in\n"
     "colour, the next line and a position bar; elsewhere each line with its time.\n"
     "Keys: Space pause/continue, Left/Right seek 5 s, q quit. Ctrl+C stops.\n"
+    "--volume sets the loudness, 0 to 100 % of the amplitude at full volume\n"
+    "(the default), as the window player's volume does.\n"
     "--render writes the whole song to a sound file instead, faster than real\n"
-    "time, through the plug-in's synthesizer and SoundFont.\n"
+    "time, through the plug-in's synthesizer and SoundFont, its peaks limited to\n"
+    "-1 dBFS; with --normalize, scaled as a whole to a peak of -1 dBFS instead.\n"
     "--lyrics prints the titles and each line of the lyrics with the time it is\n"
     "sung, at once, without playing.\n"
     "--encoding NAME, before the files or --lyrics, reads the lyrics and titles\n"
@@ -136,6 +141,8 @@ int main(int argc, char** argv) {
   bool output = false;
   const char* render = nullptr;
   bool lyrics = false;
+  RenderOptions renderOptions;
+  bool volumeGiven = false;
   std::optional<TextEncoding> encoding;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -154,6 +161,18 @@ int main(int argc, char** argv) {
     } else if (arg == "--render") {
       if (++i == argc) return Usage(kExitUsage);
       render = argv[i];
+    } else if (arg == "--normalize") {
+      renderOptions.normalize = true;
+    } else if (arg == "--volume") {
+      if (++i == argc) return Usage(kExitUsage);
+      char* end = nullptr;
+      const long percent = std::strtol(argv[i], &end, 10);
+      if (end == argv[i] || *end != '\0' || percent < 0 || percent > kVolumeMax) {
+        std::fprintf(stderr, "vyrplay: --volume takes a percentage from 0 to %d\n", kVolumeMax);
+        return kExitUsage;
+      }
+      renderOptions.volumePercent = static_cast<int16_t>(percent);
+      volumeGiven = true;
     } else if (arg == "--soundfont") {
       if (++i == argc) return Usage(kExitUsage);
       if (access(argv[i], R_OK) != 0) {
@@ -172,6 +191,8 @@ int main(int argc, char** argv) {
     }
   }
   if (output + lyrics + (render != nullptr) > 1) return Usage(kExitUsage);
+  if (renderOptions.normalize && !render) return Usage(kExitUsage);
+  if (volumeGiven && (output || lyrics)) return Usage(kExitUsage);
   if (output) return files.empty() ? TellOutput() : Usage(kExitUsage);
   if (lyrics) return files.size() == 1 ? PrintLyrics(files[0], encoding) : Usage(kExitUsage);
   if (render) {
@@ -181,8 +202,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vyrplay: %s: the sound file's name must end in .wav, .flac or .ogg\n", render);
       return kExitUsage;
     }
-    return RenderSongToFile(render, files[0]);
+    return RenderSongToFile(render, files[0], renderOptions);
   }
   if (files.empty()) return Usage(kExitUsage);
+  MIDIPlayer_SetVolume(renderOptions.volumePercent);
   return PlayAll(files, encoding);
 }

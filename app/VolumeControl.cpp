@@ -1,0 +1,53 @@
+#include "app/VolumeControl.h"
+
+#include <QSettings>
+
+#include "engine/MIDIPlayerEngine.h"
+
+namespace {
+
+constexpr const char* kVyrKey = "TovelsMidiPlayer";
+constexpr const char* kVolumeKey = "volume";
+
+VolumeControl* gShown = nullptr;  // the slider that keys move too
+
+void SetAndStore(int percent) {
+  MIDIPlayer_SetVolume(static_cast<int16_t>(percent));
+  QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
+  store.setValue(kVolumeKey, static_cast<int>(MIDIPlayer_GetVolume()));
+}
+
+}  // namespace
+
+VolumeControl::VolumeControl(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+  setObjectName(QStringLiteral("volume"));
+  setRange(0, kVolumeMax);
+  setSingleStep(kVolumeStep);
+  setPageStep(4 * kVolumeStep);
+  setFocusPolicy(Qt::TabFocus);
+  const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
+  bool ok = false;
+  const int stored = store.value(kVolumeKey, int{kVolumeMax}).toInt(&ok);
+  MIDIPlayer_SetVolume(static_cast<int16_t>(ok ? stored : kVolumeMax));
+  Show(MIDIPlayer_GetVolume());
+  connect(this, &QSlider::valueChanged, this, [this](int percent) {
+    if (percent == MIDIPlayer_GetVolume()) return;
+    SetAndStore(percent);
+    Show(MIDIPlayer_GetVolume());
+  });
+  gShown = this;
+}
+
+VolumeControl::~VolumeControl() {
+  if (gShown == this) gShown = nullptr;
+}
+
+void VolumeControl::Show(int percent) {
+  setValue(percent);
+  setToolTip(QStringLiteral("Volume %1 % (Ctrl+Up, Ctrl+Down)").arg(percent));
+}
+
+void StepVolume(int percent) {
+  SetAndStore(MIDIPlayer_GetVolume() + percent);
+  if (gShown) gShown->setValue(MIDIPlayer_GetVolume());
+}
