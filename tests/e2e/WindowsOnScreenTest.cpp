@@ -3,7 +3,9 @@
 // first appears and what a failed opening leaves, read back from the server.
 #include <stdlib.h>
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include <QRect>
 
@@ -64,6 +66,22 @@ class WindowsOnScreenTest : public ShellTest {
 
   QRect FrameOf(const QWidget* w) { return mX->FrameRect(w->winId()); }
 
+  /// The windows' frames as the X server has them, once the window manager
+  /// has stopped moving them (a frame just made can still be at 0,0); empty
+  /// when they never rest.
+  std::vector<QRect> RestingFrames(std::initializer_list<const QWidget*> windows) {
+    std::vector<QRect> last;
+    int same = 0;
+    const bool rested = ServeUntil([&] {
+      std::vector<QRect> now;
+      for (const QWidget* w : windows) now.push_back(FrameOf(w));
+      same = now == last ? same + 1 : 0;
+      last = std::move(now);
+      return same >= 20;
+    });
+    return rested ? last : std::vector<QRect>{};
+  }
+
   XvfbDisplay* mX = nullptr;
 };
 
@@ -75,15 +93,9 @@ TEST_F(WindowsOnScreenTest, OnAFirstRunTheChannelsWindowCoversNeitherTheKaraokeN
   StartWithFile(VYR_EXAMPLES_DIR "/demo.kar");
   ShowChannelsWindow();
   ASSERT_TRUE(ServeLongUntil([] { return Framed(gChannelsWindow); }));
-  // The window manager may still be moving frames: read them once they rest.
-  QRect channels, karaoke, main;
-  int same = 0;
-  ASSERT_TRUE(ServeUntil([&] {
-    const QRect c = FrameOf(gChannelsWindow), k = FrameOf(gKaraokeDialog), m = FrameOf(gMainDialog);
-    same = (c == channels && k == karaoke && m == main) ? same + 1 : 0;
-    channels = c, karaoke = k, main = m;
-    return same >= 20;
-  }));
+  const std::vector<QRect> frames = RestingFrames({gChannelsWindow, gKaraokeDialog, gMainDialog});
+  ASSERT_EQ(frames.size(), 3u);
+  const QRect channels = frames[0], karaoke = frames[1], main = frames[2];
   auto text = [](const QRect& r) {
     return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
            std::to_string(r.height());
@@ -129,10 +141,11 @@ TEST_F(WindowsOnScreenTest, AFailedOpeningLeavesThePlayingSongAsItWas) {
 TEST_F(WindowsOnScreenTest, WithoutRoomTheChannelsWindowGoesOverTheMainWindow) {
   gKaraokeDialog->setGeometry(kScreen.adjusted(20, 40, -20, -20));
   ASSERT_TRUE(ServeLongUntil([] { return gKaraokeDialog->frameGeometry().width() > kScreen.width() - 60; }));
-  const QRect main = gMainDialog->frameGeometry();
   ShowChannelsWindow();
   ASSERT_TRUE(ServeLongUntil([] { return Framed(gChannelsWindow); }));
-  const QRect channels = FrameOf(gChannelsWindow);
+  const std::vector<QRect> frames = RestingFrames({gChannelsWindow, gMainDialog});
+  ASSERT_EQ(frames.size(), 2u) << "the window manager kept moving the frames";
+  const QRect channels = frames[0], main = frames[1];
   EXPECT_EQ(channels.topLeft(), main.topLeft()) << channels.x() << "," << channels.y();
   EXPECT_TRUE(kScreen.contains(channels));
 }
