@@ -17,7 +17,7 @@ class LFileStream : public LStream {
   /// that cannot be opened is not an error here: IsOpen() is false and every
   /// read returns 0 bytes. The path has any length the system accepts.
   explicit LFileStream(const char* path);
-  /// The same for the path a file specification holds.
+  /// The same for the path an FSSpec holds (callers that still pass one).
   explicit LFileStream(const FSSpec* inFileSpec);
   ~LFileStream() override;
   LFileStream(const LFileStream&) = delete;
