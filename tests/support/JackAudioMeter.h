@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -60,8 +61,12 @@ inline bool JackAudioMeter::Connect(const std::string& source) {
   const char** ports =
       jack_get_ports(mClient, ("^" + source + ":").c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
   int connected = 0;
-  for (int i = 0; ports && ports[i] && i < 2; ++i)
-    connected += jack_connect(mClient, ports[i], jack_port_name(mIn[i])) == 0;
+  for (int i = 0; ports && ports[i] && i < 2; ++i) {
+    // A port connected by an earlier try (its pair refused while the source
+    // was not yet active) answers EEXIST: it is connected all the same.
+    const int result = jack_connect(mClient, ports[i], jack_port_name(mIn[i]));
+    connected += result == 0 || result == EEXIST;
+  }
   jack_free(ports);
   mConnected = connected == 2;
   return mConnected;
