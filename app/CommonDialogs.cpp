@@ -15,7 +15,7 @@
 #include "app/RecentSongs.h"
 #include "app/SettingsTrouble.h"
 #include "app/ShellGlobals.h"
-#include "app/StartWithFile.h"
+#include "app/QueuePlayer.h"
 #include "karaoke/CWinKar.h"
 #include "karaoke/LogFontQt.h"
 
@@ -23,16 +23,14 @@ void DoOpenDialog() {
   QFileDialog dialog(gMainDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   if (const QString folder = LastSongFolder(); !folder.isEmpty()) dialog.setDirectory(folder);
-  // Any name is taken: opening says why a file cannot be read.
-  dialog.setFileMode(QFileDialog::AnyFile);
+  // Several songs chosen at once go to the queue.
+  dialog.setFileMode(QFileDialog::ExistingFiles);
   // Qt's dialog matches the patterns whatever the case of a name (SONG.MID);
   // "All files" is there for songs saved under other names.
-  dialog.setNameFilters({QStringLiteral("MIDI and karaoke files (*.mid *.midi *.kar *.rmi)"),
+  dialog.setNameFilters({QStringLiteral("MIDI and karaoke files, playlists (*.mid *.midi *.kar *.rmi *.m3u *.m3u8)"),
                          QStringLiteral("All files (*)")});
   if (dialog.exec() != QDialog::Accepted) return;
-  const QStringList chosen = dialog.selectedFiles();
-  if (chosen.isEmpty()) return;
-  StartWithFile(QFile::encodeName(chosen.first()).constData());
+  if (gQueuePlayer) gQueuePlayer->Open(dialog.selectedFiles());
 }
 
 void DoFontDialog() {

@@ -1,23 +1,23 @@
 #include "app/FileDrop.h"
 
-#include <QFile>
 #include <QMimeData>
 #include <QUrl>
 
-#include "app/StartWithFile.h"
+#include "app/QueuePlayer.h"
 
 bool CarriesUrls(const QMimeData* data) { return data && data->hasUrls(); }
 
-QByteArray FirstDroppedFile(const QMimeData* data) {
-  if (!CarriesUrls(data)) return {};
-  const QUrl first = data->urls().value(0);
-  if (!first.isLocalFile()) return {};
-  return QFile::encodeName(first.toLocalFile());
+QStringList DroppedFiles(const QMimeData* data) {
+  QStringList files;
+  if (!CarriesUrls(data)) return files;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) files.push_back(url.toLocalFile());
+  return files;
 }
 
-bool OpenFirstDroppedFile(const QMimeData* data) {
-  const QByteArray path = FirstDroppedFile(data);
-  if (path.isEmpty()) return false;
-  StartWithFile(path.constData());
+bool OpenDroppedFiles(const QMimeData* data) {
+  const QStringList files = DroppedFiles(data);
+  if (files.isEmpty() || !gQueuePlayer) return false;
+  gQueuePlayer->Open(files);
   return true;
 }

@@ -62,7 +62,7 @@ void KaraokeDialog::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void KaraokeDialog::dropEvent(QDropEvent* event) {
-  if (OpenFirstDroppedFile(event->mimeData())) event->acceptProposedAction();
+  if (OpenDroppedFiles(event->mimeData())) event->acceptProposedAction();
 }
 
 void KaraokeDialog::AdjustKarSize(int width, int height) { mLyrics->setGeometry(0, 0, width, height); }

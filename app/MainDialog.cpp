@@ -23,6 +23,7 @@
 #include "app/KaraokeDialog.h"
 #include "app/OutputLoss.h"
 #include "app/PathLine.h"
+#include "app/QueueWindow.h"
 #include "app/RecentSongs.h"
 #include "app/SeekSlider.h"
 #include "app/ShellGlobals.h"
@@ -86,6 +87,7 @@ MainDialog::MainDialog() {
   open->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(open, &QWidget::customContextMenuRequested, this, [open](const QPoint& at) {
     QMenu* menu = RecentSongsMenu(open);
+    AddQueueItems(menu);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(open->mapToGlobal(at));
   });
@@ -191,7 +193,7 @@ void MainDialog::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void MainDialog::dropEvent(QDropEvent* event) {
-  if (OpenFirstDroppedFile(event->mimeData())) event->acceptProposedAction();
+  if (OpenDroppedFiles(event->mimeData())) event->acceptProposedAction();
 }
 
 void MainDialog::PostProgress(int32_t position, int32_t length) {

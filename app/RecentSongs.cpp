@@ -7,7 +7,7 @@
 
 #include "app/SettingsTrouble.h"
 #include "app/ShellStrings.h"
-#include "app/StartWithFile.h"
+#include "app/QueuePlayer.h"
 
 namespace {
 constexpr const char* kRecentKey = "recentFiles";
@@ -42,7 +42,9 @@ QMenu* RecentSongsMenu(QWidget* parent) {
     QAction* open = menu->addAction(QFileInfo(path).fileName());
     open->setToolTip(path);
     QObject::connect(open, &QAction::triggered, menu,
-                     [path] { StartWithFile(QFile::encodeName(path).constData()); });
+                     [path] {
+                       if (gQueuePlayer) gQueuePlayer->Open({path});
+                     });
   }
   menu->setToolTipsVisible(true);
   return menu;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QMetaObject>
 #include <QPixmap>
@@ -24,13 +25,14 @@
 #include "app/MainDialog.h"
 #include "app/PrefsApply.h"
 #include "app/PrefsStore.h"
+#include "app/QueuePlayer.h"
+#include "app/QueueWindow.h"
 #include "app/QuitSignals.h"
 #include "app/ShellGlobals.h"
 #include "app/SettingsTrouble.h"
 #include "app/ShellSettings.h"
 #include "app/Shortcuts.h"
 #include "app/ShellStrings.h"
-#include "app/StartWithFile.h"
 #include "app/UserMessage.h"
 #include "engine/CWinClock.h"
 #include "engine/MIDIPlayerEngine.h"
@@ -95,12 +97,17 @@ void CreateShell() {
   gMainDialog->show();
   gChannelsWindow = new ChannelsWindow;
   gChannelsWindow->setWindowIcon(LoadIcon800());
+  gQueuePlayer = new QueuePlayer;
+  gQueueWindow = new QueueWindow(gQueuePlayer);
+  gQueueWindow->setWindowIcon(LoadIcon800());
   for (QWidget* window : {static_cast<QWidget*>(gMainDialog), static_cast<QWidget*>(gKaraokeDialog),
-                          static_cast<QWidget*>(gChannelsWindow)})
+                          static_cast<QWidget*>(gChannelsWindow), static_cast<QWidget*>(gQueueWindow)})
     InstallShortcuts(window);
   DescribeShortcuts(gMainDialog);
   // The buttons follow every change of state, also those made by the engine.
   MIDIPlayer_AddListener(gMainDialog);
+  // The queue plays on at each song's end.
+  MIDIPlayer_AddListener(gQueuePlayer->EngineListener());
 
   QTextEdit* lyrics = gKaraokeDialog->findChild<QTextEdit*>(QStringLiteral("ctl104"));
   if (!lyrics) throw VyrError(kErrNilPointer);
@@ -138,10 +145,23 @@ void RunEventLoop() {
 
 int64_t BackgroundPassCount() { return gBkgPasses; }
 
+void OpenStartupSongs(const std::vector<std::string>& songs) {
+  if (!gQueuePlayer) return;
+  // Songs given play in place of the stored queue's current one, which is
+  // otherwise made ready to play.
+  gQueuePlayer->Restore(songs.empty());
+  QStringList paths;
+  for (const std::string& song : songs) paths.push_back(QFile::decodeName(song.c_str()));
+  gQueuePlayer->Open(paths);
+  // The windows are served meanwhile; the program runs on once the first song is in.
+  while (gQueuePlayer->Loading() && !gEndRequested) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 void ShutDownShell() {
   UpdatePrefs();
   const bool prefsStored = SaveVYRPrefs();
-  if (!SaveShellSettings() || !prefsStored) TellSettingsNotStored();
+  const bool queueStored = !gQueuePlayer || gQueuePlayer->Save();
+  if (!SaveShellSettings() || !prefsStored || !queueStored) TellSettingsNotStored();
   ReleaseShell();
 }
 
@@ -152,6 +172,11 @@ void ReleaseShell() {
   RunEventLoop();
   if (gBkgThread.joinable()) gBkgThread.join();
 
+  // Its listener goes once no broadcast can reach it; its reading threads end first.
+  delete gQueueWindow;
+  gQueueWindow = nullptr;
+  delete gQueuePlayer;
+  gQueuePlayer = nullptr;
   delete gKarEngine;
   gKarEngine = nullptr;
   delete gMainDialog;
@@ -173,7 +198,7 @@ int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
   QGuiApplication::setDesktopFileName(QStringLiteral("vyrplayer"));
   app.setQuitOnLastWindowClosed(false);  // the quit handshake decides when to end
   WatchQuitSignals();
-  const std::string path = CommandLinePath(argc, argv);
+  const std::vector<std::string> songs = CommandLineSongs(argc, argv);
   try {
     LoadVYRPrefs();
     RaiseProcessPriority();
@@ -188,7 +213,7 @@ int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
     ReleaseShell();
     return 1;
   }
-  if (!path.empty()) StartWithFile(path.c_str());
+  OpenStartupSongs(songs);
   if (whenRunning) whenRunning();
   RunEventLoop();
   ShutDownShell();

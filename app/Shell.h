@@ -4,6 +4,8 @@
 // tests drive the steps one by one.
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <QString>
 
@@ -32,6 +34,10 @@ void StartBackgroundThread();
 /// Serves events until the background thread has ended; closing the main
 /// window asks it to end. Returns at once when there is none to wait for.
 void RunEventLoop();
+/// The stored queue restored, then the songs given on the command line opened
+/// (one plays now, several fill the queue, a playlist replaces it); returns
+/// once the first is in, serving events meanwhile.
+void OpenStartupSongs(const std::vector<std::string>& songs);
 /// Background passes made since the program started. The thread sleeps while
 /// nothing plays; tests watch it sleep and wake through this count.
 int64_t BackgroundPassCount();

@@ -9,6 +9,7 @@
 #include "app/KaraokeFullScreen.h"
 #include "app/MainDialog.h"
 #include "app/PlayerActions.h"
+#include "app/QueueWindow.h"
 #include "app/VolumeControl.h"
 
 namespace {
@@ -41,6 +42,9 @@ const std::vector<Binding>& Bindings() {
       {{QKeySequence(Qt::Key_K)}, ShowKaraokeWindow},
       {{QKeySequence(Qt::CTRL | Qt::Key_O)}, DoOpenDialog},
       {{QKeySequence(Qt::Key_F11)}, ToggleKaraokeFullScreen},
+      {{QKeySequence(Qt::Key_PageDown)}, PlayNextInQueue},
+      {{QKeySequence(Qt::Key_PageUp)}, PlayPreviousInQueue},
+      {{QKeySequence(Qt::Key_Q)}, ShowQueueWindow},
   };
   return bindings;
 }
@@ -66,7 +70,7 @@ void DescribeShortcuts(MainDialog* dlg) {
       {"ctl102", "Stop (S or Esc)"},
       {"ctl105", "Pause or continue (Space)"},
       {"ctl106", "Position (Left, Right: 5 s back or on; Home: the start)"},
-      {"ctl201", "Open a song (Ctrl+O; right click: recent songs)"},
+      {"ctl201", "Open songs or a playlist (Ctrl+O; right click: the queue, playlists, recent songs)"},
       {"ctl204", "Show the karaoke window (K; F11: full screen, Esc leaves it)"},
       {"keyDown", "Key a semitone down (\u2212)"},
       {"keyUp", "Key a semitone up (+)"},

@@ -3,7 +3,8 @@
 // continues; S or Escape stops (Escape first leaves full screen); Left and
 // Right seek 5 s; Home goes to the start; + and - move the key; ] and [ the
 // tempo; K shows the karaoke window; Ctrl+O opens a song; F11 makes the
-// karaoke window full screen. The controls' tooltips name their keys.
+// karaoke window full screen; Page Down and Page Up play the queue's next and
+// previous song; Q shows the Queue window. The controls' tooltips name their keys.
 class QWidget;
 class MainDialog;
 

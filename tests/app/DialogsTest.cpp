@@ -155,8 +155,8 @@ TEST_F(ShellTest, TheAboutBoxShowsTheTitleAndDescriptionAndClosesWithResultZero)
   EXPECT_EQ(result, 0);
 }
 
-// MIDI and karaoke files under any of their names and in any case, or all
-// files; one file is chosen and opened.
+// MIDI and karaoke files (and playlists) under any of their names and in any
+// case, or all files; one file is chosen and opened.
 TEST_F(ShellTest, TheOpenDialogListsMidiAndKaraokeFilesInAnyCaseOrAllFiles) {
   const std::string dir = FileDir() + "/choices";
   mkdir(FileDir().c_str(), 0700);
@@ -192,11 +192,12 @@ TEST_F(ShellTest, TheOpenDialogListsMidiAndKaraokeFilesInAnyCaseOrAllFiles) {
     if (dialog->isVisible()) dialog->reject();    // a failure, not a hang
   });
   Button(MainControl::kOpen)->click();
-  EXPECT_EQ(filters, QStringList({"MIDI and karaoke files (*.mid *.midi *.kar *.rmi)", "All files (*)"}));
+  EXPECT_EQ(filters, QStringList({"MIDI and karaoke files, playlists (*.mid *.midi *.kar *.rmi *.m3u *.m3u8)",
+                                  "All files (*)"}));
   EXPECT_EQ(listed[filters.value(0)], QStringList({"SONG.MID", "b.Midi", "c.kar", "d.RMI"}));
   EXPECT_EQ(listed[filters.value(1)], QStringList({"SONG.MID", "b.Midi", "c.kar", "d.RMI", "notes.txt"}));
-  EXPECT_EQ(Line(), chosen);
-  EXPECT_TRUE(MIDIPlayer_Playing());
+  // Read off this thread, then played.
+  EXPECT_TRUE(ServeUntil([&] { return Line() == chosen && MIDIPlayer_Playing(); })) << Line();
 }
 
 TEST_F(ShellTest, CancellingTheOpenDialogChangesNothing) {
@@ -327,6 +328,6 @@ TEST_F(ShellTest, RecentSongsAreRememberedAndTheOpenDialogStartsInTheLastFolder)
   EXPECT_EQ(items[0]->text(), "first.mid");
   EXPECT_EQ(items[1]->text(), "second.mid");
   items[1]->trigger();
-  EXPECT_EQ(Line(), second);
+  EXPECT_TRUE(ServeUntil([&] { return Line() == second; })) << Line();
   EXPECT_EQ(RecentSongs().first().toStdString(), second);
 }

@@ -6,6 +6,7 @@
 #include <QTextEdit>
 #include <QUrl>
 
+#include "app/QueuePlayer.h"
 #include "app/RecentSongs.h"
 #include "tests/app/ShellFixture.h"
 
@@ -154,24 +155,46 @@ TEST_F(ShellTest, OpeningTheSameFileTwiceBuildsAFreshSong) {
   EXPECT_TRUE(MIDIPlayer_Playing());
 }
 
-TEST_F(ShellTest, DroppingSeveralFilesOpensOnlyTheFirst) {
+// Several files dropped join the queue: the song playing plays on; with
+// nothing playing, the first of them starts.
+TEST_F(ShellTest, DroppingSeveralFilesQueuesThem) {
   const std::string first = WriteFile("drop1.mid", LongSong(60));
   const std::string second = WriteFile("drop2.mid", LongSong(72));
+  const QList<QUrl> both = {QUrl::fromLocalFile(QString::fromStdString(first)),
+                            QUrl::fromLocalFile(QString::fromStdString(second))};
   for (QWidget* target : {static_cast<QWidget*>(gMainDialog), static_cast<QWidget*>(gKaraokeDialog)}) {
     SCOPED_TRACE(target->windowTitle().toStdString());
+    gQueuePlayer->Clear();
     StartWithFile(second.c_str());
-    Drop(target, {QUrl::fromLocalFile(QString::fromStdString(first)),
-                  QUrl::fromLocalFile(QString::fromStdString(second))});
-    EXPECT_EQ(Line(), first);
+    Drop(target, both);
+    EXPECT_TRUE(ServeUntil([] { return gQueuePlayer->Queue().Size() == 2; }));
+    EXPECT_EQ(gQueuePlayer->Queue().At(0).path, first);
+    EXPECT_EQ(gQueuePlayer->Queue().At(1).path, second);
+    EXPECT_EQ(Line(), second);
     EXPECT_TRUE(MIDIPlayer_Playing());
+
+    gQueuePlayer->Clear();
+    MIDIPlayer_StopPlay();
+    Drop(target, both);
+    EXPECT_TRUE(ServeUntil([&] { return Line() == first && MIDIPlayer_Playing(); })) << Line();
+    EXPECT_EQ(gQueuePlayer->Queue().Current(), 0u);
   }
+  gQueuePlayer->Clear();
 }
 
-TEST_F(ShellTest, ADropWhoseFirstItemIsNoLocalFileOpensNothing) {
+// Web addresses in a drop are left out: a drop of nothing else opens nothing.
+TEST_F(ShellTest, ADropOpensOnlyItsLocalFiles) {
   const std::string path = WriteFile("drop.mid", LongSong(60));
-  Drop(gMainDialog, {QUrl("https://example.org/song.mid"), QUrl::fromLocalFile(QString::fromStdString(path))});
+  Drop(gMainDialog, {QUrl("https://example.org/song.mid")});
+  QCoreApplication::processEvents();
   EXPECT_EQ(MIDIPlayer_GetSong(), nullptr);
   EXPECT_EQ(Line(), "(Using std Win32 Midi)");
+  EXPECT_TRUE(gQueuePlayer->Queue().Empty());
+
+  Drop(gMainDialog, {QUrl("https://example.org/song.mid"), QUrl::fromLocalFile(QString::fromStdString(path))});
+  EXPECT_TRUE(ServeUntil([&] { return Line() == path && MIDIPlayer_Playing(); })) << Line();
+  EXPECT_EQ(gQueuePlayer->Queue().Size(), 1u);
+  gQueuePlayer->Clear();
 }
 
 // A file that cannot be played, for whatever reason, leaves the playing song

@@ -1,0 +1,277 @@
+#include "app/QueueWindow.h"
+
+#include <algorithm>
+#include <functional>
+
+#include <QAbstractTableModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIODevice>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "app/QueuePlayer.h"
+#include "app/RecentSongs.h"
+#include "app/ShellStrings.h"
+#include "app/UserMessage.h"
+
+QueueWindow* gQueueWindow = nullptr;
+
+namespace {
+
+constexpr const char* kRowMime = "application/x-vyrplayer-queue-row";
+
+QString Length(int seconds) {
+  if (seconds < 0) return {};
+  return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+/// The queue as a table: a mark for the current song, the title, the length.
+class QueueModel : public QAbstractTableModel {
+ public:
+  explicit QueueModel(QueuePlayer* player, QObject* parent) : QAbstractTableModel(parent), mPlayer(player) {}
+
+  void Reload() {
+    beginResetModel();
+    endResetModel();
+  }
+
+  int rowCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : static_cast<int>(mPlayer->Queue().Size());
+  }
+  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 3; }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= rowCount({})) return {};
+    const size_t row = static_cast<size_t>(index.row());
+    const playlist::QueuedSong& song = mPlayer->Queue().At(row);
+    const bool current = mPlayer->Queue().Current() == row;
+    const QString path = QFile::decodeName(song.path.c_str());
+    const QString problem = mPlayer->Problem(song.path);
+    switch (role) {
+      case Qt::DisplayRole:
+        if (index.column() == 0) return current ? QStringLiteral("\u25B6") : QString();
+        if (index.column() == 1)
+          return song.title.empty() ? QFileInfo(path).completeBaseName() : QString::fromStdString(song.title);
+        return problem.isEmpty() ? Length(song.seconds) : QStringLiteral("\u2014");
+      case Qt::ToolTipRole: return problem.isEmpty() ? path : problem;
+      case Qt::FontRole: {
+        if (!current) return {};
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+      }
+      case Qt::TextAlignmentRole:
+        return index.column() == 2 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+      default: return {};
+    }
+  }
+
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const char* const kNames[] = {"", "Title", "Length"};
+    return QString::fromLatin1(kNames[section]);
+  }
+
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    const Qt::ItemFlags base = QAbstractTableModel::flags(index) | Qt::ItemIsDropEnabled;
+    return index.isValid() ? base | Qt::ItemIsDragEnabled : base;
+  }
+  Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
+  QStringList mimeTypes() const override { return {QString::fromLatin1(kRowMime)}; }
+
+  QMimeData* mimeData(const QModelIndexList& indexes) const override {
+    if (indexes.isEmpty()) return nullptr;
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kRowMime), QByteArray::number(indexes.first().row()));
+    return data;
+  }
+
+  bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int, const QModelIndex& parent) override {
+    if (action != Qt::MoveAction || !data->hasFormat(QString::fromLatin1(kRowMime))) return false;
+    bool ok = false;
+    const int from = data->data(QString::fromLatin1(kRowMime)).toInt(&ok);
+    if (!ok || from < 0 || from >= rowCount({})) return false;
+    // Dropped on a row: before it; between rows: at row; below the last: at the end.
+    int before = row >= 0 ? row : parent.isValid() ? parent.row() : rowCount({});
+    int to = before > from ? before - 1 : before;
+    to = std::clamp(to, 0, rowCount({}) - 1);
+    mPlayer->Move(static_cast<size_t>(from), static_cast<size_t>(to));
+    // The queue has moved the song itself: the view must not remove the source row.
+    return false;
+  }
+
+ private:
+  QueuePlayer* mPlayer;
+};
+
+QueueWindow::QueueWindow(QueuePlayer* player) : mPlayer(player) {
+  setWindowTitle(QStringLiteral("Queue \u2014 %1").arg(kShellTitle));
+  setObjectName(QStringLiteral("queueWindow"));
+
+  mModel = new QueueModel(player, this);
+  mList = new QTreeView(this);
+  mList->setObjectName(QStringLiteral("queueList"));
+  mList->setModel(mModel);
+  mList->setRootIsDecorated(false);
+  mList->setUniformRowHeights(true);
+  mList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  mList->setSelectionBehavior(QAbstractItemView::SelectRows);
+  mList->setDragDropMode(QAbstractItemView::InternalMove);
+  mList->setDragDropOverwriteMode(false);
+  mList->setDefaultDropAction(Qt::MoveAction);
+  mList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  mList->header()->setStretchLastSection(false);
+  mList->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  mList->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+  mList->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  mList->setToolTip(QStringLiteral("Double-click: play; drag: reorder; Delete: remove"));
+  connect(mList, &QTreeView::doubleClicked, this,
+          [this](const QModelIndex& index) { mPlayer->PlayAt(static_cast<size_t>(index.row())); });
+  auto* remove = new QShortcut(QKeySequence::Delete, mList);
+  remove->setContext(Qt::WidgetShortcut);
+  connect(remove, &QShortcut::activated, this, [this] {
+    std::vector<size_t> rows;
+    for (const QModelIndex& index : mList->selectionModel()->selectedRows()) rows.push_back(static_cast<size_t>(index.row()));
+    mPlayer->Remove(rows);
+  });
+
+  auto button = [this](const char* name, const char* text, const char* tip) {
+    auto* b = new QPushButton(QString::fromUtf8(text), this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(QString::fromUtf8(tip));
+    return b;
+  };
+  QPushButton* previous = button("previous", "Previous", "Previous song (Page Up)");
+  QPushButton* next = button("next", "Next", "Next song (Page Down)");
+  connect(previous, &QPushButton::clicked, this, [this] { mPlayer->PlayPrevious(); });
+  connect(next, &QPushButton::clicked, this, [this] { mPlayer->PlayNext(); });
+
+  mRepeat = new QComboBox(this);
+  mRepeat->setObjectName(QStringLiteral("repeat"));
+  mRepeat->addItems({QStringLiteral("Repeat off"), QStringLiteral("Repeat queue"), QStringLiteral("Repeat song")});
+  mRepeat->setToolTip(QStringLiteral("At the queue's end start again, or play one song again and again"));
+  connect(mRepeat, &QComboBox::activated, this,
+          [this](int choice) { mPlayer->SetRepeat(static_cast<playlist::Repeat>(choice)); });
+  mShuffle = new QCheckBox(QStringLiteral("Shuffle"), this);
+  mShuffle->setObjectName(QStringLiteral("shuffle"));
+  mShuffle->setToolTip(QStringLiteral("Play the other songs in a random order"));
+  connect(mShuffle, &QCheckBox::clicked, this, [this](bool on) { mPlayer->SetShuffle(on); });
+  mPause = new QSpinBox(this);
+  mPause->setObjectName(QStringLiteral("pause"));
+  mPause->setRange(0, QueuePlayer::kMaxPauseMs / 1000);
+  mPause->setSuffix(QStringLiteral(" s"));
+  mPause->setToolTip(QStringLiteral("The pause between one song's end and the next one's start"));
+  connect(mPause, &QSpinBox::valueChanged, this, [this](int seconds) {
+    // Whole seconds here; a pause stored in milliseconds stays until changed.
+    if (seconds != mPlayer->PauseMs() / 1000) mPlayer->SetPauseMs(seconds * 1000);
+  });
+  auto* pauseLabel = new QLabel(QStringLiteral("Pause"), this);
+  pauseLabel->setBuddy(mPause);
+
+  QPushButton* open = button("openPlaylist", "Open playlist ...", "Open an M3U or M3U8 playlist in place of the queue");
+  QPushButton* save = button("savePlaylist", "Save playlist ...", "Save the queue as an M3U or M3U8 playlist");
+  connect(open, &QPushButton::clicked, this, [this] { OpenPlaylistDialog(); });
+  connect(save, &QPushButton::clicked, this, [this] { SavePlaylistDialog(); });
+
+  mNote = new QLabel(this);
+  mNote->setObjectName(QStringLiteral("note"));
+  mNote->setWordWrap(true);
+  mNote->setTextFormat(Qt::PlainText);
+
+  auto* controls = new QHBoxLayout;
+  for (QWidget* w : {static_cast<QWidget*>(previous), static_cast<QWidget*>(next), static_cast<QWidget*>(mRepeat),
+                     static_cast<QWidget*>(mShuffle), static_cast<QWidget*>(pauseLabel), static_cast<QWidget*>(mPause)})
+    controls->addWidget(w);
+  controls->addStretch();
+  auto* files = new QHBoxLayout;
+  files->addWidget(open);
+  files->addWidget(save);
+  files->addStretch();
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(mList);
+  layout->addLayout(controls);
+  layout->addLayout(files);
+  layout->addWidget(mNote);
+  resize(520, 360);
+
+  player->AddWatcher({[this] { Refresh(); }, [this](const QString& text) { mNote->setText(text); }, {}, {}});
+  Refresh();
+}
+
+void QueueWindow::Refresh() {
+  mModel->Reload();
+  if (const auto current = mPlayer->Queue().Current()) mList->scrollTo(mModel->index(static_cast<int>(*current), 1));
+  mRepeat->setCurrentIndex(static_cast<int>(mPlayer->Queue().RepeatMode()));
+  mShuffle->setChecked(mPlayer->Queue().Shuffled());
+  if (mPause->value() != mPlayer->PauseMs() / 1000) mPause->setValue(mPlayer->PauseMs() / 1000);
+}
+
+QString QueueWindow::NoteText() const { return mNote->text(); }
+
+void QueueWindow::ShowInFront() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+}
+
+void QueueWindow::OpenPlaylistDialog() {
+  const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open playlist"), LastSongFolder(),
+                                                    QStringLiteral("Playlists (*.m3u *.m3u8);;All files (*)"));
+  if (!path.isEmpty()) mPlayer->OpenPlaylist(path);
+}
+
+void QueueWindow::SavePlaylistDialog() {
+  QFileDialog dialog(this, QStringLiteral("Save playlist"), LastSongFolder());
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters({QStringLiteral("M3U8 playlists, UTF-8 (*.m3u8)"),
+                         QStringLiteral("M3U playlists, the system's encoding (*.m3u)")});
+  dialog.setDefaultSuffix(QStringLiteral("m3u8"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  QString whyNot;
+  if (!mPlayer->SavePlaylist(dialog.selectedFiles().first(), &whyNot)) TellUser(kShellTitle, whyNot);
+}
+
+void ShowQueueWindow() {
+  if (gQueueWindow) gQueueWindow->ShowInFront();
+}
+
+void PlayNextInQueue() {
+  if (gQueuePlayer) gQueuePlayer->PlayNext();
+}
+
+void PlayPreviousInQueue() {
+  if (gQueuePlayer) gQueuePlayer->PlayPrevious();
+}
+
+void AddQueueItems(QMenu* menu) {
+  QAction* first = menu->actions().value(0);
+  auto add = [&](const QString& text, const std::function<void()>& act) {
+    auto* action = new QAction(text, menu);
+    QObject::connect(action, &QAction::triggered, menu, act);
+    menu->insertAction(first, action);
+  };
+  add(QStringLiteral("Queue ...\tQ"), ShowQueueWindow);
+  add(QStringLiteral("Open playlist ..."), [] {
+    if (gQueueWindow) gQueueWindow->OpenPlaylistDialog();
+  });
+  add(QStringLiteral("Save playlist ..."), [] {
+    if (gQueueWindow) gQueueWindow->SavePlaylistDialog();
+  });
+  menu->insertSeparator(first);
+}

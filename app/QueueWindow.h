@@ -1,0 +1,53 @@
+#pragma once
+// The Queue window: the queue's songs with their titles and lengths, the
+// current one marked; a double-click plays one, a drag reorders, Delete
+// removes; Previous and Next, repeat, shuffle, the pause between songs, and
+// playlists opened and saved. Made hidden at start-up, shown with Q.
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QSpinBox;
+class QTreeView;
+class QueuePlayer;
+class QueueModel;
+
+class QueueWindow : public QWidget {
+ public:
+  explicit QueueWindow(QueuePlayer* player);
+
+  /// Shown in front (also when it was closed or minimised).
+  void ShowInFront();
+  /// The list of songs, for tests.
+  QTreeView* List() const { return mList; }
+  /// The last note shown under the list.
+  QString NoteText() const;
+  /// Asks for a playlist to open in place of the queue, or where to save it.
+  void OpenPlaylistDialog();
+  void SavePlaylistDialog();
+
+ private:
+  void Refresh();
+
+  QueuePlayer* mPlayer;
+  QueueModel* mModel;
+  QTreeView* mList;
+  QComboBox* mRepeat;
+  QCheckBox* mShuffle;
+  QSpinBox* mPause;
+  QLabel* mNote;
+};
+
+/// The Queue window; made with the other windows, nil after shutdown.
+extern QueueWindow* gQueueWindow;
+
+/// Shows the Queue window in front.
+void ShowQueueWindow();
+/// The queue's next and previous song (Page Down, Page Up).
+void PlayNextInQueue();
+void PlayPreviousInQueue();
+/// Puts the Queue window and the playlist dialogs at the top of menu (the
+/// Open button's right-click menu).
+void AddQueueItems(QMenu* menu);
