@@ -49,6 +49,7 @@ bool InstallSong(const char* path, std::unique_ptr<IndSong> song, QString* whyNo
     // holding a deleted song. The next opening deletes it.
     MIDIPlayer_SetSong(song.release());
     if (gMainDialog) gMainDialog->SetSongTitle(SongDisplayTitle(titles, shownPath));
+    AdjustButtons();
     return true;
   } catch (const std::exception& e) {
     *whyNot = QString::fromLocal8Bit(LoadErrorMessage(path, e));

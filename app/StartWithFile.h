@@ -23,7 +23,7 @@ SongToPlay ReadSongToPlay(const char* path);
 
 /// Releases the previous song, shows path on line 103, prepares the lyrics
 /// (the karaoke window shows the new song's start) and installs song, not yet
-/// playing. False, with the sentence in whyNot, when an error is raised on
+/// playing, the buttons brought up to date. False, with the sentence in whyNot, when an error is raised on
 /// the way: no song is then installed. User-interface thread only.
 bool InstallSong(const char* path, std::unique_ptr<IndSong> song, QString* whyNot);
 

@@ -19,13 +19,6 @@ using namespace shelltest;
 namespace {
 constexpr int kTicksPer5s = 960;  // LongSong: 96 ticks per quarter, 500000 us per quarter
 
-/// The user presses key (with modifiers) in window, made the active one first.
-void Press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  window->activateWindow();
-  ASSERT_TRUE(ServeUntil([window] { return QApplication::activeWindow() == window; }));
-  QTest::keyClick(window, key, modifiers);
-}
-
 int32_t Position() {
   int32_t pos = 0, len = 0;
   MIDIPlayer_GetPositionAndLength(&pos, &len);

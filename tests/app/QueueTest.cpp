@@ -1,0 +1,258 @@
+// The song queue in the shell, offscreen with a recording device: songs given
+// at once, a song that cannot be played, the pause between songs, next and
+// previous at the queue's ends, the Queue window, playlists, and the queue
+// kept across a restart.
+#include <unistd.h>
+
+#include <QAbstractItemModel>
+#include <QMimeData>
+#include <QTreeView>
+
+#include "app/QueuePlayer.h"
+#include "app/QueueWindow.h"
+#include "tests/app/ShellFixture.h"
+
+using namespace shelltest;
+
+namespace {
+
+/// A format-0 song of one note on key, a quarter of a second long.
+smf::Bytes ShortSong(uint8_t key) {
+  return smf::File(0, 96)
+      .Add(smf::Track().Tempo(0, 500000).Program(0, 0, 0).NoteOn(0, 0, key, 100).NoteOff(48, 0, key).End())
+      .ToBytes();
+}
+
+bool Struck(const RecordingDevice& device, uint8_t key) {
+  for (const auto& m : device.Messages())
+    if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[1] == key && m[2] != 0) return true;
+  return false;
+}
+
+std::vector<std::string> QueuePaths() {
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < gQueuePlayer->Queue().Size(); ++i) paths.push_back(gQueuePlayer->Queue().At(i).path);
+  return paths;
+}
+
+class QueueTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    // Other tests of this process may have left a queue in the settings.
+    gQueuePlayer->Clear();
+    gQueuePlayer->Save();
+    Watch();
+  }
+  void TearDown() override {
+    if (gQueuePlayer) gQueuePlayer->Clear();
+    ShellTest::TearDown();
+  }
+
+  /// Records what the queue does, in order: "installed N", "started N", notes.
+  void Watch() {
+    gQueuePlayer->AddWatcher({{},
+                              [this](const QString& text) { mEvents.push_back("note: " + text.toStdString()); },
+                              [this](size_t index) {
+                                mEvents.push_back("installed " + std::to_string(index));
+                                // What the karaoke window shows during the pause.
+                                mTitlesInPause.push_back(gKaraokeDialog->windowTitle().toStdString());
+                                mPlayingInPause.push_back(MIDIPlayer_Playing());
+                              },
+                              [this](size_t index) { mEvents.push_back("started " + std::to_string(index)); }});
+  }
+
+  bool Has(const std::string& event) const {
+    return std::find(mEvents.begin(), mEvents.end(), event) != mEvents.end();
+  }
+
+  std::vector<std::string> mEvents;
+  std::vector<std::string> mTitlesInPause;
+  std::vector<bool> mPlayingInPause;
+};
+
+TEST_F(QueueTest, SongsGivenAtOnceFollowEachOtherAndABadOneIsSkipped) {
+  const std::string first = WriteFile("first.mid", ShortSong(60));
+  const std::string bad = WriteFile("bad.mid", smf::Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
+  const std::string third = WriteFile("third.mid", ShortSong(64));
+  gQueuePlayer->SetPauseMs(300);
+  OpenStartupSongs({first, bad, third});  // as the command line gives them
+  EXPECT_EQ(QueuePaths(), (std::vector<std::string>{first, bad, third}));
+  ASSERT_TRUE(ServeUntil([&] { return Has("started 2"); })) << ::testing::PrintToString(mEvents);
+
+  const std::vector<std::string> expected = {
+      "installed 0", "started 0", "note: Skipped: \"" + bad + "\" is not a MIDI file.", "installed 2", "started 2"};
+  EXPECT_EQ(mEvents, expected);
+  // During the pause the next song is in, not yet playing, its name in the karaoke window.
+  ASSERT_EQ(mTitlesInPause.size(), 2u);
+  EXPECT_EQ(mTitlesInPause[1], "third \u2014 VYR Karaoke");
+  EXPECT_FALSE(mPlayingInPause[1]);
+  EXPECT_TRUE(Struck(*mDevice, 60));
+  EXPECT_TRUE(ServeUntil([&] { return Struck(*mDevice, 64); }));
+  EXPECT_EQ(Line(), third);
+  EXPECT_TRUE(mMessages.empty()) << "no box waits for a click";
+  // The skipped song is marked in the queue with the reason.
+  EXPECT_EQ(gQueuePlayer->Problem(bad).toStdString(), "\"" + bad + "\" is not a MIDI file.");
+  // The last song's end is the evening's end: nothing more starts.
+  EXPECT_TRUE(ServeUntil([] { return !MIDIPlayer_Active(); }));
+  EXPECT_FALSE(gQueuePlayer->Loading());
+}
+
+TEST_F(QueueTest, NextAndPreviousStopAtTheEndsUnlessTheQueueRepeats) {
+  const std::vector<std::string> songs = {WriteFile("a.mid", LongSong(60)), WriteFile("b.mid", LongSong(62)),
+                                          WriteFile("c.mid", LongSong(64))};
+  gQueuePlayer->Open({QString::fromStdString(songs[0]), QString::fromStdString(songs[1]),
+                      QString::fromStdString(songs[2])});
+  ASSERT_TRUE(ServeUntil([&] { return Line() == songs[0] && MIDIPlayer_Playing(); })) << Line();
+
+  auto settled = [] { return ServeUntil([] { return !gQueuePlayer->Loading(); }); };
+  Press(gMainDialog, Qt::Key_PageUp);  // at the start: nothing before it
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(gQueuePlayer->Queue().Current(), 0u);
+  EXPECT_EQ(Line(), songs[0]);
+  EXPECT_TRUE(MIDIPlayer_Playing());
+  for (size_t i = 1; i < 3; ++i) {
+    Press(gMainDialog, Qt::Key_PageDown);
+    EXPECT_TRUE(ServeUntil([&] { return Line() == songs[i] && MIDIPlayer_Playing(); })) << Line();
+  }
+  Press(gKaraokeDialog, Qt::Key_PageDown);  // at the end: nothing after it
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(gQueuePlayer->Queue().Current(), 2u);
+  EXPECT_EQ(Line(), songs[2]);
+  Press(gKaraokeDialog, Qt::Key_PageUp);
+  EXPECT_TRUE(ServeUntil([&] { return Line() == songs[1]; })) << Line();
+
+  gQueuePlayer->SetRepeat(playlist::Repeat::Queue);
+  gQueuePlayer->PlayAt(0);
+  ASSERT_TRUE(ServeUntil([&] { return Line() == songs[0]; }));
+  Press(gMainDialog, Qt::Key_PageUp);  // the whole queue repeats: the last song comes before the first
+  EXPECT_TRUE(ServeUntil([&] { return Line() == songs[2] && MIDIPlayer_Playing(); })) << Line();
+  Press(gMainDialog, Qt::Key_PageDown);
+  EXPECT_TRUE(ServeUntil([&] { return Line() == songs[0] && MIDIPlayer_Playing(); })) << Line();
+  EXPECT_TRUE(mMessages.empty());
+}
+
+TEST_F(QueueTest, OneSongOpenedPlaysNowAndTheQueueStays) {
+  const std::string a = WriteFile("a.mid", LongSong(60));
+  const std::string b = WriteFile("b.mid", LongSong(62));
+  const std::string one = WriteFile("one.mid", LongSong(64));
+  gQueuePlayer->Open({QString::fromStdString(a), QString::fromStdString(b)});
+  ASSERT_TRUE(ServeUntil([&] { return Line() == a; }));
+  gQueuePlayer->Open({QString::fromStdString(one)});
+  EXPECT_TRUE(ServeUntil([&] { return Line() == one && MIDIPlayer_Playing(); })) << Line();
+  EXPECT_EQ(QueuePaths(), (std::vector<std::string>{a, one, b}));
+  EXPECT_EQ(gQueuePlayer->Queue().Current(), 1u);
+
+  // One file that cannot be played is told as before, and leaves the queue and the song as they were.
+  const std::string missing = FileDir() + "/missing.mid";
+  gQueuePlayer->Open({QString::fromStdString(missing)});
+  ASSERT_TRUE(ServeUntil([&] { return !mMessages.empty(); }));
+  EXPECT_NE(mMessages[0].text.toStdString().find("cannot be opened: No such file or directory"), std::string::npos);
+  EXPECT_EQ(QueuePaths(), (std::vector<std::string>{a, one, b}));
+  EXPECT_EQ(Line(), one);
+  EXPECT_TRUE(MIDIPlayer_Playing());
+}
+
+TEST_F(QueueTest, TheQueueWindowListsPlaysReordersAndRemoves) {
+  const std::vector<std::string> songs = {WriteFile("a.mid", LongSong(60)), WriteFile("b.mid", ShortSong(62)),
+                                          WriteFile("c.mid", LongSong(64))};
+  gQueuePlayer->Open({QString::fromStdString(songs[0]), QString::fromStdString(songs[1]),
+                      QString::fromStdString(songs[2])});
+  ASSERT_TRUE(ServeUntil([&] { return Line() == songs[0]; }));
+  ShowQueueWindow();
+  QTreeView* list = gQueueWindow->List();
+  QAbstractItemModel* model = list->model();
+  auto cell = [&](int row, int column) { return model->index(row, column).data().toString().toStdString(); };
+  // Titles (the file's name for a song without one) and lengths, read in the background.
+  ASSERT_TRUE(ServeUntil([&] { return cell(2, 2) == "0:20"; })) << cell(2, 2);
+  EXPECT_EQ(cell(0, 1), "a");
+  EXPECT_EQ(cell(1, 2), "0:01");
+  EXPECT_EQ(cell(0, 0), "\u25B6");
+  EXPECT_EQ(cell(1, 0), "");
+
+  // A double-click plays a song, and the mark follows it.
+  ASSERT_TRUE(ServeUntil([&] { return list->isVisible() && !list->visualRect(model->index(2, 1)).isEmpty(); }));
+  const QRect row2 = list->visualRect(model->index(2, 1));
+  // The view takes a double-click on the row its first press chose.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row2.center());
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row2.center());
+  EXPECT_TRUE(ServeUntil([&] { return Line() == songs[2]; })) << Line();
+  EXPECT_EQ(cell(2, 0), "\u25B6");
+
+  // A drag of the last song to the top.
+  std::unique_ptr<QMimeData> dragged(model->mimeData({model->index(2, 1)}));
+  ASSERT_TRUE(dragged);
+  model->dropMimeData(dragged.get(), Qt::MoveAction, 0, 0, {});
+  EXPECT_EQ(QueuePaths(), (std::vector<std::string>{songs[2], songs[0], songs[1]}));
+  EXPECT_EQ(cell(0, 0), "\u25B6");
+
+  // Delete removes the selected songs; the one playing plays on.
+  list->setCurrentIndex(model->index(0, 1));
+  list->selectionModel()->select(model->index(1, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  list->setFocus();  // Delete belongs to the list, as a click on it gives it the focus
+  Press(gQueueWindow, Qt::Key_Delete);
+  EXPECT_EQ(QueuePaths(), (std::vector<std::string>{songs[1]}));
+  EXPECT_TRUE(MIDIPlayer_Playing());
+  EXPECT_EQ(Line(), songs[2]);
+  EXPECT_NE(gQueueWindow->findChild<QWidget*>("next")->toolTip().indexOf("Page Down"), -1);
+  EXPECT_NE(gQueueWindow->findChild<QWidget*>("previous")->toolTip().indexOf("Page Up"), -1);
+}
+
+TEST_F(QueueTest, APlaylistGivenFillsTheQueueAndWhatItCannotPlayIsNoted) {
+  const std::string a = WriteFile("a.mid", LongSong(60));
+  const std::string b = WriteFile("b.mid", LongSong(62));
+  const std::string old = WriteFile("old.mid", LongSong(64));
+  gQueuePlayer->Open({QString::fromStdString(old), QString::fromStdString(a)});
+  ASSERT_TRUE(ServeUntil([&] { return Line() == old; }));
+  const std::string list = FileDir() + "/evening.m3u8";
+  std::ofstream(list) << "#EXTM3U\n#EXTINF:20,Song B\nb.mid\nhttp://example.org/x.mid\n# a comment\nmissing.mid\n"
+                      << a << "\n";
+  OpenStartupSongs({list});
+  EXPECT_EQ(QueuePaths(), (std::vector<std::string>{b, a}));
+  EXPECT_EQ(gQueuePlayer->Queue().At(0).title, "Song B");
+  EXPECT_TRUE(ServeUntil([&] { return Line() == b && MIDIPlayer_Playing(); })) << Line();
+  EXPECT_TRUE(Has("note: " + list + ", line 4: \"http://example.org/x.mid\" is a web address, not a file; skipped"))
+      << ::testing::PrintToString(mEvents);
+  EXPECT_TRUE(Has("note: " + list + ", line 6: \"missing.mid\": no such file; skipped"));
+
+  // Saved and read back, the same songs.
+  const std::string saved = FileDir() + "/saved.m3u";
+  QString whyNot;
+  ASSERT_TRUE(gQueuePlayer->SavePlaylist(QString::fromStdString(saved), &whyNot)) << whyNot.toStdString();
+  gQueuePlayer->Clear();
+  gQueuePlayer->OpenPlaylist(QString::fromStdString(saved));
+  EXPECT_TRUE(ServeUntil([] { return gQueuePlayer->Queue().Size() == 2 && !gQueuePlayer->Loading(); }));
+  EXPECT_EQ(QueuePaths(), (std::vector<std::string>{b, a}));
+  EXPECT_FALSE(gQueuePlayer->SavePlaylist(QString::fromStdString(FileDir() + "/none/x.m3u"), &whyNot));
+  EXPECT_NE(whyNot.indexOf("cannot be written"), -1);
+}
+
+TEST_F(QueueTest, TheQueueSurvivesARestartWithoutTheSongsThatAreGone) {
+  const std::vector<std::string> songs = {WriteFile("a.mid", LongSong(60)), WriteFile("b.mid", LongSong(62)),
+                                          WriteFile("gone.mid", LongSong(64)), WriteFile("d.mid", LongSong(65))};
+  QStringList given;
+  for (const std::string& song : songs) given.push_back(QString::fromStdString(song));
+  gQueuePlayer->Open(given);
+  ASSERT_TRUE(ServeUntil([&] { return Line() == songs[0]; }));
+  gQueuePlayer->PlayAt(1);
+  ASSERT_TRUE(ServeUntil([&] { return Line() == songs[1]; }));
+  gQueuePlayer->SetRepeat(playlist::Repeat::Song);
+  gQueuePlayer->SetPauseMs(700);
+
+  StopShell();
+  ASSERT_EQ(unlink(songs[2].c_str()), 0);
+  StartShell();
+  Watch();
+  OpenStartupSongs({});  // as a start with nothing on the command line
+  EXPECT_EQ(QueuePaths(), (std::vector<std::string>{songs[0], songs[1], songs[3]}));
+  EXPECT_EQ(gQueuePlayer->Queue().Current(), 1u);
+  EXPECT_EQ(gQueuePlayer->Queue().RepeatMode(), playlist::Repeat::Song);
+  EXPECT_EQ(gQueuePlayer->PauseMs(), 700);
+  EXPECT_EQ(gQueueWindow->NoteText().toStdString(), "\"" + songs[2] + "\" is no longer there; left out of the queue");
+  // The current song is ready to play, not playing.
+  EXPECT_EQ(Line(), songs[1]);
+  EXPECT_FALSE(MIDIPlayer_Playing());
+  EXPECT_TRUE(Button(MainControl::kPlay)->isEnabled());
+}
+
+}  // namespace
