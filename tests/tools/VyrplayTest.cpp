@@ -418,6 +418,19 @@ TEST_F(VyrplayPlay, SongsPlayOneAfterAnotherAndABadOneIsToldOnTheWay) {
   EXPECT_EQ(run.out, name + "\n" + name + "\n");
 }
 
+TEST_F(VyrplayPlay, APlaylistPlaysItsSongsAndTellsTheLinesItSkips) {
+  const std::string dir = NewPrivateSubdir();
+  const smf::Bytes chord = Chord();
+  WriteAll(dir + "/chord.mid", std::string(chord.begin(), chord.end()));
+  mkdir((dir + "/lists").c_str(), 0700);
+  const std::string list = dir + "/lists/evening.m3u";
+  WriteAll(list, "#EXTM3U\r\n#EXTINF:2,A chord\r\n../chord.mid\r\nhttps://example.org/x.mid\r\n../chord.mid\r\n");
+  const ProgramRun run = Vyrplay({list});
+  EXPECT_EQ(run.exitStatus, 1) << run.err;
+  EXPECT_TRUE(Has(run.err, "vyrplay: " + list + ", line 4: \"https://example.org/x.mid\" is a web address")) << run.err;
+  EXPECT_EQ(run.out, "chord.mid\nchord.mid\n");
+}
+
 TEST_F(VyrplayPlay, AnOutputLostMidSongIsToldAndTheStatusIsNot0) {
   const TempFile song(TenMinutes());
   const std::string log = PrivateDir() + "/lost-output.log";

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/playlist/M3u.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "output/MIDIDevice.h"
 #include "output/OutputChoice.h"
@@ -42,6 +43,7 @@ constexpr const char* kUsage =
     "synthesizer plug-in, else the MIDI port, as the window player does, and shows\n"
     "its titles and lyrics: on a terminal the line being sung, its sung part in\n"
     "colour, the next line and a position bar; elsewhere each line with its time.\n"
+    "A FILE ending in .m3u or .m3u8 is a playlist: its songs play in its order.\n"
     "Keys: Space pause/continue, Left/Right seek 5 s, q quit. Ctrl+C stops.\n"
     "--volume sets the loudness, 0 to 100 % of the amplitude at full volume\n"
     "(the default), as the window player's volume does.\n"
@@ -73,16 +75,34 @@ TermKar::Style TerminalStyle() {
   return isatty(STDOUT_FILENO) && !dumb ? TermKar::Style::kAnsi : TermKar::Style::kPlain;
 }
 
-int PlayAll(const std::vector<const char*>& paths, const std::optional<TextEncoding>& encoding) {
+// The files given with each playlist among them replaced by its songs; a
+// playlist line that names no song to play is told and counts as a song not played.
+std::vector<std::string> SongsOf(const std::vector<const char*>& files, int* status) {
+  std::vector<std::string> songs;
+  for (const char* file : files) {
+    if (!playlist::IsPlaylistPath(file)) {
+      songs.emplace_back(file);
+      continue;
+    }
+    const playlist::ReadResult read = playlist::ReadM3u(file);
+    for (const std::string& note : read.notes) std::fprintf(stderr, "vyrplay: %s, %s\n", file, note.c_str());
+    if (!read.notes.empty()) *status = kExitNotPlayed;
+    for (const playlist::Entry& entry : read.entries) songs.push_back(entry.path);
+  }
+  return songs;
+}
+
+int PlayAll(const std::vector<const char*>& files, const std::optional<TextEncoding>& encoding) {
   TerminalInput input;  // raw keys and stop signals first: Ctrl+C while starting stops cleanly too
   int status = kExitOk;
+  const std::vector<std::string> paths = SongsOf(files, &status);
   try {
     TerminalPlayer player(TerminalStyle());
     std::fprintf(stderr, "vyrplay: %s\n", player.OutputLine());
     player.SetEncodingChoice(encoding);
-    for (const char* path : paths) {
+    for (const std::string& path : paths) {
       if (TerminalInput::Interrupted()) return kExitInterrupted;
-      switch (player.Play(path, input)) {
+      switch (player.Play(path.c_str(), input)) {
         case PlayOutcome::kPlayed:
           break;
         case PlayOutcome::kRefused:
