@@ -1,7 +1,8 @@
-// Pictures of the windows while a karaoke song plays, for the documentation
+// Pictures of the windows while a karaoke song plays (and of the Queue window), for the documentation
 // (saved to $VYR_SCREENSHOT_DIR, else beside this test program; the karaoke
 // window's own are taken on a 1280×720 screen, KaraokeScreenTest), checked for
 // what a user must see: the lyrics on their dark blue, partly sung in yellow.
+#include <QAbstractItemModel>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -9,8 +10,11 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTreeView>
 
 #include "app/ChannelsWindow.h"
+#include "app/QueuePlayer.h"
+#include "app/QueueWindow.h"
 #include "karaoke/CWinKar.h"
 #include "tests/app/ShellFixture.h"
 
@@ -72,4 +76,28 @@ TEST_F(ShellTest, BothWindowsWhileAKaraokeSongPlays) {
   EXPECT_GT(PixelsOf(karaoke, CWinKar::kTextColor), 0) << "no syllable to sing shows";
   EXPECT_TRUE(main.save(ShotDir() + "/main-window.png"));
   EXPECT_TRUE(channels.save(ShotDir() + "/channels-window.png"));
+}
+
+TEST_F(ShellTest, TheQueueWindowWithAnEveningOfSongs) {
+  gQueuePlayer->Clear();
+  const std::string demo = std::string(VYR_EXAMPLES_DIR) + "/demo.kar";
+  QStringList songs = {QString::fromStdString(demo)};
+  for (const char* name : {"Evening song.mid", "Last dance.kar"}) songs << QString::fromStdString(WriteFile(name, LongSong(60)));
+  songs << QString::fromStdString(WriteFile("broken.mid", smf::Bytes{'n', 'o', 'n', 'e'}));
+  gQueuePlayer->Open(songs);
+  ASSERT_TRUE(ServeUntil([] { return MIDIPlayer_Playing(); }));
+  ShowQueueWindow();
+  QAbstractItemModel* model = gQueueWindow->List()->model();
+  // Every length read, the broken song marked.
+  ASSERT_TRUE(ServeUntil([&] {
+    for (int row = 0; row < model->rowCount(); ++row)
+      if (model->index(row, 2).data().toString().isEmpty()) return false;
+    return true;
+  }));
+  EXPECT_EQ(model->index(0, 1).data().toString(), "Twinkle, Twinkle, Little Star");
+  EXPECT_EQ(model->index(3, 2).data().toString(), QString::fromUtf8("\u2014"));
+  const QImage queue = gQueueWindow->grab().toImage();
+  EXPECT_EQ(queue.size(), gQueueWindow->size() * gQueueWindow->devicePixelRatio());
+  EXPECT_TRUE(queue.save(ShotDir() + "/queue-window.png"));
+  gQueuePlayer->Clear();
 }
