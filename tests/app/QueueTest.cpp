@@ -10,6 +10,7 @@
 
 #include "app/QueuePlayer.h"
 #include "app/QueueWindow.h"
+#include "tests/app/KeyPress.h"
 #include "tests/app/ShellFixture.h"
 
 using namespace shelltest;

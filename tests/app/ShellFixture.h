@@ -15,11 +15,9 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QString>
-#include <QTest>
 
 #include "app/KaraokeDialog.h"
 #include "app/MainDialog.h"
@@ -68,13 +66,6 @@ inline bool ServeUntil(const std::function<bool()>& done) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   return true;
-}
-
-/// The user presses key (with modifiers) in window, made the active one first.
-inline void Press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  window->activateWindow();
-  ASSERT_TRUE(ServeUntil([window] { return QApplication::activeWindow() == window; }));
-  QTest::keyClick(window, key, modifiers);
 }
 
 struct Message {

@@ -12,6 +12,7 @@
 #include "app/ChannelsWindow.h"
 #include "app/DialogUnits.h"
 #include "app/KaraokeFullScreen.h"
+#include "tests/app/KeyPress.h"
 #include "tests/app/ShellFixture.h"
 
 using namespace shelltest;
