@@ -6,8 +6,10 @@
 
 #include <QAbstractItemModel>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QTreeView>
 
+#include "app/BusyIndicator.h"
 #include "app/QueuePlayer.h"
 #include "app/QueueWindow.h"
 #include "tests/app/KeyPress.h"
@@ -254,6 +256,28 @@ TEST_F(QueueTest, TheQueueSurvivesARestartWithoutTheSongsThatAreGone) {
   EXPECT_EQ(Line(), songs[1]);
   EXPECT_FALSE(MIDIPlayer_Playing());
   EXPECT_TRUE(Button(MainControl::kPlay)->isEnabled());
+}
+
+// Work that ends before its half second shows nothing; work that goes on shows
+// its label and how far it has come, and goes away when done.
+TEST_F(ShellTest, ProgressShowsOnlyForWorkOfMoreThanHalfASecond) {
+  BusyIndicator busy(gMainDialog);
+  busy.Begin("Quick");
+  busy.End();  // no event served in between: its delay cannot have passed
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(busy.Shown());
+
+  busy.Begin("Reading the songs' titles and lengths");
+  busy.Progress(1, 4);
+  ASSERT_TRUE(ServeUntil([&] { return busy.Shown(); }));
+  auto* dialog = gMainDialog->findChild<QProgressDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->labelText(), "Reading the songs' titles and lengths");
+  EXPECT_EQ(dialog->maximum(), 4);
+  EXPECT_EQ(dialog->value(), 1);
+  EXPECT_FALSE(dialog->isModal()) << "the other windows go on answering";
+  busy.End();
+  EXPECT_FALSE(busy.Shown());
 }
 
 }  // namespace
