@@ -46,7 +46,14 @@ class QueueModel : public QAbstractTableModel {
   explicit QueueModel(QueuePlayer* player, QObject* parent) : QAbstractTableModel(parent), mPlayer(player) {}
 
   void Reload() {
+    // Titles and lengths arrive one by one: the same rows keep the user's selection.
+    const int rows = rowCount({});
+    if (rows == mRows) {
+      if (rows > 0) emit dataChanged(index(0, 0), index(rows - 1, 2));
+      return;
+    }
     beginResetModel();
+    mRows = rows;
     endResetModel();
   }
 
@@ -117,6 +124,7 @@ class QueueModel : public QAbstractTableModel {
 
  private:
   QueuePlayer* mPlayer;
+  int mRows = 0;  // as the view last heard
 };
 
 QueueWindow::QueueWindow(QueuePlayer* player) : mPlayer(player) {

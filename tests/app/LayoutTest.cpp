@@ -53,6 +53,27 @@ TEST(CommandLine, ArgumentsAreJoinedWithSingleSpacesAndKeptAsTheyAre) {
     EXPECT_EQ(CommandLinePath(static_cast<int>(c.argv.size()), c.argv.data()), c.path);
 }
 
+// Several arguments are several songs, unless joined they name a file: a path
+// with spaces given unquoted still opens.
+TEST(CommandLine, SeveralArgumentsAreSeveralSongsUnlessJoinedTheyNameAFile) {
+  const std::string dir = NewPrivateSubdir();
+  const std::string spaced = dir + "/My Song.mid";
+  std::ofstream(spaced) << "MThd";
+  const std::string first = dir + "/My", second = "Song.mid";
+  struct Case {
+    std::vector<const char*> argv;
+    std::vector<std::string> songs;
+  };
+  const Case cases[] = {
+      {{"vyrplayer"}, {}},
+      {{"vyrplayer", "/music/a b.kar"}, {"/music/a b.kar"}},
+      {{"vyrplayer", "/music/a.kar", "/music/b.mid"}, {"/music/a.kar", "/music/b.mid"}},
+      {{"vyrplayer", first.c_str(), second.c_str()}, {spaced}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CommandLineSongs(static_cast<int>(c.argv.size()), c.argv.data()), c.songs);
+}
+
 TEST_F(ShellTest, TheMainWindowIsLaidOutFromItsTemplate) {
   const DialogBaseUnits units = BaseUnitsOf(DialogFont());
   EXPECT_EQ(gMainDialog->windowTitle(), "Tovel's MIDI Player");
