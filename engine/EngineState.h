@@ -54,7 +54,7 @@ extern PIMutex gEngineMutex;
 /// Queues a broadcast to be sent when the current holder releases the engine
 /// lock. Raises 'asrt' outside RunLocked (the alarm never broadcasts).
 void QueueBroadcast(LBroadcaster* b, int32_t message);
-/// The same for 40100: the parameter points at a copy of err during the call.
+/// The same for msg_ReaderError: the parameter points at a copy of err during the call.
 void QueueErrorBroadcast(LBroadcaster* b, int32_t message, int16_t err);
 
 /// The broadcasts queued by one holder of the engine lock.
