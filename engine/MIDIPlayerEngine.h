@@ -195,8 +195,9 @@ int16_t InternalGetMidiError();
 // ---- Notifications -----------------------------------------------------------
 
 /// Registers on the internal channel, then broadcasts msg_PlayerStateChanged,
-/// msg_TempoChanged and msg_PositionChanged to every listener. Raises 'asrt' when the engine is not initialised. Register
-/// before the background thread starts: the listener lists are not locked.
+/// msg_TempoChanged and msg_PositionChanged to every listener. Raises 'asrt'
+/// when the engine is not initialised. Register before the background thread
+/// starts: the listener lists are not locked.
 void MIDIPlayer_AddListener(LListener* inListener);
 /// Registers on the karaoke channel, then broadcasts msg_KaraokeReady. Raises 'asrt' when
 /// the engine is not initialised.
