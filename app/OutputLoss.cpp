@@ -16,8 +16,7 @@ void TellOutputLost() {
 bool ReopenLostOutput() {
   if (!MIDIPlayer_OutputLost()) return true;
   try {
-    const OutputChoice output = ChooseOutputDevice();
-    InstallDevice(output.device, QString::fromLatin1(output.line));
+    OpenOutput();
     return true;
   } catch (const NoOutputError& e) {
     TellUser(kShellTitle, QStringLiteral("The output cannot be opened yet: %1").arg(QString::fromLocal8Bit(e.what())));

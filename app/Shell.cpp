@@ -1,14 +1,9 @@
 #include "app/Shell.h"
 
-#include <pthread.h>
-#include <sched.h>
 #include <sys/resource.h>
 
-#include <atomic>
 #include <cstdint>
 #include <exception>
-#include <system_error>
-#include <thread>
 
 #include <QApplication>
 #include <QIcon>
@@ -32,41 +27,21 @@
 #include "app/ShellStrings.h"
 #include "app/StartWithFile.h"
 #include "app/UserMessage.h"
-#include "engine/CWinClock.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "karaoke/CWinKar.h"
-#include "karaoke/KarEngine.h"
 #include "output/OutputChoice.h"
 #include "platform/VyrError.h"
+#include "session/PlayerSession.h"
 
 namespace {
 
+// While a song runs, 20 passes a second follow its position.
 constexpr int32_t kPassIntervalMs = 50;
-
-std::thread gBkgThread;
-std::atomic<int64_t> gBkgPasses{0};
 
 QIcon LoadIcon800() {
   const QPixmap picture(QStringLiteral(":/vyrplayer/800.png"));
   if (picture.isNull()) throw VyrError(kErrNilPointer);
   return QIcon(picture);
-}
-
-void BkgThreadProc(MainDialog* dlg) {
-  const sched_param none{};
-  pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
-  while (!gEndRequested) {
-    MIDIPlayer_Task();
-    AdjustProgressScroll(dlg);
-    ++gBkgPasses;
-    // While a song runs, 20 passes a second follow its position (karaoke
-    // messages wake the thread at once); with nothing playing it sleeps until
-    // there is work.
-    MIDIPlayer_WaitForWork(kPassIntervalMs);
-  }
-  gBkgThreadEnded = true;
-  // Wakes the user-interface thread, which may be waiting for any event.
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
 }
 
 QString StartupFailureText(const std::exception& e) {
@@ -84,8 +59,7 @@ void CreateShell() {
   gBkgThreadEnded = false;
   gUpdateProgress = true;
 
-  XClock* clock = new CWinClock;
-  MIDIPlayer_Initialize(&clock);
+  gSession = new PlayerSession;  // the engine on the system clock
 
   gKaraokeDialog = new KaraokeDialog;
   gKaraokeDialog->setWindowIcon(LoadIcon800());
@@ -105,8 +79,7 @@ void CreateShell() {
   QTextEdit* lyrics = gKaraokeDialog->findChild<QTextEdit*>(QStringLiteral("ctl104"));
   if (!lyrics) throw VyrError(kErrNilPointer);
   gKarDisplay = new CWinKar(lyrics);
-  gKarEngine = new KarEngine;
-  gKarEngine->SetDisplay(gKarDisplay);
+  gSession->StartKaraoke(gKarDisplay);
   InstallColourChoice(gKaraokeDialog, gKarDisplay);
   InstallKaraokeHint(gKaraokeDialog);
   ApplyPrefs();
@@ -115,28 +88,39 @@ void CreateShell() {
 
 void InstallDevice(MIDIDevice* device, const QString& line) {
   if (gMainDialog) gMainDialog->SetLine(line);
-  MIDIPlayer_SetDevice(device);
+  gSession->InstallOutput(device);
+}
+
+void OpenOutput() {
+  const char* line = gSession->OpenOutput();
+  if (gMainDialog) gMainDialog->SetLine(QString::fromLatin1(line));
 }
 
 void StartBackgroundThread() {
   MainDialog* dlg = gMainDialog;
   if (!dlg) throw VyrError(kErrNilPointer);
-  try {
-    gBkgThread = std::thread(BkgThreadProc, dlg);
-  } catch (const std::system_error&) {
-    // Runs on without one; RunEventLoop then waits for nothing at the end.
-  }
+  BackgroundLoop loop;
+  loop.passWaitMs = kPassIntervalMs;
+  loop.idlePriority = true;
+  loop.afterPass = [dlg] { AdjustProgressScroll(dlg); };
+  loop.ended = [] {
+    gBkgThreadEnded = true;
+    // Wakes the user-interface thread, which may be waiting for any event.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+  };
+  // Without one the player runs on; RunEventLoop then waits for nothing at the end.
+  gSession->StartBackground(std::move(loop));
 }
 
 void RunEventLoop() {
-  while (!gBkgThreadEnded && !(gEndRequested && !gBkgThread.joinable())) {
+  while (!gBkgThreadEnded && !(gEndRequested && !(gSession && gSession->HasBackground()))) {
     // A background thread asleep with nothing playing must see the request.
-    if (gEndRequested) MIDIPlayer_WakeBackground();
+    if (gEndRequested) gSession->RequestEnd();
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
 }
 
-int64_t BackgroundPassCount() { return gBkgPasses; }
+int64_t BackgroundPassCount() { return gSession ? gSession->BackgroundPasses() : 0; }
 
 void ShutDownShell() {
   UpdatePrefs();
@@ -150,17 +134,16 @@ void ReleaseShell() {
   // events until it has ended.
   gEndRequested = true;
   RunEventLoop();
-  if (gBkgThread.joinable()) gBkgThread.join();
-
-  delete gKarEngine;
-  gKarEngine = nullptr;
-  delete gMainDialog;
-  gMainDialog = nullptr;
-  delete gChannelsWindow;  // it reads the engine and the song
-  gChannelsWindow = nullptr;
-  IndSong* lastSong = MIDIPlayer_GetSong();
-  MIDIPlayer_CleanUp();
-  delete lastSong;
+  if (gSession) {
+    gSession->Close([] {
+      delete gMainDialog;
+      gMainDialog = nullptr;
+      delete gChannelsWindow;  // it reads the engine and the song
+      gChannelsWindow = nullptr;
+    });
+    delete gSession;
+    gSession = nullptr;
+  }
   delete gKarDisplay;
   gKarDisplay = nullptr;
   delete gKaraokeDialog;
@@ -178,8 +161,7 @@ int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
     LoadVYRPrefs();
     RaiseProcessPriority();
     CreateShell();
-    const OutputChoice output = ChooseOutputDevice();
-    InstallDevice(output.device, QString::fromLatin1(output.line));
+    OpenOutput();
     StartBackgroundThread();
     AdjustButtons();
   } catch (const std::exception& e) {

@@ -31,7 +31,7 @@
 #include "plugin_qt/SoundFontChoice.h"
 #include "song/TempoMap.h"
 #include "tests/support/RenderComparison.h"
-#include "tools/vyrplay/SongOpen.h"
+#include "session/SongOpen.h"
 
 namespace fs = std::filesystem;
 

@@ -18,7 +18,6 @@
 #include "platform/VyrError.h"
 #include "tools/vyrplay/QuietStderr.h"
 #include "tools/vyrplay/RenderCommand.h"
-#include "tools/vyrplay/SongOpen.h"
 #include "tools/vyrplay/SoundFileSink.h"
 #include "tools/vyrplay/TerminalPlayer.h"
 #include "tools/vyrplay/TimedLyrics.h"
@@ -104,13 +103,12 @@ int PlayAll(const std::vector<const char*>& paths, const std::optional<TextEncod
 }
 
 int PrintLyrics(const char* path, const std::optional<TextEncoding>& encoding) {
-  OpenedSong opened = OpenSongToPlay(path);
-  if (!opened.song) {
-    std::fprintf(stderr, "vyrplay: %s\n", opened.error.c_str());
-    return kExitNotPlayed;
-  }
   try {
-    PrintTimedLyrics(opened.song.get(), stdout, encoding);
+    const std::string refused = PrintTimedLyrics(path, stdout, encoding);
+    if (!refused.empty()) {
+      std::fprintf(stderr, "vyrplay: %s\n", refused.c_str());
+      return kExitNotPlayed;
+    }
   } catch (const VyrError& e) {
     std::fprintf(stderr, "vyrplay: \"%s\" cannot be played: error %s.\n", path, e.what());
     return kExitNotPlayed;

@@ -1,6 +1,6 @@
 #pragma once
-// Opening a song for the terminal player, with the reasons the window player
-// gives when a file cannot be played.
+// Reading a song to play, with the reasons every front end gives when a file
+// cannot be played.
 #include <memory>
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "tools/vyrplay/SongOpen.h"
+#include "session/SongOpen.h"
 
 #include <exception>
 
