@@ -41,6 +41,8 @@ extern unsigned char gSustainAtPause[16];
 extern std::atomic<bool> gAlarmFailed;
 /// The installed device reported its output lost; cleared when a device is installed.
 extern std::atomic<bool> gOutputLost;
+/// Songs stopped by the background task because they were read to their end.
+extern std::atomic<int64_t> gSongsEnded;
 
 extern LBroadcaster* gInternalBroadcaster;
 extern LBroadcaster* gKaraokeBroadcaster;

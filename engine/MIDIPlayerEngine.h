@@ -172,6 +172,9 @@ IndSong* MIDIPlayer_GetSong();
 int16_t MIDIPlayer_Active();
 /// True once the installed device has reported its output lost (msg_OutputLost).
 bool MIDIPlayer_OutputLost();
+/// How many songs the background task has stopped at their end, since the
+/// process started; a stop asked for does not count.
+int64_t MIDIPlayer_SongsEnded();
 /// Active and not read to its end; true while paused too.
 int16_t MIDIPlayer_Playing();
 /// Playing and paused by the user (not by the engine for a device flush).

@@ -50,9 +50,14 @@ void PlayerSession::Background(BackgroundLoop loop) {
     const sched_param none{};
     pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
   }
+  int64_t songsEnded = MIDIPlayer_SongsEnded();
   while (!mEnd) {
     MIDIPlayer_Task();
     if (loop.afterPass) loop.afterPass();
+    if (const int64_t ended = MIDIPlayer_SongsEnded(); ended != songsEnded) {
+      songsEnded = ended;
+      if (loop.songEnded) loop.songEnded();
+    }
     ++mPasses;
     // While a song runs the passes follow its position (karaoke messages wake
     // the thread at once); with nothing playing it sleeps until there is work.
@@ -158,4 +163,6 @@ void PlayerSession::Close(const std::function<void()>& releaseListeners) {
   }
   // The engine has let it go.
   mSong.reset();
+  mPath.clear();
+  mTitles = KarTitles{};
 }

@@ -29,6 +29,10 @@ struct BackgroundLoop {
   bool idlePriority = false;
   /// Runs on the background thread after each engine pass.
   std::function<void()> afterPass;
+  /// Runs on the background thread after the pass that stopped the song at
+  /// its end (not after a stop asked for). A front end hands the next opening
+  /// to the thread that opens songs.
+  std::function<void()> songEnded;
   /// The thread's last act, once BackgroundEnded() is true.
   std::function<void()> ended;
 };
@@ -117,6 +121,7 @@ class PlayerSession {
   /// karaoke engine, runs releaseListeners (the front end deletes whatever
   /// listens to the engine or reads it), cleans up the engine (the output goes
   /// with it), then deletes the last song. A second call does nothing.
+  /// Nothing but the accessors may be called afterwards.
   void Close(const std::function<void()>& releaseListeners = {});
 
  private:
