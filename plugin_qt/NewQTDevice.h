@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "midi/MidiVocabulary.h"
-#include "plugin_qt/MIDIDevice.h"
+#include "plugin_qt/PluginDeviceBase.h"
 #include "plugin_qt/QTMusic.h"
 
 /// The parameter last selected with controllers 98 to 101.
@@ -18,7 +18,7 @@ struct SChanPrm {
   SelectedPrmRec selectedParam;
 };
 
-class NewQTDevice : public MIDIDevice {
+class NewQTDevice : public PluginDeviceBase {
  public:
   static constexpr int kChannelCount = 16;
 

@@ -1,12 +1,13 @@
 #pragma once
-// The plug-in's own copy of the output device base: no class object crosses
-// between the player and the plug-in, so each compiles its own. Same slots, in
-// the same order, with the same default behaviour.
+// The base of the plug-in's device: the same slots as the player's MIDIDevice
+// (output/MIDIDevice.h), in the same order, with the same default behaviour,
+// under a name of its own. No class object crosses between the player and the
+// plug-in (only the VYRP_ functions do), so each compiles its own.
 #include <cstdint>
 
-class MIDIDevice {
+class PluginDeviceBase {
  public:
-  virtual ~MIDIDevice() = default;
+  virtual ~PluginDeviceBase() = default;
   /// Emits one complete message: status byte first, dataLen counting every byte.
   virtual void ProcessMessage(const void* dataPtr, int32_t dataLen) = 0;
   /// True while messages are held back undelivered.
