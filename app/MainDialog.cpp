@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -27,6 +28,7 @@
 #include "app/SeekSlider.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
+#include "app/StartWithFile.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "platform/VyrError.h"
 #include "song/IndSong.h"
@@ -85,7 +87,8 @@ MainDialog::MainDialog() {
   open->setToolTip(QStringLiteral("Open a song (right click: recent songs)"));
   open->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(open, &QWidget::customContextMenuRequested, this, [open](const QPoint& at) {
-    QMenu* menu = RecentSongsMenu(open);
+    QMenu* menu =
+        RecentSongsMenu(open, [](const QString& path) { StartWithFile(QFile::encodeName(path).constData()); });
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(open->mapToGlobal(at));
   });
@@ -161,9 +164,9 @@ void MainDialog::Command(int id) {
       break;
     case kStop: MIDIPlayer_StopPlay(); break;
     case kPause: MIDIPlayer_PauseButton(); break;
-    case kOpen: DoOpenDialog(); break;
-    case kFont: DoFontDialog(); break;
-    case kAbout: DoAboutDialog(); break;
+    case kOpen: DoOpenDialog(this); break;
+    case kFont: DoFontDialog(this); break;
+    case kAbout: DoAboutDialog(this); break;
     case kKaraoke:
       if (gKaraokeDialog) gKaraokeDialog->ShowInFront();
       break;

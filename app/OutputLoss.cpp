@@ -2,11 +2,23 @@
 
 #include <QString>
 
-#include "app/Shell.h"
+#include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
 #include "app/UserMessage.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "output/OutputChoice.h"
+#include "session/PlayerSession.h"
+
+namespace {
+std::function<void(const QString&)> gShowLine;
+}  // namespace
+
+void OpenOutput() {
+  const char* line = gSession->OpenOutput();
+  if (gShowLine) gShowLine(QString::fromLatin1(line));
+}
+
+void ShowOutputLineWith(std::function<void(const QString& line)> showLine) { gShowLine = std::move(showLine); }
 
 void TellOutputLost() {
   TellUser(kShellTitle, QString::fromLatin1(kOutputLostText) +

@@ -4,7 +4,6 @@
 
 #include "app/ChannelsWindow.h"
 #include "app/KaraokeDialog.h"
-#include "app/MainDialog.h"
 #include "app/OutputLoss.h"
 #include "app/ShellGlobals.h"
 #include "engine/MIDIPlayerEngine.h"
@@ -12,6 +11,12 @@
 
 namespace {
 constexpr int64_t kNsPerSecond = 1'000'000'000;
+
+std::function<void()> gAdjustButtons;
+
+void AdjustButtons() {
+  if (gAdjustButtons) gAdjustButtons();
+}
 }  // namespace
 
 void PlayPauseOrContinue() {
@@ -61,3 +66,5 @@ void ShowKaraokeWindow() {
 void ShowChannelsWindow() {
   if (gChannelsWindow) gChannelsWindow->ShowInFront();
 }
+
+void FollowEachActionWith(std::function<void()> update) { gAdjustButtons = std::move(update); }

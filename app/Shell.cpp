@@ -17,6 +17,8 @@
 #include "app/KaraokeDialog.h"
 #include "app/KaraokeHint.h"
 #include "app/MainDialog.h"
+#include "app/OutputLoss.h"
+#include "app/PlayerActions.h"
 #include "app/PrefsApply.h"
 #include "app/PrefsStore.h"
 #include "app/QuitSignals.h"
@@ -75,6 +77,16 @@ void CreateShell() {
   DescribeShortcuts(gMainDialog);
   // The buttons follow every change of state, also those made by the engine.
   MIDIPlayer_AddListener(gMainDialog);
+  FollowEachActionWith(AdjustButtons);
+  ShowOutputLineWith([](const QString& line) {
+    if (gMainDialog) gMainDialog->SetLine(line);
+  });
+  ShowOpenedSongsIn({
+      .path = [](const QString& path) { if (gMainDialog) gMainDialog->SetSongPath(path); },
+      .karaokeTitle = [](const QString& title) { if (gKaraokeDialog) gKaraokeDialog->setWindowTitle(title); },
+      .songTitle = [](const QString& title) { if (gMainDialog) gMainDialog->SetSongTitle(title); },
+      .buttons = AdjustButtons,
+  });
 
   QTextEdit* lyrics = gKaraokeDialog->findChild<QTextEdit*>(QStringLiteral("ctl104"));
   if (!lyrics) throw VyrError(kErrNilPointer);
@@ -82,7 +94,7 @@ void CreateShell() {
   gSession->StartKaraoke(gKarDisplay);
   InstallColourChoice(gKaraokeDialog, gKarDisplay);
   InstallKaraokeHint(gKaraokeDialog);
-  ApplyPrefs();
+  ApplyPrefs(gMainDialog);
   ApplyShellSettings();
 }
 
@@ -91,10 +103,6 @@ void InstallDevice(MIDIDevice* device, const QString& line) {
   gSession->InstallOutput(device);
 }
 
-void OpenOutput() {
-  const char* line = gSession->OpenOutput();
-  if (gMainDialog) gMainDialog->SetLine(QString::fromLatin1(line));
-}
 
 void StartBackgroundThread() {
   MainDialog* dlg = gMainDialog;

@@ -25,9 +25,6 @@ void RaiseProcessPriority();
 void CreateShell();
 /// Shows line on line 103 and hands device (owned from here on) to the engine.
 void InstallDevice(MIDIDevice* device, const QString& line);
-/// Chooses and installs the output as start-up does (PlayerSession::OpenOutput)
-/// and shows what it is on line 103. Throws NoOutputError when none opens.
-void OpenOutput();
 /// Starts the session's background thread at idle priority (a refused
 /// priority is ignored): engine passes and slider updates while a song runs
 /// and once after each transport operation, asleep otherwise, until the end is

@@ -9,6 +9,7 @@
 #include "app/KaraokeFullScreen.h"
 #include "app/MainDialog.h"
 #include "app/PlayerActions.h"
+#include "app/ShellGlobals.h"
 #include "app/VolumeControl.h"
 
 namespace {
@@ -39,7 +40,7 @@ const std::vector<Binding>& Bindings() {
       {{QKeySequence(Qt::CTRL | Qt::Key_Up)}, [] { StepVolume(+kVolumeStep); }},
       {{QKeySequence(Qt::CTRL | Qt::Key_Down)}, [] { StepVolume(-kVolumeStep); }},
       {{QKeySequence(Qt::Key_K)}, ShowKaraokeWindow},
-      {{QKeySequence(Qt::CTRL | Qt::Key_O)}, DoOpenDialog},
+      {{QKeySequence(Qt::CTRL | Qt::Key_O)}, [] { DoOpenDialog(gMainDialog); }},
       {{QKeySequence(Qt::Key_F11)}, ToggleKaraokeFullScreen},
   };
   return bindings;

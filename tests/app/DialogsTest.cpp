@@ -320,8 +320,10 @@ TEST_F(ShellTest, RecentSongsAreRememberedAndTheOpenDialogStartsInTheLastFolder)
   Button(MainControl::kOpen)->click();
   EXPECT_EQ(startedIn.toStdString(), FileDir());
 
-  // The Open button's menu offers them, the latest first, and opens one.
-  std::unique_ptr<QMenu> menu(RecentSongsMenu(gMainDialog));
+  // The Open button's menu (right click) offers them, the latest first, and opens one.
+  emit Button(MainControl::kOpen)->customContextMenuRequested(QPoint(1, 1));
+  QMenu* menu = Button(MainControl::kOpen)->findChild<QMenu*>();
+  ASSERT_TRUE(menu);
   const QList<QAction*> items = menu->actions();
   ASSERT_EQ(items.size(), 2);
   EXPECT_EQ(items[0]->text(), "first.mid");
@@ -329,4 +331,5 @@ TEST_F(ShellTest, RecentSongsAreRememberedAndTheOpenDialogStartsInTheLastFolder)
   items[1]->trigger();
   EXPECT_EQ(Line(), second);
   EXPECT_EQ(RecentSongs().first().toStdString(), second);
+  menu->close();
 }
