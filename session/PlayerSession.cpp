@@ -75,6 +75,10 @@ void PlayerSession::RequestEnd() {
 void PlayerSession::ReleaseSong() {
   // Detached before it is deleted: no engine thread touches it once SetSong(nil) returns.
   MIDIPlayer_SetSong(nullptr);
+  ForgetSong();
+}
+
+void PlayerSession::ForgetSong() {
   {
     std::lock_guard lock(mTimesLock);
     mTimes.reset();
@@ -157,12 +161,5 @@ void PlayerSession::Close(const std::function<void()>& releaseListeners) {
   mKar.reset();
   if (releaseListeners) releaseListeners();
   MIDIPlayer_CleanUp();  // the device goes with it: the plug-in's synthesizer ends
-  {
-    std::lock_guard lock(mTimesLock);
-    mTimes.reset();
-  }
-  // The engine has let it go.
-  mSong.reset();
-  mPath.clear();
-  mTitles = KarTitles{};
+  ForgetSong();           // the engine has let it go
 }

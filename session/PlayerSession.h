@@ -126,7 +126,10 @@ class PlayerSession {
 
  private:
   void Background(BackgroundLoop loop);
+  /// Detaches the current song from the engine, then forgets it.
   void ReleaseSong();
+  /// Deletes the song the engine no longer holds, with its times, path and titles.
+  void ForgetSong();
 
   std::unique_ptr<KarEngine> mKar;
   std::unique_ptr<IndSong> mSong;

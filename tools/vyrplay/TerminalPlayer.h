@@ -30,7 +30,9 @@ class TerminalPlayer {
   const char* OutputLine() const { return mOutputLine; }
   /// The encoding of the lyrics of every song played from now on, instead of
   /// the one detected; nullopt: the detected one.
-  void SetEncodingChoice(std::optional<TextEncoding> choice) { mSession.Karaoke()->SetEncodingChoice(std::move(choice)); }
+  void SetEncodingChoice(std::optional<TextEncoding> choice) {
+    mSession.Karaoke()->SetEncodingChoice(std::move(choice));
+  }
   /// Plays path to its end, its titles and lyrics on standard output, keys
   /// and signals read from input.
   PlayOutcome Play(const char* path, TerminalInput& input);
