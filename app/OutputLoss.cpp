@@ -4,6 +4,7 @@
 
 #include "app/Shell.h"
 #include "app/ShellStrings.h"
+#include "app/SoundLoader.h"
 #include "app/UserMessage.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "output/OutputChoice.h"
@@ -16,7 +17,7 @@ void TellOutputLost() {
 bool ReopenLostOutput() {
   if (!MIDIPlayer_OutputLost()) return true;
   try {
-    const OutputChoice output = ChooseOutputDevice();
+    const OutputChoice output = OpenOutput(InstalledSound());
     InstallDevice(output.device, QString::fromLatin1(output.line));
     return true;
   } catch (const NoOutputError& e) {

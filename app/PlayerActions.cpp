@@ -5,7 +5,7 @@
 #include "app/ChannelsWindow.h"
 #include "app/KaraokeDialog.h"
 #include "app/MainDialog.h"
-#include "app/OutputLoss.h"
+#include "app/SoundLoader.h"
 #include "app/ShellGlobals.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "song/TempoMap.h"
@@ -17,7 +17,7 @@ constexpr int64_t kNsPerSecond = 1'000'000'000;
 void PlayPauseOrContinue() {
   if (MIDIPlayer_Playing())
     MIDIPlayer_PauseButton();
-  else if (MIDIPlayer_SongPlayable() && ReopenLostOutput())
+  else if (MIDIPlayer_SongPlayable() && SoundReadyToPlay())
     MIDIPlayer_StartPlay();
   AdjustButtons();
 }

@@ -30,6 +30,9 @@
 #include "app/ShellSettings.h"
 #include "app/Shortcuts.h"
 #include "app/ShellStrings.h"
+#include "app/SoundChoice.h"
+#include "app/SoundDialog.h"
+#include "app/SoundLoader.h"
 #include "app/StartWithFile.h"
 #include "app/UserMessage.h"
 #include "engine/CWinClock.h"
@@ -99,6 +102,7 @@ void CreateShell() {
                           static_cast<QWidget*>(gChannelsWindow)})
     InstallShortcuts(window);
   DescribeShortcuts(gMainDialog);
+  InstallSoundMenu(gMainDialog);
   // The buttons follow every change of state, also those made by the engine.
   MIDIPlayer_AddListener(gMainDialog);
 
@@ -151,6 +155,7 @@ void ReleaseShell() {
   gEndRequested = true;
   RunEventLoop();
   if (gBkgThread.joinable()) gBkgThread.join();
+  EndSoundLoading();
 
   delete gKarEngine;
   gKarEngine = nullptr;
@@ -178,8 +183,8 @@ int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
     LoadVYRPrefs();
     RaiseProcessPriority();
     CreateShell();
-    const OutputChoice output = ChooseOutputDevice();
-    InstallDevice(output.device, QString::fromLatin1(output.line));
+    // The windows serve events at once; the output is installed when ready.
+    LoadSound(StoredSoundRequest(), false);
     StartBackgroundThread();
     AdjustButtons();
   } catch (const std::exception& e) {
@@ -191,6 +196,10 @@ int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
   if (!path.empty()) StartWithFile(path.c_str());
   if (whenRunning) whenRunning();
   RunEventLoop();
+  if (NoSoundAtStart()) {  // told already
+    ReleaseShell();
+    return 1;
+  }
   ShutDownShell();
   return 0;
 }

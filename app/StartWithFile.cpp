@@ -10,7 +10,7 @@
 #include "app/KaraokeDialog.h"
 #include "app/LyricsEncodingMenu.h"
 #include "app/MainDialog.h"
-#include "app/OutputLoss.h"
+#include "app/SoundLoader.h"
 #include "app/RecentSongs.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
@@ -70,7 +70,7 @@ void OpenAndPlay(const char* path) {
   // Handed over before binding: should binding raise, the engine is never left
   // holding a deleted song. The next opening deletes it.
   MIDIPlayer_SetSong(song.release());
-  if (ReopenLostOutput()) MIDIPlayer_StartPlay();
+  if (SoundReadyToPlay()) MIDIPlayer_StartPlay();
   AdjustButtons();
   if (gMainDialog) gMainDialog->SetSongTitle(SongDisplayTitle(titles, shownPath));
 }

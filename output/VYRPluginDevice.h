@@ -28,8 +28,10 @@ class VYRPluginDevice : public MIDIDevice {
   /// along the program's RUNPATH and the system library path, never in the
   /// current directory), binds the five entry points and calls VYRP_Create.
   /// Throws VYRPluginError; a refused plug-in leaves nothing loaded, and its
-  /// VYRP_Create is never called when an entry point is missing.
-  VYRPluginDevice(void* hInstance, const char* dllFileName);
+  /// VYRP_Create is never called when an entry point is missing. With
+  /// soundFontPath, VYRP_CreateWithSoundFont is called instead, and its
+  /// absence refuses the plug-in (kErrNilPointer).
+  VYRPluginDevice(void* hInstance, const char* dllFileName, const char* soundFontPath = nullptr);
   /// VYRP_Destroy once, then the record is freed and the library unloaded.
   ~VYRPluginDevice() override;
   VYRPluginDevice(const VYRPluginDevice&) = delete;

@@ -9,6 +9,7 @@
 #include "engine/MIDIPlayerEngine.h"
 #include "output/OutputChoice.h"
 #include "platform/Saturating.h"
+#include "tools/vyrplay/ChosenSound.h"
 #include "tools/vyrplay/QuietStderr.h"
 #include "tools/vyrplay/SongOpen.h"
 
@@ -38,7 +39,7 @@ TerminalPlayer::TerminalPlayer(TermKar::Style style)
   try {
     const OutputChoice output = [] {
       QuietStderr quiet;
-      return ChooseOutputDevice();
+      return OpenOutput(ChosenSound());
     }();
     mOutputLine = output.line;
     MIDIPlayer_SetDevice(output.device);
