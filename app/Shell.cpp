@@ -30,7 +30,6 @@
 #include "app/ShellSettings.h"
 #include "app/Shortcuts.h"
 #include "app/ShellStrings.h"
-#include "app/SoundChoice.h"
 #include "app/SoundDialog.h"
 #include "app/SoundLoader.h"
 #include "app/StartWithFile.h"
@@ -184,7 +183,7 @@ int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
     RaiseProcessPriority();
     CreateShell();
     // The windows serve events at once; the output is installed when ready.
-    LoadSound(StoredSoundRequest(), false);
+    LoadStoredSound();
     StartBackgroundThread();
     AdjustButtons();
   } catch (const std::exception& e) {

@@ -182,6 +182,8 @@ void LoadSound(const SoundRequest& request, bool remember) {
     Start(request, remember);
 }
 
+void LoadStoredSound() { LoadSound(StoredSoundRequest(), false); }
+
 bool SoundLoading() { return gLoading; }
 
 bool SoundInstalled() { return gInstalled; }

@@ -22,6 +22,8 @@ inline const QString kLoadingSoundText = QStringLiteral("(Loading sound ...)");
 /// request is stored (SoundChoice) once installed. User-interface thread only,
 /// as are the functions below.
 void LoadSound(const SoundRequest& request, bool remember);
+/// LoadSound of the stored choice (SoundChoice), as start-up does.
+void LoadStoredSound();
 /// Whether an output is being opened.
 bool SoundLoading();
 /// Whether an output is installed; false until the first is ready.
