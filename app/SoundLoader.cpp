@@ -191,7 +191,9 @@ bool SoundInstalled() { return gInstalled; }
 const SoundRequest& InstalledSound() { return gInstalledRequest; }
 
 bool SoundReadyToPlay() {
-  if (gLoading && !gInstalled) {
+  // A lost output is replaced by the one loading, never by a second made here
+  // at the same time.
+  if (gLoading && (!gInstalled || MIDIPlayer_OutputLost())) {
     gPlayPending = true;
     ShowLoading();
     return false;

@@ -31,9 +31,9 @@ bool SoundInstalled();
 /// The request of the installed output (the default before any).
 const SoundRequest& InstalledSound();
 /// Before playing: true when the output is there to play on. While the first
-/// output loads, or when none could be opened, Play is remembered (the line
-/// says kLoadingSoundText) and false is returned: the song starts once the
-/// output is installed.
+/// output loads (or one loads to replace a lost one), Play is remembered (the
+/// line says kLoadingSoundText) and false is returned: the song starts once
+/// the output is installed. Otherwise as ReopenLostOutput.
 bool SoundReadyToPlay();
 /// Called (on this thread) after each output installed or refused; one at a
 /// time, replaced by the next; empty to end.
