@@ -1,6 +1,7 @@
 #pragma once
 // The player's side of the output plug-in interface: loads a plug-in library,
-// binds its five entry points and forwards the engine's messages to it.
+// binds its five entry points (and the optional ones it has) and forwards the
+// engine's messages to it.
 #include <string>
 
 #include "output/MIDIDevice.h"
