@@ -8,7 +8,10 @@
 #include <string>
 #include <utility>
 
+#include <QListWidget>
+
 #include "app/SoundChoice.h"
+#include "app/SoundDialog.h"
 #include "app/SoundLoader.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/support/JackAudioMeter.h"
@@ -200,6 +203,36 @@ TEST_F(SoundTest, SwitchingWhileASongPlaysLeavesNoNoteSoundingOnTheOldOutput) {
   }
   EXPECT_TRUE(sounding.empty()) << sounding.size() << " notes left sounding";
   EXPECT_TRUE(mMessages.empty());
+}
+
+TEST_F(SoundTest, TheDialogListsSoundFontsAndPortsMarksTheOneInUseAndSwitches) {
+  MidiRecorder recorder({"in"});
+  ASSERT_TRUE(recorder.Ok());
+  Choose(SoundFont(kTimGM6mb));
+  ShowSoundDialog();
+  auto* dialog = gMainDialog->findChild<QWidget*>(QStringLiteral("soundDialog"));
+  ASSERT_NE(dialog, nullptr);
+  auto* list = dialog->findChild<QListWidget*>(QStringLiteral("sounds"));
+  ASSERT_NE(list, nullptr);
+  const auto item = [list](const QString& part) -> QListWidgetItem* {
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->text().contains(part)) return list->item(i);
+    return nullptr;
+  };
+  const QString inUse = QString::fromUtf8("\u2713 ");
+  QListWidgetItem* tim = item(QString::fromLatin1(kTimGM6mb));
+  ASSERT_NE(tim, nullptr);
+  EXPECT_TRUE(tim->text().startsWith(inUse)) << tim->text().toStdString();
+  QListWidgetItem* port = item(QStringLiteral("recorder:in (JACK)"));
+  ASSERT_NE(port, nullptr);
+  EXPECT_FALSE(port->text().startsWith(inUse));
+
+  list->setCurrentItem(port);
+  dialog->findChild<QPushButton*>(QStringLiteral("use"))->click();
+  ASSERT_TRUE(ServeUntil([] { return Settled() && InstalledSound() == Port("recorder:in"); }));
+  EXPECT_TRUE(item(QStringLiteral("recorder:in (JACK)"))->text().startsWith(inUse));
+  EXPECT_FALSE(item(QString::fromLatin1(kTimGM6mb))->text().startsWith(inUse));
+  EXPECT_EQ(StoredSoundRequest(), Port("recorder:in"));
 }
 
 }  // namespace
