@@ -23,6 +23,7 @@
 #include "app/FileDrop.h"
 #include "app/KaraokeDialog.h"
 #include "app/OutputLoss.h"
+#include "app/SoundLoader.h"
 #include "app/PathLine.h"
 #include "app/RecentSongs.h"
 #include "app/SeekSlider.h"
@@ -160,7 +161,7 @@ QWidget* MainDialog::Control(int id) const { return findChild<QWidget*>(ControlN
 void MainDialog::Command(int id) {
   switch (id) {
     case kPlay:
-      if (ReopenLostOutput()) MIDIPlayer_StartPlay();
+      if (SoundReadyToPlay()) MIDIPlayer_StartPlay();
       break;
     case kStop: MIDIPlayer_StopPlay(); break;
     case kPause: MIDIPlayer_PauseButton(); break;

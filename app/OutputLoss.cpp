@@ -4,6 +4,7 @@
 
 #include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
+#include "app/SoundLoader.h"
 #include "app/UserMessage.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "output/OutputChoice.h"
@@ -12,11 +13,6 @@
 namespace {
 std::function<void(const QString&)> gShowLine;
 }  // namespace
-
-void OpenOutput() {
-  const char* line = gSession->OpenOutput();
-  if (gShowLine) gShowLine(QString::fromLatin1(line));
-}
 
 void ShowOutputLineWith(std::function<void(const QString& line)> showLine) { gShowLine = std::move(showLine); }
 
@@ -28,7 +24,8 @@ void TellOutputLost() {
 bool ReopenLostOutput() {
   if (!MIDIPlayer_OutputLost()) return true;
   try {
-    OpenOutput();
+    const char* line = gSession->OpenOutput(InstalledSound());
+    if (gShowLine) gShowLine(QString::fromLatin1(line));
     return true;
   } catch (const NoOutputError& e) {
     TellUser(kShellTitle, QStringLiteral("The output cannot be opened yet: %1").arg(QString::fromLocal8Bit(e.what())));

@@ -1,7 +1,6 @@
 #pragma once
 // An output that goes away while playing (its JACK server ended): the user is
-// told, and Play opens the output again once it can be opened. The output is
-// opened here, at start-up too.
+// told, and Play opens the output again once it can be opened.
 #include <functional>
 
 #include <QString>
@@ -9,10 +8,7 @@
 /// Tells the user that the song stopped because the output has gone. Runs on
 /// the user-interface thread (the engine's msg_OutputLost is posted to it).
 void TellOutputLost();
-/// Chooses and installs the output (PlayerSession::OpenOutput) and shows what
-/// it is through showLine. Throws NoOutputError when none opens.
-void OpenOutput();
-/// Where OpenOutput shows the output's line (line 103), given at start-up.
+/// Where ReopenLostOutput shows the output's line (line 103), given at start-up.
 void ShowOutputLineWith(std::function<void(const QString& line)> showLine);
 /// Before playing: when the installed output has gone, chooses and installs
 /// the output again, as start-up does. False, with the reason told, when none

@@ -4,7 +4,7 @@
 
 #include "app/ChannelsWindow.h"
 #include "app/KaraokeDialog.h"
-#include "app/OutputLoss.h"
+#include "app/SoundLoader.h"
 #include "app/ShellGlobals.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "song/TempoMap.h"
@@ -22,7 +22,7 @@ void AdjustButtons() {
 void PlayPauseOrContinue() {
   if (MIDIPlayer_Playing())
     MIDIPlayer_PauseButton();
-  else if (MIDIPlayer_SongPlayable() && ReopenLostOutput())
+  else if (MIDIPlayer_SongPlayable() && SoundReadyToPlay())
     MIDIPlayer_StartPlay();
   AdjustButtons();
 }

@@ -27,6 +27,8 @@
 #include "app/ShellSettings.h"
 #include "app/Shortcuts.h"
 #include "app/ShellStrings.h"
+#include "app/SoundDialog.h"
+#include "app/SoundLoader.h"
 #include "app/StartWithFile.h"
 #include "app/UserMessage.h"
 #include "engine/MIDIPlayerEngine.h"
@@ -75,6 +77,7 @@ void CreateShell() {
                           static_cast<QWidget*>(gChannelsWindow)})
     InstallShortcuts(window);
   DescribeShortcuts(gMainDialog);
+  InstallSoundMenu(gMainDialog);
   // The buttons follow every change of state, also those made by the engine.
   MIDIPlayer_AddListener(gMainDialog);
   FollowEachActionWith(AdjustButtons);
@@ -142,6 +145,7 @@ void ReleaseShell() {
   // events until it has ended.
   gEndRequested = true;
   RunEventLoop();
+  EndSoundLoading();
   if (gSession) {
     gSession->Close([] {
       delete gMainDialog;
@@ -169,7 +173,8 @@ int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
     LoadVYRPrefs();
     RaiseProcessPriority();
     CreateShell();
-    OpenOutput();
+    // The windows serve events at once; the output is installed when ready.
+    LoadStoredSound();
     StartBackgroundThread();
     AdjustButtons();
   } catch (const std::exception& e) {
@@ -181,6 +186,10 @@ int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
   if (!path.empty()) StartWithFile(path.c_str());
   if (whenRunning) whenRunning();
   RunEventLoop();
+  if (NoSoundAtStart()) {  // told already
+    ReleaseShell();
+    return 1;
+  }
   ShutDownShell();
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "app/MainDialog.h"
 #include "app/PlayerActions.h"
 #include "app/ShellGlobals.h"
+#include "app/SoundDialog.h"
 #include "app/VolumeControl.h"
 
 namespace {
@@ -41,6 +42,7 @@ const std::vector<Binding>& Bindings() {
       {{QKeySequence(Qt::CTRL | Qt::Key_Down)}, [] { StepVolume(-kVolumeStep); }},
       {{QKeySequence(Qt::Key_K)}, ShowKaraokeWindow},
       {{QKeySequence(Qt::CTRL | Qt::Key_O)}, [] { DoOpenDialog(gMainDialog); }},
+      {{QKeySequence(Qt::CTRL | Qt::Key_D)}, ShowSoundDialog},
       {{QKeySequence(Qt::Key_F11)}, ToggleKaraokeFullScreen},
   };
   return bindings;
@@ -69,6 +71,7 @@ void DescribeShortcuts(MainDialog* dlg) {
       {"ctl106", "Position (Left, Right: 5 s back or on; Home: the start)"},
       {"ctl201", "Open a song (Ctrl+O; right click: recent songs)"},
       {"ctl204", "Show the karaoke window (K; F11: full screen, Esc leaves it)"},
+      {"ctl103", "The output, then the song (right click or Ctrl+D: Sound)"},
       {"keyDown", "Key a semitone down (\u2212)"},
       {"keyUp", "Key a semitone up (+)"},
       {"keyValue", "Key in semitones (double-click: back to 0)"},

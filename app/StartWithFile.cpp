@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "app/LyricsEncodingMenu.h"
-#include "app/OutputLoss.h"
+#include "app/SoundLoader.h"
 #include "app/RecentSongs.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
@@ -30,7 +30,7 @@ void StartWithFile(const char* path) {
   steps.titled = [&](const IndSong&, const KarTitles& titles) {
     if (gViews.karaokeTitle) gViews.karaokeTitle(KaraokeWindowTitle(SongDisplayTitle(titles, shownPath)));
   };
-  steps.mayStart = ReopenLostOutput;
+  steps.mayStart = SoundReadyToPlay;
   // A file that cannot be played leaves the playing song playing, its name and
   // place in the recent songs as they were; an error after the old song was
   // released leaves none: the buttons say so.

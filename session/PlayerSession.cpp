@@ -21,8 +21,8 @@ PlayerSession::PlayerSession(XClock* clock) {
 
 PlayerSession::~PlayerSession() { Close(); }
 
-const char* PlayerSession::OpenOutput() {
-  const OutputChoice output = ChooseOutputDevice();
+const char* PlayerSession::OpenOutput(const SoundRequest& request) {
+  const OutputChoice output = ::OpenOutput(request);
   InstallOutput(output.device);
   return output.line;
 }

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "karaoke/KarEngine.h"
+#include "output/OutputChoice.h"
 #include "song/IndSong.h"
 #include "song/TempoMap.h"
 
@@ -65,10 +66,11 @@ class PlayerSession {
   PlayerSession& operator=(const PlayerSession&) = delete;
 
   // ---- The output ------------------------------------------------------------
-  /// Chooses the output as every front end does (OutputChoice) and installs it
-  /// in place of the one in use. Returns what to say of it. Throws
-  /// NoOutputError when none can be opened; the output in use then stays.
-  const char* OpenOutput();
+  /// Opens the output request names (the default choice when it names
+  /// nothing: OutputChoice) and installs it in place of the one in use.
+  /// Returns what to say of it. Throws NoOutputError when it cannot be opened;
+  /// the output in use then stays.
+  const char* OpenOutput(const SoundRequest& request = {});
   /// Installs device (owned from here on) in place of the output in use.
   void InstallOutput(MIDIDevice* device);
 

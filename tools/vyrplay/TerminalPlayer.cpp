@@ -8,6 +8,7 @@
 
 #include "engine/MIDIPlayerEngine.h"
 #include "output/OutputChoice.h"
+#include "tools/vyrplay/ChosenSound.h"
 #include "tools/vyrplay/QuietStderr.h"
 
 namespace {
@@ -34,7 +35,7 @@ TerminalPlayer::TerminalPlayer(TermKar::Style style)
   // Should no output open, the session takes the engine down again.
   mOutputLine = [this] {
     QuietStderr quiet;
-    return mSession.OpenOutput();
+    return mSession.OpenOutput(ChosenSound());
   }();
   mSession.StartKaraoke(&mDisplay);
   BackgroundLoop loop;

@@ -16,6 +16,7 @@
 #include "output/OutputChoice.h"
 #include "plugin_qt/SoundFontChoice.h"
 #include "platform/VyrError.h"
+#include "tools/vyrplay/ChosenSound.h"
 #include "tools/vyrplay/QuietStderr.h"
 #include "tools/vyrplay/RenderCommand.h"
 #include "tools/vyrplay/SoundFileSink.h"
@@ -35,7 +36,8 @@ constexpr const char* kUsage =
     "       vyrplay --lyrics FILE\n"
     "       vyrplay --output\n"
     "       vyrplay --help\n"
-    "Playing and rendering take --volume PERCENT.\n"
+    "Playing and rendering take --volume PERCENT and --soundfont SF2; playing\n"
+    "takes --port NAME instead of --soundfont.\n"
     "\n"
     "Plays each FILE (a Standard MIDI File or karaoke file) in turn through the\n"
     "synthesizer plug-in, else the MIDI port, as the window player does, and shows\n"
@@ -55,6 +57,9 @@ constexpr const char* kUsage =
     "--output says which output would be used.\n"
     "--soundfont SF2, given with any of these, plays (or renders) with that\n"
     "SoundFont instead of the first General MIDI SoundFont installed.\n"
+    "--port NAME plays (or with --output, would play) through the MIDI output\n"
+    "port NAME (ALSA sequencer or JACK, as the window player's Sound dialog\n"
+    "lists them) instead of the synthesizer.\n"
     "\n"
     "Exit status: 0 when every song played (or was rendered), 1 when one could\n"
     "not be played, there is no output or it went away while playing (no\n"
@@ -120,7 +125,7 @@ int TellOutput() {
   try {
     const OutputChoice output = [] {
       QuietStderr quiet;
-      return ChooseOutputDevice();
+      return OpenOutput(ChosenSound());
     }();
     delete output.device;
     std::printf("%s\n", output.line);
@@ -177,8 +182,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vyrplay: %s: the SoundFont cannot be read: %s\n", argv[i], std::strerror(errno));
         return kExitNotPlayed;
       }
-      // The plug-in and the offline synthesizer read it when they start.
+      // The offline synthesizer reads it when it starts; the plug-in is given it.
       setenv(kVyrqtSoundFontVariable, argv[i], 1);
+      ChosenSound().soundFont = argv[i];
+    } else if (arg == "--port") {
+      if (++i == argc || !*argv[i]) return Usage(kExitUsage);
+      ChosenSound().port = argv[i];
     } else if (arg == "--") {
       for (++i; i < argc; ++i) files.push_back(argv[i]);
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -190,6 +199,8 @@ int main(int argc, char** argv) {
   }
   if (output + lyrics + (render != nullptr) > 1) return Usage(kExitUsage);
   if (renderOptions.normalize && !render) return Usage(kExitUsage);
+  // One sound: a port is no SoundFont, and a render has no port.
+  if (!ChosenSound().port.empty() && (!ChosenSound().soundFont.empty() || render || lyrics)) return Usage(kExitUsage);
   if (volumeGiven && (output || lyrics)) return Usage(kExitUsage);
   if (output) return files.empty() ? TellOutput() : Usage(kExitUsage);
   if (lyrics) return files.size() == 1 ? PrintLyrics(files[0], encoding) : Usage(kExitUsage);
