@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "karaoke/TextEncoding.h"
+#include "lyrics/TextEncoding.h"
 
 /// The Qt text for some bytes and where each byte ended up in it.
 struct DisplayText {

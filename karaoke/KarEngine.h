@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "karaoke/KarDisplay.h"
-#include "karaoke/KarLyrics.h"
 #include "karaoke/KarParagraph.h"
+#include "lyrics/KarLyrics.h"
 #include "platform/LBroadcaster.h"
 #include "platform/UHandle.h"
 #include "song/IndSong.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "lyrics/KarTrackBuilder.h"
+#include "lyrics/KarWordsChoice.h"
 #include "platform/VyrError.h"
-#include "song/KarTrackBuilder.h"
-#include "song/KarWordsChoice.h"
 
 IndSong::IndSong()
     : mNTracks(0),

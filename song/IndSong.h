@@ -3,10 +3,10 @@
 // virtual track, with the song's division, tempo and time signature.
 #include <cstdint>
 
+#include "lyrics/KarFallbackSource.h"
+#include "lyrics/KarLayer.h"
 #include "midi/MidiVocabulary.h"
 #include "song/IndTrack.h"
-#include "song/KarFallbackSource.h"
-#include "song/KarLayer.h"
 #include "song/MIDIAbstractStorage.h"
 #include "song/SongLimits.h"
 

@@ -2,10 +2,10 @@
 
 #include <cstddef>
 
-#include "karaoke/KarLyrics.h"
-#include "karaoke/LyricsEncoding.h"
+#include "lyrics/KarLyrics.h"
+#include "lyrics/KarTrackBuilder.h"
+#include "lyrics/LyricsEncoding.h"
 #include "platform/VyrError.h"
-#include "song/KarTrackBuilder.h"
 #include "song/KaraokeRecord.h"
 
 namespace {

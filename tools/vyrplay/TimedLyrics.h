@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "karaoke/TextEncoding.h"
+#include "lyrics/TextEncoding.h"
 #include "song/IndSong.h"
 
 /// Writes song's titles, then each line of its lyrics as "[m:ss.cc] line" at

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "karaoke/KarLyrics.h"
+#include "lyrics/KarLyrics.h"
 #include "song/KaraokeRecord.h"
 #include "tests/karaoke/KarTestSongs.h"
 

@@ -3,8 +3,8 @@
 // Lyric events of some track, whichever holds the most letters.
 #include <cstdint>
 
-#include "song/KarFallbackSource.h"
-#include "song/KarLayer.h"
+#include "lyrics/KarFallbackSource.h"
+#include "lyrics/KarLayer.h"
 
 class IndSong;
 

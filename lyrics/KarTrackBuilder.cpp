@@ -1,10 +1,10 @@
-#include "KarTrackBuilder.h"
+#include "lyrics/KarTrackBuilder.h"
 
 #include <cstring>
 
+#include "lyrics/KarLayer.h"
 #include "midi/MidiVocabulary.h"
 #include "platform/VyrError.h"
-#include "song/KarLayer.h"
 
 KarTrackBuilder::KarTrackBuilder()
     : mFormat0Flag(0),

@@ -1,8 +1,8 @@
-#include "karaoke/KarLyrics.h"
+#include "lyrics/KarLyrics.h"
 
-#include "song/KarFallbackSource.h"
-#include "song/KarLayer.h"
-#include "song/KarTrackBuilder.h"
+#include "lyrics/KarFallbackSource.h"
+#include "lyrics/KarLayer.h"
+#include "lyrics/KarTrackBuilder.h"
 
 namespace {
 

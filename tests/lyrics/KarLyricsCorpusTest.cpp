@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string>
 
-#include "karaoke/KarLyrics.h"
+#include "lyrics/KarLyrics.h"
+#include "lyrics/KarTrackBuilder.h"
 #include "platform/VyrError.h"
-#include "song/KarTrackBuilder.h"
 #include "song/SongLoader.h"
 
 namespace fs = std::filesystem;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "song/KarFallbackSource.h"
-#include "song/KarLineBreaker.h"
-#include "song/KarTrackBuilder.h"
+#include "lyrics/KarFallbackSource.h"
+#include "lyrics/KarLineBreaker.h"
+#include "lyrics/KarTrackBuilder.h"
 #include "support/SmfBytes.h"
 
 namespace {

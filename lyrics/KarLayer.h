@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "lyrics/KarTrackBuilder.h"
 #include "song/IndTrack.h"
-#include "song/KarTrackBuilder.h"
 
 inline constexpr unsigned char kKarTextType = 0x01;
 inline constexpr unsigned char kKarLyricType = 0x05;

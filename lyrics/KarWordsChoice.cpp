@@ -1,4 +1,4 @@
-#include "song/KarWordsChoice.h"
+#include "lyrics/KarWordsChoice.h"
 
 #include "song/IndSong.h"
 

@@ -1,12 +1,12 @@
-#include "song/KarFallbackSource.h"
+#include "lyrics/KarFallbackSource.h"
 
 #include <algorithm>
 #include <string_view>
 
+#include "lyrics/KarLayer.h"
+#include "lyrics/KarLineBreaker.h"
+#include "lyrics/KarTrackBuilder.h"
 #include "song/IndSong.h"
-#include "song/KarLayer.h"
-#include "song/KarLineBreaker.h"
-#include "song/KarTrackBuilder.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "lyrics/KarFallbackSource.h"
 #include "midi/MEvent.h"
 #include "midi/MidiVocabulary.h"
-#include "song/KaraokeRecord.h"
 #include "song/IndTrack.h"
-#include "song/KarFallbackSource.h"
+#include "song/KaraokeRecord.h"
 
 /// The text of a text-type meta event (types 1-15), by the one rule that the
 /// karaoke track builder and the lyrics loader share so that text
