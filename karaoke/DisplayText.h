@@ -1,6 +1,6 @@
 #pragma once
 // Texts for the karaoke window, decoded from bytes in the encoding decided
-// for the song (karaoke/TextEncoding.h).
+// for the song (lyrics/TextEncoding.h).
 #include <cstdint>
 #include <vector>
 

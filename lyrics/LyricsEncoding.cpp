@@ -6,7 +6,7 @@
 #include <cctype>
 #include <memory>
 
-#include "lyrics/KarTrackBuilder.h"
+#include "lyrics/KarTextEvent.h"
 
 namespace {
 

@@ -4,8 +4,9 @@
 #include <string>
 
 #include "lyrics/KarLyrics.h"
-#include "lyrics/KarTrackBuilder.h"
+#include "lyrics/KarTextEvent.h"
 #include "platform/VyrError.h"
+#include "song/KaraokeRecord.h"
 #include "song/SongLoader.h"
 
 namespace fs = std::filesystem;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lyrics/KarTextEvent.h"
 #include "lyrics/KarTrackBuilder.h"
 #include "platform/VyrError.h"
 #include "support/SmfBytes.h"
