@@ -20,6 +20,7 @@
 #include "app/UserMessage.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "output/MIDIDevice.h"
+#include "session/PlayerSession.h"
 
 namespace {
 

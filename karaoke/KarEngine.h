@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "karaoke/KarDisplay.h"
-#include "karaoke/KarLyrics.h"
 #include "karaoke/KarParagraph.h"
+#include "lyrics/KarLyrics.h"
 #include "platform/LBroadcaster.h"
 #include "platform/UHandle.h"
 #include "song/IndSong.h"
@@ -51,7 +51,7 @@ class KarEngine : public LListener {
   void Flush();
 
   /// The encoding the lyrics of the songs loaded from now on are decoded in,
-  /// instead of the one detected for each (karaoke/LyricsEncoding.h);
+  /// instead of the one detected for each (lyrics/LyricsEncoding.h);
   /// nullopt: the detected one.
   void SetEncodingChoice(std::optional<TextEncoding> choice);
   /// The loaded song's lyrics from now on decoded in encoding: the text on

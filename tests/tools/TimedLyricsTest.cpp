@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "karaoke/KarLyrics.h"
-#include "song/KarTrackBuilder.h"
+#include "lyrics/KarLyrics.h"
+#include "lyrics/KarTrackBuilder.h"
 #include "song/SongLoader.h"
 #include "song/TempoMap.h"
 #include "support/MemoryFile.h"

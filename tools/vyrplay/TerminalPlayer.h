@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "karaoke/TermKar.h"
-#include "karaoke/TextEncoding.h"
+#include "lyrics/TextEncoding.h"
 #include "session/PlayerSession.h"
 #include "tools/vyrplay/TerminalInput.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "karaoke/TextEncoding.h"
+#include "lyrics/TextEncoding.h"
 
 /// Opens path as the player does, then writes its titles, then each line of
 /// its lyrics as "[m:ss.cc] line" at the time its first syllable is sung, to

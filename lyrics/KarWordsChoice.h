@@ -3,10 +3,10 @@
 // Lyric events of some track, whichever holds the most letters.
 #include <cstdint>
 
-#include "song/KarFallbackSource.h"
-#include "song/KarLayer.h"
+#include "lyrics/KarFallbackSource.h"
+#include "lyrics/KarLayer.h"
 
-class IndSong;
+struct SongTracks;
 
 /// The words of a song: a layer read as the karaoke convention writes it
 /// (source kKar, or kNone with the layer that gives no words), else a
@@ -24,4 +24,4 @@ struct KarWords {
 /// least; the first of equals): the one whose sung syllables hold the most
 /// letters, the '.kar' layers winning ties (the Text layer of format 0 first). With no letters anywhere: the
 /// fallback's text-event track when it has words, else the rule's layer.
-KarWords ChooseKarWords(const IndSong& song);
+KarWords ChooseKarWords(const SongTracks& song);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "karaoke/KarLyrics.h"
+#include "lyrics/KarLyrics.h"
 #include "song/KaraokeRecord.h"
 #include "tests/karaoke/KarTestSongs.h"
 
@@ -91,7 +91,7 @@ TEST(KarWords, Format0KarTextLayerBesideBlankLyrics) {
   for (const char* s : {"\\Twin", "kle ", "twin", "kle/", "lit", "tle ", "star", "\\How ", "I ", "won", "der"})
     t.Text(48, 0x01, s);
   auto w = Read(smf::File(0, 96).Add(t.End()).ToBytes());
-  EXPECT_EQ(w->song.song->mKarSource, KarSource::kKar);
+  EXPECT_EQ(LyricsOf(w->song.song.get()).source, KarSource::kKar);
   EXPECT_EQ(TextOf(w->text), "\\Twinkle twinkle/little star\\How I wonder");
   EXPECT_EQ(w->records.size(), 11u);
   EXPECT_EQ(Sung(*w), "Twinkle twinkle/little starHow I wonder");
@@ -128,7 +128,7 @@ TEST(KarWords, TheLayerWithTheMostLettersWins) {
                       .Add(lyrics.End())
                       .Add(words.End())
                       .ToBytes());
-    EXPECT_EQ(w->song.song->mKarSource, longer ? KarSource::kLyricEvents : KarSource::kKar) << longer;
+    EXPECT_EQ(LyricsOf(w->song.song.get()).source, longer ? KarSource::kLyricEvents : KarSource::kKar) << longer;
   }
 }
 
@@ -149,12 +149,12 @@ TEST(KarWords, OneLetterPerEvent) {
     for (size_t i = 0; word[i]; ++i) letters.push_back((i == 0 ? " " : "") + std::string(1, word[i]));
   }
   auto w = Read(kartest::Format0(letters));
-  EXPECT_EQ(w->song.song->mKarSource, KarSource::kKar);
+  EXPECT_EQ(LyricsOf(w->song.song.get()).source, KarSource::kKar);
   // Through the fallback, the same: a Lyric track of a format-1 file.
   smf::Track lyrics;
   for (const std::string& s : letters) lyrics.Lyric(48, s);
   auto f = Read(smf::File(1, 96).Add(smf::Track().Tempo(0, 500000).End()).Add(lyrics.End()).ToBytes());
-  EXPECT_EQ(f->song.song->mKarSource, KarSource::kLyricEvents);
+  EXPECT_EQ(LyricsOf(f->song.song.get()).source, KarSource::kLyricEvents);
   EXPECT_NE(TextOf(f->text).find("Slowly the river flows along"), std::string::npos) << TextOf(f->text);
 }
 

@@ -6,11 +6,12 @@
 // karaoke track and the lyrics text are made from them as from a '.kar' file
 // and the display needs no second path.
 #include <cstdint>
-#include <string>
 #include <vector>
 
-class IndSong;
+#include "lyrics/KarSyllable.h"
+
 class IndTrack;
+struct SongTracks;
 
 /// Which rule found a song's words.
 enum class KarSource : int16_t {
@@ -37,16 +38,10 @@ constexpr int32_t kMinFallbackEvents = 8;
 /// the one with the most karaoke-style text events (as many): Text events that
 /// are not '@' information lines, on a track where at least one of them begins
 /// with '\' or '/'. The first of equals. {nullptr, kNone} when neither exists.
-KarFallback FindFallbackSource(const IndSong& song);
+KarFallback FindFallbackSource(const SongTracks& song);
 
-/// One sung syllable: its date and its text in the karaoke convention.
-struct KarSyllable {
-  int32_t date;
-  std::string text;
-};
-
-/// The syllables of song's fallback source (mKarSourceTrack, mKarSource), in
-/// order; none unless mKarSource is kLyricEvents or kTextEvents. In each event:
+/// The syllables of a fallback source of a song with this division, in
+/// order; none unless its kind is kLyricEvents or kTextEvents. In each event:
 /// a LF, or a '\' anywhere, ends a paragraph; a CR or a '/' ends a line; other
 /// control bytes are dropped. The first syllable opens a paragraph, so that the
 /// window turns from the titles to the words when the singing starts. A track
@@ -57,6 +52,4 @@ struct KarSyllable {
 /// the first is taken. Words with no line
 /// marks at all are broken into lines by BreakUnmarkedLines. A syllable holds
 /// at most 257 bytes.
-std::vector<KarSyllable> FallbackSyllables(const IndSong& song);
-/// The same for a source of a song with this division.
 std::vector<KarSyllable> FallbackSyllables(const KarFallback& source, int32_t division);

@@ -1,6 +1,6 @@
-#include "song/KarWordsChoice.h"
+#include "lyrics/KarWordsChoice.h"
 
-#include "song/IndSong.h"
+#include "lyrics/SongTracks.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ LyricTrack CountLyricEvents(const IndTrack* track) {
 
 }  // namespace
 
-KarWords ChooseKarWords(const IndSong& song) {
+KarWords ChooseKarWords(const SongTracks& song) {
   const bool format0 = song.GetFormat() == 0;
   KarWords words;
   // The karaoke rule's layer: the words of a '.kar' file of format 1, the

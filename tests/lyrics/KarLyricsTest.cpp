@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "karaoke/KarLyrics.h"
-#include "karaoke/LyricsEncoding.h"
-#include "song/KarTrackBuilder.h"
+#include "lyrics/KarLyrics.h"
+#include "lyrics/KarTrackBuilder.h"
+#include "lyrics/LyricsEncoding.h"
 #include "tests/karaoke/KarTestSongs.h"
 
 using kartest::TextOf;

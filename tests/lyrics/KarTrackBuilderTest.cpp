@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "support/SmfBytes.h"
+#include "lyrics/KarTextEvent.h"
+#include "lyrics/KarTrackBuilder.h"
 #include "platform/VyrError.h"
-#include "song/KarTrackBuilder.h"
+#include "support/SmfBytes.h"
 
 using smf::Bytes;
 

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "song/KarFallbackSource.h"
-#include "song/KarLineBreaker.h"
-#include "song/KarTrackBuilder.h"
+#include "lyrics/KarFallbackSource.h"
+#include "lyrics/KarLineBreaker.h"
+#include "lyrics/KarLyrics.h"
+#include "lyrics/KarTrackBuilder.h"
 #include "support/SmfBytes.h"
 
 namespace {
@@ -84,16 +85,19 @@ TEST(KarFallbackSource, FindsTheWordsAndWritesThemInTheKaraokeConvention) {
     SCOPED_TRACE(c.name);
     const SongLoadResult r = smf::Load(c.file);
     ASSERT_TRUE(r.song);
-    EXPECT_EQ(r.song->mKarSource, c.source);
+    EXPECT_EQ(LyricsOf(r.song.get()).source, c.source);
     EXPECT_EQ(r.song->mKarSourceTrack, r.song->GetTrack(c.sourceTrack));
-    const std::vector<KarSyllable> syllables = FallbackSyllables(*r.song);
+    const std::vector<KarSyllable> syllables =
+        FallbackSyllables({r.song->mKarSourceTrack, c.source}, r.song->GetDivision());
     EXPECT_EQ(Texts(syllables), c.syllables);
 
     // One karaoke event per syllable, at its date, laid out as for a '.kar' lyric.
     const IndTrack* kar = r.song->mKarVirtualTrack;
     ASSERT_EQ(kar->mNEvents, static_cast<int32_t>(syllables.size()));
+    // The song's lyrics text is its syllables, one after the other.
     std::string lyrics;
     for (const KarSyllable& s : syllables) lyrics += s.text;
+    EXPECT_EQ(LyricsOf(r.song.get()).text, lyrics);
     for (int32_t i = 0; i < kar->mNEvents; ++i) {
       const smf::Bytes data = smf::EventData(*kar->GetEvent(i));
       ASSERT_GE(data.size(), 12u);
@@ -137,7 +141,7 @@ TEST(KarFallbackSource, KaraokeConventionFirstAndTooFewEventsAreNoLyrics) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const SongLoadResult r = smf::Load(c.file);
-    EXPECT_EQ(r.song->mKarSource, c.source);
+    EXPECT_EQ(LyricsOf(r.song.get()).source, c.source);
     EXPECT_EQ(size_t(r.song->mKarVirtualTrack->mNEvents), c.records);
     if (c.source == KarSource::kNone) {
       EXPECT_EQ(r.song->mKarSourceTrack, r.song->GetTrack(0));  // the karaoke convention's choice stays

@@ -1,4 +1,4 @@
-#include "song/KarLineBreaker.h"
+#include "lyrics/KarLineBreaker.h"
 
 #include <algorithm>
 #include <cstdlib>

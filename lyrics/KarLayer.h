@@ -1,13 +1,12 @@
 #pragma once
 // A layer of words in the karaoke file convention: which events of a track
-// hold them. The karaoke track builder and the lyrics loader read a layer by
-// this one rule, so that the positions in the records point into the lyrics
-// text.
+// hold them. The karaoke track builder reads a layer by this one rule, writing
+// the records and the lyrics text they point into in the same pass.
 #include <cstdint>
 #include <vector>
 
+#include "lyrics/KarTextEvent.h"
 #include "song/IndTrack.h"
-#include "song/KarTrackBuilder.h"
 
 inline constexpr unsigned char kKarTextType = 0x01;
 inline constexpr unsigned char kKarLyricType = 0x05;

@@ -1,4 +1,4 @@
-#include "song/KarLayer.h"
+#include "lyrics/KarLayer.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "karaoke/TextEncoding.h"
+#include "lyrics/TextEncoding.h"
 
 #include <iconv.h>
 

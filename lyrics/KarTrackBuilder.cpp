@@ -1,10 +1,12 @@
-#include "KarTrackBuilder.h"
+#include "lyrics/KarTrackBuilder.h"
 
 #include <cstring>
 
+#include "lyrics/KarLayer.h"
+#include "lyrics/KarTextEvent.h"
+#include "lyrics/LyricsText.h"
 #include "midi/MidiVocabulary.h"
 #include "platform/VyrError.h"
-#include "song/KarLayer.h"
 
 KarTrackBuilder::KarTrackBuilder()
     : mFormat0Flag(0),
@@ -36,24 +38,29 @@ IndTrack* KarTrackBuilder::Build(int16_t isFormat0) {
   return mDestTrack;
 }
 
-IndTrack* KarTrackBuilder::BuildFromSyllables(const std::vector<KarSyllable>& syllables) {
+IndTrack* KarTrackBuilder::BuildFromSyllables(const std::vector<KarSyllable>& syllables, std::string* text) {
   Start();
   // A syllable holds a few hundred bytes at most (FallbackSyllables).
-  for (const KarSyllable& s : syllables)
+  for (const KarSyllable& s : syllables) {
     AddLyric(s.date, reinterpret_cast<const unsigned char*>(s.text.data()), static_cast<int16_t>(s.text.size()));
+    if (text) text->append(s.text);
+  }
   return mDestTrack;
 }
 
-IndTrack* KarTrackBuilder::BuildLayer(const KarLayer& layer) {
+IndTrack* KarTrackBuilder::BuildLayer(const KarLayer& layer, std::string* text) {
   Start();
   KarFirstParagraph first(layer.convention);
-  ForEachKarLyric(layer, [&](int32_t date, const unsigned char* text, int16_t n) {
-    if (first.OpensBefore(text, n)) {
+  ForEachKarLyric(layer, [&](int32_t date, const unsigned char* lyric, int16_t n) {
+    if (first.OpensBefore(lyric, n)) {
       // As a '\' would, the mark itself standing in the lyrics text.
       mKarParagraphNum = static_cast<int16_t>(mKarParagraphNum + mKarRelativePosition + 1);
       mKarRelativePosition = 0;
+      if (text) text->push_back('\\');
     }
-    AddLyric(date, text, n);
+    AddLyric(date, lyric, n);
+    if (text)
+      for (int16_t i = 0; i < n; ++i) text->push_back(static_cast<char>(ConvertChar(lyric[i], 1)));
   });
   return mDestTrack;
 }

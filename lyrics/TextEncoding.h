@@ -1,6 +1,6 @@
 #pragma once
 // Lyrics arrive as bytes in an encoding that the file does not name. A song's
-// lyrics and titles are judged as a whole (karaoke/LyricsEncoding.h), so that
+// lyrics and titles are judged as a whole (lyrics/LyricsEncoding.h), so that
 // its screens never mix two encodings, and decoded here for the displays,
 // whatever they draw on. Decoding goes through the C library's iconv.
 #include <cstdint>

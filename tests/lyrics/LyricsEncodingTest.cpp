@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "karaoke/LyricsEncoding.h"
-#include "karaoke/TextEncoding.h"
+#include "lyrics/LyricsEncoding.h"
+#include "lyrics/TextEncoding.h"
 #include "tests/karaoke/KarTestSongs.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "karaoke/KarLyrics.h"
-#include "karaoke/TextEncoding.h"
+#include "lyrics/KarLyrics.h"
+#include "lyrics/TextEncoding.h"
 
 /// The encoding of bytes, texts written in one encoding. kUtf8 when they are
 /// all valid UTF-8 (plain ASCII included). Otherwise the detector's answer,

@@ -3,9 +3,10 @@
 #include <filesystem>
 #include <string>
 
-#include "karaoke/KarLyrics.h"
+#include "lyrics/KarLyrics.h"
+#include "lyrics/KarTextEvent.h"
 #include "platform/VyrError.h"
-#include "song/KarTrackBuilder.h"
+#include "song/KaraokeRecord.h"
 #include "song/SongLoader.h"
 
 namespace fs = std::filesystem;

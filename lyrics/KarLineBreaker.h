@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "song/KarFallbackSource.h"
+#include "lyrics/KarSyllable.h"
 
 constexpr int32_t kMaxLineChars = 40;
 constexpr int32_t kMaxParagraphLines = 4;

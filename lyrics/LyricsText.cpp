@@ -1,8 +1,6 @@
-#include "karaoke/KarLyrics.h"
+#include "lyrics/LyricsText.h"
 
-#include "song/KarFallbackSource.h"
-#include "song/KarLayer.h"
-#include "song/KarTrackBuilder.h"
+#include "lyrics/KarTextEvent.h"
 
 namespace {
 
@@ -36,18 +34,14 @@ void AppendConverted(const unsigned char* text, int16_t n, UHandle* textH) {
 
 bool IsInfoLine(const unsigned char* text, int16_t n) { return n >= 1 && text[0] == '@'; }
 
-bool IsFallback(const IndSong* song) {
-  return song->mKarSource == KarSource::kLyricEvents || song->mKarSource == KarSource::kTextEvents;
-}
-
 void AddTitle(KarTitles& titles, const void* text, size_t len) {
   if (titles.numTitles < KarTitles::kMaxTitles) titles.titles[titles.numTitles++].Assign(text, len);
 }
 
 }  // namespace
 
-int16_t FileTrackCount(const IndSong* song) {
-  return static_cast<int16_t>(song->GetNumTracks() - (song->mKarVirtualTrack ? 1 : 0));
+int16_t FileTrackCount(const SongTracks& song) {
+  return static_cast<int16_t>(song.GetNumTracks() - (song.mKarVirtualTrack ? 1 : 0));
 }
 
 unsigned char ConvertChar(unsigned char c, int16_t direction) {
@@ -75,14 +69,6 @@ void PreloadLyrics1(const IndTrack* track, UHandle* textH) {
   });
 }
 
-void PreloadLayer(const KarLayer& layer, UHandle* textH) {
-  KarFirstParagraph first(layer.convention);
-  ForEachKarLyric(layer, [&](int32_t, const unsigned char* text, int16_t n) {
-    if (first.OpensBefore(text, n)) textH->Append(1, "\\");
-    AppendConverted(text, n, textH);
-  });
-}
-
 int16_t GetTitles(const IndTrack* track, KarTitles& titles) {
   titles.numTitles = 0;
   int16_t karaoke = 0;
@@ -104,21 +90,21 @@ void GetTitleText(const KarTitles* titles, UHandle* textH) {
   }
 }
 
-void GetFallbackTitles(const IndSong* song, KarTitles& titles) {
+void GetFallbackTitles(const SongTracks& song, KarTitles& titles) {
   titles.numTitles = 0;
-  GetTitles(song->mKarSourceTrack, titles);
+  GetTitles(song.mKarSourceTrack, titles);
   const int16_t fileTracks = FileTrackCount(song);
-  for (int16_t i = 0; i < fileTracks && titles.numTitles == 0; ++i) GetTitles(song->GetTrack(i), titles);
+  for (int16_t i = 0; i < fileTracks && titles.numTitles == 0; ++i) GetTitles(song.GetTrack(i), titles);
   if (titles.numTitles > 0) return;
 
-  if (const IndTrack* first = song->GetTrack(0); first && first != song->mKarVirtualTrack &&
-                                                 !first->GetName().IsEmpty())
+  if (const IndTrack* first = song.GetTrack(0); first && first != song.mKarVirtualTrack &&
+                                                !first->GetName().IsEmpty())
     AddTitle(titles, first->GetName().Chars(), first->GetName().Length());
-  const IndTrack* kar = song->mKarVirtualTrack;
+  const IndTrack* kar = song.mKarVirtualTrack;
   if (!kar || kar->mNEvents == 0) return;
   const int32_t firstSyllable = kar->GetEvent(0)->mDate;
   for (int16_t i = 0; i < fileTracks; ++i) {
-    const IndTrack* track = song->GetTrack(i);
+    const IndTrack* track = song.GetTrack(i);
     for (int32_t k = 0; k < track->mNEvents && track->GetEvent(k)->mDate <= firstSyllable; ++k) {
       unsigned char type;
       const unsigned char* text;
@@ -126,33 +112,5 @@ void GetFallbackTitles(const IndSong* song, KarTitles& titles) {
       if (GetKarTextEvent(*track->GetEvent(k), &type, &text, &n) && type == kCopyrightType)
         AddTitle(titles, text, static_cast<size_t>(n));
     }
-  }
-}
-
-int16_t LyricsDisplayFormat(const IndSong* song) {
-  return IsFallback(song) || (song->GetFormat() == 0 && song->mKarLayer.convention) ? 1 : song->GetFormat();
-}
-
-int16_t LoadLyricsText(const IndSong* song, UHandle* textH, KarTitles* titles) {
-  textH->SetSize(0);
-  if (IsFallback(song)) {
-    // The syllables hold no line feed to convert: the fallback has made each a mark.
-    for (const KarSyllable& s : FallbackSyllables(*song))
-      textH->Append(static_cast<int32_t>(s.text.size()), s.text.data());
-    GetFallbackTitles(song, *titles);
-    return 1;
-  }
-  switch (song->GetFormat()) {
-    case 0:
-      PreloadLayer(song->mKarLayer, textH);
-      if (song->mKarLayer.convention) GetTitles(song->GetTrack(0), *titles);
-      return 1;
-    case 1:
-      if (FileTrackCount(song) < 3) return 0;
-      GetTitles(song->GetTrack(2), *titles);
-      PreloadLayer(song->mKarLayer, textH);
-      return 1;
-    default:
-      return 1;
   }
 }

@@ -1,12 +1,12 @@
-#include "song/KarFallbackSource.h"
+#include "lyrics/KarFallbackSource.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "song/IndSong.h"
-#include "song/KarLayer.h"
-#include "song/KarLineBreaker.h"
-#include "song/KarTrackBuilder.h"
+#include "lyrics/KarLayer.h"
+#include "lyrics/KarLineBreaker.h"
+#include "lyrics/KarTextEvent.h"
+#include "lyrics/SongTracks.h"
 
 namespace {
 
@@ -196,7 +196,7 @@ const char* KarSourceName(KarSource source) {
   return nullptr;
 }
 
-KarFallback FindFallbackSource(const IndSong& song) {
+KarFallback FindFallbackSource(const SongTracks& song) {
   // Lyric events win over text events; among tracks, the most events, the first on a tie.
   KarFallback lyric, text;
   WordCounts best{kMinFallbackEvents - 1, kMinFallbackEvents - 1};
@@ -214,10 +214,6 @@ KarFallback FindFallbackSource(const IndSong& song) {
     }
   }
   return lyric.track ? lyric : text;
-}
-
-std::vector<KarSyllable> FallbackSyllables(const IndSong& song) {
-  return FallbackSyllables({song.mKarSourceTrack, song.mKarSource}, song.GetDivision());
 }
 
 std::vector<KarSyllable> FallbackSyllables(const KarFallback& source, int32_t division) {

@@ -1,4 +1,4 @@
-#include "karaoke/LyricsEncoding.h"
+#include "lyrics/LyricsEncoding.h"
 
 #include <uchardet/uchardet.h>
 
@@ -6,7 +6,7 @@
 #include <cctype>
 #include <memory>
 
-#include "song/KarTrackBuilder.h"
+#include "lyrics/KarTextEvent.h"
 
 namespace {
 
