@@ -3,8 +3,6 @@
 #include <QLabel>
 
 #include "app/DialogUnits.h"
-#include "app/MainDialog.h"
-#include "app/ShellGlobals.h"
 
 AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner) {
   setWindowTitle(QStringLiteral("About VYR"));
@@ -25,7 +23,7 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner) {
   move(client.topLeft());
 }
 
-void DoAboutDialog() {
-  AboutDialog about(gMainDialog);
+void DoAboutDialog(QWidget* owner) {
+  AboutDialog about(owner);
   about.exec();  // closing it rejects: result 0
 }

@@ -13,5 +13,5 @@ class AboutDialog : public QDialog {
   explicit AboutDialog(QWidget* owner);
 };
 
-/// Runs the About box modally over the main window; returns when it is closed.
-void DoAboutDialog();
+/// Runs the About box modally over owner (the main window); returns when it is closed.
+void DoAboutDialog(QWidget* owner);

@@ -9,7 +9,6 @@
 #include <QTextEdit>
 
 #include "app/KaraokeDialog.h"
-#include "app/MainDialog.h"
 #include "app/PrefsApply.h"
 #include "app/PrefsStore.h"
 #include "app/RecentSongs.h"
@@ -19,8 +18,8 @@
 #include "karaoke/CWinKar.h"
 #include "karaoke/LogFontQt.h"
 
-void DoOpenDialog() {
-  QFileDialog dialog(gMainDialog);
+void DoOpenDialog(QWidget* owner) {
+  QFileDialog dialog(owner);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   if (const QString folder = LastSongFolder(); !folder.isEmpty()) dialog.setDirectory(folder);
   // Several songs chosen at once go to the queue.
@@ -33,10 +32,10 @@ void DoOpenDialog() {
   if (gQueuePlayer) gQueuePlayer->Open(dialog.selectedFiles());
 }
 
-void DoFontDialog() {
+void DoFontDialog(QWidget* owner) {
   if (!gKarDisplay || !gKaraokeDialog) return;
   const QTextEdit* control = gKaraokeDialog->LyricsControl();
-  QFontDialog dialog(FontFromLogFont(gKarDisplay->GetFont()).value_or(control->font()), gMainDialog);
+  QFontDialog dialog(FontFromLogFont(gKarDisplay->GetFont()).value_or(control->font()), owner);
   // Only the font is chosen here: colour and effects belong to the display.
   // The sample shares the effects' rows: it keeps their height, or it would
   // collapse to nothing once they are hidden.

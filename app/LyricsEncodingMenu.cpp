@@ -8,6 +8,7 @@
 #include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
 #include "karaoke/KarEngine.h"
+#include "session/PlayerSession.h"
 
 namespace {
 
@@ -56,20 +57,25 @@ void Remember(const QString& path, const std::optional<TextEncoding>& choice) {
   store.sync();
 }
 
+// The session's karaoke engine; nil before start-up and after shutdown.
+KarEngine* Karaoke() { return gSession ? gSession->Karaoke() : nullptr; }
+
 void Choose(const std::optional<TextEncoding>& choice) {
-  if (!gKarEngine) return;
+  KarEngine* kar = Karaoke();
+  if (!kar) return;
   if (!gSongPath.isEmpty()) Remember(gSongPath, choice);
-  gKarEngine->SetEncodingChoice(choice);
-  gKarEngine->ChangeEncoding(choice.value_or(gKarEngine->GetDetectedEncoding()));
+  kar->SetEncodingChoice(choice);
+  kar->ChangeEncoding(choice.value_or(kar->GetDetectedEncoding()));
 }
 
 void ShowMenu(QWidget* lyrics, const QPoint& at) {
-  if (!gKarEngine) return;
+  KarEngine* kar = Karaoke();
+  if (!kar) return;
   QMenu menu(lyrics);
   QMenu* encodings = menu.addMenu(QStringLiteral("Encoding"));
   const std::optional<TextEncoding> chosen = EncodingChosenFor(gSongPath);
   QAction* automatic = encodings->addAction(
-      QStringLiteral("Automatic (%1)").arg(QString::fromStdString(gKarEngine->GetDetectedEncoding().Name())));
+      QStringLiteral("Automatic (%1)").arg(QString::fromStdString(kar->GetDetectedEncoding().Name())));
   automatic->setCheckable(true);
   automatic->setChecked(!chosen);
   QObject::connect(automatic, &QAction::triggered, [] { Choose(std::nullopt); });
@@ -94,7 +100,7 @@ void InstallEncodingMenu(QWidget* lyrics) {
 
 void UseEncodingChosenFor(const QString& path) {
   gSongPath = Absolute(path);
-  if (gKarEngine) gKarEngine->SetEncodingChoice(EncodingChosenFor(gSongPath));
+  if (KarEngine* kar = Karaoke()) kar->SetEncodingChoice(EncodingChosenFor(gSongPath));
 }
 
 std::optional<TextEncoding> EncodingChosenFor(const QString& path) {

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "karaoke/TextEncoding.h"
+#include "lyrics/TextEncoding.h"
 
 class QWidget;
 

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -22,12 +23,14 @@
 #include "app/FileDrop.h"
 #include "app/KaraokeDialog.h"
 #include "app/OutputLoss.h"
+#include "app/SoundLoader.h"
 #include "app/PathLine.h"
 #include "app/QueueWindow.h"
 #include "app/RecentSongs.h"
 #include "app/SeekSlider.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
+#include "app/QueuePlayer.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "platform/VyrError.h"
 #include "song/IndSong.h"
@@ -86,7 +89,9 @@ MainDialog::MainDialog() {
   open->setToolTip(QStringLiteral("Open a song (right click: recent songs)"));
   open->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(open, &QWidget::customContextMenuRequested, this, [open](const QPoint& at) {
-    QMenu* menu = RecentSongsMenu(open);
+    QMenu* menu = RecentSongsMenu(open, [](const QString& path) {
+      if (gQueuePlayer) gQueuePlayer->Open({path});
+    });
     AddQueueItems(menu);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(open->mapToGlobal(at));
@@ -159,13 +164,13 @@ QWidget* MainDialog::Control(int id) const { return findChild<QWidget*>(ControlN
 void MainDialog::Command(int id) {
   switch (id) {
     case kPlay:
-      if (ReopenLostOutput()) MIDIPlayer_StartPlay();
+      if (SoundReadyToPlay()) MIDIPlayer_StartPlay();
       break;
     case kStop: MIDIPlayer_StopPlay(); break;
     case kPause: MIDIPlayer_PauseButton(); break;
-    case kOpen: DoOpenDialog(); break;
-    case kFont: DoFontDialog(); break;
-    case kAbout: DoAboutDialog(); break;
+    case kOpen: DoOpenDialog(this); break;
+    case kFont: DoFontDialog(this); break;
+    case kAbout: DoAboutDialog(this); break;
     case kKaraoke:
       if (gKaraokeDialog) gKaraokeDialog->ShowInFront();
       break;

@@ -2,11 +2,19 @@
 
 #include <QString>
 
-#include "app/Shell.h"
+#include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
+#include "app/SoundLoader.h"
 #include "app/UserMessage.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "output/OutputChoice.h"
+#include "session/PlayerSession.h"
+
+namespace {
+std::function<void(const QString&)> gShowLine;
+}  // namespace
+
+void ShowOutputLineWith(std::function<void(const QString& line)> showLine) { gShowLine = std::move(showLine); }
 
 void TellOutputLost() {
   TellUser(kShellTitle, QString::fromLatin1(kOutputLostText) +
@@ -16,8 +24,8 @@ void TellOutputLost() {
 bool ReopenLostOutput() {
   if (!MIDIPlayer_OutputLost()) return true;
   try {
-    const OutputChoice output = ChooseOutputDevice();
-    InstallDevice(output.device, QString::fromLatin1(output.line));
+    const char* line = gSession->OpenOutput(InstalledSound());
+    if (gShowLine) gShowLine(QString::fromLatin1(line));
     return true;
   } catch (const NoOutputError& e) {
     TellUser(kShellTitle, QStringLiteral("The output cannot be opened yet: %1").arg(QString::fromLocal8Bit(e.what())));

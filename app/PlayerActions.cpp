@@ -4,20 +4,25 @@
 
 #include "app/ChannelsWindow.h"
 #include "app/KaraokeDialog.h"
-#include "app/MainDialog.h"
-#include "app/OutputLoss.h"
+#include "app/SoundLoader.h"
 #include "app/ShellGlobals.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "song/TempoMap.h"
 
 namespace {
 constexpr int64_t kNsPerSecond = 1'000'000'000;
+
+std::function<void()> gAdjustButtons;
+
+void AdjustButtons() {
+  if (gAdjustButtons) gAdjustButtons();
+}
 }  // namespace
 
 void PlayPauseOrContinue() {
   if (MIDIPlayer_Playing())
     MIDIPlayer_PauseButton();
-  else if (MIDIPlayer_SongPlayable() && ReopenLostOutput())
+  else if (MIDIPlayer_SongPlayable() && SoundReadyToPlay())
     MIDIPlayer_StartPlay();
   AdjustButtons();
 }
@@ -61,3 +66,5 @@ void ShowKaraokeWindow() {
 void ShowChannelsWindow() {
   if (gChannelsWindow) gChannelsWindow->ShowInFront();
 }
+
+void FollowEachActionWith(std::function<void()> update) { gAdjustButtons = std::move(update); }

@@ -2,6 +2,7 @@
 // What the keyboard and the singer's controls do, one function each, so that
 // a key and the button beside it act alike. Run on the user-interface thread;
 // each brings the transport buttons up to date.
+#include <functional>
 
 /// Plays the song when it is not playing, else pauses or continues.
 void PlayPauseOrContinue();
@@ -23,6 +24,10 @@ void ResetTempo();
 void ShowKaraokeWindow();
 /// The Channels window shown in front.
 void ShowChannelsWindow();
+
+/// What brings the transport buttons up to date after each action (the main
+/// window's AdjustButtons, given at start-up); none before.
+void FollowEachActionWith(std::function<void()> update);
 
 /// How far the tempo keys and buttons move it, in percent.
 constexpr int kTempoStep = 5;

@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include "app/KaraokeDialog.h"
-#include "app/MainDialog.h"
 #include "app/PrefsStore.h"
 #include "app/ShellGlobals.h"
 #include "app/ScreenFit.h"
@@ -67,10 +66,10 @@ LOGFONTA FirstRunFont(const QWidget* control) {
   return LogFontFromFont(readable, control->logicalDpiY());
 }
 
-void ApplyPrefs() {
+void ApplyPrefs(const QWidget* mainWindow) {
   if (gKaraokeDialog) {
     if (UsablePlacement(gVYRPrefs.karPlac)) ApplyPlacement(gKaraokeDialog, gVYRPrefs.karPlac);
-    else if (gMainDialog) PlaceBeside(gKaraokeDialog, gMainDialog);
+    else if (mainWindow) PlaceBeside(gKaraokeDialog, mainWindow);
   }
   if (gKarDisplay) {
     const bool none = std::memcmp(&gVYRPrefs.karFont, &kNoFont, sizeof kNoFont) == 0;

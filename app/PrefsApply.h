@@ -28,4 +28,4 @@ void UpdatePrefs();
 /// readable size) to the karaoke display. Without a usable stored placement
 /// (a first run) the karaoke window goes beside the main window; without a
 /// stored font the lyrics get a 28-point one, which is then kept like a chosen one.
-void ApplyPrefs();
+void ApplyPrefs(const QWidget* mainWindow);

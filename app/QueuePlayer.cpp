@@ -11,7 +11,6 @@
 #include <QSettings>
 
 #include "app/BusyIndicator.h"
-#include "app/MainDialog.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
 #include "app/StoredValues.h"
@@ -49,10 +48,10 @@ QString Shown(const std::string& path) { return QFile::decodeName(path.c_str());
 
 }  // namespace
 
-QueuePlayer::QueuePlayer()
-    : mEndWatch(std::make_unique<queuesession::EndWatch>(this, [this](bool ownEnd) { SongStopped(ownEnd); })),
-      mOpening(new BusyIndicator(gMainDialog)),
-      mScanning(new BusyIndicator(gMainDialog)),
+QueuePlayer::QueuePlayer(QWidget* busyParent)
+    : mStopWatch(std::make_unique<queuesession::StopWatch>(this, [this] { SongStopped(); })),
+      mOpening(new BusyIndicator(busyParent)),
+      mScanning(new BusyIndicator(busyParent)),
       mLoader(std::make_unique<WorkerThread>()),
       mScanner(std::make_unique<WorkerThread>()) {
   mPause.setSingleShot(true);
@@ -66,7 +65,11 @@ QueuePlayer::~QueuePlayer() {
   delete mScanning;
 }
 
-LListener* QueuePlayer::EngineListener() { return mEndWatch.get(); }
+LListener* QueuePlayer::EngineListener() { return mStopWatch.get(); }
+
+std::function<void()> QueuePlayer::SongEndedHook() {
+  return queuesession::SongEndHook(this, [this] { SongEnded(); });
+}
 
 void QueuePlayer::Tell(const std::function<void(const QueueWatcher&)>& event) const {
   for (const QueueWatcher& watcher : mWatchers) event(watcher);
@@ -256,18 +259,18 @@ void QueuePlayer::Skip(const std::string& path, const QString& whyNot, Start sta
   if (const auto next = mQueue.Next(false)) Load(*next, start);
 }
 
-void QueuePlayer::SongStopped(bool ownEnd) {
-  if (!ownEnd) {
-    // The user's stop (or a lost output) also ends what the queue was about to start.
-    if (mInstalling) return;
-    mPause.stop();
-    if (!mLoadingPath.empty()) {
-      ++mGeneration;
-      mLoadingPath.clear();
-      mOpening->End();
-    }
-    return;
+void QueuePlayer::SongStopped() {
+  // The user's stop (or a lost output) also ends what the queue was about to start.
+  if (mInstalling) return;
+  mPause.stop();
+  if (!mLoadingPath.empty()) {
+    ++mGeneration;
+    mLoadingPath.clear();
+    mOpening->End();
   }
+}
+
+void QueuePlayer::SongEnded() {
   mEndedAt = std::chrono::steady_clock::now();
   mSkippedInARow = 0;
   if (const auto next = mQueue.Next(true)) Load(*next, Start::kAfterPause);

@@ -21,6 +21,7 @@
 #include "app/playlist/SongQueue.h"
 
 class BusyIndicator;
+class QWidget;
 class WorkerThread;
 
 /// What a window (or a test) hears of the queue; any member may be empty.
@@ -37,11 +38,15 @@ struct QueueWatcher {
 
 class QueuePlayer : public QObject {
  public:
-  QueuePlayer();
+  /// busyParent: the window the progress of reading shows over.
+  explicit QueuePlayer(QWidget* busyParent);
   ~QueuePlayer() override;
 
   /// The listener to register with the engine before the background thread starts.
   LListener* EngineListener();
+  /// The session's songEnded hook (background thread): the next song is
+  /// opened on this object's thread.
+  std::function<void()> SongEndedHook();
 
   const playlist::SongQueue& Queue() const { return mQueue; }
   /// Why a song of the queue cannot be played, when that is known; else empty.
@@ -95,7 +100,8 @@ class QueuePlayer : public QObject {
   void Load(size_t index, Start start);
   void Loaded(std::uint64_t generation, std::string path, std::shared_ptr<SongToPlay> read, Start start);
   void Skip(const std::string& path, const QString& whyNot, Start start);
-  void SongStopped(bool ownEnd);
+  void SongStopped();
+  void SongEnded();
   void StartAfterPause();
   void Scan();
   void Append(std::vector<playlist::Entry> entries, bool replace);
@@ -103,7 +109,7 @@ class QueuePlayer : public QObject {
 
   playlist::SongQueue mQueue;
   std::vector<QueueWatcher> mWatchers;
-  std::unique_ptr<queuesession::EndWatch> mEndWatch;
+  std::unique_ptr<queuesession::StopWatch> mStopWatch;
   int mPauseMs = kDefaultPauseMs;
   QTimer mPause;
   std::chrono::steady_clock::time_point mEndedAt;

@@ -5,26 +5,44 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include "app/ShellGlobals.h"
 #include "app/SongTitle.h"
+#include "app/SoundLoader.h"
+#include "app/StartWithFile.h"
 #include "engine/MIDIPlayerEngine.h"
-#include "karaoke/KarLyrics.h"
+#include "lyrics/KarLyrics.h"
+#include "session/PlayerSession.h"
+#include "session/SongOpen.h"
 #include "song/IndSong.h"
 #include "song/TempoMap.h"
 
 namespace queuesession {
 
-SongToPlay Read(const std::string& path) { return ReadSongToPlay(path.c_str()); }
-
-bool Install(const std::string& path, std::unique_ptr<IndSong> song, QString* whyNot) {
-  return InstallSong(path.c_str(), std::move(song), whyNot);
+SongToPlay Read(const std::string& path) {
+  OpenedSong opened = OpenSongToPlay(path.c_str());
+  return {std::move(opened.song), QString::fromLocal8Bit(opened.error)};
 }
 
-void Play() { PlayInstalledSong(); }
+bool Install(const std::string& path, std::unique_ptr<IndSong> song, QString* whyNot) {
+  if (!gSession) return false;
+  const QString shownPath = QFile::decodeName(path.c_str());
+  OpenSteps steps = OpenedSongSteps(shownPath);
+  steps.mayStart = [] { return false; };  // the queue starts it, now or after the pause
+  const OpenResult installed = gSession->Play(std::move(song), path.c_str(), steps);
+  ShowOpenResult(installed, shownPath);
+  if (!installed.opened) *whyNot = QString::fromLocal8Bit(installed.error);
+  return installed.opened;
+}
+
+void Play() {
+  if (SoundReadyToPlay()) MIDIPlayer_StartPlay();
+  ShowSongButtons();
+}
 
 bool Active() { return MIDIPlayer_Active() != 0; }
 
 SongFacts ReadFacts(const std::string& path) {
-  SongToPlay read = ReadSongToPlay(path.c_str());
+  SongToPlay read = Read(path);
   SongFacts facts;
   if (!read.song) {
     facts.whyNot = read.whyNot;
@@ -39,21 +57,23 @@ SongFacts ReadFacts(const std::string& path) {
   return facts;
 }
 
-EndWatch::EndWatch(QObject* context, std::function<void(bool)> onStop)
+StopWatch::StopWatch(QObject* context, std::function<void()> onStop)
     : mContext(context), mOnStop(std::move(onStop)) {}
 
-void EndWatch::ListenToMessage(int32_t message, void*) {
+void StopWatch::ListenToMessage(int32_t message, void*) {
   if (message != msg_PlayerStopped) return;
-  // The engine stops a song at its end on the background thread; every other
-  // stop (the user's, a new song's) is made on the user-interface thread. A
-  // lost output also stops it there, and is no end to play on from.
-  // Those are told at once, so that the queue knows a stop it made itself.
+  // Every stop but a song's own end and a lost output's is made on the
+  // user-interface thread, and is told at once, so that the queue knows a stop
+  // it made itself. A song's own end comes through SongEndHook instead.
   if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-    mOnStop(false);
+    mOnStop();
     return;
   }
-  const bool ownEnd = !MIDIPlayer_OutputLost();
-  QMetaObject::invokeMethod(mContext, [this, ownEnd] { mOnStop(ownEnd); }, Qt::QueuedConnection);
+  if (MIDIPlayer_OutputLost()) QMetaObject::invokeMethod(mContext, mOnStop, Qt::QueuedConnection);
+}
+
+std::function<void()> SongEndHook(QObject* context, std::function<void()> onEnd) {
+  return [context, onEnd] { QMetaObject::invokeMethod(context, onEnd, Qt::QueuedConnection); };
 }
 
 }  // namespace queuesession

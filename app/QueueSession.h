@@ -1,28 +1,34 @@
 #pragma once
-// Where the song queue meets the player: reading a song, installing it,
-// starting it, and hearing it end by itself. The queue asks nothing else of
-// the player, so that it can move onto a shared player session by changing
-// this file alone.
+// Where the song queue meets the player session: reading a song, installing
+// it, starting it, hearing it stopped and hearing it end by itself. The queue
+// asks nothing else of the player.
 #include <functional>
 #include <memory>
 #include <string>
 
 #include <QString>
 
-#include "app/StartWithFile.h"
 #include "platform/LBroadcaster.h"
+#include "song/IndSong.h"
 
 class QObject;
 
+/// A song read from a file and found playable, or why it cannot be played.
+struct SongToPlay {
+  std::unique_ptr<IndSong> song;  // nil when it cannot be played
+  QString whyNot;                 // then the sentence the user is told, naming the file
+};
+
 namespace queuesession {
 
-/// Reads and checks a song to play; any thread.
+/// Reads and checks a song to play as the session does; any thread.
 SongToPlay Read(const std::string& path);
-/// Puts song in place of the playing one, not started: the karaoke window
-/// shows its start (a karaoke song's titles), the main window its path. False
-/// with the sentence in whyNot when that fails. User-interface thread.
+/// The session's song in place of the playing one, not started: the karaoke
+/// window shows its start (a karaoke song's titles), the main window its path.
+/// False with the sentence in whyNot when that fails. User-interface thread.
 bool Install(const std::string& path, std::unique_ptr<IndSong> song, QString* whyNot);
-/// Plays the installed song from its start. User-interface thread.
+/// Plays the installed song from its start once the sound is ready (at once,
+/// or when the output loading is installed). User-interface thread.
 void Play();
 /// True while a song is playing or paused.
 bool Active();
@@ -36,19 +42,23 @@ struct SongFacts {
 };
 SongFacts ReadFacts(const std::string& path);
 
-/// Hears the engine's stops and tells, on the user-interface thread, whether
-/// each came from the song reaching its end (true) or from the user, a new
-/// song or a lost output (false); a stop made on that thread is told during
-/// the call that made it. Register before the background thread
+/// Hears the engine's stops that are not a song's own end and tells them on
+/// the user-interface thread: the user's, a new song's (told during the call
+/// that made it) and a lost output's. Register before the background thread
 /// starts, destroy after it has ended.
-class EndWatch : public LListener {
+class StopWatch : public LListener {
  public:
-  EndWatch(QObject* context, std::function<void(bool ownEnd)> onStop);
+  StopWatch(QObject* context, std::function<void()> onStop);
   void ListenToMessage(int32_t message, void* param) override;
 
  private:
   QObject* mContext;
-  std::function<void(bool)> mOnStop;
+  std::function<void()> mOnStop;
 };
+
+/// The session's song-end hook (BackgroundLoop::songEnded, run on the
+/// background thread after the pass that stopped a song at its end): calls
+/// onEnd on context's thread.
+std::function<void()> SongEndHook(QObject* context, std::function<void()> onEnd);
 
 }  // namespace queuesession

@@ -1,13 +1,11 @@
 #include "app/RecentSongs.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
 
 #include "app/SettingsTrouble.h"
 #include "app/ShellStrings.h"
-#include "app/QueuePlayer.h"
 
 namespace {
 constexpr const char* kRecentKey = "recentFiles";
@@ -34,17 +32,14 @@ QString LastSongFolder() {
   return list.isEmpty() ? QString() : QFileInfo(list.first()).absolutePath();
 }
 
-QMenu* RecentSongsMenu(QWidget* parent) {
+QMenu* RecentSongsMenu(QWidget* parent, const std::function<void(const QString& path)>& open) {
   auto* menu = new QMenu(parent);
   const QStringList list = RecentSongs();
   if (list.isEmpty()) menu->addAction(QStringLiteral("(no recent songs)"))->setEnabled(false);
   for (const QString& path : list) {
-    QAction* open = menu->addAction(QFileInfo(path).fileName());
-    open->setToolTip(path);
-    QObject::connect(open, &QAction::triggered, menu,
-                     [path] {
-                       if (gQueuePlayer) gQueuePlayer->Open({path});
-                     });
+    QAction* entry = menu->addAction(QFileInfo(path).fileName());
+    entry->setToolTip(path);
+    QObject::connect(entry, &QAction::triggered, menu, [path, open] { open(path); });
   }
   menu->setToolTipsVisible(true);
   return menu;

@@ -1,14 +1,9 @@
 #include "app/Shell.h"
 
-#include <pthread.h>
-#include <sched.h>
 #include <sys/resource.h>
 
-#include <atomic>
 #include <cstdint>
 #include <exception>
-#include <system_error>
-#include <thread>
 
 #include <QApplication>
 #include <QFile>
@@ -23,6 +18,8 @@
 #include "app/KaraokeDialog.h"
 #include "app/KaraokeHint.h"
 #include "app/MainDialog.h"
+#include "app/OutputLoss.h"
+#include "app/PlayerActions.h"
 #include "app/PrefsApply.h"
 #include "app/PrefsStore.h"
 #include "app/QueuePlayer.h"
@@ -33,42 +30,25 @@
 #include "app/ShellSettings.h"
 #include "app/Shortcuts.h"
 #include "app/ShellStrings.h"
+#include "app/SoundDialog.h"
+#include "app/SoundLoader.h"
+#include "app/StartWithFile.h"
 #include "app/UserMessage.h"
-#include "engine/CWinClock.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "karaoke/CWinKar.h"
-#include "karaoke/KarEngine.h"
 #include "output/OutputChoice.h"
 #include "platform/VyrError.h"
+#include "session/PlayerSession.h"
 
 namespace {
 
+// While a song runs, 20 passes a second follow its position.
 constexpr int32_t kPassIntervalMs = 50;
-
-std::thread gBkgThread;
-std::atomic<int64_t> gBkgPasses{0};
 
 QIcon LoadIcon800() {
   const QPixmap picture(QStringLiteral(":/vyrplayer/800.png"));
   if (picture.isNull()) throw VyrError(kErrNilPointer);
   return QIcon(picture);
-}
-
-void BkgThreadProc(MainDialog* dlg) {
-  const sched_param none{};
-  pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
-  while (!gEndRequested) {
-    MIDIPlayer_Task();
-    AdjustProgressScroll(dlg);
-    ++gBkgPasses;
-    // While a song runs, 20 passes a second follow its position (karaoke
-    // messages wake the thread at once); with nothing playing it sleeps until
-    // there is work.
-    MIDIPlayer_WaitForWork(kPassIntervalMs);
-  }
-  gBkgThreadEnded = true;
-  // Wakes the user-interface thread, which may be waiting for any event.
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
 }
 
 QString StartupFailureText(const std::exception& e) {
@@ -86,8 +66,7 @@ void CreateShell() {
   gBkgThreadEnded = false;
   gUpdateProgress = true;
 
-  XClock* clock = new CWinClock;
-  MIDIPlayer_Initialize(&clock);
+  gSession = new PlayerSession;  // the engine on the system clock
 
   gKaraokeDialog = new KaraokeDialog;
   gKaraokeDialog->setWindowIcon(LoadIcon800());
@@ -97,53 +76,73 @@ void CreateShell() {
   gMainDialog->show();
   gChannelsWindow = new ChannelsWindow;
   gChannelsWindow->setWindowIcon(LoadIcon800());
-  gQueuePlayer = new QueuePlayer;
+  gQueuePlayer = new QueuePlayer(gMainDialog);
   gQueueWindow = new QueueWindow(gQueuePlayer);
   gQueueWindow->setWindowIcon(LoadIcon800());
   for (QWidget* window : {static_cast<QWidget*>(gMainDialog), static_cast<QWidget*>(gKaraokeDialog),
                           static_cast<QWidget*>(gChannelsWindow), static_cast<QWidget*>(gQueueWindow)})
     InstallShortcuts(window);
   DescribeShortcuts(gMainDialog);
+  InstallSoundMenu(gMainDialog);
   // The buttons follow every change of state, also those made by the engine.
   MIDIPlayer_AddListener(gMainDialog);
-  // The queue plays on at each song's end.
+  // The queue hears the stops it did not make.
   MIDIPlayer_AddListener(gQueuePlayer->EngineListener());
+  FollowEachActionWith(AdjustButtons);
+  ShowOutputLineWith([](const QString& line) {
+    if (gMainDialog) gMainDialog->SetLine(line);
+  });
+  ShowOpenedSongsIn({
+      .path = [](const QString& path) { if (gMainDialog) gMainDialog->SetSongPath(path); },
+      .karaokeTitle = [](const QString& title) { if (gKaraokeDialog) gKaraokeDialog->setWindowTitle(title); },
+      .songTitle = [](const QString& title) { if (gMainDialog) gMainDialog->SetSongTitle(title); },
+      .buttons = AdjustButtons,
+  });
 
   QTextEdit* lyrics = gKaraokeDialog->findChild<QTextEdit*>(QStringLiteral("ctl104"));
   if (!lyrics) throw VyrError(kErrNilPointer);
   gKarDisplay = new CWinKar(lyrics);
-  gKarEngine = new KarEngine;
-  gKarEngine->SetDisplay(gKarDisplay);
+  gSession->StartKaraoke(gKarDisplay);
   InstallColourChoice(gKaraokeDialog, gKarDisplay);
   InstallKaraokeHint(gKaraokeDialog);
-  ApplyPrefs();
+  ApplyPrefs(gMainDialog);
   ApplyShellSettings();
 }
 
 void InstallDevice(MIDIDevice* device, const QString& line) {
   if (gMainDialog) gMainDialog->SetLine(line);
-  MIDIPlayer_SetDevice(device);
+  gSession->InstallOutput(device);
 }
+
 
 void StartBackgroundThread() {
   MainDialog* dlg = gMainDialog;
   if (!dlg) throw VyrError(kErrNilPointer);
-  try {
-    gBkgThread = std::thread(BkgThreadProc, dlg);
-  } catch (const std::system_error&) {
-    // Runs on without one; RunEventLoop then waits for nothing at the end.
-  }
+  BackgroundLoop loop;
+  loop.passWaitMs = kPassIntervalMs;
+  loop.idlePriority = true;
+  loop.afterPass = [dlg] { AdjustProgressScroll(dlg); };
+  // The queue plays on at each song's end: the next song is read and opened
+  // from the user-interface thread.
+  if (gQueuePlayer) loop.songEnded = gQueuePlayer->SongEndedHook();
+  loop.ended = [] {
+    gBkgThreadEnded = true;
+    // Wakes the user-interface thread, which may be waiting for any event.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+  };
+  // Without one the player runs on; RunEventLoop then waits for nothing at the end.
+  gSession->StartBackground(std::move(loop));
 }
 
 void RunEventLoop() {
-  while (!gBkgThreadEnded && !(gEndRequested && !gBkgThread.joinable())) {
+  while (!gBkgThreadEnded && !(gEndRequested && !(gSession && gSession->HasBackground()))) {
     // A background thread asleep with nothing playing must see the request.
-    if (gEndRequested) MIDIPlayer_WakeBackground();
+    if (gEndRequested) gSession->RequestEnd();
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
 }
 
-int64_t BackgroundPassCount() { return gBkgPasses; }
+int64_t BackgroundPassCount() { return gSession ? gSession->BackgroundPasses() : 0; }
 
 void OpenStartupSongs(const std::vector<std::string>& songs) {
   if (!gQueuePlayer) return;
@@ -170,22 +169,22 @@ void ReleaseShell() {
   // events until it has ended.
   gEndRequested = true;
   RunEventLoop();
-  if (gBkgThread.joinable()) gBkgThread.join();
-
-  // Its listener goes once no broadcast can reach it; its reading threads end first.
-  delete gQueueWindow;
-  gQueueWindow = nullptr;
-  delete gQueuePlayer;
-  gQueuePlayer = nullptr;
-  delete gKarEngine;
-  gKarEngine = nullptr;
-  delete gMainDialog;
-  gMainDialog = nullptr;
-  delete gChannelsWindow;  // it reads the engine and the song
-  gChannelsWindow = nullptr;
-  IndSong* lastSong = MIDIPlayer_GetSong();
-  MIDIPlayer_CleanUp();
-  delete lastSong;
+  EndSoundLoading();
+  if (gSession) {
+    gSession->Close([] {
+      // The queue's listener goes once no broadcast can reach it; its reading threads end first.
+      delete gQueueWindow;
+      gQueueWindow = nullptr;
+      delete gQueuePlayer;
+      gQueuePlayer = nullptr;
+      delete gMainDialog;
+      gMainDialog = nullptr;
+      delete gChannelsWindow;  // it reads the engine and the song
+      gChannelsWindow = nullptr;
+    });
+    delete gSession;
+    gSession = nullptr;
+  }
   delete gKarDisplay;
   gKarDisplay = nullptr;
   delete gKaraokeDialog;
@@ -203,8 +202,8 @@ int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
     LoadVYRPrefs();
     RaiseProcessPriority();
     CreateShell();
-    const OutputChoice output = ChooseOutputDevice();
-    InstallDevice(output.device, QString::fromLatin1(output.line));
+    // The windows serve events at once; the output is installed when ready.
+    LoadStoredSound();
     StartBackgroundThread();
     AdjustButtons();
   } catch (const std::exception& e) {
@@ -216,6 +215,10 @@ int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
   OpenStartupSongs(songs);
   if (whenRunning) whenRunning();
   RunEventLoop();
+  if (NoSoundAtStart()) {  // told already
+    ReleaseShell();
+    return 1;
+  }
   ShutDownShell();
   return 0;
 }

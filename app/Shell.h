@@ -21,15 +21,16 @@ int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning = {}
 
 /// Asks for a raised process priority (nice -10); a refusal is ignored.
 void RaiseProcessPriority();
-/// The engine on the real clock, the karaoke window, the main window (both
+/// The player session (the engine on the system clock), the karaoke window, the main window (both
 /// shown, with icon 800), the karaoke display and engine, and the preferences
 /// applied. Throws 'nilP' for a missing window, icon or control.
 void CreateShell();
 /// Shows line on line 103 and hands device (owned from here on) to the engine.
 void InstallDevice(MIDIDevice* device, const QString& line);
-/// Starts the background thread at idle priority (a refused priority is
-/// ignored): engine passes and slider updates while a song runs and once after
-/// each transport operation, asleep otherwise, until the end is requested.
+/// Starts the session's background thread at idle priority (a refused
+/// priority is ignored): engine passes and slider updates while a song runs
+/// and once after each transport operation, asleep otherwise, until the end is
+/// requested.
 void StartBackgroundThread();
 /// Serves events until the background thread has ended; closing the main
 /// window asks it to end. Returns at once when there is none to wait for.
@@ -43,8 +44,9 @@ void OpenStartupSongs(const std::vector<std::string>& songs);
 int64_t BackgroundPassCount();
 /// The current placement and font stored, then ReleaseShell.
 void ShutDownShell();
-/// Ends the background thread (serving events until it has), deletes the
-/// karaoke engine and the main window, cleans up the engine (the device goes
-/// with it), then releases the last song, the karaoke display and window.
+/// Ends the background thread (serving events until it has), then closes the
+/// session (PlayerSession::Close: the karaoke engine, the main and Channels
+/// windows, the engine with its device, the last song), then deletes the
+/// karaoke display and window.
 /// Whatever start-up did not make is skipped.
 void ReleaseShell();

@@ -4,7 +4,7 @@ MainDialog* gMainDialog = nullptr;
 KaraokeDialog* gKaraokeDialog = nullptr;
 ChannelsWindow* gChannelsWindow = nullptr;
 CWinKar* gKarDisplay = nullptr;
-KarEngine* gKarEngine = nullptr;
+PlayerSession* gSession = nullptr;
 
 std::atomic<bool> gEndRequested{false};
 std::atomic<bool> gBkgThreadEnded{false};

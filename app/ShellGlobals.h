@@ -7,7 +7,7 @@ class MainDialog;
 class KaraokeDialog;
 class ChannelsWindow;
 class CWinKar;
-class KarEngine;
+class PlayerSession;
 
 /// The main window; nil before start-up and after shutdown.
 extern MainDialog* gMainDialog;
@@ -17,12 +17,13 @@ extern KaraokeDialog* gKaraokeDialog;
 extern ChannelsWindow* gChannelsWindow;
 /// The lyrics display over the karaoke window's text control.
 extern CWinKar* gKarDisplay;
-/// The karaoke engine; nil after shutdown.
-extern KarEngine* gKarEngine;
+/// The player session: the engine, the karaoke engine, the background thread
+/// and the song; nil before start-up and after shutdown.
+extern PlayerSession* gSession;
 
-/// Set by the user-interface thread once the main window was closed: the
-/// background thread ends after its current pass. Set it, then wake the
-/// thread (MIDIPlayer_WakeBackground); docs/threads.md has the quit handshake.
+/// Set by the user-interface thread once the main window was closed (or a quit
+/// signal came): RunEventLoop then asks the session's background thread to end
+/// after its current pass. docs/threads.md has the quit handshake.
 extern std::atomic<bool> gEndRequested;
 /// Set by the background thread as its last act: the user-interface thread may
 /// shut down.

@@ -10,6 +10,8 @@
 #include "app/MainDialog.h"
 #include "app/PlayerActions.h"
 #include "app/QueueWindow.h"
+#include "app/ShellGlobals.h"
+#include "app/SoundDialog.h"
 #include "app/VolumeControl.h"
 
 namespace {
@@ -40,7 +42,8 @@ const std::vector<Binding>& Bindings() {
       {{QKeySequence(Qt::CTRL | Qt::Key_Up)}, [] { StepVolume(+kVolumeStep); }},
       {{QKeySequence(Qt::CTRL | Qt::Key_Down)}, [] { StepVolume(-kVolumeStep); }},
       {{QKeySequence(Qt::Key_K)}, ShowKaraokeWindow},
-      {{QKeySequence(Qt::CTRL | Qt::Key_O)}, DoOpenDialog},
+      {{QKeySequence(Qt::CTRL | Qt::Key_O)}, [] { DoOpenDialog(gMainDialog); }},
+      {{QKeySequence(Qt::CTRL | Qt::Key_D)}, ShowSoundDialog},
       {{QKeySequence(Qt::Key_F11)}, ToggleKaraokeFullScreen},
       {{QKeySequence(Qt::Key_PageDown)}, PlayNextInQueue},
       {{QKeySequence(Qt::Key_PageUp)}, PlayPreviousInQueue},
@@ -72,6 +75,7 @@ void DescribeShortcuts(MainDialog* dlg) {
       {"ctl106", "Position (Left, Right: 5 s back or on; Home: the start)"},
       {"ctl201", "Open songs or a playlist (Ctrl+O; right click: the queue, playlists, recent songs)"},
       {"ctl204", "Show the karaoke window (K; F11: full screen, Esc leaves it)"},
+      {"ctl103", "The output, then the song (right click or Ctrl+D: Sound)"},
       {"keyDown", "Key a semitone down (\u2212)"},
       {"keyUp", "Key a semitone up (+)"},
       {"keyValue", "Key in semitones (double-click: back to 0)"},

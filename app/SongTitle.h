@@ -2,7 +2,7 @@
 // The name a song goes by in window titles.
 #include <QString>
 
-#include "karaoke/KarLyrics.h"
+#include "lyrics/KarLyrics.h"
 
 /// The song's display title: its first karaoke title ("@T") when it has one
 /// with a letter or digit, else its file name without folder and extension.

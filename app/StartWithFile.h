@@ -1,38 +1,38 @@
 #pragma once
-// Opening a song: the one road from a file name to a playing song, for the
-// Open dialog, dropped files, the command line and the song queue. Reading
-// and installing are separate steps so that reading can run off the
-// user-interface thread.
-#include <memory>
+// Opening a song: what the windows show of a song the session opens, for the
+// song queue (app/QueueSession), and StartWithFile, one file opened and
+// played at once.
+#include <functional>
 
 #include <QString>
 
-#include "song/IndSong.h"
+#include "session/PlayerSession.h"
 
-/// A song read from a file and found playable, or why it cannot be played.
-struct SongToPlay {
-  std::unique_ptr<IndSong> song;  // nil when it cannot be played
-  QString whyNot;                 // then the sentence the user is told, naming the file
-};
-
-/// Reads and builds path (used unchanged) as the player does, and checks that
-/// it can be played: missing, unreadable, not a MIDI file, a time division
-/// that cannot be timed, or an error raised while reading are refused. Touches
-/// nothing of the player: any thread.
-SongToPlay ReadSongToPlay(const char* path);
-
-/// Releases the previous song, shows path on line 103, prepares the lyrics
-/// (the karaoke window shows the new song's start) and installs song, not yet
-/// playing, the buttons brought up to date. False, with the sentence in whyNot, when an error is raised on
-/// the way: no song is then installed. User-interface thread only.
-bool InstallSong(const char* path, std::unique_ptr<IndSong> song, QString* whyNot);
-
-/// Plays the installed song from its start (choosing the output again when it
-/// was lost). User-interface thread only.
-void PlayInstalledSong();
-
-/// Reads path, installs it and plays it from its start. When the file cannot
-/// be played, the previous song plays on untouched, with its title, path and
-/// the recent songs as they were. Every failure is told to the user, naming
-/// the file; nothing is thrown. User-interface thread only.
+/// Reads path (used unchanged) into a new song, releases the previous song,
+/// shows path on line 103, prepares the lyrics, installs the new song and plays
+/// it from its start. When the file cannot be opened, reading raises an error,
+/// it is not a MIDI file or its time division cannot be timed, the previous
+/// song plays on untouched, with its title, path and the recent songs as they
+/// were. Every failure is told to the user, naming the file; nothing is
+/// thrown. User-interface thread only.
 void StartWithFile(const char* path);
+
+/// What the windows show of the song opened, given by the shell at start-up
+/// (none before: nothing is shown).
+struct SongViews {
+  std::function<void(const QString& path)> path;            // line 103
+  std::function<void(const QString& title)> karaokeTitle;  // before the song starts
+  std::function<void(const QString& title)> songTitle;     // the main window's, once it plays
+  std::function<void()> buttons;                           // the transport buttons brought up to date
+};
+void ShowOpenedSongsIn(SongViews views);
+
+/// The steps by which the windows follow an opening of path: line 103, the
+/// recent songs and the lyrics' encoding once the previous song is gone, the
+/// karaoke window's title once the titles are read. No mayStart.
+OpenSteps OpenedSongSteps(const QString& shownPath);
+/// After an opening: the buttons brought up to date, and the main window's
+/// title when the song was opened.
+void ShowOpenResult(const OpenResult& opened, const QString& shownPath);
+/// The transport buttons brought up to date (a song started).
+void ShowSongButtons();

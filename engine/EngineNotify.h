@@ -6,7 +6,7 @@
 void SignalKaraokeWork();
 /// When newValue differs from *oldValue: stores it and broadcasts message.
 void BroadcastIfChanged(int32_t* oldValue, int32_t newValue, int32_t message);
-/// Announces a moved position (40004), then a changed tempo (40002).
+/// Announces a moved position (msg_PositionChanged), then a changed tempo (msg_TempoChanged).
 void CheckBroadcastValues();
 
 namespace locked {

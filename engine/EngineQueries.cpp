@@ -36,6 +36,8 @@ int16_t MIDIPlayer_Active() { return gPlayerActive; }
 
 bool MIDIPlayer_OutputLost() { return gOutputLost; }
 
+int64_t MIDIPlayer_SongsEnded() { return gSongsEnded; }
+
 int16_t MIDIPlayer_Playing() { return RunLocked(locked::Playing); }
 
 int16_t MIDIPlayer_Paused() { return RunLocked(locked::Paused); }

@@ -18,6 +18,7 @@ bool gChasePending = false;
 unsigned char gSustainAtPause[16] = {};
 std::atomic<bool> gAlarmFailed{false};
 std::atomic<bool> gOutputLost{false};
+std::atomic<int64_t> gSongsEnded{0};
 
 LBroadcaster* gInternalBroadcaster = nullptr;
 LBroadcaster* gKaraokeBroadcaster = nullptr;

@@ -41,6 +41,8 @@ extern unsigned char gSustainAtPause[16];
 extern std::atomic<bool> gAlarmFailed;
 /// The installed device reported its output lost; cleared when a device is installed.
 extern std::atomic<bool> gOutputLost;
+/// Songs stopped by the background task because they were read to their end.
+extern std::atomic<int64_t> gSongsEnded;
 
 extern LBroadcaster* gInternalBroadcaster;
 extern LBroadcaster* gKaraokeBroadcaster;
@@ -54,7 +56,7 @@ extern PIMutex gEngineMutex;
 /// Queues a broadcast to be sent when the current holder releases the engine
 /// lock. Raises 'asrt' outside RunLocked (the alarm never broadcasts).
 void QueueBroadcast(LBroadcaster* b, int32_t message);
-/// The same for 40100: the parameter points at a copy of err during the call.
+/// The same for msg_ReaderError: the parameter points at a copy of err during the call.
 void QueueErrorBroadcast(LBroadcaster* b, int32_t message, int16_t err);
 
 /// The broadcasts queued by one holder of the engine lock.

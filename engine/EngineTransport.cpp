@@ -125,7 +125,10 @@ void InterruptPause() {
 }
 
 void CheckStop() {
-  if (gPlayerActive && !locked::Playing()) locked::StopPlay();
+  if (gPlayerActive && !locked::Playing()) {
+    locked::StopPlay();
+    ++gSongsEnded;
+  }
 }
 
 int16_t ReadAndProcessNextEvent(int32_t* nextDate) {

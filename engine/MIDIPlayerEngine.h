@@ -19,7 +19,7 @@ constexpr int32_t msg_PlayerStateChanged = 40001;
 constexpr int32_t msg_TempoChanged = 40002;
 /// The position changed: read MIDIPlayer_GetTime or MIDIPlayer_GetPositionAndLength.
 constexpr int32_t msg_PositionChanged = 40004;
-/// Playback was stopped or the song removed; always follows a 40001.
+/// Playback was stopped or the song removed; always follows a msg_PlayerStateChanged.
 constexpr int32_t msg_PlayerStopped = 40005;
 /// The key changed: read MIDIPlayer_GetKey.
 constexpr int32_t msg_KeyChanged = 40006;
@@ -67,7 +67,7 @@ constexpr int16_t kErrUnplayableDivision = -30600;
 // ---- Life cycle --------------------------------------------------------------
 
 /// Creates the engine on the given real clock, which it takes over (*theRClock
-/// becomes nil). Raises 'asrt' when already initialised. Broadcasts 40001.
+/// becomes nil). Raises 'asrt' when already initialised. Broadcasts msg_PlayerStateChanged.
 void MIDIPlayer_Initialize(XClock** theRClock);
 /// Stops playback and destroys the engine's objects, the device included (not
 /// the song). Does nothing when not initialised. When it returns, no alarm runs.
@@ -86,7 +86,7 @@ void MIDIPlayer_SetDevice(MIDIDevice* device);
 /// its division cannot be timed (it will not start). When it returns, no engine
 /// thread touches the previous song any more: the caller may delete it.
 int16_t MIDIPlayer_SetSong(IndSong* song);
-/// Stops and unbinds the current song (broadcasts 40001 then 40005). When it
+/// Stops and unbinds the current song (broadcasts msg_PlayerStateChanged then msg_PlayerStopped). When it
 /// returns, no engine thread touches that song any more.
 void MIDIPlayer_RemoveSong();
 /// Starts the current song from date 0, paused. Nothing without a playable song.
@@ -94,11 +94,11 @@ void MIDIPlayer_RemoveSong();
 void MIDIPlayer_StartPlayPaused();
 /// MIDIPlayer_StartPlayPaused then MIDIPlayer_Restart.
 void MIDIPlayer_StartPlay();
-/// Stops playback, silencing every sounding note; broadcasts 40001 then 40005.
+/// Stops playback, silencing every sounding note; broadcasts msg_PlayerStateChanged then msg_PlayerStopped.
 void MIDIPlayer_StopPlay();
-/// Pauses a running song (notes released); broadcasts 40001.
+/// Pauses a running song (notes released); broadcasts msg_PlayerStateChanged.
 void MIDIPlayer_Pause();
-/// Resumes a paused song from where it paused; broadcasts 40001.
+/// Resumes a paused song from where it paused; broadcasts msg_PlayerStateChanged.
 void MIDIPlayer_Restart();
 /// Restart when the user has paused, else Pause.
 void MIDIPlayer_PauseButton();
@@ -172,6 +172,9 @@ IndSong* MIDIPlayer_GetSong();
 int16_t MIDIPlayer_Active();
 /// True once the installed device has reported its output lost (msg_OutputLost).
 bool MIDIPlayer_OutputLost();
+/// How many songs the background task has stopped at their end, since the
+/// process started; a stop asked for does not count.
+int64_t MIDIPlayer_SongsEnded();
 /// Active and not read to its end; true while paused too.
 int16_t MIDIPlayer_Playing();
 /// Playing and paused by the user (not by the engine for a device flush).
@@ -194,11 +197,12 @@ int16_t InternalGetMidiError();
 
 // ---- Notifications -----------------------------------------------------------
 
-/// Registers on the internal channel, then broadcasts 40001, 40002 and 40004 to
-/// every listener. Raises 'asrt' when the engine is not initialised. Register
-/// before the background thread starts: the listener lists are not locked.
+/// Registers on the internal channel, then broadcasts msg_PlayerStateChanged,
+/// msg_TempoChanged and msg_PositionChanged to every listener. Raises 'asrt'
+/// when the engine is not initialised. Register before the background thread
+/// starts: the listener lists are not locked.
 void MIDIPlayer_AddListener(LListener* inListener);
-/// Registers on the karaoke channel, then broadcasts 40200. Raises 'asrt' when
+/// Registers on the karaoke channel, then broadcasts msg_KaraokeReady. Raises 'asrt' when
 /// the engine is not initialised.
 void MIDIPlayer_AddKaraokeListener(LListener* inListener);
 /// The karaoke message box (nil outside Initialize..CleanUp). It has its own

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <limits>
 
-#include "karaoke/KarLyrics.h"
 #include "karaoke/KarParagraph.h"
-#include "karaoke/LyricsEncoding.h"
-#include "karaoke/TextEncoding.h"
+#include "lyrics/KarLyrics.h"
+#include "lyrics/LyricsEncoding.h"
+#include "lyrics/TextEncoding.h"
 #include "platform/UHandle.h"
 #include "platform/VyrError.h"
 #include "song/KaraokeRecord.h"

@@ -1,12 +1,12 @@
 #pragma once
 // Texts for the karaoke window, decoded from bytes in the encoding decided
-// for the song (karaoke/TextEncoding.h).
+// for the song (lyrics/TextEncoding.h).
 #include <cstdint>
 #include <vector>
 
 #include <QString>
 
-#include "karaoke/TextEncoding.h"
+#include "lyrics/TextEncoding.h"
 
 /// The Qt text for some bytes and where each byte ended up in it.
 struct DisplayText {

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "karaoke/TextEncoding.h"
+#include "lyrics/TextEncoding.h"
 #include "platform/Handles.h"
 
 /// The song a display call was made for. The karaoke engine counts its song

@@ -6,7 +6,7 @@
 #include "engine/MIDIPlayerEngine.h"
 #include "engine/msgbox/XMsgBox.h"
 #include "karaoke/KarParagraph.h"
-#include "karaoke/LyricsEncoding.h"
+#include "lyrics/LyricsEncoding.h"
 #include "platform/VyrError.h"
 #include "song/KaraokeRecord.h"
 

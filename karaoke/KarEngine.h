@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "karaoke/KarDisplay.h"
-#include "karaoke/KarLyrics.h"
 #include "karaoke/KarParagraph.h"
+#include "lyrics/KarLyrics.h"
 #include "platform/LBroadcaster.h"
 #include "platform/UHandle.h"
 #include "song/IndSong.h"
@@ -28,9 +28,9 @@ class KarEngine : public LListener {
   /// The display to draw on (not owned); nil skips every display call.
   void SetDisplay(KarDisplay* d) { mDisplay = d; }
 
-  /// 40200 drains the karaoke box; 40001 returns to the start once the player
+  /// msg_KaraokeReady drains the karaoke box; msg_PlayerStateChanged returns to the start once the player
   /// is inactive, unless the start is on display with nothing highlighted;
-  /// 40004 tells the display the beat within the measure.
+  /// msg_PositionChanged tells the display the beat within the measure.
   void ListenToMessage(int32_t inMessage, void* ioParam) override;
 
   /// Loads song's lyrics and titles (format 1, or words found by the fallback:
@@ -51,7 +51,7 @@ class KarEngine : public LListener {
   void Flush();
 
   /// The encoding the lyrics of the songs loaded from now on are decoded in,
-  /// instead of the one detected for each (karaoke/LyricsEncoding.h);
+  /// instead of the one detected for each (lyrics/LyricsEncoding.h);
   /// nullopt: the detected one.
   void SetEncodingChoice(std::optional<TextEncoding> choice);
   /// The loaded song's lyrics from now on decoded in encoding: the text on

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "karaoke/TextEncoding.h"
+#include "lyrics/TextEncoding.h"
 #include "platform/Handles.h"
 #include "platform/VyrError.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "output/JackMidiOut.h"
+#include "output/MidiPorts.h"
 #include "output/ThroughPort.h"
 #include "platform/VyrError.h"
 
@@ -20,8 +21,9 @@ void NoteFailure(RtMidiError::Type, const std::string&, void* userData) {
 // not print on the timer thread.
 void IgnoreError(RtMidiError::Type, const std::string&, void*) {}
 
-// The default output on the ALSA sequencer, or null when there is none.
-std::unique_ptr<RtMidiOut> OpenAlsaOutput() {
+// The ALSA sequencer's port named portName, else (portName empty) its default
+// output; null when there is none.
+std::unique_ptr<RtMidiOut> OpenAlsaOutput(const std::string& portName = {}) {
   std::unique_ptr<RtMidiOut> out;
   try {
     out = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, kClientName);
@@ -34,11 +36,13 @@ std::unique_ptr<RtMidiOut> OpenAlsaOutput() {
   const unsigned int count = out->getPortCount();
   unsigned int port = count;
   for (unsigned int i = 0; i < count && !failed; ++i) {
-    if (!IsThroughPort(out->getPortName(i))) {
+    const std::string name = out->getPortName(i);
+    if (portName.empty() ? !IsThroughPort(name) : SamePort(name, portName)) {
       port = i;
       break;
     }
   }
+  if (!portName.empty() && port == count) failed = true;
   if (!failed) {
     if (port < count)
       out->openPort(port, kClientName);
@@ -55,6 +59,12 @@ std::unique_ptr<RtMidiOut> OpenAlsaOutput() {
 CWinOutDevice::CWinOutDevice() {
   mAlsaOut = OpenAlsaOutput();
   if (!mAlsaOut) mJackOut = JackMidiOut::Open(kClientName);
+  if (!mAlsaOut && !mJackOut) throw VyrError(-1);
+}
+
+CWinOutDevice::CWinOutDevice(const std::string& portName) {
+  mAlsaOut = OpenAlsaOutput(portName);
+  if (!mAlsaOut) mJackOut = JackMidiOut::Open(kClientName, portName);
   if (!mAlsaOut && !mJackOut) throw VyrError(-1);
 }
 

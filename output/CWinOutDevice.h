@@ -2,6 +2,7 @@
 // The plain MIDI output: the system's MIDI port (the ALSA sequencer through
 // RtMidi, else a JACK port), used when no output plug-in could be loaded.
 #include <memory>
+#include <string>
 
 #include "output/MIDIDevice.h"
 
@@ -15,6 +16,10 @@ class CWinOutDevice : public MIDIDevice {
   /// port, else a virtual port "vyrplayer" that other programs can connect to.
   /// Throws VyrError(-1) when there is no MIDI system at all.
   CWinOutDevice();
+  /// Opens the port named portName (see SamePort): on the ALSA sequencer when
+  /// it has one by that name, else on a running JACK server. Throws
+  /// VyrError(-1) when neither has it.
+  explicit CWinOutDevice(const std::string& portName);
   /// Closes the output.
   ~CWinOutDevice() override;
   CWinOutDevice(const CWinOutDevice&) = delete;

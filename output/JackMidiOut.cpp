@@ -30,7 +30,7 @@ std::string FirstPlayablePort(jack_client_t* client) {
 
 }  // namespace
 
-std::unique_ptr<JackMidiOut> JackMidiOut::Open(const char* clientName) {
+std::unique_ptr<JackMidiOut> JackMidiOut::Open(const char* clientName, const std::string& target) {
   std::unique_ptr<JackMidiOut> out(new JackMidiOut);
   out->mQueue = jack_ringbuffer_create(kQueueBytes);
   if (!out->mQueue) return nullptr;
@@ -41,8 +41,12 @@ std::unique_ptr<JackMidiOut> JackMidiOut::Open(const char* clientName) {
   if (!out->mPort || jack_set_process_callback(out->mClient, Process, out.get()) != 0 ||
       jack_activate(out->mClient) != 0)
     return nullptr;
-  const std::string target = FirstPlayablePort(out->mClient);
-  if (!target.empty()) jack_connect(out->mClient, jack_port_name(out->mPort), target.c_str());
+  if (!target.empty()) {
+    if (jack_connect(out->mClient, jack_port_name(out->mPort), target.c_str()) != 0) return nullptr;
+    return out;
+  }
+  const std::string first = FirstPlayablePort(out->mClient);
+  if (!first.empty()) jack_connect(out->mClient, jack_port_name(out->mPort), first.c_str());
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <string>
 
 class JackMidiOut {
  public:
@@ -16,7 +17,9 @@ class JackMidiOut {
   /// with one output port of the same name, connected to the first MIDI input
   /// that is not a "Through" port; with none, the port waits for the user's
   /// connections. Null when no server runs or the port cannot be made.
-  static std::unique_ptr<JackMidiOut> Open(const char* clientName);
+  /// With target given, the port is connected to that input instead, and
+  /// null is returned when it cannot be.
+  static std::unique_ptr<JackMidiOut> Open(const char* clientName, const std::string& target = {});
   /// Closes the client first, so that no process cycle still reads the queue.
   ~JackMidiOut();
   JackMidiOut(const JackMidiOut&) = delete;

@@ -3,6 +3,7 @@
 // the terminal player: the synthesizer plug-in when it loads and starts, else
 // the system's MIDI port.
 #include <stdexcept>
+#include <string>
 
 class MIDIDevice;
 
@@ -35,3 +36,17 @@ void LeaveAMissingJackServerMissing();
 /// Tries the plug-in pluginFileName, then, when it is refused with an error
 /// code, the MIDI port. Throws NoOutputError when the port fails as well.
 OutputChoice ChooseOutputDevice(const char* pluginFileName = "VYRQT.DLL");
+
+/// The sound a user chose: a SoundFont for the synthesizer plug-in, or a MIDI
+/// output port by name (see output/MidiPorts.h). Neither: the default above.
+struct SoundRequest {
+  std::string soundFont;
+  std::string port;
+  bool IsDefault() const { return soundFont.empty() && port.empty(); }
+  bool operator==(const SoundRequest&) const = default;
+};
+
+/// The output request names: the default (ChooseOutputDevice) when it names
+/// nothing, else exactly the SoundFont or the port it names, never another in
+/// its place. Throws NoOutputError saying in words why it cannot be used.
+OutputChoice OpenOutput(const SoundRequest& request, const char* pluginFileName = "VYRQT.DLL");

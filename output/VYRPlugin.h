@@ -1,7 +1,8 @@
 #pragma once
 // The output plug-in interface: the only things that cross between the player
 // and a plug-in library are this plain record and five plain functions, and a
-// sixth that a plug-in may leave out (VYRP_OutputLost).
+// two more that a plug-in may leave out (VYRP_OutputLost,
+// VYRP_CreateWithSoundFont).
 #include <cstdint>
 
 /// Allocated, owned and freed by the host. Each side reads only its own field.
@@ -24,3 +25,8 @@ using VYRP_TaskProc = void (*)(VYRP* instance);
 /// Optional: non-zero once the plug-in's audio output has gone for good (its
 /// sound server ended). Called from the host's background task only.
 using VYRP_OutputLostProc = int (*)(VYRP* instance);
+/// Optional: VYRP_Create with the synthesizer playing the SoundFont at
+/// soundFontPath (the bytes live for the call only) instead of the plug-in's
+/// own choice; the same results. A host that has a SoundFont to give and
+/// finds no such entry point says so rather than play another.
+using VYRP_CreateWithSoundFontProc = int (*)(VYRP* instance, const char* soundFontPath);

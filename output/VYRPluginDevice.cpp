@@ -36,7 +36,7 @@ std::string VYRPluginDevice::LibraryFileName(const char* dllFileName) {
   return "lib" + name.substr(0, name.size() - 4) + ".so";
 }
 
-VYRPluginDevice::VYRPluginDevice(void* hInstance, const char* dllFileName) {
+VYRPluginDevice::VYRPluginDevice(void* hInstance, const char* dllFileName, const char* soundFontPath) {
   const std::string fileName = LibraryFileName(dllFileName);
   mLibrary = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!mLibrary) throw VYRPluginError(kErrPluginLoad, LoaderText("cannot load the plug-in"));
@@ -44,7 +44,14 @@ VYRPluginDevice::VYRPluginDevice(void* hInstance, const char* dllFileName) {
   mInstance = new VYRP{hInstance, this, nullptr};
   try {
     GetProcs();
-    const int result = mCreateProc(mInstance);
+    int result = 0;
+    if (soundFontPath) {
+      const auto createWith = As<VYRP_CreateWithSoundFontProc>(dlsym(mLibrary, "VYRP_CreateWithSoundFont"));
+      if (!createWith) throw VYRPluginError(kErrNilPointer, fileName + " cannot be given a SoundFont");
+      result = createWith(mInstance, soundFontPath);
+    } else {
+      result = mCreateProc(mInstance);
+    }
     const auto low = static_cast<int16_t>(result & 0xFFFF);
     if (low != 0)
       throw VYRPluginError(low, fileName + ": VYRP_Create answered " + std::to_string(low));

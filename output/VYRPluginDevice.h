@@ -1,6 +1,7 @@
 #pragma once
 // The player's side of the output plug-in interface: loads a plug-in library,
-// binds its five entry points and forwards the engine's messages to it.
+// binds its five entry points (and the optional ones it has) and forwards the
+// engine's messages to it.
 #include <string>
 
 #include "output/MIDIDevice.h"
@@ -28,8 +29,10 @@ class VYRPluginDevice : public MIDIDevice {
   /// along the program's RUNPATH and the system library path, never in the
   /// current directory), binds the five entry points and calls VYRP_Create.
   /// Throws VYRPluginError; a refused plug-in leaves nothing loaded, and its
-  /// VYRP_Create is never called when an entry point is missing.
-  VYRPluginDevice(void* hInstance, const char* dllFileName);
+  /// VYRP_Create is never called when an entry point is missing. With
+  /// soundFontPath, VYRP_CreateWithSoundFont is called instead, and its
+  /// absence refuses the plug-in (kErrNilPointer).
+  VYRPluginDevice(void* hInstance, const char* dllFileName, const char* soundFontPath = nullptr);
   /// VYRP_Destroy once, then the record is freed and the library unloaded.
   ~VYRPluginDevice() override;
   VYRPluginDevice(const VYRPluginDevice&) = delete;

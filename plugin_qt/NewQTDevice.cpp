@@ -38,11 +38,12 @@ int32_t MidiToQTControllerValue(int16_t id, int32_t midiValue) {
   }
 }
 
-NewQTDevice::NewQTDevice(void* /*hInstance*/, OSType allocatorSubType) {
+NewQTDevice::NewQTDevice(void* /*hInstance*/, OSType allocatorSubType, const char* soundFontPath) {
   const OSErr err = InitializeQTML(0);
   if (err != 0) throw VyrError(err);
   try {
-    mNA = OpenDefaultComponent(kNoteAllocatorComponentType, allocatorSubType);
+    mNA = soundFontPath ? OpenComponentWithSoundFont(kNoteAllocatorComponentType, allocatorSubType, soundFontPath)
+                        : OpenDefaultComponent(kNoteAllocatorComponentType, allocatorSubType);
     if (!mNA) throw VyrError(kErrNilPointer);
     for (int16_t ch = 0; ch < kChannelCount; ++ch) {
       mChannels[ch] = CreateNoteChannel(mNA, GMToQTMProgNum(ch, 0));

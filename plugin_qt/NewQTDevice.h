@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "midi/MidiVocabulary.h"
-#include "plugin_qt/MIDIDevice.h"
+#include "plugin_qt/PluginDeviceBase.h"
 #include "plugin_qt/QTMusic.h"
 
 /// The parameter last selected with controllers 98 to 101.
@@ -18,16 +18,17 @@ struct SChanPrm {
   SelectedPrmRec selectedParam;
 };
 
-class NewQTDevice : public MIDIDevice {
+class NewQTDevice : public PluginDeviceBase {
  public:
   static constexpr int kChannelCount = 16;
 
   /// Starts the synthesizer system, opens the note allocator (of subtype
   /// allocatorSubType) and a note channel per MIDI channel (drum kit 16385 on
   /// channel 9, instrument 1 elsewhere), then resets. hInstance is not used.
-  /// Throws VyrError: the start's own error, or kErrNilPointer without
-  /// allocator or channel; nothing stays open then.
-  explicit NewQTDevice(void* hInstance, OSType allocatorSubType = 0);
+  /// soundFontPath, when given, is the SoundFont the synthesizer plays instead
+  /// of its own choice. Throws VyrError: the start's own error, or
+  /// kErrNilPointer without allocator or channel; nothing stays open then.
+  explicit NewQTDevice(void* hInstance, OSType allocatorSubType = 0, const char* soundFontPath = nullptr);
   /// Closes the allocator (with its channels) and ends the synthesizer system.
   ~NewQTDevice() override;
   NewQTDevice(const NewQTDevice&) = delete;

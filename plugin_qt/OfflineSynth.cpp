@@ -49,6 +49,7 @@ struct VyrOfflineSynth {
   };
   Phase phases[kPhases];
   int64_t frame = 0;  // the next frame to be rendered
+  bool notesOnBlocks = false;  // every note to the synthesizer whose blocks begin at frame 0
   std::vector<float> left, right;  // one synthesizer's part of a render
 };
 
@@ -101,11 +102,15 @@ VYR_OFFLINE_EXPORT double VyrOfflineSynth_SampleRate(const VyrOfflineSynth* synt
   return rate;
 }
 
+VYR_OFFLINE_EXPORT void VyrOfflineSynth_StartNotesOnBlocks(VyrOfflineSynth* synth, bool onBlocks) {
+  synth->notesOnBlocks = onBlocks;
+}
+
 VYR_OFFLINE_EXPORT void VyrOfflineSynth_Message(VyrOfflineSynth* synth, const uint8_t* bytes, int32_t len) {
   if (IsNoteOn(bytes, len)) {
     // The synthesizer whose next block begins first at or after this frame.
     const int offset = static_cast<int>(synth->frame % kBlock);
-    const int k = (offset + kPhaseStep - 1) / kPhaseStep % kPhases;
+    const int k = synth->notesOnBlocks ? 0 : (offset + kPhaseStep - 1) / kPhaseStep % kPhases;
     VyrOfflineSynth::Phase& phase = synth->phases[k];
     if (phase.asleep) {
       // Silent, so the frames it catches up are dropped.

@@ -26,5 +26,11 @@ VYR_OFFLINE_EXPORT void VyrOfflineSynth_Message(VyrOfflineSynth* synth, const ui
 VYR_OFFLINE_EXPORT void VyrOfflineSynth_Render(VyrOfflineSynth* synth, int32_t frames, float* left,
                                                float* right);
 
+/// For measurements beside one FluidSynth synthesizer: with onBlocks, every
+/// note starts at the next edge of 64-frame blocks that begin at frame 0, as
+/// one synthesizer starts a note it is given between two blocks, instead of
+/// within kVyrOfflineLateFrames of its frame. Off at creation.
+VYR_OFFLINE_EXPORT void VyrOfflineSynth_StartNotesOnBlocks(VyrOfflineSynth* synth, bool onBlocks);
+
 /// How late a note may start, in frames.
 constexpr int kVyrOfflineLateFrames = 7;

@@ -7,6 +7,7 @@
 // 64 to 69 0 or 1, the others from 0 to 32767; a channel's balance goes from -128 to 127.
 // Numeric fields of the records are big-endian.
 #include <cstdint>
+#include <string>
 
 #include "plugin_qt/QTByteOrder.h"
 #include "platform/VyrError.h"
@@ -64,6 +65,10 @@ bool QTMLOutputLost();
 /// sound; null when it cannot play (no SoundFont, no audio output). Subtype
 /// kOfflineNoteAllocatorSubType: the same without an audio output.
 ComponentInstance OpenDefaultComponent(OSType componentType, OSType componentSubType);
+/// OpenDefaultComponent playing the SoundFont at soundFontPath; null when it
+/// cannot be loaded.
+ComponentInstance OpenComponentWithSoundFont(OSType componentType, OSType componentSubType,
+                                             const std::string& soundFontPath);
 /// Closes the allocator and every note channel it handed out.
 OSErr CloseComponent(ComponentInstance instance);
 

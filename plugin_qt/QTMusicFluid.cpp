@@ -58,10 +58,15 @@ void TerminateQTML() {
 }
 
 ComponentInstance OpenDefaultComponent(OSType componentType, OSType componentSubType) {
-  const bool offline = componentSubType == kOfflineNoteAllocatorSubType;
-  if (componentType != kNoteAllocatorComponentType || (componentSubType != 0 && !offline)) return nullptr;
   const std::string soundFont = FluidNoteAllocator::FindGMSoundFont();
   if (soundFont.empty()) return nullptr;
+  return OpenComponentWithSoundFont(componentType, componentSubType, soundFont);
+}
+
+ComponentInstance OpenComponentWithSoundFont(OSType componentType, OSType componentSubType,
+                                             const std::string& soundFont) {
+  const bool offline = componentSubType == kOfflineNoteAllocatorSubType;
+  if (componentType != kNoteAllocatorComponentType || (componentSubType != 0 && !offline)) return nullptr;
   // Offline, a renderer may play several synthesizers at once: they share the samples.
   std::unique_ptr<FluidNoteAllocator> na = FluidNoteAllocator::Create(soundFont, kSampleRate, offline);
   if (!na) return nullptr;

@@ -1,5 +1,5 @@
-// The plug-in's five entry points and the optional sixth: the only names the
-// library makes visible.
+// The plug-in's five entry points and the two optional ones: the only names
+// the library makes visible.
 #include <new>
 
 #include "output/VYRPlugin.h"
@@ -14,15 +14,17 @@ NewQTDevice* Device(VYRP* instance) { return static_cast<NewQTDevice*>(instance-
 
 }  // namespace
 
-VYRP_EXPORT int VYRP_Create(VYRP* instance) {
+VYRP_EXPORT int VYRP_CreateWithSoundFont(VYRP* instance, const char* soundFontPath) {
   // No exception crosses the C boundary: the host cannot catch the library's types.
   try {
-    instance->pluginData = new (std::nothrow) NewQTDevice(instance->hInstance);
+    instance->pluginData = new (std::nothrow) NewQTDevice(instance->hInstance, 0, soundFontPath);
   } catch (...) {
     return -1;  // the code itself is not passed on
   }
   return instance->pluginData ? 0 : -1;
 }
+
+VYRP_EXPORT int VYRP_Create(VYRP* instance) { return VYRP_CreateWithSoundFont(instance, nullptr); }
 
 VYRP_EXPORT void VYRP_Destroy(VYRP* instance) {
   if (!instance->pluginData) return;

@@ -2,16 +2,15 @@
 
 #include <algorithm>
 
+#include "lyrics/SongLyrics.h"
+#include "lyrics/SongLyricsBuilder.h"
 #include "platform/VyrError.h"
-#include "song/KarTrackBuilder.h"
-#include "song/KarWordsChoice.h"
 
 IndSong::IndSong()
     : mNTracks(0),
       mTracks{},
       mKarVirtualTrack(nullptr),
       mKarSourceTrack(nullptr),
-      mKarSource(KarSource::kNone),
       mFormat(0),
       mLastDate(0),
       mDivision(-1),
@@ -32,8 +31,7 @@ void IndSong::Clear() {
   mTempo = kDefaultTempo;
   mKarVirtualTrack = nullptr;
   mKarSourceTrack = nullptr;
-  mKarSource = KarSource::kNone;
-  mKarLayer = KarLayer{};
+  mLyrics.reset();
 }
 
 void IndSong::AddTrack(IndTrack* aTrack) {
@@ -66,21 +64,14 @@ void IndSong::CreateKarTrack() {
 }
 
 void IndSong::UpdateKarTrack() {
-  KarTrackBuilder builder;
-  builder.SetDestTrack(mKarVirtualTrack);
-  const KarWords words = ChooseKarWords(*this);
-  mKarSource = words.source;
-  mKarLayer = words.layer;
-  if (words.source == KarSource::kLyricEvents || words.source == KarSource::kTextEvents) {
-    const std::vector<KarSyllable> syllables = FallbackSyllables(words.fallback, GetDivision());
-    if (!syllables.empty()) {
-      mKarSourceTrack = words.fallback.track;
-      builder.BuildFromSyllables(syllables);
-      return;
-    }
-    mKarSource = KarSource::kNone;
-  }
-  builder.BuildLayer(mKarLayer);
-  // Records of blanks alone are still the rule's.
-  if (mKarVirtualTrack->mNEvents > 0) mKarSource = KarSource::kKar;
+  SongTracks tracks;
+  tracks.mTracks = mTracks;
+  tracks.mNTracks = mNTracks;
+  tracks.mFormat = mFormat;
+  tracks.mDivision = mDivision;
+  tracks.mKarVirtualTrack = mKarVirtualTrack;
+  tracks.mKarSourceTrack = mKarSourceTrack;
+  auto lyrics = std::make_unique<SongLyrics>(BuildSongLyrics(tracks, mKarVirtualTrack));
+  mKarSourceTrack = lyrics->sourceTrack;
+  mLyrics = std::move(lyrics);
 }

@@ -2,13 +2,14 @@
 // The playable song: up to 96 tracks from the file followed by the karaoke
 // virtual track, with the song's division, tempo and time signature.
 #include <cstdint>
+#include <memory>
 
 #include "midi/MidiVocabulary.h"
 #include "song/IndTrack.h"
-#include "song/KarFallbackSource.h"
-#include "song/KarLayer.h"
 #include "song/MIDIAbstractStorage.h"
 #include "song/SongLimits.h"
+
+struct SongLyrics;
 
 class IndSong : public MIDIAbstractStorage {
  public:
@@ -38,17 +39,17 @@ class IndSong : public MIDIAbstractStorage {
   /// Appends the invisible karaoke track; its source is track 2 when the
   /// song has more than two tracks, else track 0 (nil when absent).
   void CreateKarTrack();
-  /// Fills the karaoke track from the layer that holds the words
-  /// (ChooseKarWords): a layer of the source track, or a fallback source,
-  /// which becomes the source track. Raises 'nilP' before CreateKarTrack.
+  /// Fills the karaoke track and makes the lyrics its records point into
+  /// (BuildSongLyrics): the words of the source track, or of a fallback
+  /// source, which becomes the source track. Raises 'nilP' before
+  /// CreateKarTrack.
   void UpdateKarTrack();
 
   int16_t mNTracks;
   IndTrack* mTracks[kMaxSongTracks];  // owned
   IndTrack* mKarVirtualTrack;     // also the last of mTracks; nil when none
   IndTrack* mKarSourceTrack;      // one of mTracks; nil when none
-  KarSource mKarSource;           // the rule that found the words in it
-  KarLayer mKarLayer;             // for kKar (and kNone): the events of mKarSourceTrack read
+  std::unique_ptr<SongLyrics> mLyrics;  // made with the karaoke track; nil before
   int16_t mFormat;                // -1 when the file had no readable header
   int32_t mLastDate;
   int32_t mDivision;  // -1 when empty

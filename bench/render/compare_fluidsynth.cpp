@@ -1,18 +1,14 @@
 // Render agreement benchmark, run by hand: renders songs as `vyrplay --render`
-// does and with FluidSynth's own player (`fluidsynth -F`, same SoundFont, same
-// settings) and prints per song our RMS level above FluidSynth's and the
-// correlation of the 10 ms loudness envelopes: against the file itself, and
-// against a copy holding the messages our synthesizer receives at their exact
-// times, at one tempo (FluidSynth's player drifts at each tempo change, so
-// that copy compares the sound alone). Without FluidSynth's program it says
-// so and prints nothing else.
-//
-// What keeps dense songs below a perfect envelope match, the level agreeing:
-// notes of the same pitch on two channels interfere, and FluidSynth's player
-// starts notes on its 64-frame blocks at whole milliseconds where ours start
-// at their exact frame, so the two interfere differently. In the densest song,
-// a clarinet and strings on the same key 2.7 ms apart, those two channels
-// alone: 1.2 dB louder here, correlation 0.86; each channel alone: 0.98.
+// does and prints per song our RMS level above another render and the
+// correlation of the 10 ms loudness envelopes, against three: FluidSynth's
+// own player (`fluidsynth -F`, same SoundFont, same settings) reading the
+// file; one FluidSynth synthesizer given the engine's messages at their exact
+// times (FluidSynthAtExactTimes.h: the sound alone, without that player's
+// drift at tempo changes); and that same reference beside our render with its
+// notes started on 64-frame blocks as one synthesizer starts them, which
+// leaves out the difference that exact onsets make (notes of the same pitch
+// a few milliseconds apart interfere otherwise). Without FluidSynth's
+// program it says so and prints nothing else.
 //
 //   build/bench/render_compare [--soundfont SF2] [--songs N] [FILE...]
 //
@@ -29,9 +25,10 @@
 #include <vector>
 
 #include "plugin_qt/SoundFontChoice.h"
+#include "bench/render/FluidSynthAtExactTimes.h"
 #include "song/TempoMap.h"
 #include "tests/support/RenderComparison.h"
-#include "tools/vyrplay/SongOpen.h"
+#include "session/SongOpen.h"
 
 namespace fs = std::filesystem;
 
@@ -114,49 +111,48 @@ int main(int argc, char** argv) {
   setenv(kVyrqtSoundFontVariable, soundFont.c_str(), 1);
   if (songs.empty()) songs = DensestOfCorpus(count);
 
-  const std::string base = "/tmp/render_compare_" + std::to_string(getpid());
-  const std::string theirsPath = base + ".wav", exactPath = base + ".mid";
-  // FluidSynth rendering a file of ours, read back; empty when it fails.
-  const auto theirRender = [&](const std::string& midi) {
-    const StereoSound sound = RenderWithFluidSynth(soundFont, midi, theirsPath) ? ReadStereo(theirsPath) : StereoSound{};
-    unlink(theirsPath.c_str());
-    return sound;
-  };
+  const std::string theirsPath = "/tmp/render_compare_" + std::to_string(getpid()) + ".wav";
   std::printf("SoundFont %s; 48000 Hz, gain %.3f, reverb and chorus on, 256 voices\n", soundFont.c_str(),
               FluidNoteAllocator::kFullGain);
-  std::printf("Against the file itself, and against the same messages at their exact times (FluidSynth's\n"
-              "player drifts at each tempo change): our RMS level above FluidSynth's, envelope correlation.\n");
-  std::printf("%8s %8s %10s %9s %10s %9s  %s\n", "notes/s", "seconds", "file dB", "file corr", "exact dB",
-              "exact cor", "song");
-  int agreeing = 0, compared = 0;
+  std::printf("Our RMS level above the other render (dB) and the correlation of the 10 ms envelopes, against:\n"
+              "  file:  fluidsynth -F playing the file (its player drifts at each tempo change)\n"
+              "  exact: one FluidSynth synthesizer given the engine's messages at their exact times\n"
+              "  grid:  the same reference against ours with its notes started on its 64-frame blocks\n");
+  std::printf("%7s %6s %7s %6s %7s %6s %7s %6s  %s\n", "notes/s", "s", "file dB", "corr", "exact", "corr",
+              "grid", "corr", "song");
+  int agreeingFile = 0, agreeingExact = 0, agreeingGrid = 0, compared = 0;
+  const auto agrees = [](const RenderAgreement& a) {
+    return std::abs(a.levelDb) <= 0.5 && a.envelopeCorrelation >= 0.97;
+  };
   for (const Song& song : songs) {
     OpenedSong opened = OpenSongToPlay(song.path.c_str());
     if (!opened.song) {
-      std::printf("%8s %8s %10s %9s %10s %9s  %s (cannot be played)\n", "-", "-", "-", "-", "-", "-", song.path.c_str());
+      std::printf("%7s %6s  %s (cannot be played)\n", "-", "-", song.path.c_str());
       continue;
     }
     const StereoSound ours = RenderWithOurSynth(opened.song.get());
-    const StereoSound theirs = theirRender(song.path);
-    const smf::Bytes exact = SongAtExactTimes(opened.song.get());
-    if (FILE* f = std::fopen(exactPath.c_str(), "wb")) {
-      std::fwrite(exact.data(), 1, exact.size(), f);
-      std::fclose(f);
-    }
-    const StereoSound theirsExact = theirRender(exactPath);
-    unlink(exactPath.c_str());
-    if (ours.samples.empty() || theirs.samples.empty() || theirsExact.samples.empty()) {
-      std::printf("%8.1f %8.1f %10s %9s %10s %9s  %s (%s failed)\n", song.noteOnsPerSecond, song.seconds, "-", "-", "-",
-                  "-", Shown(song.path).c_str(), ours.samples.empty() ? "our render" : "fluidsynth -F");
+    const StereoSound oursOnBlocks = RenderWithOurSynth(opened.song.get(), true);
+    const StereoSound exact = RenderWithFluidSynthAtExactTimes(soundFont, opened.song.get());
+    const StereoSound theirs = RenderWithFluidSynth(soundFont, song.path, theirsPath) ? ReadStereo(theirsPath)
+                                                                                      : StereoSound{};
+    unlink(theirsPath.c_str());
+    if (ours.samples.empty() || oursOnBlocks.samples.empty() || exact.samples.empty() || theirs.samples.empty()) {
+      std::printf("%7.1f %6.1f  %s (a render failed)\n", song.noteOnsPerSecond, song.seconds,
+                  Shown(song.path).c_str());
       continue;
     }
-    const RenderAgreement file = CompareRenders(ours, theirs), same = CompareRenders(ours, theirsExact);
+    const RenderAgreement file = CompareRenders(ours, theirs), same = CompareRenders(ours, exact),
+                          grid = CompareRenders(oursOnBlocks, exact);
     ++compared;
-    agreeing += std::abs(same.levelDb) <= 0.5 && same.envelopeCorrelation >= 0.97;
-    std::printf("%8.1f %8.1f %+10.2f %9.4f %+10.2f %9.4f  %s\n", song.noteOnsPerSecond, song.seconds, file.levelDb,
-                file.envelopeCorrelation, same.levelDb, same.envelopeCorrelation, Shown(song.path).c_str());
+    agreeingFile += agrees(file);
+    agreeingExact += agrees(same);
+    agreeingGrid += agrees(grid);
+    std::printf("%7.1f %6.1f %+7.2f %6.3f %+7.2f %6.3f %+7.2f %6.3f  %s\n", song.noteOnsPerSecond, song.seconds,
+                file.levelDb, file.envelopeCorrelation, same.levelDb, same.envelopeCorrelation, grid.levelDb,
+                grid.envelopeCorrelation, Shown(song.path).c_str());
     std::fflush(stdout);
   }
-  std::printf("%d of %d within 0.5 dB with an envelope correlation of 0.97 or more, at exact times\n", agreeing,
-              compared);
+  std::printf("Within 0.5 dB with an envelope correlation of 0.97 or more, of %d: file %d, exact %d, grid %d\n",
+              compared, agreeingFile, agreeingExact, agreeingGrid);
   return 0;
 }

@@ -1,6 +1,7 @@
 // The windows' controls as a user works them: the position slider, the
 // karaoke window, and the About, Open and Font dialogs (answered by a timer
 // that finds the modal dialog, as a user would answer it).
+#include <algorithm>
 #include <map>
 
 #include <QCheckBox>
@@ -321,13 +322,20 @@ TEST_F(ShellTest, RecentSongsAreRememberedAndTheOpenDialogStartsInTheLastFolder)
   Button(MainControl::kOpen)->click();
   EXPECT_EQ(startedIn.toStdString(), FileDir());
 
-  // The Open button's menu offers them, the latest first, and opens one.
-  std::unique_ptr<QMenu> menu(RecentSongsMenu(gMainDialog));
-  const QList<QAction*> items = menu->actions();
+  // The Open button's menu (right click) offers them below the queue's items,
+  // the latest first, and opens one.
+  emit Button(MainControl::kOpen)->customContextMenuRequested(QPoint(1, 1));
+  QMenu* menu = Button(MainControl::kOpen)->findChild<QMenu*>();
+  ASSERT_TRUE(menu);
+  QList<QAction*> items = menu->actions();
+  const qsizetype separator = std::find_if(items.begin(), items.end(), [](QAction* a) { return a->isSeparator(); }) -
+                              items.begin();
+  items = items.mid(separator + 1);
   ASSERT_EQ(items.size(), 2);
   EXPECT_EQ(items[0]->text(), "first.mid");
   EXPECT_EQ(items[1]->text(), "second.mid");
   items[1]->trigger();
   EXPECT_TRUE(ServeUntil([&] { return Line() == second; })) << Line();
   EXPECT_EQ(RecentSongs().first().toStdString(), second);
+  menu->close();
 }

@@ -195,7 +195,7 @@ TEST_F(ShellTest, ClosingTheMainWindowEndsTheBackgroundThreadBeforeShutdown) {
   EXPECT_TRUE(gBkgThreadEnded);
   ShutDownShell();
   EXPECT_EQ(gMainDialog, nullptr);
-  EXPECT_EQ(gKarEngine, nullptr);
+  EXPECT_EQ(gSession, nullptr);
   EXPECT_EQ(mDevicesDestroyed, 1);
   EXPECT_EQ(StoredValue().size(), 108);
 }

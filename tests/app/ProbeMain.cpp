@@ -1,7 +1,7 @@
 // The player with a test hook, for tests that run the program as a user
 // starts it: the same start-up, loop and shutdown (VyrMain), with messages for
 // the user printed instead of shown, and on standard output what a test needs:
-//   line103: <text>    once the program runs (after the command-line file)
+//   line103: <text>    once the program runs and its output is in (after the command-line file)
 //   nice: <n>          the process's nice value then
 //   pid: <n>           the process's id, for tests that signal it
 //   playing: <0|1>     VYR_PROBE_CLOSE_MS later, just before the main window is closed
@@ -21,6 +21,7 @@
 #include "app/MainDialog.h"
 #include "app/Shell.h"
 #include "app/ShellGlobals.h"
+#include "app/SoundLoader.h"
 #include "app/UserMessage.h"
 #include "engine/MIDIPlayerEngine.h"
 
@@ -50,15 +51,22 @@ int main(int argc, char** argv) {
     // minute; they are Qt's, not the player's, and are let go at once here
     // so that the count at the end is of the player's threads.
     QThreadPool::globalInstance()->setExpiryTimeout(0);
-    std::printf("line103: %s\n", gMainDialog->Line().toUtf8().constData());
-    std::printf("nice: %d\n", getpriority(PRIO_PROCESS, 0));
-    std::printf("pid: %d\n", int(getpid()));
-    std::fflush(stdout);
-    QTimer::singleShot(closeAfter, [] {
-      std::printf("playing: %d\n", int(MIDIPlayer_Playing()));
+    // The output loads on its own thread: the line is read once it is in.
+    auto* ready = new QTimer(gMainDialog);
+    QObject::connect(ready, &QTimer::timeout, [ready, closeAfter] {
+      if (SoundLoading() || gEndRequested) return;
+      ready->stop();
+      std::printf("line103: %s\n", gMainDialog->Line().toUtf8().constData());
+      std::printf("nice: %d\n", getpriority(PRIO_PROCESS, 0));
+      std::printf("pid: %d\n", int(getpid()));
       std::fflush(stdout);
-      gMainDialog->close();  // as the user closes it
+      QTimer::singleShot(closeAfter, [] {
+        std::printf("playing: %d\n", int(MIDIPlayer_Playing()));
+        std::fflush(stdout);
+        gMainDialog->close();  // as the user closes it
+      });
     });
+    ready->start(5);
   });
   std::printf("exit: %d threads: %d\n", code, ThreadCount());
   return code;

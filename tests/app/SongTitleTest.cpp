@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/SongTitle.h"
-#include "karaoke/KarLyrics.h"
+#include "lyrics/KarLyrics.h"
 
 namespace {
 

@@ -32,9 +32,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The main window names the song it plays by its own title.
+// Both windows name the song they play by its own title (the song opens as
+// the windows appear: the output loads meanwhile).
 constexpr const char* kMainTitle = "Twinkle, Twinkle, Little Star \u2014 Tovel's MIDI Player";
-constexpr const char* kKaraokeTitle = "VYR Karaoke";
+constexpr const char* kKaraokeTitle = "Twinkle, Twinkle, Little Star \u2014 VYR Karaoke";
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

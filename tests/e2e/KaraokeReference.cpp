@@ -6,8 +6,8 @@
 #include "app/KaraokeDialog.h"
 #include "app/PrefsApply.h"
 #include "karaoke/CWinKar.h"
-#include "karaoke/KarLyrics.h"
 #include "karaoke/KarParagraph.h"
+#include "lyrics/KarLyrics.h"
 #include "platform/UHandle.h"
 #include "song/SongLoader.h"
 

@@ -11,7 +11,7 @@
 #include "engine/msgbox/XMsgBox.h"
 #include "platform/LBroadcaster.h"
 
-/// Drains the karaoke box on 40200 and keeps every message.
+/// Drains the karaoke box on msg_KaraokeReady and keeps every message.
 struct KaraokeDrain : LListener {
   void ListenToMessage(int32_t msg, void*) override {
     if (msg != msg_KaraokeReady) return;

@@ -10,7 +10,7 @@
 #include "engine/MIDIPlayerEngine.h"
 #include "engine/msgbox/XMsgBox.h"
 #include "karaoke/KarEngine.h"
-#include "song/KarTrackBuilder.h"
+#include "lyrics/KarTrackBuilder.h"
 #include "tests/engine/FakeClock.h"
 #include "tests/karaoke/KarTestSongs.h"
 #include "tests/karaoke/RecordingDisplay.h"

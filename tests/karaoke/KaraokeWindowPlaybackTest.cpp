@@ -21,11 +21,11 @@
 #include "karaoke/CWinKar.h"
 #include "karaoke/DisplayText.h"
 #include "karaoke/KarEngine.h"
-#include "karaoke/LyricsEncoding.h"
 #include "karaoke/KarParagraph.h"
-#include "song/KarFallbackSource.h"
-#include "tests/karaoke/KarTestSongs.h"
+#include "lyrics/KarFallbackSource.h"
+#include "lyrics/LyricsEncoding.h"
 #include "tests/karaoke/HighlightMarks.h"
+#include "tests/karaoke/KarTestSongs.h"
 #include "tests/karaoke/QtTestApp.h"
 #include "tests/support/QtServedThread.h"
 #include "tests/support/RecordingDevice.h"
@@ -134,7 +134,7 @@ TEST_F(KaraokeWindowPlayback, RealLyricEventSongIsSungParagraphByParagraph) {
   const std::filesystem::path file = std::filesystem::path(VYR_CORPUS_DIR) / "github-Rosuav-Hymns/Gracious.mid";
   ASSERT_TRUE(std::filesystem::exists(file)) << "corpus file not found (set VYR_CORPUS_DIR): " << file;
   loaded = LoadSongFromFile(file.c_str());
-  ASSERT_EQ(loaded.song->mKarSource, KarSource::kLyricEvents);
+  ASSERT_EQ(LyricsOf(loaded.song.get()).source, KarSource::kLyricEvents);
   KarTitles titles;
   ASSERT_EQ(kar->Preload(loaded.song.get(), titles), 1);
 

@@ -14,7 +14,7 @@
 #include "engine/msgbox/XMsgBox.h"
 #include "karaoke/CWinKar.h"
 #include "karaoke/KarEngine.h"
-#include "song/KarTrackBuilder.h"
+#include "lyrics/KarTrackBuilder.h"
 #include "tests/karaoke/KarTestSongs.h"
 #include "tests/karaoke/QtTestApp.h"
 

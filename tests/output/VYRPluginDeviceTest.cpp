@@ -82,6 +82,17 @@ TEST_F(VYRPluginDeviceTest, APluginWithoutTaskIsRefusedBeforeCreate) {
   EXPECT_EQ(gEvents, (std::vector<std::string>{"load", "unload"}));
 }
 
+TEST_F(VYRPluginDeviceTest, ASoundFontForAPluginThatCannotTakeOneRefusesItBeforeCreate) {
+  try {
+    VYRPluginDevice device(nullptr, PluginPath("VYRTESTGOOD").c_str(), "/usr/share/sounds/sf2/any.sf2");
+    ADD_FAILURE() << "a plug-in without VYRP_CreateWithSoundFont took a SoundFont";
+  } catch (const VYRPluginError& e) {
+    EXPECT_EQ(e.Code(), kErrNilPointer);
+    EXPECT_NE(std::string(e.what()).find("cannot be given a SoundFont"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"load", "unload"}));
+}
+
 TEST_F(VYRPluginDeviceTest, CreateResultsCountByTheirLow16Bits) {
   const VYRPluginError e = Refusal(PluginPath("VYRTESTFAIL"));
   EXPECT_EQ(e.Code(), -1);

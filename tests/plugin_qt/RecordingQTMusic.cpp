@@ -71,6 +71,11 @@ ComponentInstance OpenDefaultComponent(OSType componentType, OSType componentSub
   return recording::Inject().noAllocator ? nullptr : &gAllocator;
 }
 
+ComponentInstance OpenComponentWithSoundFont(OSType componentType, OSType componentSubType, const std::string&) {
+  Record("OpenComponentWithSoundFont", nullptr, {componentType, componentSubType});
+  return recording::Inject().noAllocator ? nullptr : &gAllocator;
+}
+
 OSErr CloseComponent(ComponentInstance) {
   Record("CloseComponent", nullptr);
   return 0;

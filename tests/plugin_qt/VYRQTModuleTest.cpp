@@ -29,7 +29,7 @@ std::string OutputOf(const std::string& command) {
   return out;
 }
 
-TEST(VYRQTLibrary, ExportsOnlyTheFiveEntryPointsAndTheOptionalSixth) {
+TEST(VYRQTLibrary, ExportsOnlyTheFiveEntryPointsAndTheTwoOptionalOnes) {
   const std::string listing = OutputOf("nm -D --defined-only '" VYRQT_PATH "' 2>/dev/null");
   if (listing.empty()) GTEST_SKIP() << "nm (binutils) is not available";
   std::set<std::string> names;
@@ -44,7 +44,8 @@ TEST(VYRQTLibrary, ExportsOnlyTheFiveEntryPointsAndTheOptionalSixth) {
   // The linker's own markers of the data segment are in every library.
   for (const char* marker : {"__bss_start", "_edata", "_end"}) names.erase(marker);
   EXPECT_EQ(names, (std::set<std::string>{"VYRP_Create", "VYRP_Destroy", "VYRP_ProcessMessage",
-                                          "VYRP_ResetAll", "VYRP_Task", "VYRP_OutputLost"}));
+                                          "VYRP_ResetAll", "VYRP_Task", "VYRP_OutputLost",
+                                          "VYRP_CreateWithSoundFont"}));
 }
 
 TEST(VYRQTLibrary, NeverLinksQt) {

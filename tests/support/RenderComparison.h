@@ -4,8 +4,8 @@
 // correlation of the two loudness envelopes. Both render at 48000 Hz with
 // FluidSynth's defaults (reverb and chorus on, 256 voices), as our
 // synthesizer layer does, at our gain at full volume (FluidNoteAllocator::
-// kFullGain); ours without the limiter, which the player's render adds. Link vyr_vyrplay (which brings libsndfile) and
-// vyr_smfwrite to use it.
+// kFullGain); ours without the limiter, which the player's render adds. Link
+// vyr_vyrplay (which brings libsndfile) to use it.
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -18,7 +18,6 @@
 
 #include "TestSoundFont.h"  // beside this file, for tests and benchmarks alike
 #include "engine/virtual/VirtualPlayback.h"
-#include "midi/smfwrite/SmfWriter.h"
 #include "plugin_qt/FluidNoteAllocator.h"
 #include "tools/vyrplay/SongRenderer.h"
 
@@ -45,8 +44,9 @@ inline StereoSound ReadStereo(const std::string& path) {
 
 /// song rendered in memory as `vyrplay --render` renders it (engine, device,
 /// offline synthesizer, the release and reverb after the end); empty when the
-/// synthesizer cannot start.
-inline StereoSound RenderWithOurSynth(IndSong* song) {
+/// synthesizer cannot start. With notesOnBlocks, its notes start on 64-frame
+/// blocks as one FluidSynth synthesizer's (VyrOfflineSynth_StartNotesOnBlocks).
+inline StereoSound RenderWithOurSynth(IndSong* song, bool notesOnBlocks = false) {
   struct MemorySink : FrameSink {
     std::vector<float>* samples;
     bool Write(const float* interleaved, int64_t frames) override {
@@ -58,44 +58,13 @@ inline StereoSound RenderWithOurSynth(IndSong* song) {
   const std::unique_ptr<VyrOfflineSynth, void (*)(VyrOfflineSynth*)> synth(VyrOfflineSynth_Create(),
                                                                            VyrOfflineSynth_Destroy);
   if (!synth) return sound;
+  VyrOfflineSynth_StartNotesOnBlocks(synth.get(), notesOnBlocks);
   MemorySink sink;
   sink.samples = &sound.samples;
   SongRenderer renderer(synth.get(), sink);
   renderer.Finish(PlayOnVirtualClock(song, renderer));
   sound.rate = static_cast<int>(renderer.SampleRate());
   return sound;
-}
-
-/// The messages the engine sends for song, each at the tick of its exact time,
-/// as a format 0 file at one tempo whose ticks are 0.1 ms. FluidSynth's player
-/// takes a tempo change up at the audio block in which it notices it, counted
-/// in whole milliseconds, and so drifts at each one (50 ms early after the 225
-/// changes of one corpus song): given this copy, it plays the same messages
-/// at the same times as ours, and only the sound is compared.
-inline smf::Bytes SongAtExactTimes(IndSong* song) {
-  constexpr uint16_t kDivision = 960;
-  constexpr uint32_t kUsPerQuarter = 96000;  // 100 us a tick
-  struct TimelineWriter : TimedMessageSink {
-    smf::Track track;
-    int64_t lastTick = 0;
-    void Message(int64_t us, const uint8_t* bytes, int32_t len) override {
-      if (len < 1) return;
-      const int64_t tick = std::max(lastTick, (us + 50) / 100);
-      const auto delta = static_cast<uint32_t>(tick - lastTick);
-      if (bytes[0] == 0xF0) {
-        track.Sysex(delta, smf::Bytes(bytes + 1, bytes + len));
-      } else if (bytes[0] >= 0x80 && bytes[0] < 0xF0) {
-        track.Channel(delta, bytes[0], smf::Bytes(bytes + 1, bytes + len));
-      } else {
-        return;  // nothing else reaches a synthesizer
-      }
-      lastTick = tick;
-    }
-  } writer;
-  writer.track.Tempo(0, kUsPerQuarter);
-  const int64_t endUs = PlayOnVirtualClock(song, writer);
-  writer.track.End(static_cast<uint32_t>(std::max<int64_t>(0, (endUs + 50) / 100 - writer.lastTick)));
-  return smf::File(0, kDivision).Add(writer.track).ToBytes();
 }
 
 /// Whether FluidSynth's command-line player is installed.

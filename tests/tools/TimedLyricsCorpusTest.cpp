@@ -61,7 +61,10 @@ TEST(TimedLyricsCorpus, WordsAreShownAsTimedLinesWithoutMarksOrControls) {
     ++songs;
     MemoryFile out;
     try {
-      PrintTimedLyrics(loaded.song.get(), out.File());
+      if (const std::string refused = PrintTimedLyrics(entry.path().c_str(), out.File()); !refused.empty()) {
+        ADD_FAILURE() << refused;
+        continue;
+      }
     } catch (const VyrError& e) {
       ADD_FAILURE() << "error " << e.what();
       continue;

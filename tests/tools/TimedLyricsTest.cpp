@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "karaoke/KarLyrics.h"
-#include "song/KarTrackBuilder.h"
+#include "lyrics/KarLyrics.h"
+#include "lyrics/KarTrackBuilder.h"
 #include "song/SongLoader.h"
 #include "song/TempoMap.h"
 #include "support/MemoryFile.h"
@@ -77,7 +77,7 @@ TEST(TimedLyrics, TheDemoSongsTitlesThenItsLinesInOrderAtTheTimesOfTheirRecords)
   EXPECT_EQ(expected[0].text, "Twinkle, twinkle, little star,");
 
   MemoryFile out;
-  PrintTimedLyrics(loaded.song.get(), out.File());
+  EXPECT_EQ(PrintTimedLyrics(VYR_EXAMPLES_DIR "/demo.kar", out.File()), "");
   const std::vector<std::string> lines = Lines(out.Text());
   ASSERT_EQ(lines.size(), 3 + expected.size()) << out.Text();
   EXPECT_EQ(lines[0], "Twinkle, Twinkle, Little Star");

@@ -2,10 +2,10 @@
 
 #include <cstddef>
 
-#include "karaoke/KarLyrics.h"
-#include "karaoke/LyricsEncoding.h"
+#include "lyrics/KarLyrics.h"
+#include "lyrics/KarTrackBuilder.h"
+#include "lyrics/LyricsEncoding.h"
 #include "platform/VyrError.h"
-#include "song/KarTrackBuilder.h"
 #include "song/KaraokeRecord.h"
 
 namespace {
@@ -88,7 +88,7 @@ void WriteKaraoke(JsonWriter& w, const IndSong& song) {
   if (const auto index = TrackIndex(song, song.mKarSourceTrack)) w.Int(*index);
   else w.Null();
   w.Key("source");
-  if (const char* source = KarSourceName(song.mKarSource)) w.Latin1String(source);
+  if (const char* source = KarSourceName(LyricsOf(&song).source)) w.Latin1String(source);
   else w.Null();
   w.Key("records");
   w.BeginArray();

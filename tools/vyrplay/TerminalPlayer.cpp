@@ -1,16 +1,15 @@
 #include "tools/vyrplay/TerminalPlayer.h"
 
-#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
+#include <system_error>
 #include <vector>
 
-#include "engine/CWinClock.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "output/OutputChoice.h"
-#include "platform/Saturating.h"
+#include "tools/vyrplay/ChosenSound.h"
 #include "tools/vyrplay/QuietStderr.h"
-#include "tools/vyrplay/SongOpen.h"
 
 namespace {
 
@@ -32,76 +31,34 @@ std::vector<std::string> Heading(const KarTitles& titles, const char* path) {
 }  // namespace
 
 TerminalPlayer::TerminalPlayer(TermKar::Style style)
-    : mDisplay(stdout, style, [this] { return SongTimeNow(); }) {
-  XClock* clock = new CWinClock;
-  MIDIPlayer_Initialize(&clock);
-  try {
-    const OutputChoice output = [] {
-      QuietStderr quiet;
-      return ChooseOutputDevice();
-    }();
-    mOutputLine = output.line;
-    MIDIPlayer_SetDevice(output.device);
-  } catch (...) {
-    MIDIPlayer_CleanUp();
-    throw;
-  }
-  mKar = std::make_unique<KarEngine>();
-  mKar->SetDisplay(&mDisplay);
-  mBackground = std::thread([this] { Background(); });
+    : mDisplay(stdout, style, [this] { return mSession.SongTimeNowUs(); }) {
+  // Should no output open, the session takes the engine down again.
+  mOutputLine = [this] {
+    QuietStderr quiet;
+    return mSession.OpenOutput(ChosenSound());
+  }();
+  mSession.StartKaraoke(&mDisplay);
+  BackgroundLoop loop;
+  loop.passWaitMs = kBackgroundPauseMs;
+  if (!mSession.StartBackground(std::move(loop))) throw std::system_error(EAGAIN, std::generic_category());
 }
 
 TerminalPlayer::~TerminalPlayer() {
   MIDIPlayer_StopPlay();
-  mEnd = true;
-  // With nothing playing the thread sleeps until woken; the stop's own wake-up
-  // may have been taken before mEnd was set.
-  MIDIPlayer_WakeBackground();
-  mBackground.join();
-  mKar.reset();
-  MIDIPlayer_SetSong(nullptr);
-  mSong.reset();
-  MIDIPlayer_CleanUp();  // the device goes with it: the plug-in's synthesizer ends
+  mSession.Close();
   mDisplay.Finish();
-}
-
-void TerminalPlayer::Background() {
-  while (!mEnd) {
-    MIDIPlayer_Task();
-    MIDIPlayer_WaitForWork(kBackgroundPauseMs);
-  }
-}
-
-int64_t TerminalPlayer::SongTimeNow() {
-  std::lock_guard lock(mTimesLock);
-  const int32_t tick = MIDIPlayer_GetTime();
-  return mTimes && tick > 0 ? mTimes->NsAt(tick) / 1000 : 0;
 }
 
 PlayOutcome TerminalPlayer::Play(const char* path, TerminalInput& input) {
   if (MIDIPlayer_OutputLost()) return PlayOutcome::kOutputLost;
-  OpenedSong opened = OpenSongToPlay(path);
-  if (!opened.song) {
+  OpenSteps steps;
+  steps.titled = [&](const IndSong&, const KarTitles& titles) { mDisplay.ShowTitles(Heading(titles, path)); };
+  const OpenResult opened = mSession.Open(path, steps);
+  if (!opened.opened) {
     mDisplay.Finish();
     std::fprintf(stderr, "vyrplay: %s\n", opened.error.c_str());
     return PlayOutcome::kRefused;
   }
-  // Detached before it is deleted: no engine thread touches it once SetSong(nil) returns.
-  MIDIPlayer_SetSong(nullptr);
-  {
-    std::lock_guard lock(mTimesLock);
-    mTimes.reset();
-  }
-  mSong = std::move(opened.song);
-  KarTitles titles;
-  mKar->Preload(mSong.get(), titles);
-  mDisplay.ShowTitles(Heading(titles, path));
-  {
-    std::lock_guard lock(mTimesLock);
-    mTimes.emplace(*mSong);
-  }
-  MIDIPlayer_SetSong(mSong.get());
-  MIDIPlayer_StartPlay();
 
   for (;;) {
     switch (input.Wait(kKeyWaitMs)) {
@@ -109,10 +66,10 @@ PlayOutcome TerminalPlayer::Play(const char* path, TerminalInput& input) {
         MIDIPlayer_PauseButton();
         break;
       case Key::kBack:
-        Seek(-kSeekUs);
+        mSession.SeekBy(-kSeekUs);
         break;
       case Key::kForward:
-        Seek(kSeekUs);
+        mSession.SeekBy(kSeekUs);
         break;
       case Key::kQuit:
         MIDIPlayer_StopPlay();
@@ -133,34 +90,15 @@ PlayOutcome TerminalPlayer::Play(const char* path, TerminalInput& input) {
     std::fprintf(stderr, "vyrplay: %s\n", kOutputLostText);
     return PlayOutcome::kOutputLost;
   }
-  const int64_t lengthUs = mTimes->EndNs() / 1000;  // only this thread replaces the times
+  const int64_t lengthUs = mSession.SongLengthUs();
   mDisplay.ShowPosition(lengthUs, lengthUs, false);
   mDisplay.Finish();
   return PlayOutcome::kPlayed;
 }
 
 void TerminalPlayer::ShowPosition() {
-  int32_t pos = 0, total = 0;
-  MIDIPlayer_GetPositionAndLength(&pos, &total);
   int64_t posUs = 0, lengthUs = 0;
-  {
-    // Never held across a display call: the display's clock takes it too.
-    std::lock_guard lock(mTimesLock);
-    if (!mTimes) return;
-    posUs = mTimes->NsAt(pos) / 1000;
-    lengthUs = mTimes->EndNs() / 1000;
-  }
+  // Read before the display is called: the display's clock takes the times lock too.
+  if (!mSession.PositionUs(&posUs, &lengthUs)) return;
   mDisplay.ShowPosition(posUs, lengthUs, MIDIPlayer_Paused());
-}
-
-void TerminalPlayer::Seek(int64_t deltaUs) {
-  int32_t pos = 0, total = 0;
-  MIDIPlayer_GetPositionAndLength(&pos, &total);
-  int32_t tick = 0;
-  {
-    std::lock_guard lock(mTimesLock);
-    if (!mTimes) return;
-    tick = mTimes->TickAt(std::clamp<int64_t>(SaturatingAdd(mTimes->NsAt(pos), deltaUs * 1000), 0, mTimes->EndNs()));
-  }
-  MIDIPlayer_SetTime(tick);
 }

@@ -1,16 +1,11 @@
 #pragma once
 // The terminal player: the playback engine on the system clock, the output the
 // window player would choose, and the karaoke engine drawing on a terminal.
-#include <atomic>
-#include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 
-#include "karaoke/KarEngine.h"
 #include "karaoke/TermKar.h"
-#include "song/IndSong.h"
-#include "song/TempoMap.h"
+#include "lyrics/TextEncoding.h"
+#include "session/PlayerSession.h"
 #include "tools/vyrplay/TerminalInput.h"
 
 enum class PlayOutcome {
@@ -35,23 +30,17 @@ class TerminalPlayer {
   const char* OutputLine() const { return mOutputLine; }
   /// The encoding of the lyrics of every song played from now on, instead of
   /// the one detected; nullopt: the detected one.
-  void SetEncodingChoice(std::optional<TextEncoding> choice) { mKar->SetEncodingChoice(std::move(choice)); }
+  void SetEncodingChoice(std::optional<TextEncoding> choice) {
+    mSession.Karaoke()->SetEncodingChoice(std::move(choice));
+  }
   /// Plays path to its end, its titles and lyrics on standard output, keys
   /// and signals read from input.
   PlayOutcome Play(const char* path, TerminalInput& input);
 
  private:
-  int64_t SongTimeNow();
   void ShowPosition();
-  void Seek(int64_t deltaUs);
-  void Background();
 
-  TermKar mDisplay;
-  std::unique_ptr<KarEngine> mKar;
+  TermKar mDisplay;  // made before the session and taken down after it
+  PlayerSession mSession;
   const char* mOutputLine = "";
-  std::unique_ptr<IndSong> mSong;
-  std::mutex mTimesLock;  // the display's clock reads the times on the background thread
-  std::optional<TempoMap> mTimes;
-  std::atomic<bool> mEnd{false};
-  std::thread mBackground;
 };

@@ -17,9 +17,9 @@
 #include "output/OutputChoice.h"
 #include "plugin_qt/SoundFontChoice.h"
 #include "platform/VyrError.h"
+#include "tools/vyrplay/ChosenSound.h"
 #include "tools/vyrplay/QuietStderr.h"
 #include "tools/vyrplay/RenderCommand.h"
-#include "tools/vyrplay/SongOpen.h"
 #include "tools/vyrplay/SoundFileSink.h"
 #include "tools/vyrplay/TerminalPlayer.h"
 #include "tools/vyrplay/TimedLyrics.h"
@@ -37,7 +37,8 @@ constexpr const char* kUsage =
     "       vyrplay --lyrics FILE\n"
     "       vyrplay --output\n"
     "       vyrplay --help\n"
-    "Playing and rendering take --volume PERCENT.\n"
+    "Playing and rendering take --volume PERCENT and --soundfont SF2; playing\n"
+    "takes --port NAME instead of --soundfont.\n"
     "\n"
     "Plays each FILE (a Standard MIDI File or karaoke file) in turn through the\n"
     "synthesizer plug-in, else the MIDI port, as the window player does, and shows\n"
@@ -58,6 +59,9 @@ constexpr const char* kUsage =
     "--output says which output would be used.\n"
     "--soundfont SF2, given with any of these, plays (or renders) with that\n"
     "SoundFont instead of the first General MIDI SoundFont installed.\n"
+    "--port NAME plays (or with --output, would play) through the MIDI output\n"
+    "port NAME (ALSA sequencer or JACK, as the window player's Sound dialog\n"
+    "lists them) instead of the synthesizer.\n"
     "\n"
     "Exit status: 0 when every song played (or was rendered), 1 when one could\n"
     "not be played, there is no output or it went away while playing (no\n"
@@ -124,13 +128,12 @@ int PlayAll(const std::vector<const char*>& files, const std::optional<TextEncod
 }
 
 int PrintLyrics(const char* path, const std::optional<TextEncoding>& encoding) {
-  OpenedSong opened = OpenSongToPlay(path);
-  if (!opened.song) {
-    std::fprintf(stderr, "vyrplay: %s\n", opened.error.c_str());
-    return kExitNotPlayed;
-  }
   try {
-    PrintTimedLyrics(opened.song.get(), stdout, encoding);
+    const std::string refused = PrintTimedLyrics(path, stdout, encoding);
+    if (!refused.empty()) {
+      std::fprintf(stderr, "vyrplay: %s\n", refused.c_str());
+      return kExitNotPlayed;
+    }
   } catch (const VyrError& e) {
     std::fprintf(stderr, "vyrplay: \"%s\" cannot be played: error %s.\n", path, e.what());
     return kExitNotPlayed;
@@ -142,7 +145,7 @@ int TellOutput() {
   try {
     const OutputChoice output = [] {
       QuietStderr quiet;
-      return ChooseOutputDevice();
+      return OpenOutput(ChosenSound());
     }();
     delete output.device;
     std::printf("%s\n", output.line);
@@ -199,8 +202,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vyrplay: %s: the SoundFont cannot be read: %s\n", argv[i], std::strerror(errno));
         return kExitNotPlayed;
       }
-      // The plug-in and the offline synthesizer read it when they start.
+      // The offline synthesizer reads it when it starts; the plug-in is given it.
       setenv(kVyrqtSoundFontVariable, argv[i], 1);
+      ChosenSound().soundFont = argv[i];
+    } else if (arg == "--port") {
+      if (++i == argc || !*argv[i]) return Usage(kExitUsage);
+      ChosenSound().port = argv[i];
     } else if (arg == "--") {
       for (++i; i < argc; ++i) files.push_back(argv[i]);
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -212,6 +219,8 @@ int main(int argc, char** argv) {
   }
   if (output + lyrics + (render != nullptr) > 1) return Usage(kExitUsage);
   if (renderOptions.normalize && !render) return Usage(kExitUsage);
+  // One sound: a port is no SoundFont, and a render has no port.
+  if (!ChosenSound().port.empty() && (!ChosenSound().soundFont.empty() || render || lyrics)) return Usage(kExitUsage);
   if (volumeGiven && (output || lyrics)) return Usage(kExitUsage);
   if (output) return files.empty() ? TellOutput() : Usage(kExitUsage);
   if (lyrics) return files.size() == 1 ? PrintLyrics(files[0], encoding) : Usage(kExitUsage);

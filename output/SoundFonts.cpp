@@ -1,0 +1,93 @@
+#include "output/SoundFonts.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The header's records come first; their names are found well within this.
+constexpr size_t kHeaderBytes = 64 * 1024;
+
+uint32_t Le32(const char* p) {
+  const auto* b = reinterpret_cast<const unsigned char*>(p);
+  return b[0] | b[1] << 8 | b[2] << 16 | uint32_t{b[3]} << 24;
+}
+
+bool IsSoundFontFile(const fs::path& path) {
+  std::string ext = path.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext == ".sf2" || ext == ".sf3";
+}
+
+std::string ReadHeader(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(kHeaderBytes, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
+  return bytes;
+}
+
+// RIFF "sfbk", whose first chunk is LIST "INFO" holding the records.
+std::string InfoName(const std::string& h) {
+  if (h.size() < 24 || h.compare(0, 4, "RIFF") != 0 || h.compare(8, 4, "sfbk") != 0) return {};
+  if (h.compare(12, 4, "LIST") != 0 || h.compare(20, 4, "INFO") != 0) return {};
+  const size_t end = std::min<size_t>(h.size(), size_t{20} + Le32(h.data() + 16));
+  for (size_t at = 24; at + 8 <= end;) {
+    const uint32_t size = Le32(h.data() + at + 4);
+    if (h.compare(at, 4, "INAM") == 0) {
+      if (at + 8 + size > end) return {};
+      std::string name = h.substr(at + 8, size);
+      name.resize(std::strlen(name.c_str()));  // zero-padded
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      return name;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<std::string> SoundFontFolders() {
+  std::vector<std::string> folders{"/usr/share/sounds/sf2", "/usr/share/soundfonts"};
+  if (const char* home = std::getenv("HOME"); home && *home)
+    folders.push_back(std::string(home) + "/.local/share/soundfonts");
+  return folders;
+}
+
+std::vector<InstalledSoundFont> InstalledSoundFonts(const std::vector<std::string>& folders) {
+  std::vector<InstalledSoundFont> found;
+  for (const std::string& folder : folders) {
+    std::error_code error;
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+      if (IsSoundFontFile(it->path()) && fs::is_regular_file(it->path(), error)) files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) found.push_back({file.string(), SoundFontName(file.string())});
+  }
+  return found;
+}
+
+std::string SoundFontName(const std::string& path) {
+  std::string name = InfoName(ReadHeader(path));
+  return name.empty() ? fs::path(path).filename().string() : name;
+}
+
+std::string SoundFontProblem(const std::string& path) {
+  std::error_code error;
+  if (fs::is_directory(path, error)) return "it is a folder";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::strerror(errno ? errno : ENOENT);
+  char head[12] = {};
+  in.read(head, sizeof head);
+  if (in.gcount() != sizeof head || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "sfbk", 4) != 0)
+    return "it is not a SoundFont (SF2 or SF3)";
+  return {};
+}

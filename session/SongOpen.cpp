@@ -1,0 +1,18 @@
+#include "session/SongOpen.h"
+
+#include <exception>
+
+#include "song/LoadMessages.h"
+#include "song/SongLoader.h"
+
+OpenedSong OpenSongToPlay(const char* path) {
+  SongLoadResult loaded;
+  try {
+    loaded = LoadSongFromFile(path);
+  } catch (const std::exception& e) {
+    return {nullptr, LoadErrorMessage(path, e)};
+  }
+  std::string problem = LoadProblemMessage(path, loaded);
+  if (!problem.empty()) return {nullptr, std::move(problem)};
+  return {std::move(loaded.song), {}};
+}

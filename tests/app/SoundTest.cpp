@@ -1,0 +1,238 @@
+// The sound the user chooses, on real outputs: the VYRQT plug-in with the
+// TimGM6mb SoundFont and a MIDI port of a recording client, on a private JACK
+// server. The output loads on its own thread; these tests serve the
+// user-interface thread's events meanwhile, as the program does.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include <QListWidget>
+
+#include "app/SoundChoice.h"
+#include "app/SoundDialog.h"
+#include "app/SoundLoader.h"
+#include "tests/app/ShellFixture.h"
+#include "tests/support/JackAudioMeter.h"
+#include "tests/support/JackMidiRecorder.h"
+#include "tests/support/JackTestServer.h"
+#include "tests/support/TestSoundFont.h"
+
+using namespace shelltest;
+
+namespace {
+
+SoundRequest SoundFont(const std::string& path) {
+  SoundRequest request;
+  request.soundFont = path;
+  return request;
+}
+
+SoundRequest Port(const std::string& name) {
+  SoundRequest request;
+  request.port = name;
+  return request;
+}
+
+bool Settled() { return SoundInstalled() && !SoundLoading(); }
+
+class SoundTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    sServer = new JackTestServer;
+    if (!sServer->Start(&sWhy)) sWhy = "no JACK server: " + sWhy;
+  }
+  static void TearDownTestSuite() {
+    delete sServer;
+    sServer = nullptr;
+  }
+
+  void SetUp() override {
+#ifndef VYR_WITH_JACK_TESTS
+    GTEST_SKIP() << "JACK tests are turned off (VYR_WITH_JACK_TESTS)";
+#endif
+    if (!sWhy.empty()) GTEST_SKIP() << sWhy;
+    if (!HaveTestSoundFont()) GTEST_SKIP() << "TimGM6mb is not installed";
+    UseTestSoundFont();  // the default too: the machine's may take long to load
+    ConfigDir();
+    QtTestApp();
+    mPreviousSink = SetUserMessageSink([this](const QString&, const QString& text) { mMessages.push_back(text); });
+    StartShell();
+  }
+
+  void TearDown() override {
+    if (gMainDialog) StopShell();
+    SetUserMessageSink(mPreviousSink);
+  }
+
+  // Start-up as the program does it: the output loads while the windows serve events.
+  static void StartShell() {
+    LoadVYRPrefs();
+    CreateShell();
+    LoadStoredSound();
+    StartBackgroundThread();
+    AdjustButtons();
+  }
+
+  static void StopShell() {
+    gMainDialog->close();
+    RunEventLoop();
+    ShutDownShell();
+  }
+
+  // The user's choice, made and waited for.
+  static void Choose(const SoundRequest& request) {
+    LoadSound(request, true);
+    ASSERT_TRUE(ServeUntil([request] { return Settled() && InstalledSound() == request; }));
+  }
+
+  static std::string Line() { return gMainDialog->Line().toStdString(); }
+
+  std::vector<QString> mMessages;
+  UserMessageSink mPreviousSink;
+  static JackTestServer* sServer;
+  static std::string sWhy;
+};
+
+JackTestServer* SoundTest::sServer = nullptr;
+std::string SoundTest::sWhy;
+
+TEST_F(SoundTest, PlayPressedWhileTheSoundLoadsStartsOnceItIsReady) {
+  ASSERT_TRUE(ServeUntil(Settled));  // the default
+  LoadSound(SoundFont(kTimGM6mb), false);
+  ASSERT_TRUE(ServeUntil([] { return Settled() && !InstalledSound().IsDefault(); }));
+  StopShell();
+
+  // Restarted: nothing is served, so the sound is still loading.
+  StartShell();
+  const std::string song = WriteFile("wait.mid", LongSong(60));
+  StartWithFile(song.c_str());  // opening a song plays it
+  ASSERT_TRUE(SoundLoading());
+  EXPECT_FALSE(MIDIPlayer_Playing());
+  EXPECT_EQ(Line(), kLoadingSoundText.toStdString());
+  qobject_cast<QPushButton*>(gMainDialog->Control(MainControl::kPlay))->click();
+  EXPECT_FALSE(MIDIPlayer_Playing());
+
+  ASSERT_TRUE(ServeUntil(Settled));
+  EXPECT_TRUE(MIDIPlayer_Playing());
+  EXPECT_EQ(Line(), song) << "the song's path comes back on the line";
+  JackAudioMeter meter(0.3);
+  ASSERT_TRUE(ServeUntil([&meter] { return meter.Connect("vyrplayer"); }));
+  ASSERT_TRUE(ServeUntil([&meter] { return meter.Done(); }));
+  EXPECT_GT(meter.Peak(), 0.001f) << "the song is heard";
+  EXPECT_TRUE(mMessages.empty());
+}
+
+TEST_F(SoundTest, TheChosenSoundIsRememberedAcrossARestart) {
+  MidiRecorder recorder({"in"});
+  ASSERT_TRUE(recorder.Ok());
+  for (const SoundRequest& chosen : {SoundFont(kTimGM6mb), Port("recorder:in")}) {
+    Choose(chosen);
+    StopShell();
+    StartShell();
+    ASSERT_TRUE(ServeUntil(Settled));
+    EXPECT_EQ(InstalledSound(), chosen);
+  }
+  EXPECT_EQ(Line(), kUsingPortText);
+  EXPECT_TRUE(mMessages.empty());
+}
+
+TEST_F(SoundTest, ASoundFontThatCannotBeLoadedIsToldAndThePreviousSoundStays) {
+  Choose(SoundFont(kTimGM6mb));
+  const std::string dir = NewPrivateSubdir();
+  const std::pair<std::string, const char*> refused[] = {
+      {dir + "/missing.sf2", "No such file or directory"},
+      {WriteFile("text.sf2", smf::Bytes(64, 'x')), "it is not a SoundFont (SF2 or SF3)"},
+      {WriteFile("riff.sf2", smf::Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 's', 'f', 'b', 'k'}), "could not play"},
+  };
+  for (const auto& [path, why] : refused) {
+    mMessages.clear();
+    LoadSound(SoundFont(path), true);
+    ASSERT_TRUE(ServeUntil([this] { return !SoundLoading() && !mMessages.empty(); })) << path;
+    const std::string told = mMessages[0].toStdString();
+    EXPECT_EQ(told.rfind("The sound stays as it was: ", 0), 0u) << told;
+    EXPECT_NE(told.find(path), std::string::npos) << told;
+    EXPECT_NE(told.find(why), std::string::npos) << told;
+    EXPECT_EQ(InstalledSound(), SoundFont(kTimGM6mb));
+    EXPECT_EQ(StoredSoundRequest(), SoundFont(kTimGM6mb));
+    EXPECT_EQ(Line(), kUsingPluginText);
+  }
+}
+
+TEST_F(SoundTest, SwitchingWhileASongPlaysLeavesNoNoteSoundingOnTheOldOutput) {
+  MidiRecorder recorder({"in"});
+  ASSERT_TRUE(recorder.Ok());
+  Choose(Port("recorder:in"));
+  const smf::Bytes chord = smf::File(0, 96)
+                               .Add(smf::Track()
+                                        .Tempo(0, 500000)
+                                        .NoteOn(0, 0, 60, 100)
+                                        .NoteOn(0, 0, 64, 100)
+                                        .NoteOn(0, 1, 67, 100)
+                                        .NoteOff(96 * 40, 0, 60)
+                                        .NoteOff(0, 0, 64)
+                                        .NoteOff(0, 1, 67)
+                                        .End())
+                               .ToBytes();
+  StartWithFile(WriteFile("chord.mid", chord).c_str());
+  const auto noteOns = [&recorder] {
+    int n = 0;
+    for (const auto& e : recorder.WaitFor(0)) n += (e.bytes[0] & 0xF0) == 0x90 && e.bytes.size() == 3 && e.bytes[2];
+    return n;
+  };
+  ASSERT_TRUE(ServeUntil([&] { return noteOns() == 3; }));
+  int32_t before = 0, length = 0;
+  MIDIPlayer_GetPositionAndLength(&before, &length);
+
+  Choose(SoundFont(kTimGM6mb));
+  EXPECT_TRUE(MIDIPlayer_Playing()) << "the song continues";
+  int32_t after = 0;
+  MIDIPlayer_GetPositionAndLength(&after, &length);
+  EXPECT_GE(after, before) << "from where it was";
+
+  // Every note struck on the old output was released there: by its note-off,
+  // or by all notes off or all sound off on its channel.
+  std::set<std::pair<int, int>> sounding;
+  for (const auto& e : recorder.WaitFor(0)) {
+    const int kind = e.bytes[0] & 0xF0, channel = e.bytes[0] & 0x0F;
+    if (kind == 0x90 && e.bytes.size() == 3 && e.bytes[2]) sounding.insert({channel, e.bytes[1]});
+    if ((kind == 0x80 || kind == 0x90) && e.bytes.size() == 3) sounding.erase({channel, e.bytes[1]});
+    if (kind == 0xB0 && e.bytes.size() == 3 && (e.bytes[1] == 123 || e.bytes[1] == 120))
+      std::erase_if(sounding, [channel](const auto& n) { return n.first == channel; });
+  }
+  EXPECT_TRUE(sounding.empty()) << sounding.size() << " notes left sounding";
+  EXPECT_TRUE(mMessages.empty());
+}
+
+TEST_F(SoundTest, TheDialogListsSoundFontsAndPortsMarksTheOneInUseAndSwitches) {
+  MidiRecorder recorder({"in"});
+  ASSERT_TRUE(recorder.Ok());
+  Choose(SoundFont(kTimGM6mb));
+  ShowSoundDialog();
+  auto* dialog = gMainDialog->findChild<QWidget*>(QStringLiteral("soundDialog"));
+  ASSERT_NE(dialog, nullptr);
+  auto* list = dialog->findChild<QListWidget*>(QStringLiteral("sounds"));
+  ASSERT_NE(list, nullptr);
+  const auto item = [list](const QString& part) -> QListWidgetItem* {
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->text().contains(part)) return list->item(i);
+    return nullptr;
+  };
+  const QString inUse = QString::fromUtf8("\u2713 ");
+  QListWidgetItem* tim = item(QString::fromLatin1(kTimGM6mb));
+  ASSERT_NE(tim, nullptr);
+  EXPECT_TRUE(tim->text().startsWith(inUse)) << tim->text().toStdString();
+  QListWidgetItem* port = item(QStringLiteral("recorder:in (JACK)"));
+  ASSERT_NE(port, nullptr);
+  EXPECT_FALSE(port->text().startsWith(inUse));
+
+  list->setCurrentItem(port);
+  dialog->findChild<QPushButton*>(QStringLiteral("use"))->click();
+  ASSERT_TRUE(ServeUntil([] { return Settled() && InstalledSound() == Port("recorder:in"); }));
+  EXPECT_TRUE(item(QStringLiteral("recorder:in (JACK)"))->text().startsWith(inUse));
+  EXPECT_FALSE(item(QString::fromLatin1(kTimGM6mb))->text().startsWith(inUse));
+  EXPECT_EQ(StoredSoundRequest(), Port("recorder:in"));
+}
+
+}  // namespace

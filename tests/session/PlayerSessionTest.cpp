@@ -1,0 +1,173 @@
+// The player session both front ends share: a refused file keeps the song that
+// plays, the front end's steps run in their order, a failure after the release
+// leaves no song, the background thread tells a song's end (and not a stop)
+// and ends from its sleep, and Close takes everything down in its order.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/MIDIPlayerEngine.h"
+#include "engine/virtual/VirtualClock.h"
+#include "session/PlayerSession.h"
+#include "song/LoadMessages.h"
+#include "support/PrivateDir.h"
+#include "support/RecordingDevice.h"
+#include "support/SmfBytes.h"
+#include "support/TempFile.h"
+
+namespace {
+
+/// One note on key, lasting beats quarter notes at 120 per minute.
+smf::Bytes Song(uint8_t key, uint32_t beats, uint16_t division = 96) {
+  return smf::File(0, division)
+      .Add(smf::Track().Tempo(0, 500000).NoteOn(0, 0, key, 100).NoteOff(division * beats, 0, key).End())
+      .ToBytes();
+}
+
+/// Waits until done() or about ten seconds have passed (then the caller's
+/// expectation fails, never a timing bound of its own).
+bool WaitUntil(const std::function<bool()>& done) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+TEST(PlayerSession, ARefusedFileLeavesThePlayingSongAsItWas) {
+  PlayerSession session(new VirtualClock);
+  session.InstallOutput(new RecordingDevice);
+  const TempFile good(Song(60, 8));
+  ASSERT_TRUE(session.Open(good.Path().c_str()).opened);
+  IndSong* playing = MIDIPlayer_GetSong();
+  ASSERT_NE(playing, nullptr);
+  EXPECT_TRUE(MIDIPlayer_Active());
+  EXPECT_EQ(session.SongPath(), good.Path());
+  EXPECT_EQ(session.SongLengthUs(), 4'000'000) << "eight beats at 120 per minute";
+
+  const TempFile notMidi(std::string("plain text, not a song"));
+  const TempFile zeroDivision(Song(60, 1, 0));
+  const std::string missing = PrivateDir() + "/missing.mid";
+  const std::string folder = PrivateDir() + "/folder.mid";
+  mkdir(folder.c_str(), 0700);
+  const struct {
+    const char* what;
+    std::string path;
+    std::string told;
+  } cases[] = {
+      {"not a MIDI file", notMidi.Path(), NotMidiMessage(notMidi.Path().c_str())},
+      {"a division of zero", zeroDivision.Path(), UnplayableDivisionMessage(zeroDivision.Path().c_str())},
+      {"a missing file", missing, CannotOpenMessage(missing.c_str(), OpenErrorReason(ENOENT))},
+      {"a folder", folder, CannotOpenMessage(folder.c_str(), OpenErrorReason(EISDIR))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool stepRan = false;
+    OpenSteps steps;
+    steps.released = [&] { stepRan = true; };
+    const OpenResult result = session.Open(c.path.c_str(), steps);
+    EXPECT_FALSE(result.opened);
+    EXPECT_TRUE(result.previousKept);
+    EXPECT_EQ(result.error, c.told);
+    EXPECT_FALSE(stepRan) << "a front end's step ran for a refused file";
+    EXPECT_EQ(MIDIPlayer_GetSong(), playing);
+    EXPECT_TRUE(MIDIPlayer_Active());
+    EXPECT_EQ(session.SongPath(), good.Path());
+  }
+}
+
+TEST(PlayerSession, TheStepsRunInTheirOrderAndMayHoldTheStart) {
+  PlayerSession session(new VirtualClock);
+  session.InstallOutput(new RecordingDevice);
+  const std::string demo = VYR_EXAMPLES_DIR "/demo.kar";
+  std::vector<std::string> steps;
+  OpenSteps hooks;
+  hooks.released = [&] {
+    steps.push_back("released");
+    EXPECT_EQ(MIDIPlayer_GetSong(), nullptr) << "the previous song is still in the engine";
+  };
+  hooks.titled = [&](const IndSong&, const KarTitles& titles) {
+    steps.push_back("titled " + std::to_string(titles.numTitles));
+    EXPECT_EQ(MIDIPlayer_GetSong(), nullptr) << "in the engine before its titles were shown";
+  };
+  hooks.mayStart = [&] {
+    steps.push_back("may start");
+    EXPECT_NE(MIDIPlayer_GetSong(), nullptr);
+    return false;
+  };
+  session.StartKaraoke(nullptr);
+  ASSERT_TRUE(session.Open(demo.c_str(), hooks).opened);
+  EXPECT_EQ(steps, (std::vector<std::string>{"released", "titled 3", "may start"}));
+  EXPECT_EQ(session.SongTitles().numTitles, 3);
+  EXPECT_FALSE(MIDIPlayer_Active()) << "started although the front end said no";
+}
+
+TEST(PlayerSession, AStepThatRaisesLeavesNoSongAndIsWordedLikeAReadingError) {
+  PlayerSession session(new VirtualClock);
+  session.InstallOutput(new RecordingDevice);
+  const TempFile first(Song(60, 8));
+  const TempFile second(Song(62, 8));
+  ASSERT_TRUE(session.Open(first.Path().c_str()).opened);
+  OpenSteps steps;
+  steps.titled = [](const IndSong&, const KarTitles&) { throw std::runtime_error("the window is gone"); };
+  const OpenResult result = session.Open(second.Path().c_str(), steps);
+  EXPECT_FALSE(result.opened);
+  EXPECT_FALSE(result.previousKept);
+  EXPECT_EQ(result.error, CannotOpenMessage(second.Path().c_str(), "the window is gone"));
+  EXPECT_EQ(MIDIPlayer_GetSong(), nullptr);
+  EXPECT_EQ(session.SongPath(), "");
+  EXPECT_EQ(session.SongLengthUs(), 0);
+}
+
+TEST(PlayerSession, TheBackgroundThreadTellsASongsEndNotAStopAndEndsFromItsSleep) {
+  std::atomic<int> devicesDestroyed{0};
+  PlayerSession session;  // the system clock: the song plays in real time
+  session.InstallOutput(new RecordingDevice(&devicesDestroyed));
+  std::atomic<int> ends{0};
+  std::atomic<int> afterPasses{0};
+  BackgroundLoop loop;
+  loop.afterPass = [&] { ++afterPasses; };
+  loop.songEnded = [&] { ++ends; };
+  session.StartKaraoke(nullptr);
+  ASSERT_TRUE(session.StartBackground(loop));
+
+  const TempFile shortSong(Song(60, 1, 960));  // half a second
+  ASSERT_TRUE(session.Open(shortSong.Path().c_str()).opened);
+  EXPECT_TRUE(WaitUntil([&] { return ends == 1; })) << "the song's end was not told";
+  EXPECT_FALSE(MIDIPlayer_Active());
+
+  const TempFile longSong(Song(60, 40));
+  ASSERT_TRUE(session.Open(longSong.Path().c_str()).opened);
+  const int64_t before = session.BackgroundPasses();
+  MIDIPlayer_StopPlay();
+  ASSERT_TRUE(WaitUntil([&] { return session.BackgroundPasses() > before; })) << "the stop woke no pass";
+  EXPECT_EQ(ends, 1) << "a stop asked for was told as the song's end";
+  EXPECT_GE(afterPasses, session.BackgroundPasses());
+
+  // Asleep with nothing playing, the thread still ends when asked.
+  session.RequestEnd();
+  EXPECT_TRUE(WaitUntil([&] { return session.BackgroundEnded(); }));
+
+  bool karaokeGoneFirst = false;
+  bool engineStillThere = false;
+  session.Close([&] {
+    karaokeGoneFirst = session.Karaoke() == nullptr;
+    engineStillThere = MIDIPlayer_GetSong() != nullptr && devicesDestroyed == 0;
+  });
+  EXPECT_TRUE(karaokeGoneFirst);
+  EXPECT_TRUE(engineStillThere) << "the listeners' hook ran after the engine was cleaned up";
+  EXPECT_EQ(devicesDestroyed, 1);
+  EXPECT_EQ(session.SongPath(), "");
+}
+
+}  // namespace
