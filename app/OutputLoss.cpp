@@ -4,7 +4,6 @@
 
 #include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
-#include "app/SoundLoader.h"
 #include "app/UserMessage.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "output/OutputChoice.h"
@@ -21,10 +20,10 @@ void TellOutputLost() {
                             QStringLiteral(" Play opens it again once it can be opened."));
 }
 
-bool ReopenLostOutput() {
+bool ReopenLostOutput(const SoundRequest& sound) {
   if (!MIDIPlayer_OutputLost()) return true;
   try {
-    const char* line = gSession->OpenOutput(InstalledSound());
+    const char* line = gSession->OpenOutput(sound);
     if (gShowLine) gShowLine(QString::fromLatin1(line));
     return true;
   } catch (const NoOutputError& e) {

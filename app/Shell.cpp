@@ -19,6 +19,7 @@
 #include "app/KaraokeHint.h"
 #include "app/MainDialog.h"
 #include "app/OutputLoss.h"
+#include "app/PathLine.h"
 #include "app/PlayerActions.h"
 #include "app/PrefsApply.h"
 #include "app/PrefsStore.h"
@@ -84,6 +85,8 @@ void CreateShell() {
     InstallShortcuts(window);
   DescribeShortcuts(gMainDialog);
   InstallSoundMenu(gMainDialog);
+  ShowSoundIn([] { return gMainDialog ? dynamic_cast<PathLine*>(gMainDialog->Control(MainControl::kLine)) : nullptr; },
+              AdjustButtons);
   // The buttons follow every change of state, also those made by the engine.
   MIDIPlayer_AddListener(gMainDialog);
   // The queue hears the stops it did not make.

@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include "app/MainDialog.h"
 #include "app/OutputLoss.h"
 #include "app/PathLine.h"
 #include "app/SettingsTrouble.h"
@@ -46,10 +45,10 @@ SoundRequest gInstalledRequest;
 std::optional<std::pair<SoundRequest, bool>> gWaiting;
 QString gLineBefore, gTipBefore;  // line 103 before it said kLoadingSoundText
 std::function<void()> gChanged;
+std::function<PathLine*()> gLine;
+std::function<void()> gButtons;
 
-PathLine* Line() {
-  return gMainDialog ? dynamic_cast<PathLine*>(gMainDialog->Control(MainControl::kLine)) : nullptr;
-}
+PathLine* Line() { return gLine ? gLine() : nullptr; }
 
 void ShowLoading() {
   PathLine* line = Line();
@@ -98,7 +97,7 @@ void Install(Outcome& outcome) {
     MIDIPlayer_StartPlay();
   }
   gPlayPending = false;
-  AdjustButtons();
+  if (gButtons) gButtons();
 }
 
 void Refuse(const Outcome& outcome) {
@@ -183,6 +182,11 @@ void LoadSound(const SoundRequest& request, bool remember) {
     Start(request, remember);
 }
 
+void ShowSoundIn(std::function<PathLine*()> line, std::function<void()> buttons) {
+  gLine = std::move(line);
+  gButtons = std::move(buttons);
+}
+
 void LoadStoredSound() { LoadSound(StoredSoundRequest(), false); }
 
 bool SoundLoading() { return gLoading; }
@@ -199,7 +203,7 @@ bool SoundReadyToPlay() {
     ShowLoading();
     return false;
   }
-  return ReopenLostOutput();
+  return ReopenLostOutput(gInstalledRequest);
 }
 
 void WatchSoundChanges(std::function<void()> changed) { gChanged = std::move(changed); }

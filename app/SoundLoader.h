@@ -13,9 +13,14 @@
 
 #include "output/OutputChoice.h"
 
+class PathLine;
+
 /// What line 103 shows while an output is being opened.
 inline const QString kLoadingSoundText = QStringLiteral("(Loading sound ...)");
 
+/// Where the loading shows: the output line (line 103; null while there is
+/// none) and the buttons' update. Given at start-up, before the first LoadSound.
+void ShowSoundIn(std::function<PathLine*()> line, std::function<void()> buttons);
 /// Opens the output for request on the loading thread; the user-interface
 /// thread installs it once ready. While another request loads, request
 /// waits for it (only the latest waiting request is kept). remember: the

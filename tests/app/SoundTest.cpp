@@ -16,7 +16,7 @@
 #include "tests/app/ShellFixture.h"
 #include "tests/support/JackAudioMeter.h"
 #include "tests/support/JackMidiRecorder.h"
-#include "tests/support/JackTestServer.h"
+#include "tests/support/JackServerSuite.h"
 #include "tests/support/TestSoundFont.h"
 
 using namespace shelltest;
@@ -37,22 +37,10 @@ SoundRequest Port(const std::string& name) {
 
 bool Settled() { return SoundInstalled() && !SoundLoading(); }
 
-class SoundTest : public ::testing::Test {
+class SoundTest : public JackServerSuite {
  protected:
-  static void SetUpTestSuite() {
-    sServer = new JackTestServer;
-    if (!sServer->Start(&sWhy)) sWhy = "no JACK server: " + sWhy;
-  }
-  static void TearDownTestSuite() {
-    delete sServer;
-    sServer = nullptr;
-  }
-
   void SetUp() override {
-#ifndef VYR_WITH_JACK_TESTS
-    GTEST_SKIP() << "JACK tests are turned off (VYR_WITH_JACK_TESTS)";
-#endif
-    if (!sWhy.empty()) GTEST_SKIP() << sWhy;
+    if (const std::string why = WhyNoServer(); !why.empty()) GTEST_SKIP() << why;
     if (!HaveTestSoundFont()) GTEST_SKIP() << "TimGM6mb is not installed";
     UseTestSoundFont();  // the default too: the machine's may take long to load
     ConfigDir();
@@ -91,12 +79,8 @@ class SoundTest : public ::testing::Test {
 
   std::vector<QString> mMessages;
   UserMessageSink mPreviousSink;
-  static JackTestServer* sServer;
-  static std::string sWhy;
 };
 
-JackTestServer* SoundTest::sServer = nullptr;
-std::string SoundTest::sWhy;
 
 TEST_F(SoundTest, PlayPressedWhileTheSoundLoadsStartsOnceItIsReady) {
   ASSERT_TRUE(ServeUntil(Settled));  // the default

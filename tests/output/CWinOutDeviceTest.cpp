@@ -16,7 +16,7 @@
 #include "platform/VyrError.h"
 #include "support/JackMidiRecorder.h"
 #include "support/JackTestLock.h"
-#include "support/JackTestServer.h"
+#include "support/JackServerSuite.h"
 
 namespace {
 
@@ -37,30 +37,13 @@ TEST(CWinOutDeviceNoSystem, WithoutAnyMidiSystemConstructionThrowsMinusOne) {
 }
 
 // One server for the suite: each test's clients come and go on it.
-class CWinOutDeviceJackTest : public ::testing::Test {
+class CWinOutDeviceJackTest : public JackServerSuite {
  protected:
-  static void SetUpTestSuite() {
-    sServer = new JackTestServer;
-    if (!sServer->Start(&sWhy)) sWhy = "no JACK server: " + sWhy;
-  }
-  static void TearDownTestSuite() {
-    delete sServer;
-    sServer = nullptr;
-  }
   void SetUp() override {
-#ifndef VYR_WITH_JACK_TESTS
-    GTEST_SKIP() << "JACK tests are turned off (VYR_WITH_JACK_TESTS)";
-#endif
+    if (const std::string why = WhyNoServer(); !why.empty()) GTEST_SKIP() << why;
     if (HasAlsaSequencer()) GTEST_SKIP() << "the ALSA sequencer would be chosen before JACK";
-    if (!sWhy.empty()) GTEST_SKIP() << sWhy;
   }
-
-  static JackTestServer* sServer;
-  static std::string sWhy;
 };
-
-JackTestServer* CWinOutDeviceJackTest::sServer = nullptr;
-std::string CWinOutDeviceJackTest::sWhy;
 
 using Bytes = std::vector<unsigned char>;
 
