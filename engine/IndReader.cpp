@@ -20,7 +20,7 @@ void IndReader::SetSong(IndSong* song) {
   mSong = song;
   mNTracks = song->GetNumTracks();
   VyrAssert(mNTracks >= 0 && mNTracks <= kMaxSongTracks);
-  for (int16_t i = 0; i < mNTracks; ++i) mStreams[i] = new MIDIMessageStream{song->GetTrack(i), 0};
+  for (int16_t i = 0; i < mNTracks; ++i) mStreams[i] = new MIDIMessageStream(song->GetTrack(i));
 }
 
 void IndReader::RemoveSong() {
@@ -87,14 +87,14 @@ int16_t IndReader::GetNextMessage(int16_t& trackN, int32_t& date, unsigned char&
   VyrAssert(mNextTrack >= 0 && mNextTrack < mNTracks);
   MIDIMessageStream* stream = mStreams[mNextTrack];
   if (!stream) throw VyrError(kErrNilPointer);
-  const MEvent* e = stream->GetCurrent();
-  VyrAssert(e->mDataLen >= 0 && e->mDataLen <= kMaxEventDataLen);
+  const MEvent& e = stream->GetCurrent();
+  VyrAssert(e.mDataLen >= 0 && e.mDataLen <= kMaxEventDataLen);
   trackN = mNextTrack;
-  date = e->mDate;
-  status = e->mStatus;
+  date = e.mDate;
+  status = e.mStatus;
   running = false;
-  dataLen = e->mDataLen;
-  BlockMoveData(e->DataPtr(), dataPtr, dataLen);
+  dataLen = e.mDataLen;
+  BlockMoveData(e.DataPtr(), dataPtr, dataLen);
   stream->Next();
   mCurDate = date;
   FindNextMessage();
@@ -108,7 +108,7 @@ void IndReader::FindNextMessage() {
     MIDIMessageStream* stream = mStreams[i];
     if (!stream) throw VyrError(kErrNilPointer);
     if (stream->IsEnded()) continue;
-    const int32_t d = stream->GetCurrent()->mDate;
+    const int32_t d = stream->GetCurrent().mDate;
     if (d < bestDate) {
       bestDate = d;
       bestTrack = i;

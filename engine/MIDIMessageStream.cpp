@@ -3,21 +3,25 @@
 #include "platform/VyrError.h"
 #include "song/IndTrack.h"
 
-void MIDIMessageStream::Reset() { mIndex = (mTrack && mTrack->mNEvents > 0) ? 0 : -1; }
+void MIDIMessageStream::MoveTo(int32_t index) {
+  if (mTrack && index >= 0 && index < mTrack->mNEvents) mCursor.emplace(*mTrack, index);
+  else mCursor.reset();
+}
+
+void MIDIMessageStream::Reset() { MoveTo(0); }
 
 void MIDIMessageStream::Next() {
-  ++mIndex;
-  if (!mTrack || mIndex >= mTrack->mNEvents) mIndex = -1;
+  if (!mCursor) return;
+  mCursor->Next();
+  if (mCursor->AtEnd()) mCursor.reset();
 }
 
 void MIDIMessageStream::SetDate(int32_t date) {
-  if (mTrack && date < mTrack->GetLastDate())
-    mIndex = mTrack->FindDateIndex(date, true);
-  else
-    mIndex = -1;
+  if (mTrack && date < mTrack->GetLastDate()) MoveTo(mTrack->FindDateIndex(date, true));
+  else mCursor.reset();
 }
 
-MEvent* MIDIMessageStream::GetCurrent() const {
-  if (!mTrack) throw VyrError(kErrNilPointer);
-  return mTrack->GetEvent(mIndex);
+const MEvent& MIDIMessageStream::GetCurrent() const {
+  if (!mCursor) throw VyrError(kErrNilPointer);
+  return mCursor->Event();
 }

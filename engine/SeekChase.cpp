@@ -11,6 +11,7 @@
 #include "midi/MidiVocabulary.h"
 #include "song/IndSong.h"
 #include "song/TempoMap.h"
+#include "song/TrackCursor.h"
 
 namespace {
 constexpr uint8_t kBankMsb = 0, kBankLsb = 32, kDataEntryMsb = 6, kDataEntryLsb = 38;
@@ -188,21 +189,21 @@ void Chase::Send() const {
 
 void ChaseSongState(const IndSong& song, IndReader& reader) {
   // Every event before the cursors, in the order the engine would have played them.
-  std::vector<std::pair<Pos, const MEvent*>> before;
+  std::vector<std::pair<Pos, MEvent>> before;
   for (int16_t t = 0; t < song.GetNumTracks(); ++t) {
     const IndTrack* track = song.GetTrack(t);
     if (!track) continue;
     const int32_t end = reader.IsTrackEnded(t) ? track->mNEvents : reader.GetTrackPosition(t);
-    for (int32_t i = 0; i < end; ++i) {
-      const MEvent* e = track->GetEvent(i);
-      const unsigned char kind = MsgFromStatus(e->mStatus);
-      if (e->mStatus == 0xFF || kind == 0xB || kind == 0xC || kind == 0xE)
-        before.push_back({Pos{e->mDate, t, i}, e});
+    for (TrackCursor c(*track); c.Index() < end; c.Next()) {
+      const MEvent& e = c.Event();
+      const unsigned char kind = MsgFromStatus(e.mStatus);
+      if (e.mStatus == 0xFF || kind == 0xB || kind == 0xC || kind == 0xE)
+        before.push_back({Pos{e.mDate, t, c.Index()}, e});
     }
   }
   std::sort(before.begin(), before.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   Chase chase;
-  for (const auto& [pos, e] : before) chase.Take(pos, *e);
+  for (const auto& [pos, e] : before) chase.Take(pos, e);
   locked::SetTempo(chase.Tempo());
   reader.DisableRunningStatus();
   chase.Send();

@@ -16,6 +16,7 @@
 #include "platform/VyrError.h"
 #include "song/KaraokeRecord.h"
 #include "song/SongLoader.h"
+#include "song/TrackCursor.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ void ShowEverySyllable(const IndSong& song) {
   const IndTrack* kar = song.mKarVirtualTrack;
   if (!kar) return;
   const bool format1 = LyricsDisplayFormat(&song) == 1;
-  for (int32_t i = 0; i < kar->mNEvents; ++i) {
-    const MEvent& e = *kar->GetEvent(i);
+  for (TrackCursor c(*kar); !c.AtEnd(); c.Next()) {
+    const MEvent& e = c.Event();
     KaraokeEventView view;
     if (e.mStatus != 0xFF || !DecodeKaraokeEvent(e.DataPtr(), e.mDataLen, &view)) continue;
     UHandle shown;

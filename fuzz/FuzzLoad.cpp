@@ -7,6 +7,7 @@
 
 #include "platform/VyrError.h"
 #include "song/SongLoader.h"
+#include "song/TrackCursor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return 0;
@@ -16,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const IndSong& song = *result.song;
     for (int16_t t = 0; t < song.GetNumTracks(); ++t) {
       const IndTrack& track = *song.GetTrack(t);
-      for (int32_t i = 0; i < track.mNEvents; ++i) {
-        const MEvent& e = *track.GetEvent(i);
+      for (TrackCursor c(track); !c.AtEnd(); c.Next()) {
+        const MEvent& e = c.Event();
         volatile unsigned char sink = 0;
         for (int16_t b = 0; b < e.mDataLen; ++b) sink = sink ^ e.DataPtr()[b];
         (void)sink;

@@ -9,6 +9,7 @@
 #include "lyrics/LyricsEncoding.h"
 #include "platform/VyrError.h"
 #include "song/KaraokeRecord.h"
+#include "song/TrackCursor.h"
 
 namespace {
 
@@ -197,8 +198,8 @@ std::vector<KarEngine::DatedSyllable> KarEngine::SyllablesByDate(const IndSong* 
   for (int16_t t = 0; t < song->GetNumTracks(); ++t) {
     const IndTrack* track = song->GetTrack(t);
     if (!track) continue;
-    for (int32_t i = 0; i < track->mNEvents; ++i) {
-      const MEvent& e = *track->GetEvent(i);
+    for (TrackCursor c(*track); !c.AtEnd(); c.Next()) {
+      const MEvent& e = c.Event();
       if (e.mStatus == 0xFF && IsKaraokeEvent(e.DataPtr(), e.mDataLen))
         out.push_back({e.mDate, KaraokePrmRecFromBytes(e.DataPtr() + kKaraokeRecordOffset)});
     }

@@ -7,6 +7,7 @@
 #include "lyrics/KarLineBreaker.h"
 #include "lyrics/KarTextEvent.h"
 #include "lyrics/SongTracks.h"
+#include "song/TrackCursor.h"
 
 namespace {
 
@@ -40,12 +41,12 @@ struct WordCounts {
 WordCounts CountWordEvents(const IndTrack& track) {
   WordCounts counts;
   bool marked = false;
-  for (int32_t i = 0; i < track.mNEvents; ++i) {
+  for (TrackCursor c(track); !c.AtEnd(); c.Next()) {
     const unsigned char* text;
     int16_t n;
-    if (IsWordEvent(*track.GetEvent(i), KarSource::kLyricEvents, &text, &n)) {
+    if (IsWordEvent(c.Event(), KarSource::kLyricEvents, &text, &n)) {
       ++counts.lyric;
-    } else if (IsWordEvent(*track.GetEvent(i), KarSource::kTextEvents, &text, &n)) {
+    } else if (IsWordEvent(c.Event(), KarSource::kTextEvents, &text, &n)) {
       ++counts.text;
       if (n >= 1 && (text[0] == kParagraphMark || text[0] == kLineMark)) marked = true;
     }
@@ -221,16 +222,16 @@ std::vector<KarSyllable> FallbackSyllables(const KarFallback& source, int32_t di
   const KarSource kind = source.kind;
   if (!track || (kind != KarSource::kLyricEvents && kind != KarSource::kTextEvents)) return {};
   std::vector<int32_t> sungDates;
-  for (int32_t i = 0; i < track->mNEvents; ++i) {
-    const MEvent& e = *track->GetEvent(i);
+  for (TrackCursor c(*track); !c.AtEnd(); c.Next()) {
+    const MEvent& e = c.Event();
     const unsigned char* text;
     int16_t n;
     if (IsWordEvent(e, kind, &text, &n) && IsSungText(text, n)) sungDates.push_back(int32_t{e.mDate});  // a copy: the field is packed
   }
   KarVerseFilter verses(TwoVersesAtOnce(sungDates));
   SyllableWriter writer;
-  for (int32_t i = 0; i < track->mNEvents; ++i) {
-    const MEvent& e = *track->GetEvent(i);
+  for (TrackCursor c(*track); !c.AtEnd(); c.Next()) {
+    const MEvent& e = c.Event();
     const unsigned char* text;
     int16_t n;
     if (IsWordEvent(e, kind, &text, &n) && verses.Keep(e.mDate, text, n)) writer.Event(e.mDate, text, n);

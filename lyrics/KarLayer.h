@@ -7,6 +7,7 @@
 
 #include "lyrics/KarTextEvent.h"
 #include "song/IndTrack.h"
+#include "song/TrackCursor.h"
 
 inline constexpr unsigned char kKarTextType = 0x01;
 inline constexpr unsigned char kKarLyricType = 0x05;
@@ -69,8 +70,8 @@ void ForEachKarLyric(const KarLayer& layer, Use use) {
   if (!layer.track) return;
   bool collecting = layer.events == KarEvents::kLyric;
   KarVerseFilter verses(layer.firstVerseOnly);
-  for (int32_t i = 0; i < layer.track->mNEvents; ++i) {
-    const MEvent& e = *layer.track->GetEvent(i);
+  for (TrackCursor c(*layer.track); !c.AtEnd(); c.Next()) {
+    const MEvent& e = c.Event();
     unsigned char type;
     const unsigned char* text;
     int16_t n;

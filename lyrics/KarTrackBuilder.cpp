@@ -7,6 +7,7 @@
 #include "lyrics/LyricsText.h"
 #include "midi/MidiVocabulary.h"
 #include "platform/VyrError.h"
+#include "song/TrackCursor.h"
 
 KarTrackBuilder::KarTrackBuilder()
     : mFormat0Flag(0),
@@ -28,8 +29,8 @@ IndTrack* KarTrackBuilder::Build(int16_t isFormat0) {
   Start();
   if (!mSourceTrack) return mDestTrack;
   mFormat0Flag = isFormat0;
-  for (int32_t i = 0; i < mSourceTrack->mNEvents; ++i) {
-    const MEvent* e = mSourceTrack->GetEvent(i);
+  for (TrackCursor c(*mSourceTrack); !c.AtEnd(); c.Next()) {
+    const MEvent* e = &c.Event();
     unsigned char type;
     const unsigned char* text;
     int16_t n;
@@ -90,14 +91,8 @@ void KarTrackBuilder::AddLyric(int32_t date, const unsigned char* text, int16_t 
   const std::vector<unsigned char> data = EncodeKaraokeEvent(rec, text, n);
   const auto dataLen = static_cast<int16_t>(data.size());
 
-  MEvent e;
-  std::memset(&e, 0, sizeof e);
-  e.mDate = date;
-  e.mOther = -1;
-  e.SetStatus(0xFF);
   // The position moves on even when memory is short and the record is lost, so
   // that later records still match the lyrics text.
   mKarRelativePosition = static_cast<int16_t>(mKarRelativePosition + m);
-  if (!e.SetPrm(dataLen, data.data(), mDestTrack)) return;
-  mDestTrack->AddEventOrFree(e);
+  mDestTrack->AddEvent(MEvent{date, 0xFF, dataLen, data.data()});
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "lyrics/KarTextEvent.h"
+#include "song/TrackCursor.h"
 
 namespace {
 
@@ -150,11 +151,11 @@ std::string KarLanguageTag(const IndSong* song) {
   for (int16_t t = 0; t < song->GetNumTracks(); ++t) {
     const IndTrack* track = song->GetTrack(t);
     if (track == song->mKarVirtualTrack) continue;
-    for (int32_t i = 0; i < track->mNEvents; ++i) {
+    for (TrackCursor c(*track); !c.AtEnd(); c.Next()) {
       unsigned char type;
       const unsigned char* text;
       int16_t n;
-      if (!GetKarTextEvent(*track->GetEvent(i), &type, &text, &n) || n <= 2 || text[0] != '@' || text[1] != 'L')
+      if (!GetKarTextEvent(c.Event(), &type, &text, &n) || n <= 2 || text[0] != '@' || text[1] != 'L')
         continue;
       const std::string tag(reinterpret_cast<const char*>(text + 2), static_cast<size_t>(n - 2));
       // "@LYRICS BY ..." is a credit, not a language.

@@ -1,6 +1,7 @@
 #include "lyrics/LyricsText.h"
 
 #include "lyrics/KarTextEvent.h"
+#include "song/TrackCursor.h"
 
 namespace {
 
@@ -16,11 +17,11 @@ constexpr unsigned char kCopyrightType = 0x02;
 template <class Use>
 void ForEachTextEvent(const IndTrack* track, Use use) {
   if (!track) return;
-  for (int32_t i = 0; i < track->mNEvents; ++i) {
+  for (TrackCursor c(*track); !c.AtEnd(); c.Next()) {
     unsigned char type;
     const unsigned char* text;
     int16_t n;
-    if (GetKarTextEvent(*track->GetEvent(i), &type, &text, &n)) use(type, text, n);
+    if (GetKarTextEvent(c.Event(), &type, &text, &n)) use(type, text, n);
   }
 }
 
@@ -102,14 +103,14 @@ void GetFallbackTitles(const SongTracks& song, KarTitles& titles) {
     AddTitle(titles, first->GetName().Chars(), first->GetName().Length());
   const IndTrack* kar = song.mKarVirtualTrack;
   if (!kar || kar->mNEvents == 0) return;
-  const int32_t firstSyllable = kar->GetEvent(0)->mDate;
+  const int32_t firstSyllable = kar->GetEvent(0).mDate;
   for (int16_t i = 0; i < fileTracks; ++i) {
     const IndTrack* track = song.GetTrack(i);
-    for (int32_t k = 0; k < track->mNEvents && track->GetEvent(k)->mDate <= firstSyllable; ++k) {
+    for (TrackCursor c(*track); !c.AtEnd() && c.Event().mDate <= firstSyllable; c.Next()) {
       unsigned char type;
       const unsigned char* text;
       int16_t n;
-      if (GetKarTextEvent(*track->GetEvent(k), &type, &text, &n) && type == kCopyrightType)
+      if (GetKarTextEvent(c.Event(), &type, &text, &n) && type == kCopyrightType)
         AddTitle(titles, text, static_cast<size_t>(n));
     }
   }

@@ -1,6 +1,7 @@
 #include "song/ChannelSummary.h"
 
 #include "song/IndSong.h"
+#include "song/TrackCursor.h"
 
 std::vector<ChannelUse> ChannelsUsed(const IndSong& song) {
   struct Found {
@@ -14,8 +15,8 @@ std::vector<ChannelUse> ChannelsUsed(const IndSong& song) {
     const IndTrack* track = song.GetTrack(t);
     if (!track) continue;
     const std::string name(track->GetName().View());
-    for (int32_t i = 0; i < track->mNEvents; ++i) {
-      const MEvent* e = track->GetEvent(i);
+    for (TrackCursor c(*track); !c.AtEnd(); c.Next()) {
+      const MEvent* e = &c.Event();
       if (e->mStatus < 0x80 || e->mStatus >= 0xF0) continue;
       Found& f = found[e->mStatus & 0x0F];
       f.used = true;

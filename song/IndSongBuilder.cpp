@@ -7,6 +7,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/VyrError.h"
 #include "song/LoadFault.h"
+#include "song/TrackCursor.h"
 
 namespace {
 /// A variable-length quantity inside stored event data, bounded by its length.
@@ -46,26 +47,19 @@ int16_t IndTrackBuilder::Build(ZeroTrackInfo* outGeneralInfo) {
   const int32_t size = fSourceTrack->mHandleSize;
 
   BroadcastProgress(0, size);
-  // The array is made its final size at once: growing it step by step copied the
-  // records again at every step.
-  if (!fDestTrack->SetCapacity(fSourceTrack->CountEvents())) return 0;
+  // Packed, an event takes at most one and a half times its bytes in the file
+  // (a running-status program change: 2 bytes there, 3 here). Reserving that
+  // once means the storage is never copied; pages never written cost nothing.
+  if (!fDestTrack->Reserve(int64_t{size} + size / 2 + 16)) return 0;
   uint32_t delta;
   ChunkReader reader = fSourceTrack->Reader(0);  // reader.offset: the offset reached
   while (DecodeEvent(reader, &delta, &status, &runningStatus, data, &dataLen, &channelStatus) == 0) {
-    if (fDestTrack->mMemFull) return 0;
     // Past 2^31 - 1 ticks a date turns negative (or wraps back below the last one).
     if (uint64_t{mCurDate} + delta > uint64_t{INT32_MAX}) throw LoadFaultError(LoadFault::kDateBeyondLimit);
     mCurDate += delta;
-
-    MEvent e;
-    std::memset(&e, 0, sizeof e);  // unused inline bytes read as zero, never as stale memory
-    e.mDate = static_cast<int32_t>(mCurDate);
-    e.mOther = -1;
     if (!(status & 0x80)) throw LoadFaultError(LoadFault::kNoStatusAtTrackStart);
-    e.SetStatus(status);
-    if (!e.SetPrm(static_cast<int16_t>(dataLen), data, fDestTrack)) return 0;  // memory is short
-
-    fDestTrack->AddReservedOrFree(e);  // 'asrt' once the date passes 2^31 - 1
+    const MEvent e{static_cast<int32_t>(mCurDate), status, static_cast<int16_t>(dataLen), data};
+    if (!fDestTrack->AddEvent(e)) return 0;  // memory is short
 
     if (++counter == kProgressEvery) {
       if (BroadcastProgress(reader.offset, size)) return 0;
@@ -83,31 +77,19 @@ int16_t IndTrackBuilder::Build(ZeroTrackInfo* outGeneralInfo) {
 void IndTrackBuilder::Update(ZeroTrackInfo* outGeneralInfo) {
   VyrAssert(fDestTrack != nullptr);
   mGeneralInfo = ZeroTrackInfo{};
-  int32_t noteMap[16][128];
-  for (auto& channel : noteMap)
-    for (int32_t& entry : channel) entry = -1;
-
   fDestTrack->ResetInfo();
-  for (int32_t i = 0; i < fDestTrack->mNEvents; ++i) {
-    MEvent* e = fDestTrack->GetEvent(i);
-    const unsigned char* data = e->DataPtr();
-    const int32_t len = e->mDataLen;
-    const int16_t n = e->mStatus & 0x0F;
-    const int16_t kind = MsgFromStatus(e->mStatus);
+  for (TrackCursor c(*fDestTrack); !c.AtEnd(); c.Next()) {
+    const MEvent& e = c.Event();
+    const unsigned char* data = e.DataPtr();
+    const int32_t len = e.mDataLen;
+    const int16_t n = e.mStatus & 0x0F;
+    const int16_t kind = MsgFromStatus(e.mStatus);
     // Channel messages always carry their bytes (the reader reads them or fails).
-    if ((kind == 0x9 || kind == 0x8) && len >= 2) {
-      const int note = data[0] & 0x7F;
-      if (kind == 0x9 && data[1] != 0) {
-        fDestTrack->AddChannel(n);
-        if (noteMap[n][note] == -1) noteMap[n][note] = i;
-      } else if (noteMap[n][note] != -1) {
-        e->mOther = noteMap[n][note];
-        fDestTrack->GetEvent(noteMap[n][note])->mOther = i;
-        noteMap[n][note] = -1;
-      }
+    if (kind == 0x9 && len >= 2 && data[1] != 0) {
+      fDestTrack->AddChannel(n);
     } else if (kind == 0xC && len >= 1) {
       fDestTrack->AddProg(SProgInfo{n, data[0]});
-    } else if (e->mStatus == 0xFF) {
+    } else if (e.mStatus == 0xFF) {
       HandleMetaEvent(data, len);
     }
   }

@@ -47,8 +47,8 @@ class IndTrackBuilder : public LBroadcaster {
   /// or out of memory. Raises 'asrt' without tracks, for a first event in running
   /// status and for a date past 2^31 - 1.
   int16_t Build(ZeroTrackInfo* outGeneralInfo);
-  /// The pass over the stored events: channels, programs, name, instrument, note
-  /// pairing, tempo and time signature. Raises 'asrt' without a destination.
+  /// The pass over the stored events: channels, programs, name, instrument,
+  /// tempo and time signature. Raises 'asrt' without a destination.
   void Update(ZeroTrackInfo* outGeneralInfo);
   /// data/dataLen: an event's data as stored (type byte, length field, payload).
   void HandleMetaEvent(const unsigned char* data, int32_t dataLen);

@@ -1,8 +1,28 @@
 #include "IndTrack.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/VyrError.h"
+#include "song/TrackCursor.h"
+
+namespace {
+int32_t PackedNumberSize(uint32_t v) {
+  int32_t n = 1;
+  while (v >>= 7) ++n;
+  return n;
+}
+
+unsigned char* WritePackedNumber(unsigned char* p, uint32_t v) {
+  const int32_t n = PackedNumberSize(v);
+  for (int32_t i = n - 1; i >= 0; --i) *p++ = static_cast<unsigned char>(((v >> (7 * i)) & 0x7F) | (i ? 0x80 : 0));
+  return p;
+}
+
+bool HasOwnLength(const MEvent& e) {
+  return e.mStatus >= 0xF0 || e.mDataLen != kVoiceMsgLens[(e.mStatus >> 4) & 7];
+}
+}  // namespace
 
 int16_t EnoughFreeMemAvailable() { return 1; }
 
@@ -10,25 +30,27 @@ IndTrack::IndTrack(IndSong* song)
     : mIsInvisible(0),
       mSong(song),
       mMemFull(0),
-      mCapacity(0),
       mNEvents(0),
       mEventH(nullptr),
+      mUsedBytes(0),
       mColor{0, 0, 0},
       mDrawIt(1),
       mNumProgs(0),
       mProgs{},
       mChannel(-1),
-      mPlaying(0) {}
+      mPlaying(0),
+      mLastDate(0) {}
 
 IndTrack::~IndTrack() { Clear(); }
 
 void IndTrack::Clear() {
-  FreeEvents();
   mMemFull = 0;
   mNEvents = 0;
-  mCapacity = 0;
+  mUsedBytes = 0;
+  mLastDate = 0;
   DisposeHandle(mEventH);
   mEventH = nullptr;
+  mCheckpoints = {};
   ResetInfo();
 }
 
@@ -36,30 +58,72 @@ void IndTrack::ResetInfo() {
   mName = LStr255();
   mNumProgs = 0;
   mChannel = -1;
-  for (int32_t i = 0; i < mNEvents; ++i) GetEvent(i)->mOther = -1;
 }
 
-void IndTrack::FreeEvents() {
-  for (int32_t i = 0; i < mNEvents; ++i) GetEvent(i)->Free();
+bool IndTrack::Grow(int64_t bytes) {
+  if (!mEventH) {
+    mEventH = NewHandle(0);
+    if (!mEventH) throw VyrError(kErrNilPointer);
+  }
+  const int64_t have = GetHandleSize(mEventH);
+  if (bytes <= have) return true;
+  // A size past 32 bits is a failure like an allocation the system refuses.
+  if (bytes > INT32_MAX) return false;
+  SetHandleSize(mEventH, static_cast<int32_t>(bytes));
+  return MemError() == kNoErr && EnoughFreeMemAvailable();
+}
+
+int16_t IndTrack::Reserve(int64_t bytes) {
+  VyrAssert(bytes >= 0);
+  if (Grow(int64_t{mUsedBytes} + bytes)) return 1;
+  mMemFull = 1;
+  return 0;
+}
+
+void IndTrack::AdjustCapacity() {
+  if (mEventH && GetHandleSize(mEventH) > mUsedBytes) SetHandleSize(mEventH, mUsedBytes);
 }
 
 int16_t IndTrack::AddEvent(const MEvent& e) {
-  VyrAssert(e.mDate >= GetLastDate());
-  if (!SetNumEvents(mNEvents + 1)) return 0;
-  Records()[mNEvents - 1] = e;
+  VyrAssert(e.mDate >= mLastDate);
+  VyrAssert((e.mStatus & 0x80) && e.mDataLen >= 0);
+  const bool ownLength = HasOwnLength(e);
+  const uint32_t delta = static_cast<uint32_t>(e.mDate - mLastDate);
+  const uint32_t len = static_cast<uint32_t>(e.mDataLen);
+  const int64_t size = PackedNumberSize(delta) + 1 + (ownLength ? PackedNumberSize(len) : 0) +
+                       (ownLength && e.mStatus < 0xF0 ? 1 : 0) + int64_t{len};
+  const int64_t need = int64_t{mUsedBytes} + size;
+  if (need > (mEventH ? GetHandleSize(mEventH) : 0)) {
+    // Geometric growth: appending event by event copies the block a bounded number of times.
+    const int64_t have = mEventH ? GetHandleSize(mEventH) : 0;
+    if (!Grow(std::max<int64_t>(need, have + have / 2 + 4096)) && !Grow(need)) {
+      mMemFull = 1;
+      return 0;
+    }
+  }
+  if (mNEvents % kCheckpointEvery == 0) {
+    try {
+      mCheckpoints.push_back(Checkpoint{mUsedBytes, mLastDate});
+    } catch (const std::bad_alloc&) {
+      mMemFull = 1;
+      return 0;
+    }
+  }
+  auto* p = reinterpret_cast<unsigned char*>(*mEventH) + mUsedBytes;
+  p = WritePackedNumber(p, delta);
+  if (ownLength && e.mStatus < 0xF0) *p++ = 0;
+  *p++ = e.mStatus;
+  if (ownLength) p = WritePackedNumber(p, len);
+  if (len > 0) std::memcpy(p, e.mData, len);
+  mUsedBytes = static_cast<int32_t>(need);
+  mLastDate = e.mDate;
+  ++mNEvents;
   return 1;
 }
 
-int16_t IndTrack::AddEventOrFree(MEvent& e) {
-  int16_t added = 0;
-  try {
-    added = AddEvent(e);
-  } catch (...) {
-    e.Free();
-    throw;
-  }
-  if (!added) e.Free();
-  return added;
+MEvent IndTrack::GetEvent(int32_t index) const {
+  if (index < 0 || index >= mNEvents) RaiseBadIndex();
+  return TrackCursor(*this, index).Event();
 }
 
 void IndTrack::RaiseBadIndex() { throw VyrError(kErrNilPointer); }
@@ -67,15 +131,17 @@ void IndTrack::RaiseBadIndex() { throw VyrError(kErrNilPointer); }
 int32_t IndTrack::FindDateIndex(int32_t inDate, int16_t sup) const {
   if (mNEvents == 0) return sup ? -1 : 0;
   if (inDate < 0) return -1;
-  if (inDate > GetLastDate()) return mNEvents;
-  int32_t lo = -1;
-  int32_t hi = mNEvents - 1;
-  while (hi > lo + 1) {
-    const int32_t mid = (lo + hi) / 2;
-    if (inDate <= GetEvent(mid)->mDate) hi = mid;
-    else lo = mid;
-  }
-  return sup ? hi : lo;
+  if (inDate > mLastDate) return mNEvents;
+  // Every event before an entry whose preceding date is below inDate is dated
+  // below it too: the first event at or after inDate lies in the last such
+  // entry's stretch, or is the first event of all.
+  const auto after = std::partition_point(mCheckpoints.begin(), mCheckpoints.end(),
+                                          [&](const Checkpoint& c) { return c.prevDate < inDate; });
+  const int32_t start =
+      after == mCheckpoints.begin() ? 0 : static_cast<int32_t>(after - mCheckpoints.begin() - 1) * kCheckpointEvery;
+  TrackCursor c(*this, start);
+  while (!c.AtEnd() && c.Event().mDate < inDate) c.Next();
+  return sup ? c.Index() : c.Index() - 1;
 }
 
 SProgInfo IndTrack::GetProg(int16_t i) const {
@@ -91,49 +157,4 @@ void IndTrack::AddChannel(int16_t chan) {
   VyrAssert(chan >= 0);
   if (mChannel == -1) mChannel = chan;
   else if (mChannel != chan) mChannel = -2;
-}
-
-int16_t IndTrack::SetNumEvents(int32_t n) {
-  VyrAssert(n >= 0);
-  if (n >= mCapacity) {
-    const int64_t wanted = std::max<int64_t>(int64_t{mCapacity} + kGrowStep, n);
-    if (!SetCapacity(static_cast<int32_t>(std::min<int64_t>(wanted, INT32_MAX)))) {
-      mMemFull = 1;
-      return 0;
-    }
-  } else if (n < mCapacity - kGrowStep) {
-    SetCapacity(n);
-  }
-  mNEvents = n;
-  return 1;
-}
-
-int16_t IndTrack::SetCapacity(int32_t c) {
-  VyrAssert(c >= 0);
-  if (!mEventH) {
-    mEventH = NewHandle(0);
-    if (!mEventH) throw VyrError(kErrNilPointer);
-  }
-  const int64_t bytes = (int64_t{c} + kSpareRecords) * int64_t{sizeof(MEvent)};
-  // A size past 32 bits is a failure like an allocation the system refuses.
-  bool ok = bytes <= INT32_MAX;
-  if (ok) {
-    SetHandleSize(mEventH, static_cast<int32_t>(bytes));
-    ok = MemError() == kNoErr && EnoughFreeMemAvailable();
-  }
-  if (ok) {
-    mCapacity = c;
-    mMemFull = 0;
-    return 1;
-  }
-  mMemFull = 1;
-  // The spare records of the unchanged array stay usable.
-  mCapacity = GetHandleSize(mEventH) / static_cast<int32_t>(sizeof(MEvent));
-  return 0;
-}
-
-void IndTrack::AdjustCapacity() {
-  // A builder that counted its events ahead has nothing to shrink: no copy.
-  if (mEventH && mCapacity == mNEvents && !mMemFull) return;
-  SetCapacity(mNEvents);
 }

@@ -1,11 +1,14 @@
 #pragma once
-// One track of the playable song: MEvent records sorted by date in one
-// contiguous array, plus a summary gathered while building (name, instrument,
-// channels, program changes).
+// One track of the playable song: its events sorted by date, packed in one
+// block with an index of positions, plus a summary gathered while building
+// (name, instrument, channels, program changes).
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "midi/MEvent.h"
+#include "midi/MidiVocabulary.h"
 #include "platform/Handles.h"
 #include "platform/LStr255.h"
 #include "platform/VyrError.h"
@@ -28,8 +31,9 @@ int16_t EnoughFreeMemAvailable();
 
 class IndTrack {
  public:
-  static constexpr int32_t kGrowStep = 4096;  // records added when the array is full
-  static constexpr int32_t kSpareRecords = 10;
+  /// Events between two entries of the position index: a random access decodes
+  /// at most this many.
+  static constexpr int32_t kCheckpointEvery = 64;
   static constexpr int16_t kMaxProgs = 128;
 
   explicit IndTrack(IndSong* song);
@@ -37,40 +41,63 @@ class IndTrack {
   IndTrack(const IndTrack&) = delete;
   IndTrack& operator=(const IndTrack&) = delete;
 
-  /// Releases the events' blocks and the array; then ResetInfo(). The instrument stays.
+  /// Releases the events; then ResetInfo(). The instrument stays.
   void Clear();
-  /// Empties the name, the program list and the channel summary, and unpairs every event.
+  /// Empties the name, the program list and the channel summary.
   void ResetInfo();
 
-  /// Appends a copy of e; the track then owns e's data block. Raises 'asrt' when e is
-  /// dated before the last event (an empty track's last date counts as 0). Returns 0,
-  /// storing nothing (the caller still owns the block), when the array cannot grow.
+  /// Appends a copy of e (its data bytes are copied). Raises 'asrt' when e is
+  /// dated before the last event (an empty track's last date counts as 0), for a
+  /// status without its high bit and for a negative length. Returns 0, storing
+  /// nothing and setting mMemFull, when the storage cannot grow.
   int16_t AddEvent(const MEvent& e);
-  /// AddEvent for a fresh record whose block the track is to take: when it is
-  /// refused, or AddEvent raises, e's block is released (e.mDataLen 0).
-  int16_t AddEventOrFree(MEvent& e);
-  /// AddEventOrFree for a builder that reserved room ahead (SetCapacity with the
-  /// number of events to come): the array is filled up to its capacity before
-  /// AddEvent's growth applies, so a track built to its counted size is never
-  /// resized. Inline: it runs for every event of a file.
-  int16_t AddReservedOrFree(MEvent& e) {
-    // Anything else (no room left, an event out of order) takes AddEvent's path.
-    if (mNEvents >= mCapacity || e.mDate < GetLastDate()) return AddEventOrFree(e);
-    Records()[mNEvents++] = e;
-    return 1;
-  }
-  /// The record at index (from 0); raises 'nilP' outside 0 .. mNEvents - 1. Valid
-  /// until the array is next resized.
-  MEvent* GetEvent(int32_t index) const {
-    if (index < 0 || index >= mNEvents) RaiseBadIndex();
-    return Records() + index;
-  }
+  /// Makes room for bytes more bytes of packed events, so that a builder that
+  /// knows its size never has the storage copied. 0 with mMemFull set when the
+  /// room cannot be had (the storage stays as it was).
+  int16_t Reserve(int64_t bytes);
+  /// Gives back the room reserved beyond the events held.
+  void AdjustCapacity();
+
+  /// The event at index (from 0), decoded: a random access decodes up to
+  /// kCheckpointEvery events, so loops go through TrackCursor. Raises 'nilP'
+  /// outside 0 .. mNEvents - 1. Its data stay valid until the track changes.
+  MEvent GetEvent(int32_t index) const;
   /// The last event's date; 0 without events.
-  int32_t GetLastDate() const { return mNEvents == 0 ? 0 : Records()[mNEvents - 1].mDate; }
+  int32_t GetLastDate() const { return mLastDate; }
   /// sup true: index of the first event dated at or after inDate; sup false: of the
   /// last one dated before it (-1 when none). mNEvents when inDate is after the last
   /// event; -1 for a negative inDate; -1 (sup) or 0 (not sup) without events.
   int32_t FindDateIndex(int32_t inDate, int16_t sup) const;
+
+  /// Decodes the event packed at offset, whose predecessor in the track is dated
+  /// prevDate, into e; returns the offset of the following event. For TrackCursor:
+  /// the offset must be one the track handed out. Inline: it runs for every event
+  /// the engine plays.
+  int32_t DecodeAt(int32_t offset, int32_t prevDate, MEvent* e) const {
+    const unsigned char* p = Bytes() + offset;
+    e->mDate = prevDate + static_cast<int32_t>(ReadPackedNumber(&p));
+    unsigned char status = *p++;
+    int32_t len;
+    if (status < 0x80) {  // a channel message with a length of its own
+      status = *p++;
+      len = static_cast<int32_t>(ReadPackedNumber(&p));
+    } else if (status < 0xF0) {
+      len = kVoiceMsgLens[(status >> 4) & 7];
+    } else {
+      len = static_cast<int32_t>(ReadPackedNumber(&p));
+    }
+    e->mStatus = status;
+    e->mDataLen = static_cast<int16_t>(len);
+    e->mData = p;
+    return static_cast<int32_t>(p + len - Bytes());
+  }
+  /// Where the decoding of event index starts: the position index's entry at or
+  /// before it (the entry of event index / kCheckpointEvery * kCheckpointEvery).
+  struct Checkpoint {
+    int32_t offset;
+    int32_t prevDate;
+  };
+  Checkpoint CheckpointFor(int32_t index) const { return mCheckpoints[static_cast<std::size_t>(index / kCheckpointEvery)]; }
 
   LStr255 GetName() const { return mName; }
   void SetName(const LStr255& name) { mName = name; }
@@ -88,24 +115,18 @@ class IndTrack {
   void LockPlay() { mPlaying = 1; }
   void UnlockPlay() { mPlaying = 0; }
 
-  /// Sets the event count, growing the capacity by max(4096, what is needed) when
-  /// n reaches it, shrinking it to n when n is more than 4096 below. Returns 0 with
-  /// mMemFull set and nothing changed when it cannot grow. Raises 'asrt' for n < 0.
-  int16_t SetNumEvents(int32_t n);
-  /// Makes the array hold c + 10 records. On failure mMemFull = 1 and the capacity
-  /// becomes what the unchanged array holds; returns 0. Raises 'nilP' when no
-  /// handle can be created, 'asrt' for c < 0.
-  int16_t SetCapacity(int32_t c);
-  /// Shrinks the array to the events held plus the 10 spare records; an array of
-  /// that size already is left as it is.
-  void AdjustCapacity();
-
   int16_t mIsInvisible;  // 1 for the karaoke track
   IndSong* mSong;        // not owned
-  int16_t mMemFull;      // 1 once the array could not grow
-  int32_t mCapacity;
-  int32_t mNEvents;  // readers take the count from here
-  Handle mEventH;    // MEvent records back to back; nil until the first event; owned
+  int16_t mMemFull;      // 1 once the storage could not grow
+  int32_t mNEvents;      // readers take the count from here
+  // The events packed back to back, each as: the ticks since the event before
+  // it (7 bits a byte, high bit = more), the status, then for a channel message
+  // its data bytes, for any other its length (same form) and data bytes. A
+  // channel message whose length is not its kind's is written 0, status,
+  // length, data. Dates, channel messages and short texts take 4 bytes or so
+  // instead of a fixed record, which lets songs of millions of events load.
+  Handle mEventH;        // nil until the first event; owned
+  int32_t mUsedBytes;    // bytes of mEventH holding events
   RGBColor mColor;
   int16_t mDrawIt;
   LStr255 mName;
@@ -115,10 +136,22 @@ class IndTrack {
   int16_t mChannel;  // -1 none, 0-15 the one channel, -2 several
   std::atomic<int16_t> mPlaying;  // 1 while the engine plays the track
 
- protected:
-  void FreeEvents();
-
  private:
-  MEvent* Records() const { return reinterpret_cast<MEvent*>(*mEventH); }
+  const unsigned char* Bytes() const { return reinterpret_cast<const unsigned char*>(*mEventH); }
+  static uint32_t ReadPackedNumber(const unsigned char** p) {
+    uint32_t v = 0;
+    unsigned char c;
+    do {
+      c = *(*p)++;
+      v = (v << 7) | (c & 0x7F);
+    } while (c & 0x80);
+    return v;
+  }
+  /// Room for at least bytes in mEventH; false (storage unchanged) when refused.
+  bool Grow(int64_t bytes);
   [[noreturn]] static void RaiseBadIndex();
+
+  int32_t mLastDate;
+  // The offset and preceding date of every kCheckpointEvery-th event.
+  std::vector<Checkpoint> mCheckpoints;
 };

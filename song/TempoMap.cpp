@@ -7,6 +7,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/Saturating.h"
 #include "song/IndSong.h"
+#include "song/TrackCursor.h"
 
 namespace {
 constexpr int64_t kNsPerUs = 1000;
@@ -66,8 +67,8 @@ TempoMap::TempoMap(const IndSong& song) : mDivision(song.GetDivision()), mLastTi
   for (int16_t t = 0; t < song.GetNumTracks(); ++t) {
     const IndTrack* track = song.GetTrack(t);
     if (!track) continue;
-    for (int32_t i = 0; i < track->mNEvents; ++i) {
-      const MEvent* e = track->GetEvent(i);
+    for (TrackCursor c(*track); !c.AtEnd(); c.Next()) {
+      const MEvent* e = &c.Event();
       if (e->mStatus != 0xFF) continue;
       const int32_t value = tempo::SetTempoValue(e->DataPtr(), e->mDataLen);
       if (value > 0) found.push_back({e->mDate, value});

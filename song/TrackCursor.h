@@ -1,28 +1,42 @@
 #pragma once
 // A forward reader over the events of one track, for loops that visit many of
-// them in order: each step costs one event, whatever the track's size.
+// them in order: each step decodes one event, whatever the track's size.
 #include <cstdint>
 
 #include "midi/MEvent.h"
+#include "platform/VyrError.h"
 #include "song/IndTrack.h"
 
 class TrackCursor {
  public:
   /// At the event at index; at the end for index >= the track's event count.
-  explicit TrackCursor(const IndTrack& track, int32_t index = 0) : mTrack(&track), mIndex(index) {
-    if (mIndex < 0) mIndex = 0;
+  /// Valid while the track is unchanged.
+  explicit TrackCursor(const IndTrack& track, int32_t index = 0) : mTrack(&track), mIndex(index < 0 ? 0 : index) {
+    if (AtEnd()) return;
+    // Decoding starts at the position index's entry before the event.
+    const IndTrack::Checkpoint c = track.CheckpointFor(mIndex);
+    mNext = c.offset;
+    mEvent.mDate = c.prevDate;
+    for (int32_t i = mIndex - mIndex % IndTrack::kCheckpointEvery; i <= mIndex; ++i)
+      mNext = track.DecodeAt(mNext, mEvent.mDate, &mEvent);
   }
 
   bool AtEnd() const { return mIndex >= mTrack->mNEvents; }
   /// The current event's index in the track (the event count at the end).
   int32_t Index() const { return mIndex; }
   /// The current event; raises 'nilP' at the end. Valid until the next step.
-  const MEvent& Event() const { return *mTrack->GetEvent(mIndex); }
+  const MEvent& Event() const {
+    if (AtEnd()) throw VyrError(kErrNilPointer);
+    return mEvent;
+  }
   void Next() {
-    if (!AtEnd()) ++mIndex;
+    if (AtEnd()) return;
+    if (++mIndex < mTrack->mNEvents) mNext = mTrack->DecodeAt(mNext, mEvent.mDate, &mEvent);
   }
 
  private:
   const IndTrack* mTrack;
   int32_t mIndex;
+  int32_t mNext = 0;  // offset of the event after the current one
+  MEvent mEvent;
 };

@@ -29,6 +29,7 @@
 #include "song/TempoMap.h"
 #include "tests/support/RenderComparison.h"
 #include "session/SongOpen.h"
+#include "song/TrackCursor.h"
 
 namespace fs = std::filesystem;
 
@@ -51,9 +52,10 @@ Song Measure(const std::string& path) {
   int64_t noteOns = 0;
   for (int16_t t = 0; t < opened.song->GetNumTracks(); ++t) {
     const IndTrack* track = opened.song->GetTrack(t);
-    for (int32_t i = 0; track && i < track->mNEvents; ++i) {
-      const MEvent* e = track->GetEvent(i);
-      noteOns += (e->mStatus & 0xF0) == 0x90 && e->mDataLen >= 2 && e->DataPtr()[1] != 0;
+    if (!track) continue;
+    for (TrackCursor c(*track); !c.AtEnd(); c.Next()) {
+      const MEvent& e = c.Event();
+      noteOns += (e.mStatus & 0xF0) == 0x90 && e.mDataLen >= 2 && e.DataPtr()[1] != 0;
     }
   }
   if (song.seconds > 0) song.noteOnsPerSecond = noteOns / song.seconds;

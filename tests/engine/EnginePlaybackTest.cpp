@@ -6,6 +6,7 @@
 #include "EngineFixture.h"
 #include "PlaybackDriver.h"
 #include "support/SmfBytes.h"
+#include "song/TrackCursor.h"
 
 namespace {
 // A multi-track song at a fast tempo (5 ms per quarter note): chords and
@@ -31,13 +32,12 @@ std::vector<Msg> ExpectedMessages(const IndSong& song, std::vector<Msg>* karaoke
   std::vector<std::tuple<int32_t, int16_t, int32_t, Msg>> all;
   for (int16_t t = 0; t < song.GetNumTracks(); ++t) {
     IndTrack* track = song.GetTrack(t);
-    for (int32_t i = 0; i < track->mNEvents; ++i) {
-      const MEvent* e = track->GetEvent(i);
-      Msg bytes{e->mStatus};
-      const auto data = smf::EventData(*e);
+    for (TrackCursor c(*track); !c.AtEnd(); c.Next()) {
+      const MEvent& e = c.Event();
+      Msg bytes{e.mStatus};
+      const auto data = smf::EventData(e);
       bytes.insert(bytes.end(), data.begin(), data.end());
-      const int32_t date = e->mDate;  // a packed field: copy it before binding
-      all.push_back({date, t, i, bytes});
+      all.push_back({e.mDate, t, c.Index(), bytes});
     }
   }
   std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) {

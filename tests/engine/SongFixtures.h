@@ -37,12 +37,7 @@ inline std::unique_ptr<IndSong> MakeSong(const std::vector<std::vector<Ev>>& tra
   for (const auto& events : tracks) {
     auto* track = new IndTrack(song.get());
     for (const Ev& ev : events) {
-      MEvent e{};
-      e.mDate = ev.date;
-      e.SetStatus(ev.bytes[0]);
-      e.SetPrm(int16_t(ev.bytes.size() - 1), ev.bytes.data() + 1, track);
-      e.mOther = -1;
-      track->AddEvent(e);
+      track->AddEvent(MEvent{ev.date, ev.bytes[0], int16_t(ev.bytes.size() - 1), ev.bytes.data() + 1});
     }
     song->AddTrack(track);
   }

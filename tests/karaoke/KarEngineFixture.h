@@ -51,7 +51,7 @@ class KarEngineFixture : public ::testing::Test {
   /// Puts the karaoke message of karaoke event i of song in the box, as the
   /// engine's alarm does.
   static void Queue(const IndSong* song, int32_t i) {
-    const MEvent& e = *song->mKarVirtualTrack->GetEvent(i);
+    const MEvent& e = song->mKarVirtualTrack->GetEvent(i);
     unsigned char msg[kKaraokeMsgLen] = {kKaraokeMsgKind};
     std::memcpy(msg + 1, e.DataPtr() + 2, kKaraokePrmRecSize);
     ASSERT_TRUE(MIDIPlayer_GetKaraokeMsgBuffer()->PutMessage(kKaraokeMsgLen, msg));

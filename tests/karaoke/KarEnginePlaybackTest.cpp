@@ -91,7 +91,7 @@ TEST_F(KarEnginePlayback, CorpusSongPlaysItsLyricsInOrder) {
     int start, end;
     ASSERT_EQ(std::sscanf(call.c_str(), "hilite %d %d", &start, &end), 2) << call;
     ASSERT_LT(syllable, kar->mNEvents);
-    const MEvent& e = *kar->GetEvent(syllable);
+    const MEvent& e = kar->GetEvent(syllable);
     const KaraokePrmRec rec = KaraokePrmRecFromBytes(e.DataPtr() + 2);
     if (rec.prgrNum != paragraph) {
       // The paragraph changed with this syllable: its screen came just before.
@@ -132,8 +132,8 @@ TEST_F(KarEnginePlayback, AJumpShowsWhatPlayingFromTheStartShows) {
     Queue(song, i);
     kar->Flush();
     now.Apply(display.Take());
-    const int32_t date = track->GetEvent(i)->mDate;
-    if (i + 1 == track->mNEvents || track->GetEvent(i + 1)->mDate != date) played.emplace_back(date, now);
+    const int32_t date = track->GetEvent(i).mDate;
+    if (i + 1 == track->mNEvents || track->GetEvent(i + 1).mDate != date) played.emplace_back(date, now);
   }
   // Jumps back and forth: to each date in turn, and before the first syllable.
   int screens = 0;

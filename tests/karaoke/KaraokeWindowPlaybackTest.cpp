@@ -155,7 +155,7 @@ TEST_F(KaraokeWindowPlayback, RealLyricEventSongIsSungParagraphByParagraph) {
   const IndTrack* karTrack = loaded.song->mKarVirtualTrack;
   int32_t thirdStart = -1;
   for (int32_t i = 0, marks = 0; i < karTrack->mNEvents && thirdStart < 0; ++i)
-    if (smf::EventData(*karTrack->GetEvent(i))[10] == '\\' && ++marks == 3) thirdStart = karTrack->GetEvent(i)->mDate;
+    if (smf::EventData(karTrack->GetEvent(i))[10] == '\\' && ++marks == 3) thirdStart = karTrack->GetEvent(i).mDate;
   ASSERT_GT(thirdStart, 0);
   ASSERT_EQ(MIDIPlayer_SetSong(loaded.song.get()), 0);
 

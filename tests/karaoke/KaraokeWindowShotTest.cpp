@@ -44,7 +44,7 @@ TEST(KaraokeWindowShot, ParagraphPartlyHighlighted) {
     const IndTrack* words = loaded.song->mKarVirtualTrack;
     for (int32_t i = 0; i < 5; ++i) {
       unsigned char msg[kKaraokeMsgLen] = {kKaraokeMsgKind};
-      std::memcpy(msg + 1, words->GetEvent(i)->DataPtr() + 2, kKaraokePrmRecSize);
+      std::memcpy(msg + 1, words->GetEvent(i).DataPtr() + 2, kKaraokePrmRecSize);
       ASSERT_TRUE(MIDIPlayer_GetKaraokeMsgBuffer()->PutMessage(kKaraokeMsgLen, msg));
     }
     kar.Flush();

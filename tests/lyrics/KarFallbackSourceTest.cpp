@@ -99,13 +99,13 @@ TEST(KarFallbackSource, FindsTheWordsAndWritesThemInTheKaraokeConvention) {
     for (const KarSyllable& s : syllables) lyrics += s.text;
     EXPECT_EQ(LyricsOf(r.song.get()).text, lyrics);
     for (int32_t i = 0; i < kar->mNEvents; ++i) {
-      const smf::Bytes data = smf::EventData(*kar->GetEvent(i));
+      const smf::Bytes data = smf::EventData(kar->GetEvent(i));
       ASSERT_GE(data.size(), 12u);
       EXPECT_EQ(data[0], kKaraokeMetaType);
       EXPECT_EQ(data[1], kKaraokePrmRecSize);
       const KaraokePrmRec rec = KaraokePrmRecFromBytes(data.data() + 2);
       const std::string& text = syllables[size_t(i)].text;
-      const int32_t date = kar->GetEvent(i)->mDate;  // a copy: the record is packed
+      const int32_t date = kar->GetEvent(i).mDate;  // a copy: the record is packed
       EXPECT_EQ(date, syllables[size_t(i)].date);
       EXPECT_EQ(std::string(data.begin() + 10, data.begin() + 10 + rec.txtLen), text);
       const std::string sung = text[0] == '\\' ? text.substr(1) : text;

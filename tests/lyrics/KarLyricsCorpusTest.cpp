@@ -8,6 +8,7 @@
 #include "platform/VyrError.h"
 #include "song/KaraokeRecord.h"
 #include "song/SongLoader.h"
+#include "song/TrackCursor.h"
 
 namespace fs = std::filesystem;
 
@@ -34,7 +35,7 @@ bool HasSungWords(const IndSong& song) {
       unsigned char type;
       const unsigned char* text;
       int16_t n;
-      if (!GetKarTextEvent(*track->GetEvent(i), &type, &text, &n)) continue;
+      if (!GetKarTextEvent(track->GetEvent(i), &type, &text, &n)) continue;
       if (type == 0x05) ++lyrics;
       if (type == 0x01 && n >= 1 && (text[0] == '\\' || text[0] == '/')) ++marked;
     }
@@ -72,14 +73,14 @@ TEST(KarLyricsCorpus, RecordsPointAtTheirSyllables) {
     if (!loaded || !kar || kar->mNEvents == 0) continue;
     ++songsWithLyrics;
     const std::string lyrics(reinterpret_cast<const char*>(*text.mMacH), size_t(text.mLength));
-    for (int32_t i = 0; i < kar->mNEvents; ++i) {
-      const MEvent& e = *kar->GetEvent(i);
+    for (TrackCursor c(*kar); !c.AtEnd(); c.Next()) {
+      const MEvent& e = c.Event();
       const KaraokePrmRec rec = KaraokePrmRecFromBytes(e.DataPtr() + 2);
       const std::string syllable = Expected(e, rec);
       const int32_t at = rec.prgrNum + rec.relPosLeft;
       ASSERT_GE(at, 0) << entry.path();
-      ASSERT_LE(at + int32_t(syllable.size()), text.mLength) << entry.path() << " event " << i;
-      EXPECT_EQ(lyrics.substr(size_t(at), syllable.size()), syllable) << entry.path() << " event " << i;
+      ASSERT_LE(at + int32_t(syllable.size()), text.mLength) << entry.path() << " event " << c.Index();
+      EXPECT_EQ(lyrics.substr(size_t(at), syllable.size()), syllable) << entry.path() << " event " << c.Index();
       EXPECT_EQ(rec.relPosRight - rec.relPosLeft + 1, int32_t(syllable.size()));
     }
   }

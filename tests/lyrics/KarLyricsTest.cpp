@@ -161,7 +161,7 @@ TEST(KarLyrics, TextLengthsFollowTheTrackBuilder) {
   EXPECT_EQ(TextOf(l->text), "\\ab" + std::string(127, 'z') + "\\cdef");
   const IndTrack* kar = l->song.song->mKarVirtualTrack;
   ASSERT_EQ(kar->mNEvents, 4);
-  const KaraokePrmRec last = KaraokePrmRecFromBytes(kar->GetEvent(3)->DataPtr() + 2);
+  const KaraokePrmRec last = KaraokePrmRecFromBytes(kar->GetEvent(3).DataPtr() + 2);
   EXPECT_EQ(last.prgrNum, 131);
   EXPECT_EQ(TextOf(l->text).substr(size_t(last.prgrNum + last.relPosLeft), 2), "ef");
 }

@@ -8,6 +8,7 @@
 #include "lyrics/KarTrackBuilder.h"
 #include "platform/VyrError.h"
 #include "support/SmfBytes.h"
+#include "song/TrackCursor.h"
 
 using smf::Bytes;
 
@@ -37,8 +38,8 @@ std::vector<Rec> Records(const IndSong& song) {
   builder.SetDestTrack(kar);
   builder.SetSourceTrack(song.mKarSourceTrack);
   builder.Build(song.GetFormat() == 0);
-  for (int32_t i = 0; i < kar->mNEvents; ++i) {
-    const MEvent* e = kar->GetEvent(i);
+  for (TrackCursor c(*kar); !c.AtEnd(); c.Next()) {
+    const MEvent* e = &c.Event();
     const Bytes data = smf::EventData(*e);
     EXPECT_EQ(e->mStatus, 0xFF);
     EXPECT_GE(data.size(), 12u);
@@ -167,10 +168,7 @@ TEST(KarTrackBuilder, TextEventRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MEvent e;
-    std::memset(&e, 0, sizeof e);
-    e.mStatus = 0xFF;
-    ASSERT_TRUE(e.SetPrm(static_cast<int16_t>(c.data.size()), c.data.data(), nullptr));
+    const MEvent e{0, 0xFF, static_cast<int16_t>(c.data.size()), c.data.data()};
     unsigned char type = 0;
     const unsigned char* text = nullptr;
     int16_t len = -1;
@@ -180,7 +178,6 @@ TEST(KarTrackBuilder, TextEventRule) {
       EXPECT_EQ(len, c.data[1]);
       EXPECT_EQ(text, e.DataPtr() + 2);
     }
-    e.Free();
   }
 }
 

@@ -8,6 +8,7 @@
 #include "lyrics/KarLyrics.h"
 #include "song/KaraokeRecord.h"
 #include "tests/karaoke/KarTestSongs.h"
+#include "song/TrackCursor.h"
 
 using kartest::TextOf;
 
@@ -32,8 +33,8 @@ std::unique_ptr<Words> Read(const smf::Bytes& file) {
   auto w = std::make_unique<Words>();
   w->song = smf::Load(file);
   const IndTrack* kar = w->song.song->mKarVirtualTrack;
-  for (int32_t i = 0; i < kar->mNEvents; ++i) {
-    const MEvent& e = *kar->GetEvent(i);
+  for (TrackCursor c(*kar); !c.AtEnd(); c.Next()) {
+    const MEvent& e = c.Event();
     KaraokeEventView view;
     EXPECT_TRUE(DecodeKaraokeEvent(e.DataPtr(), e.mDataLen, &view));
     w->records.push_back({view.rec.prgrNum, view.rec.relPosLeft, view.rec.relPosRight,

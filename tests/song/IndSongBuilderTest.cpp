@@ -57,27 +57,16 @@ smf::Track NoteTrack(int events) {
 TEST(IndTrackBuilder, DeltaTimesBecomeDates) {
   OneTrack t = LoadTrack(smf::Track().NoteOn(0, 0, 60, 1).NoteOn(96, 0, 61, 1).NoteOn(96, 0, 62, 1));
   ASSERT_EQ(t.track->mNEvents, 3);
-  EXPECT_EQ(int32_t{t.track->GetEvent(0)->mDate}, 0);
-  EXPECT_EQ(int32_t{t.track->GetEvent(1)->mDate}, 96);
-  EXPECT_EQ(int32_t{t.track->GetEvent(2)->mDate}, 192);
+  EXPECT_EQ(int32_t{t.track->GetEvent(0).mDate}, 0);
+  EXPECT_EQ(int32_t{t.track->GetEvent(1).mDate}, 96);
+  EXPECT_EQ(int32_t{t.track->GetEvent(2).mDate}, 192);
 
   OneTrack end = LoadTrack(smf::Track().End(10));
   ASSERT_EQ(end.track->mNEvents, 1);
-  const MEvent* e = end.track->GetEvent(0);
-  EXPECT_EQ(e->mStatus, 0xFF);
-  EXPECT_EQ(int32_t{e->mDate}, 10);
-  EXPECT_EQ(smf::EventData(*e), (Bytes{0x2F, 0x00}));
-  EXPECT_EQ(int32_t{e->mOther}, -1);
-}
-
-TEST(IndTrackBuilder, NotePairing) {
-  OneTrack t = LoadTrack(
-      smf::Track().NoteOn(0, 0, 60, 100).NoteOn(0, 0, 60, 100).NoteOff(10, 0, 60).NoteOff(10, 0, 60)
-          .NoteOn(0, 1, 60, 100).NoteOn(5, 1, 60, 0)  // velocity 0 pairs like a note-off
-          .NoteOff(0, 2, 61));                        // nothing sounding: unpaired
-  const int32_t expected[] = {2, -1, 0, -1, 5, 4, -1};
-  ASSERT_EQ(t.track->mNEvents, 7);
-  for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(int32_t{t.track->GetEvent(i)->mOther}, expected[i]) << i;
+  const MEvent e = end.track->GetEvent(0);
+  EXPECT_EQ(e.mStatus, 0xFF);
+  EXPECT_EQ(e.mDate, 10);
+  EXPECT_EQ(smf::EventData(e), (Bytes{0x2F, 0x00}));
 }
 
 TEST(IndTrackBuilder, ChannelSummary) {
@@ -179,8 +168,7 @@ TEST(IndTrackBuilder, ProgressEvery300Events) {
     EXPECT_EQ(rec.trackInfos[i].max, size);
   }
   EXPECT_EQ(dest.mNEvents, 650);
-  EXPECT_EQ(dest.mCapacity, 650);  // sized to fit
-  EXPECT_EQ(GetHandleSize(dest.mEventH), int32_t{660 * sizeof(MEvent)});
+  EXPECT_EQ(GetHandleSize(dest.mEventH), dest.mUsedBytes);  // the reserved room given back
 }
 
 TEST(IndSongBuilder, ProgressAcrossTracks) {
@@ -287,9 +275,9 @@ TEST(IndSongBuilder, RunningStatusAcrossMetaEvents) {
   smf::Track t = smf::Track().NoteOn(0, 0, 60, 100).Text(0, 1, "x").Running(10, {62, 100}).Running(0, {60, 0});
   OneTrack one = LoadTrack(t);
   ASSERT_EQ(one.track->mNEvents, 4);
-  EXPECT_EQ(one.track->GetEvent(2)->mStatus, 0x90);
-  EXPECT_EQ(smf::EventData(*one.track->GetEvent(2)), (Bytes{62, 100}));
-  EXPECT_EQ(int32_t{one.track->GetEvent(0)->mOther}, 3);  // the running-status note-off pairs
+  EXPECT_EQ(one.track->GetEvent(2).mStatus, 0x90);
+  EXPECT_EQ(smf::EventData(one.track->GetEvent(2)), (Bytes{62, 100}));
+  EXPECT_EQ(smf::EventData(one.track->GetEvent(3)), (Bytes{60, 0}));
 }
 
 TEST(IndSongBuilder, RaisedErrorsReachTheCaller) {
@@ -316,8 +304,8 @@ TEST(IndSongBuilder, GarbledMetaEventIsReadWithinItsBytes) {
   // length byte (0x7F) claims more than the 3 bytes stored. The name stops there.
   OneTrack t = LoadTrack(smf::Track().Text(0, 1, "x").Raw({0x00, 0x03, 0x7F, 'a'}));
   ASSERT_EQ(t.track->mNEvents, 2);
-  EXPECT_EQ(t.track->GetEvent(1)->mStatus, 0xFF);
-  EXPECT_EQ(smf::EventData(*t.track->GetEvent(1)), (Bytes{0x03, 0x7F, 'a'}));
+  EXPECT_EQ(t.track->GetEvent(1).mStatus, 0xFF);
+  EXPECT_EQ(smf::EventData(t.track->GetEvent(1)), (Bytes{0x03, 0x7F, 'a'}));
   EXPECT_EQ(t.track->GetName().View(), "a");
 }
 

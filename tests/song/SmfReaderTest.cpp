@@ -219,7 +219,7 @@ TEST(MIDIStorageRead, FileCutInsideItsFirstTrackOfTwo) {
   EXPECT_TRUE(loaded.built);
   ASSERT_EQ(loaded.song->GetNumTracks(), 2);  // the track and the karaoke track
   ASSERT_EQ(loaded.song->GetTrack(0)->mNEvents, 1);
-  EXPECT_EQ(loaded.song->GetTrack(0)->GetEvent(0)->mStatus, 0x90);
+  EXPECT_EQ(loaded.song->GetTrack(0)->GetEvent(0).mStatus, 0x90);
 }
 
 TEST(MIDIStorageRead, The97thTrackRaises) {

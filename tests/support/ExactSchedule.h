@@ -9,6 +9,7 @@
 
 #include "song/IndSong.h"
 #include "song/TempoMap.h"
+#include "song/TrackCursor.h"
 
 struct ScheduledMessage {
   int64_t ns;
@@ -23,8 +24,8 @@ inline std::vector<ScheduledMessage> ExactSchedule(const IndSong& song) {
   const TempoMap map(song);
   std::vector<At> all;
   for (int16_t t = 0; t < song.GetNumTracks(); ++t)
-    for (int32_t i = 0; i < song.GetTrack(t)->mNEvents; ++i) {
-      const MEvent& e = *song.GetTrack(t)->GetEvent(i);
+    for (TrackCursor c(*song.GetTrack(t)); !c.AtEnd(); c.Next()) {
+      const MEvent& e = c.Event();
       if (e.mStatus == 0xFF) continue;
       std::vector<uint8_t> bytes{e.mStatus};
       bytes.insert(bytes.end(), e.DataPtr(), e.DataPtr() + e.mDataLen);

@@ -32,7 +32,7 @@ int64_t SungLetters(const IndSong& song) {
   int64_t n = 0;
   const IndTrack* kar = song.mKarVirtualTrack;
   for (int32_t i = 0; kar && i < kar->mNEvents; ++i) {
-    const MEvent& e = *kar->GetEvent(i);
+    const MEvent& e = kar->GetEvent(i);
     KaraokeEventView view;
     if (DecodeKaraokeEvent(e.DataPtr(), e.mDataLen, &view))
       n += Letters(std::string_view(reinterpret_cast<const char*>(view.text), size_t(view.rec.txtLen)));

@@ -14,6 +14,7 @@
 #include "song/SongLoader.h"
 #include "song/TempoMap.h"
 #include "support/MemoryFile.h"
+#include "song/TrackCursor.h"
 
 namespace {
 
@@ -46,8 +47,8 @@ std::vector<TimedLine> LinesFromRecords(const IndSong& song) {
   std::vector<TimedLine> lines;
   const IndTrack* kar = song.mKarVirtualTrack;
   int16_t paragraph = -1;
-  for (int32_t i = 0; i < kar->mNEvents; ++i) {
-    const MEvent& e = *kar->GetEvent(i);
+  for (TrackCursor c(*kar); !c.AtEnd(); c.Next()) {
+    const MEvent& e = c.Event();
     const KaraokePrmRec rec = KaraokePrmRecFromBytes(e.DataPtr() + 2);
     std::string syllable(text + rec.prgrNum + rec.relPosLeft, rec.relPosRight - rec.relPosLeft + 1);
     const bool lineMark = !syllable.empty() && syllable[0] == '/';

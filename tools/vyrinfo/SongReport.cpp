@@ -7,6 +7,7 @@
 #include "lyrics/LyricsEncoding.h"
 #include "platform/VyrError.h"
 #include "song/KaraokeRecord.h"
+#include "song/TrackCursor.h"
 
 namespace {
 
@@ -93,8 +94,8 @@ void WriteKaraoke(JsonWriter& w, const IndSong& song) {
   w.Key("records");
   w.BeginArray();
   if (const IndTrack* kar = song.mKarVirtualTrack) {
-    for (int32_t i = 0; i < kar->mNEvents; ++i) {
-      const MEvent& e = *kar->GetEvent(i);
+    for (TrackCursor c(*kar); !c.AtEnd(); c.Next()) {
+      const MEvent& e = c.Event();
       // The karaoke track holds only karaoke events.
       KaraokeEventView view;
       VyrAssert(e.mStatus == 0xFF && DecodeKaraokeEvent(e.DataPtr(), e.mDataLen, &view));
