@@ -41,7 +41,7 @@ struct WordCounts {
 WordCounts CountWordEvents(const IndTrack& track) {
   WordCounts counts;
   bool marked = false;
-  for (TrackCursor c(track); !c.AtEnd(); c.Next()) {
+  for (TextEventCursor c(track); !c.AtEnd(); c.Next()) {
     const unsigned char* text;
     int16_t n;
     if (IsWordEvent(c.Event(), KarSource::kLyricEvents, &text, &n)) {
@@ -222,7 +222,7 @@ std::vector<KarSyllable> FallbackSyllables(const KarFallback& source, int32_t di
   const KarSource kind = source.kind;
   if (!track || (kind != KarSource::kLyricEvents && kind != KarSource::kTextEvents)) return {};
   std::vector<int32_t> sungDates;
-  for (TrackCursor c(*track); !c.AtEnd(); c.Next()) {
+  for (TextEventCursor c(*track); !c.AtEnd(); c.Next()) {
     const MEvent& e = c.Event();
     const unsigned char* text;
     int16_t n;
@@ -230,7 +230,7 @@ std::vector<KarSyllable> FallbackSyllables(const KarFallback& source, int32_t di
   }
   KarVerseFilter verses(TwoVersesAtOnce(sungDates));
   SyllableWriter writer;
-  for (TrackCursor c(*track); !c.AtEnd(); c.Next()) {
+  for (TextEventCursor c(*track); !c.AtEnd(); c.Next()) {
     const MEvent& e = c.Event();
     const unsigned char* text;
     int16_t n;

@@ -70,7 +70,7 @@ void ForEachKarLyric(const KarLayer& layer, Use use) {
   if (!layer.track) return;
   bool collecting = layer.events == KarEvents::kLyric;
   KarVerseFilter verses(layer.firstVerseOnly);
-  for (TrackCursor c(*layer.track); !c.AtEnd(); c.Next()) {
+  for (TextEventCursor c(*layer.track); !c.AtEnd(); c.Next()) {
     const MEvent& e = c.Event();
     unsigned char type;
     const unsigned char* text;

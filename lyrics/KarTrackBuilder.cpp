@@ -29,7 +29,7 @@ IndTrack* KarTrackBuilder::Build(int16_t isFormat0) {
   Start();
   if (!mSourceTrack) return mDestTrack;
   mFormat0Flag = isFormat0;
-  for (TrackCursor c(*mSourceTrack); !c.AtEnd(); c.Next()) {
+  for (TextEventCursor c(*mSourceTrack); !c.AtEnd(); c.Next()) {
     const MEvent* e = &c.Event();
     unsigned char type;
     const unsigned char* text;

@@ -151,7 +151,7 @@ std::string KarLanguageTag(const IndSong* song) {
   for (int16_t t = 0; t < song->GetNumTracks(); ++t) {
     const IndTrack* track = song->GetTrack(t);
     if (track == song->mKarVirtualTrack) continue;
-    for (TrackCursor c(*track); !c.AtEnd(); c.Next()) {
+    for (TextEventCursor c(*track); !c.AtEnd(); c.Next()) {
       unsigned char type;
       const unsigned char* text;
       int16_t n;

@@ -17,7 +17,7 @@ constexpr unsigned char kCopyrightType = 0x02;
 template <class Use>
 void ForEachTextEvent(const IndTrack* track, Use use) {
   if (!track) return;
-  for (TrackCursor c(*track); !c.AtEnd(); c.Next()) {
+  for (TextEventCursor c(*track); !c.AtEnd(); c.Next()) {
     unsigned char type;
     const unsigned char* text;
     int16_t n;
@@ -106,7 +106,7 @@ void GetFallbackTitles(const SongTracks& song, KarTitles& titles) {
   const int32_t firstSyllable = kar->GetEvent(0).mDate;
   for (int16_t i = 0; i < fileTracks; ++i) {
     const IndTrack* track = song.GetTrack(i);
-    for (TrackCursor c(*track); !c.AtEnd() && c.Event().mDate <= firstSyllable; c.Next()) {
+    for (TextEventCursor c(*track); !c.AtEnd() && c.Event().mDate <= firstSyllable; c.Next()) {
       unsigned char type;
       const unsigned char* text;
       int16_t n;

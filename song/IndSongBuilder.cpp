@@ -36,7 +36,8 @@ int16_t IndTrackBuilder::BroadcastProgress(int32_t cur, int32_t max) {
 int16_t IndTrackBuilder::Build(ZeroTrackInfo* outGeneralInfo) {
   VyrAssert(fSourceTrack && fDestTrack);
   mCurDate = 0;
-  fDestTrack->Clear();
+  fDestTrack->Clear();  // with its summary
+  mGeneralInfo = ZeroTrackInfo{};
 
   unsigned char status = 0;
   unsigned char channelStatus = 0;
@@ -60,6 +61,7 @@ int16_t IndTrackBuilder::Build(ZeroTrackInfo* outGeneralInfo) {
     if (!(status & 0x80)) throw LoadFaultError(LoadFault::kNoStatusAtTrackStart);
     const MEvent e{static_cast<int32_t>(mCurDate), status, static_cast<int16_t>(dataLen), data};
     if (!fDestTrack->AddEvent(e)) return 0;  // memory is short
+    TakeInfo(e);  // while its bytes are at hand: no second pass
 
     if (++counter == kProgressEvery) {
       if (BroadcastProgress(reader.offset, size)) return 0;
@@ -70,7 +72,7 @@ int16_t IndTrackBuilder::Build(ZeroTrackInfo* outGeneralInfo) {
 
   fDestTrack->AdjustCapacity();
   BroadcastProgress(reader.offset, size);
-  Update(outGeneralInfo);
+  *outGeneralInfo = mGeneralInfo;
   return 1;
 }
 
@@ -78,22 +80,23 @@ void IndTrackBuilder::Update(ZeroTrackInfo* outGeneralInfo) {
   VyrAssert(fDestTrack != nullptr);
   mGeneralInfo = ZeroTrackInfo{};
   fDestTrack->ResetInfo();
-  for (TrackCursor c(*fDestTrack); !c.AtEnd(); c.Next()) {
-    const MEvent& e = c.Event();
-    const unsigned char* data = e.DataPtr();
-    const int32_t len = e.mDataLen;
-    const int16_t n = e.mStatus & 0x0F;
-    const int16_t kind = MsgFromStatus(e.mStatus);
-    // Channel messages always carry their bytes (the reader reads them or fails).
-    if (kind == 0x9 && len >= 2 && data[1] != 0) {
-      fDestTrack->AddChannel(n);
-    } else if (kind == 0xC && len >= 1) {
-      fDestTrack->AddProg(SProgInfo{n, data[0]});
-    } else if (e.mStatus == 0xFF) {
-      HandleMetaEvent(data, len);
-    }
-  }
+  for (TrackCursor c(*fDestTrack); !c.AtEnd(); c.Next()) TakeInfo(c.Event());
   *outGeneralInfo = mGeneralInfo;
+}
+
+void IndTrackBuilder::TakeInfo(const MEvent& e) {
+  const unsigned char* data = e.DataPtr();
+  const int32_t len = e.mDataLen;
+  const int16_t n = e.mStatus & 0x0F;
+  const int16_t kind = MsgFromStatus(e.mStatus);
+  // Channel messages always carry their bytes (the reader reads them or fails).
+  if (kind == 0x9 && len >= 2 && data[1] != 0) {
+    fDestTrack->AddChannel(n);
+  } else if (kind == 0xC && len >= 1) {
+    fDestTrack->AddProg(SProgInfo{n, data[0]});
+  } else if (e.mStatus == 0xFF) {
+    HandleMetaEvent(data, len);
+  }
 }
 
 void IndTrackBuilder::HandleMetaEvent(const unsigned char* data, int32_t dataLen) {

@@ -42,14 +42,16 @@ class IndTrackBuilder : public LBroadcaster {
   void SetSourceTrack(SeqTrack* track) { fSourceTrack = track; }
   void SetDestTrack(IndTrack* track) { fDestTrack = track; }
 
-  /// Decodes every event of the source into the destination (cleared first), then
-  /// Update(). 1 when built (a decoding error just ends the track), 0 when cancelled
+  /// Decodes every event of the source into the destination (cleared first),
+  /// gathering what Update() gathers as it goes. 1 when built (a decoding error just ends the track), 0 when cancelled
   /// or out of memory. Raises 'asrt' without tracks, for a first event in running
   /// status and for a date past 2^31 - 1.
   int16_t Build(ZeroTrackInfo* outGeneralInfo);
   /// The pass over the stored events: channels, programs, name, instrument,
   /// tempo and time signature. Raises 'asrt' without a destination.
   void Update(ZeroTrackInfo* outGeneralInfo);
+  /// What Update() gathers from one event.
+  void TakeInfo(const MEvent& e);
   /// data/dataLen: an event's data as stored (type byte, length field, payload).
   void HandleMetaEvent(const unsigned char* data, int32_t dataLen);
   void HandleTextEvent(const unsigned char* data, int32_t dataLen);

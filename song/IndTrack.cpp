@@ -51,6 +51,7 @@ void IndTrack::Clear() {
   DisposeHandle(mEventH);
   mEventH = nullptr;
   mCheckpoints = {};
+  mTextEvents = {};
   ResetInfo();
 }
 
@@ -101,13 +102,15 @@ int16_t IndTrack::AddEvent(const MEvent& e) {
       return 0;
     }
   }
-  if (mNEvents % kCheckpointEvery == 0) {
-    try {
-      mCheckpoints.push_back(Checkpoint{mUsedBytes, mLastDate});
-    } catch (const std::bad_alloc&) {
-      mMemFull = 1;
-      return 0;
-    }
+  try {
+    const Checkpoint here{mUsedBytes, mLastDate};
+    if (mNEvents % kCheckpointEvery == 0) mCheckpoints.push_back(here);
+    if (e.mStatus == 0xFF && e.mDataLen >= 1 && IsTextMetaType(e.mData[0])) mTextEvents.push_back(here);
+  } catch (const std::bad_alloc&) {
+    // An entry may have gone in: the event is not stored, so take it out.
+    if (!mCheckpoints.empty() && mCheckpoints.back().offset == mUsedBytes) mCheckpoints.pop_back();
+    mMemFull = 1;
+    return 0;
   }
   auto* p = reinterpret_cast<unsigned char*>(*mEventH) + mUsedBytes;
   p = WritePackedNumber(p, delta);

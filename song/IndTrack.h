@@ -91,12 +91,16 @@ class IndTrack {
     e->mData = p;
     return static_cast<int32_t>(p + len - Bytes());
   }
-  /// Where the decoding of event index starts: the position index's entry at or
-  /// before it (the entry of event index / kCheckpointEvery * kCheckpointEvery).
+  /// Where an event's decoding starts: its offset and the date of the event before it.
   struct Checkpoint {
     int32_t offset;
     int32_t prevDate;
   };
+  /// Where the text events (meta events of types 1-15, where lyrics and titles
+  /// are) are: the positions TextEventCursor visits.
+  const std::vector<Checkpoint>& TextEventPositions() const { return mTextEvents; }
+  /// Where the decoding of event index starts: the position index's entry at or
+  /// before it (the entry of event index / kCheckpointEvery * kCheckpointEvery).
   Checkpoint CheckpointFor(int32_t index) const { return mCheckpoints[static_cast<std::size_t>(index / kCheckpointEvery)]; }
 
   LStr255 GetName() const { return mName; }
@@ -154,4 +158,7 @@ class IndTrack {
   int32_t mLastDate;
   // The offset and preceding date of every kCheckpointEvery-th event.
   std::vector<Checkpoint> mCheckpoints;
+  // The same of every text event: a song of millions of notes has a few
+  // thousand, and the lyrics' searches visit only them.
+  std::vector<Checkpoint> mTextEvents;
 };

@@ -40,3 +40,34 @@ class TrackCursor {
   int32_t mNext = 0;  // offset of the event after the current one
   MEvent mEvent;
 };
+
+/// A forward reader over the text events of one track only (meta events of types
+/// 1-15: lyrics, titles, markers), skipping the rest at no cost: the lyrics'
+/// searches run through every track of a song.
+class TextEventCursor {
+ public:
+  explicit TextEventCursor(const IndTrack& track) : mTrack(&track) { Decode(); }
+
+  bool AtEnd() const { return mAt >= mTrack->TextEventPositions().size(); }
+  /// The current event; raises 'nilP' at the end. Valid until the next step.
+  const MEvent& Event() const {
+    if (AtEnd()) throw VyrError(kErrNilPointer);
+    return mEvent;
+  }
+  void Next() {
+    if (AtEnd()) return;
+    ++mAt;
+    Decode();
+  }
+
+ private:
+  void Decode() {
+    if (AtEnd()) return;
+    const IndTrack::Checkpoint at = mTrack->TextEventPositions()[mAt];
+    mTrack->DecodeAt(at.offset, at.prevDate, &mEvent);
+  }
+
+  const IndTrack* mTrack;
+  std::size_t mAt = 0;
+  MEvent mEvent;
+};
