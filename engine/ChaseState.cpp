@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "midi/MEvent.h"
 #include "midi/MidiVocabulary.h"
-#include "song/TempoMap.h"
 
 namespace chase {
 namespace {
@@ -20,29 +18,6 @@ struct State::Item {
   Pos pos;
   std::vector<uint8_t> bytes;  // whole messages back to back
 };
-
-bool Read(const MEvent& e, Event* out) {
-  const unsigned char* d = e.DataPtr();
-  if (e.mStatus == 0xFF) {
-    const int32_t tempo = tempo::SetTempoValue(d, e.mDataLen);
-    if (tempo <= 0) return false;
-    *out = {0xFF, 0, 0, tempo};
-    return true;
-  }
-  switch (MsgFromStatus(e.mStatus)) {
-    case 0xB:
-    case 0xE:
-      if (e.mDataLen != 2) return false;
-      *out = {e.mStatus, uint8_t(d[0] & 0x7F), uint8_t(d[1] & 0x7F), 0};
-      return true;
-    case 0xC:
-      if (e.mDataLen != 1) return false;
-      *out = {e.mStatus, uint8_t(d[0] & 0x7F), 0, 0};
-      return true;
-    default:
-      return false;
-  }
-}
 
 bool State::IsRpnSelected(const Channel& c, int* number) {
   // The selection made last decides between registered and non-registered.

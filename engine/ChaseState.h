@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "midi/MEvent.h"
 #include "song/SongLimits.h"
-
-struct MEvent;
+#include "song/TempoMap.h"
 
 namespace chase {
 /// Where an event stands in the engine's playing order.
@@ -34,8 +34,30 @@ struct Event {
 };
 
 /// e's part in the state; false for an event that changes nothing (a note, a
-/// meta event other than Set Tempo, a message of the wrong length).
-bool Read(const MEvent& e, Event* out);
+/// meta event other than Set Tempo, a message of the wrong length). Inline:
+/// indexing a song passes every event through it.
+inline bool Read(const MEvent& e, Event* out) {
+  const unsigned char* d = e.DataPtr();
+  switch (e.mStatus >> 4) {
+    case 0xB:
+    case 0xE:
+      if (e.mDataLen != 2) return false;
+      *out = {e.mStatus, uint8_t(d[0] & 0x7F), uint8_t(d[1] & 0x7F), 0};
+      return true;
+    case 0xC:
+      if (e.mDataLen != 1) return false;
+      *out = {e.mStatus, uint8_t(d[0] & 0x7F), 0, 0};
+      return true;
+    case 0xF: {
+      const int32_t value = e.mStatus == 0xFF ? tempo::SetTempoValue(d, e.mDataLen) : -1;
+      if (value <= 0) return false;
+      *out = {0xFF, 0, 0, value};
+      return true;
+    }
+    default:
+      return false;
+  }
+}
 
 struct Value {
   Pos pos;

@@ -302,12 +302,15 @@ void MIDIPlayer_SetDevice(MIDIDevice* device) {
 }
 
 int16_t MIDIPlayer_SetSong(IndSong* song) {
+  // Made before the lock is taken: on a song of millions of events it is the
+  // longest step, and the song is only read.
+  std::unique_ptr<ChaseIndex> index = song ? std::make_unique<ChaseIndex>(*song) : nullptr;
   return RunTransport([&]() -> int16_t {
     VyrAssert(gPlayerInitialized);
     RemoveSongLocked();
     locked::ResetPlayControls();  // key, tempo and channels belong to one song
     if (!song) return 0;
-    gChaseIndex = std::make_unique<ChaseIndex>(*song);
+    gChaseIndex = std::move(index);
     gSong = song;
     gSongPlayable = MIDIClock::IsUsableDivision(song->GetDivision());
     gReader->SetSong(song);

@@ -1,6 +1,7 @@
 #include "engine/SeekChase.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <queue>
 #include <utility>
@@ -22,11 +23,6 @@ struct Stop {
   chase::Pos pos;
   chase::Event event;
   bool counts;  // false: only a place in a long run of events that change nothing
-  int16_t walk;
-};
-
-struct Later {
-  bool operator()(const Stop& a, const Stop& b) const { return b.pos < a.pos; }
 };
 
 /// Moves c to the track's next stop and fills stop; false at the track's end.
@@ -46,36 +42,48 @@ bool NextStop(TrackCursor& c, int16_t track, Stop* stop) {
   }
   return false;
 }
+
+/// One track's walk through the song and the stop where it waits.
+struct Walk {
+  TrackCursor cursor;
+  int16_t track;
+  Stop stop;
+};
+
+/// The merge order of waiting walks as one number: date, then track. A track
+/// never waits at two stops at once, and walks are made in track order.
+uint64_t QueueKey(const Walk& walk, size_t w) { return uint64_t(uint32_t(walk.stop.pos.date)) << 16 | w; }
 }  // namespace
 
 ChaseIndex::ChaseIndex(const IndSong& song, int32_t spacing) : mSong(song) {
   mSnapshots.push_back({0, {}});
   // The tracks are merged in playing order, each walked once.
-  std::vector<TrackCursor> walks;
-  std::vector<int16_t> walkTrack;
-  std::priority_queue<Stop, std::vector<Stop>, Later> stops;
+  std::vector<Walk> walks;
+  for (int16_t t = 0; t < song.GetNumTracks(); ++t)
+    if (const IndTrack* track = song.GetTrack(t)) walks.push_back({TrackCursor(*track), t, {}});
   int64_t walked = 0;
-  for (int16_t t = 0; t < song.GetNumTracks(); ++t) {
-    const IndTrack* track = song.GetTrack(t);
-    if (!track) continue;
-    walks.emplace_back(*track);
-    walkTrack.push_back(t);
-  }
-  auto advance = [&](int16_t w) {
-    const int32_t from = walks[size_t(w)].Index();
-    Stop stop;
-    stop.walk = w;
-    if (NextStop(walks[size_t(w)], walkTrack[size_t(w)], &stop)) stops.push(stop);
-    walked += walks[size_t(w)].Index() - from;
+  auto advance = [&](size_t w) {
+    Walk& walk = walks[w];
+    const int32_t from = walk.cursor.Index();
+    const bool found = NextStop(walk.cursor, walk.track, &walk.stop);
+    walked += walk.cursor.Index() - from;
+    return found;
   };
-  for (int16_t w = 0; w < int16_t(walks.size()); ++w) advance(w);
+  std::priority_queue<uint64_t, std::vector<uint64_t>, std::greater<>> waiting;
+  for (size_t w = 0; w < walks.size(); ++w)
+    if (advance(w)) waiting.push(QueueKey(walks[w], w));
 
   chase::State state;
   int64_t walkedAtSnapshot = 0;
   int32_t lastDate = 0;
-  while (!stops.empty()) {
-    const Stop stop = stops.top();
-    stops.pop();
+  size_t w = 0;
+  bool next = false;  // walk w waits at the next stop already, outside the queue
+  while (next || !waiting.empty()) {
+    if (!next) {
+      w = size_t(waiting.top() & 0xFFFF);
+      waiting.pop();
+    }
+    const Stop& stop = walks[w].stop;
     // At the first stop of a date, everything taken so far is dated before it.
     if (stop.pos.date > lastDate) {
       if (walked - walkedAtSnapshot >= spacing) {
@@ -85,7 +93,13 @@ ChaseIndex::ChaseIndex(const IndSong& song, int32_t spacing) : mSong(song) {
       lastDate = stop.pos.date;
     }
     if (stop.counts) state.Take(stop.pos, stop.event);
-    advance(stop.walk);
+    // A track often stays first for a while (a conductor's tempo changes):
+    // its next stop skips the queue while nothing else comes before it.
+    next = advance(w);
+    if (next && !waiting.empty() && waiting.top() < QueueKey(walks[w], w)) {
+      waiting.push(QueueKey(walks[w], w));
+      next = false;
+    }
   }
   mSnapshots.shrink_to_fit();
 }
