@@ -239,6 +239,7 @@ void MIDIPlayer_Initialize(XClock** theRClock) {
     gMidiDevice = nullptr;
     gSong = nullptr;
     gSongPlayable = false;
+    gChaseIndex.reset();
     NewSynth(&gRealSynth);
     gAlarmFailed = false;
     controls::Reset();
