@@ -1,6 +1,7 @@
 #include "engine/SeekChase.h"
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <queue>
@@ -45,9 +46,10 @@ bool NextStop(TrackCursor& c, int16_t track, Stop* stop) {
 
 /// One track's walk through the song and the stop where it waits.
 struct Walk {
+  Walk(const IndTrack& t, int16_t number) : cursor(t), track(number) {}
   TrackCursor cursor;
   int16_t track;
-  Stop stop;
+  Stop stop{};
 };
 
 /// The merge order of waiting walks as one number: date, then track. A track
@@ -58,9 +60,9 @@ uint64_t QueueKey(const Walk& walk, size_t w) { return uint64_t(uint32_t(walk.st
 ChaseIndex::ChaseIndex(const IndSong& song, int32_t spacing) : mSong(song) {
   mSnapshots.push_back({0, {}});
   // The tracks are merged in playing order, each walked once.
-  std::vector<Walk> walks;
+  std::deque<Walk> walks;  // cursors stay where they were made
   for (int16_t t = 0; t < song.GetNumTracks(); ++t)
-    if (const IndTrack* track = song.GetTrack(t)) walks.push_back({TrackCursor(*track), t, {}});
+    if (const IndTrack* track = song.GetTrack(t)) walks.emplace_back(*track, t);
   int64_t walked = 0;
   auto advance = [&](size_t w) {
     Walk& walk = walks[w];
