@@ -1,5 +1,6 @@
 #include "engine/EngineState.h"
 
+#include "engine/SeekChase.h"
 #include "platform/LBroadcaster.h"
 #include "platform/VyrError.h"
 
@@ -15,6 +16,7 @@ std::atomic<int16_t> gPausedForFlush{false};
 bool gSongPlayable = false;
 Synth gRealSynth;
 bool gChasePending = false;
+std::unique_ptr<ChaseIndex> gChaseIndex;
 unsigned char gSustainAtPause[16] = {};
 std::atomic<bool> gAlarmFailed{false};
 std::atomic<bool> gOutputLost{false};

@@ -6,12 +6,14 @@
 // with the others: docs/threads.md.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <type_traits>
 
 #include "engine/msgbox/PIMutex.h"
 #include "engine/SynthImage.h"
 
+class ChaseIndex;
 class IndReader;
 class MIDIDevice;
 class IndSong;
@@ -34,6 +36,8 @@ extern bool gSongPlayable;
 extern Synth gRealSynth;
 /// A seek has moved the reader: the next Restart first sends the song's state there.
 extern bool gChasePending;
+/// What seeks in gSong replay from; made when the song is bound.
+extern std::unique_ptr<ChaseIndex> gChaseIndex;
 /// Each channel's sustain value when the pedal was lifted for a pause (0: up),
 /// put back by the next Restart.
 extern unsigned char gSustainAtPause[16];

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <iterator>
+#include <memory>
 #include <utility>
 
 #include "engine/EngineNotify.h"
@@ -61,6 +62,7 @@ void RemoveSongLocked() {
   InternalStopPlay();
   gSong = nullptr;
   gSongPlayable = false;
+  gChaseIndex.reset();
   gReader->RemoveSong();
   locked::BroadcastMessage(msg_PlayerStateChanged);
   locked::BroadcastMessage(msg_PlayerStopped);
@@ -169,8 +171,8 @@ void PlayDueEvents(MIDITimer* timer) {
 /// After a pause, the pedals as they were; after a seek, the song's state at
 /// the new date instead.
 void RestoreSynthState() {
-  if (gChasePending && gSong) {
-    ChaseSongState(*gSong, *gReader);
+  if (gChasePending && gChaseIndex) {
+    ChaseSongState(*gChaseIndex, *gReader);
   } else {
     PutSustainBack(gSustainAtPause);
   }
@@ -237,6 +239,7 @@ void MIDIPlayer_Initialize(XClock** theRClock) {
     gMidiDevice = nullptr;
     gSong = nullptr;
     gSongPlayable = false;
+    gChaseIndex.reset();
     NewSynth(&gRealSynth);
     gAlarmFailed = false;
     controls::Reset();
@@ -300,11 +303,15 @@ void MIDIPlayer_SetDevice(MIDIDevice* device) {
 }
 
 int16_t MIDIPlayer_SetSong(IndSong* song) {
+  // Made before the lock is taken: on a song of millions of events it is the
+  // longest step, and the song is only read.
+  std::unique_ptr<ChaseIndex> index = song ? std::make_unique<ChaseIndex>(*song) : nullptr;
   return RunTransport([&]() -> int16_t {
     VyrAssert(gPlayerInitialized);
     RemoveSongLocked();
     locked::ResetPlayControls();  // key, tempo and channels belong to one song
     if (!song) return 0;
+    gChaseIndex = std::move(index);
     gSong = song;
     gSongPlayable = MIDIClock::IsUsableDivision(song->GetDivision());
     gReader->SetSong(song);

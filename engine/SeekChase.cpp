@@ -1,210 +1,158 @@
 #include "engine/SeekChase.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <tuple>
-#include <vector>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <queue>
+#include <utility>
 
 #include "engine/EngineQueries.h"
 #include "engine/EngineRouting.h"
 #include "engine/IndReader.h"
 #include "midi/MidiVocabulary.h"
 #include "song/IndSong.h"
-#include "song/TempoMap.h"
 #include "song/TrackCursor.h"
 
 namespace {
-constexpr uint8_t kBankMsb = 0, kBankLsb = 32, kDataEntryMsb = 6, kDataEntryLsb = 38;
-constexpr uint8_t kNrpnLsb = 98, kNrpnMsb = 99, kRpnLsb = 100, kRpnMsb = 101;
-// Modulation, volume, balance, pan, expression, sustain, reverb and chorus depth.
-constexpr uint8_t kShapingControllers[] = {1, 7, 8, 10, 11, 64, 91, 93};
-// Registered parameters 0/0 to 0/5: bend range, fine and coarse tuning, tuning
-// program and bank, modulation depth range.
-constexpr int kChasedRpns = 6;
+// A track's walk stops at each event that counts for the state, and after at
+// most this many events that do not: the events walked then stay close to the
+// number before the merge's position, which places the snapshots.
+constexpr int32_t kWalkBurst = 1024;
 
-/// Where an event stands in the engine's playing order.
-struct Pos {
-  int32_t date = -1;
-  int16_t track = 0;
-  int32_t index = 0;
-  bool operator<(const Pos& o) const {
-    return std::tie(date, track, index) < std::tie(o.date, o.track, o.index);
-  }
-  bool Known() const { return date >= 0; }
+struct Stop {
+  chase::Pos pos;
+  chase::Event event;
+  bool counts;  // false: only a place in a long run of events that change nothing
 };
 
-struct Value {
-  Pos pos;
-  uint8_t value = 0;
-  uint8_t value2 = 0;  // pitch bend's second byte
-  void Set(Pos p, uint8_t v, uint8_t v2 = 0) {
-    pos = p;
-    value = v;
-    value2 = v2;
-  }
-};
-
-struct ChannelState {
-  Value controllers[sizeof kShapingControllers];
-  Value bankMsb, bankLsb, program, bend;
-  Value bankMsbAtProgram, bankLsbAtProgram;  // the bank the program was chosen from
-  Value rpnMsb, rpnLsb, nrpnMsb, nrpnLsb;    // the parameter selection
-  Value rpnData[kChasedRpns], rpnDataLsb[kChasedRpns];
-};
-
-/// Messages sent together at the position of the value they restore.
-struct Item {
-  Pos pos;
-  std::vector<uint8_t> bytes;  // whole messages back to back
-};
-
-class Chase {
- public:
-  /// One event, in playing order: every event given before it comes earlier.
-  void Take(Pos p, const MEvent& e);
-  void Send() const;
-  int32_t Tempo() const { return mTempo; }
-
- private:
-  void Controller(ChannelState& c, Pos p, uint8_t id, uint8_t v);
-  void Items(int ch, std::vector<Item>& out) const;
-
-  ChannelState mChannels[16];
-  int32_t mTempo = kDefaultTempo;
-};
-
-bool IsRpnSelected(const ChannelState& c, int* number) {
-  // The selection made last decides between registered and non-registered.
-  const Pos rpn = std::max(c.rpnMsb.pos, c.rpnLsb.pos), nrpn = std::max(c.nrpnMsb.pos, c.nrpnLsb.pos);
-  if (!rpn.Known() || rpn < nrpn) return false;
-  if (!c.rpnMsb.pos.Known() || !c.rpnLsb.pos.Known() || c.rpnMsb.value != 0) return false;
-  *number = c.rpnLsb.value;
-  return *number < kChasedRpns;
-}
-
-void Chase::Controller(ChannelState& c, Pos p, uint8_t id, uint8_t v) {
-  int rpn;
-  switch (id) {
-    case kBankMsb: c.bankMsb.Set(p, v); return;
-    case kBankLsb: c.bankLsb.Set(p, v); return;
-    case kRpnMsb: c.rpnMsb.Set(p, v); return;
-    case kRpnLsb: c.rpnLsb.Set(p, v); return;
-    case kNrpnMsb: c.nrpnMsb.Set(p, v); return;
-    case kNrpnLsb: c.nrpnLsb.Set(p, v); return;
-    case kDataEntryMsb:
-      if (IsRpnSelected(c, &rpn)) c.rpnData[rpn].Set(p, v);
-      return;
-    case kDataEntryLsb:
-      if (IsRpnSelected(c, &rpn)) c.rpnDataLsb[rpn].Set(p, v);
-      return;
-    default:
-      break;
-  }
-  for (size_t i = 0; i < sizeof kShapingControllers; ++i)
-    if (kShapingControllers[i] == id) c.controllers[i].Set(p, v);
-}
-
-void Chase::Take(Pos p, const MEvent& e) {
-  const unsigned char* d = e.DataPtr();
-  if (e.mStatus == 0xFF) {
-    if (const int32_t value = tempo::SetTempoValue(d, e.mDataLen); value > 0) mTempo = value;
-    return;
-  }
-  ChannelState& c = mChannels[e.mStatus & 0x0F];
-  switch (MsgFromStatus(e.mStatus)) {
-    case 0xB:
-      if (e.mDataLen == 2) Controller(c, p, d[0] & 0x7F, d[1] & 0x7F);
-      break;
-    case 0xC:
-      if (e.mDataLen != 1) break;
-      c.program.Set(p, d[0] & 0x7F);
-      c.bankMsbAtProgram = c.bankMsb;
-      c.bankLsbAtProgram = c.bankLsb;
-      break;
-    case 0xE:
-      if (e.mDataLen == 2) c.bend.Set(p, d[0] & 0x7F, d[1] & 0x7F);
-      break;
-    default:
-      break;
-  }
-}
-
-void Chase::Items(int ch, std::vector<Item>& out) const {
-  const ChannelState& c = mChannels[ch];
-  const uint8_t cc = uint8_t(0xB0 | ch);
-  auto add = [&](Pos pos, std::vector<uint8_t> bytes) { out.push_back({pos, std::move(bytes)}); };
-
-  for (size_t i = 0; i < sizeof kShapingControllers; ++i)
-    if (c.controllers[i].pos.Known()) add(c.controllers[i].pos, {cc, kShapingControllers[i], c.controllers[i].value});
-  // A bank chosen before the last program goes out with it; one chosen after
-  // waits for a program change still to come.
-  for (const Value* bank : {&c.bankMsb, &c.bankLsb}) {
-    if (bank->pos.Known() && (!c.program.pos.Known() || c.program.pos < bank->pos))
-      add(bank->pos, {cc, bank == &c.bankMsb ? kBankMsb : kBankLsb, bank->value});
-  }
-  if (c.program.pos.Known()) {
-    std::vector<uint8_t> bytes;
-    if (c.bankMsbAtProgram.pos.Known()) bytes.insert(bytes.end(), {cc, kBankMsb, c.bankMsbAtProgram.value});
-    if (c.bankLsbAtProgram.pos.Known()) bytes.insert(bytes.end(), {cc, kBankLsb, c.bankLsbAtProgram.value});
-    bytes.insert(bytes.end(), {uint8_t(0xC0 | ch), c.program.value});
-    add(c.program.pos, bytes);
-  }
-  if (c.bend.pos.Known()) add(c.bend.pos, {uint8_t(0xE0 | ch), c.bend.value, c.bend.value2});
-  for (int rpn = 0; rpn < kChasedRpns; ++rpn) {
-    if (!c.rpnData[rpn].pos.Known()) continue;
-    std::vector<uint8_t> bytes{cc, kRpnMsb, 0, cc, kRpnLsb, uint8_t(rpn), cc, kDataEntryMsb, c.rpnData[rpn].value};
-    Pos pos = c.rpnData[rpn].pos;
-    if (c.rpnDataLsb[rpn].pos.Known()) {
-      bytes.insert(bytes.end(), {cc, kDataEntryLsb, c.rpnDataLsb[rpn].value});
-      pos = std::max(pos, c.rpnDataLsb[rpn].pos);
+/// Moves c to the track's next stop and fills stop; false at the track's end.
+bool NextStop(TrackCursor& c, int16_t track, Stop* stop) {
+  for (int32_t walked = 0; !c.AtEnd(); c.Next(), ++walked) {
+    const MEvent& e = c.Event();
+    stop->pos = {e.mDate, track, c.Index()};
+    if (walked == kWalkBurst) {
+      stop->counts = false;
+      return true;  // the event is looked at again from the next walk
     }
-    add(pos, bytes);
-  }
-  // The selection as the song left it, so that later data entries reach the
-  // parameter they were written for.
-  const Pos rpnPos = std::max(c.rpnMsb.pos, c.rpnLsb.pos), nrpnPos = std::max(c.nrpnMsb.pos, c.nrpnLsb.pos);
-  const bool registered = nrpnPos < rpnPos;
-  std::vector<uint8_t> selection;
-  for (const auto& [value, id] : {std::pair{registered ? &c.rpnMsb : &c.nrpnMsb, registered ? kRpnMsb : kNrpnMsb},
-                                  std::pair{registered ? &c.rpnLsb : &c.nrpnLsb, registered ? kRpnLsb : kNrpnLsb}})
-    if (value->pos.Known()) selection.insert(selection.end(), {cc, id, value->value});
-  if (!selection.empty()) add(std::max(rpnPos, nrpnPos), selection);
-}
-
-void Chase::Send() const {
-  std::vector<Item> items;
-  for (int ch = 0; ch < 16; ++ch) Items(ch, items);
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.pos < b.pos; });
-  for (const Item& item : items) {
-    std::vector<uint8_t> bytes = item.bytes;
-    for (size_t at = 0; at < bytes.size();) {
-      const uint8_t status = bytes[at];
-      const int32_t len = MsgFromStatus(status) == 0xC ? 1 : 2;
-      DirectProcessEvent(status, bytes.data() + at + 1, len);
-      at += size_t(len) + 1;
+    if (chase::Read(e, &stop->event)) {
+      stop->counts = true;
+      c.Next();
+      return true;
     }
   }
+  return false;
 }
+
+/// One track's walk through the song and the stop where it waits.
+struct Walk {
+  Walk(const IndTrack& t, int16_t number) : cursor(t), track(number) {}
+  TrackCursor cursor;
+  int16_t track;
+  Stop stop{};
+};
+
+/// The merge order of waiting walks as one number: date, then track. A track
+/// never waits at two stops at once, and walks are made in track order.
+uint64_t QueueKey(const Walk& walk, size_t w) { return uint64_t(uint32_t(walk.stop.pos.date)) << 16 | w; }
 }  // namespace
 
-void ChaseSongState(const IndSong& song, IndReader& reader) {
-  // Every event before the cursors, in the order the engine would have played them.
-  std::vector<std::pair<Pos, MEvent>> before;
-  for (int16_t t = 0; t < song.GetNumTracks(); ++t) {
-    const IndTrack* track = song.GetTrack(t);
-    if (!track) continue;
-    const int32_t end = reader.IsTrackEnded(t) ? track->mNEvents : reader.GetTrackPosition(t);
-    for (TrackCursor c(*track); c.Index() < end; c.Next()) {
-      const MEvent& e = c.Event();
-      const unsigned char kind = MsgFromStatus(e.mStatus);
-      if (e.mStatus == 0xFF || kind == 0xB || kind == 0xC || kind == 0xE)
-        before.push_back({Pos{e.mDate, t, c.Index()}, e});
+ChaseIndex::ChaseIndex(const IndSong& song, int32_t spacing) : mSong(song) {
+  mSnapshots.push_back({0, {}});
+  // The tracks are merged in playing order, each walked once.
+  std::deque<Walk> walks;  // cursors stay where they were made
+  for (int16_t t = 0; t < song.GetNumTracks(); ++t)
+    if (const IndTrack* track = song.GetTrack(t)) walks.emplace_back(*track, t);
+  int64_t walked = 0;
+  auto advance = [&](size_t w) {
+    Walk& walk = walks[w];
+    const int32_t from = walk.cursor.Index();
+    const bool found = NextStop(walk.cursor, walk.track, &walk.stop);
+    walked += walk.cursor.Index() - from;
+    return found;
+  };
+  std::priority_queue<uint64_t, std::vector<uint64_t>, std::greater<>> waiting;
+  for (size_t w = 0; w < walks.size(); ++w)
+    if (advance(w)) waiting.push(QueueKey(walks[w], w));
+
+  chase::State state;
+  int64_t walkedAtSnapshot = 0;
+  int32_t lastDate = 0;
+  size_t w = 0;
+  bool next = false;  // walk w waits at the next stop already, outside the queue
+  while (next || !waiting.empty()) {
+    if (!next) {
+      w = size_t(waiting.top() & 0xFFFF);
+      waiting.pop();
+    }
+    const Stop& stop = walks[w].stop;
+    // At the first stop of a date, everything taken so far is dated before it.
+    if (stop.pos.date > lastDate) {
+      if (walked - walkedAtSnapshot >= spacing) {
+        mSnapshots.push_back({stop.pos.date, state});
+        walkedAtSnapshot = walked;
+      }
+      lastDate = stop.pos.date;
+    }
+    if (stop.counts) state.Take(stop.pos, stop.event);
+    // A track often stays first for a while (a conductor's tempo changes):
+    // its next stop skips the queue while nothing else comes before it.
+    next = advance(w);
+    if (next && !waiting.empty() && waiting.top() < QueueKey(walks[w], w)) {
+      waiting.push(QueueKey(walks[w], w));
+      next = false;
     }
   }
-  std::sort(before.begin(), before.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  Chase chase;
-  for (const auto& [pos, e] : before) chase.Take(pos, e);
-  locked::SetTempo(chase.Tempo());
+  mSnapshots.shrink_to_fit();
+}
+
+ChaseMessages ChaseIndex::At(IndReader& reader) const {
+  const int16_t nTracks = mSong.GetNumTracks();
+  std::vector<int32_t> ends(size_t(std::max<int16_t>(nTracks, 0)), 0);
+  // The snapshot may hold no event at or after a cursor: it is dated at most
+  // at the earliest event still waiting.
+  int32_t limit = std::numeric_limits<int32_t>::max();
+  for (int16_t t = 0; t < nTracks; ++t) {
+    const IndTrack* track = mSong.GetTrack(t);
+    if (!track) continue;
+    const bool ended = reader.IsTrackEnded(t);
+    ends[size_t(t)] = ended ? track->mNEvents : std::clamp(reader.GetTrackPosition(t), 0, track->mNEvents);
+    if (!ended && ends[size_t(t)] < track->mNEvents)
+      limit = std::min(limit, TrackCursor(*track, ends[size_t(t)]).Event().mDate);
+  }
+  auto after = std::upper_bound(mSnapshots.begin(), mSnapshots.end(), limit,
+                                [](int32_t date, const Snapshot& s) { return date < s.date; });
+  const Snapshot& from = after == mSnapshots.begin() ? mSnapshots.front() : *(after - 1);
+
+  // The events from the snapshot's date to the cursors, in playing order.
+  std::vector<std::pair<chase::Pos, chase::Event>> events;
+  for (int16_t t = 0; t < nTracks; ++t) {
+    const IndTrack* track = mSong.GetTrack(t);
+    if (!track) continue;
+    const int32_t start = from.date == 0 ? 0 : std::max(track->FindDateIndex(from.date, true), 0);
+    for (TrackCursor c(*track, start); !c.AtEnd() && c.Index() < ends[size_t(t)]; c.Next()) {
+      const MEvent& e = c.Event();
+      chase::Event event;
+      if (chase::Read(e, &event)) events.push_back({{e.mDate, t, c.Index()}, event});
+    }
+  }
+  std::sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  chase::State state = from.state;
+  for (const auto& [pos, event] : events) state.Take(pos, event);
+  ChaseMessages out;
+  out.tempo = state.Tempo();
+  state.AppendMessages(out.bytes);
+  return out;
+}
+
+void ChaseSongState(const ChaseIndex& index, IndReader& reader) {
+  ChaseMessages chase = index.At(reader);
+  locked::SetTempo(chase.tempo);
   reader.DisableRunningStatus();
-  chase.Send();
+  for (size_t at = 0; at < chase.bytes.size();) {
+    const uint8_t status = chase.bytes[at];
+    const int32_t len = MsgFromStatus(status) == 0xC ? 1 : 2;
+    DirectProcessEvent(status, chase.bytes.data() + at + 1, len);
+    at += size_t(len) + 1;
+  }
 }

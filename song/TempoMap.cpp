@@ -68,17 +68,19 @@ TempoMap::TempoMap(const IndSong& song) : mDivision(song.GetDivision()), mLastTi
     const IndTrack* track = song.GetTrack(t);
     if (!track) continue;
     for (TrackCursor c(*track); !c.AtEnd(); c.Next()) {
-      const MEvent* e = &c.Event();
-      if (e->mStatus != 0xFF) continue;
-      const int32_t value = tempo::SetTempoValue(e->DataPtr(), e->mDataLen);
-      if (value > 0) found.push_back({e->mDate, value});
+      const MEvent& e = c.Event();
+      if (e.mStatus != 0xFF) continue;
+      const int32_t value = tempo::SetTempoValue(e.DataPtr(), e.mDataLen);
+      if (value > 0) found.push_back({e.mDate, value});
     }
   }
   // Collected track by track: a stable sort by tick leaves each tick's events in
-  // the engine's order, lower tracks first.
-  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.tick < b.tick; });
+  // the engine's order, lower tracks first. Usually one track holds them all.
+  const auto byTick = [](const Found& a, const Found& b) { return a.tick < b.tick; };
+  if (!std::is_sorted(found.begin(), found.end(), byTick)) std::stable_sort(found.begin(), found.end(), byTick);
   mChanges.push_back({0, kDefaultTempo, 0});
   if (!tempo::IsUsableDivision(mDivision)) return;
+  mChanges.reserve(found.size() + 1);
   for (const Found& f : found) {
     const Change& last = mChanges.back();
     if (f.tick == last.tick) {

@@ -97,3 +97,21 @@ TEST_F(EngineSeekChase, RegisteredParametersComeBackAndTheLastSelectionStands) {
   EXPECT_EQ(After(dev->Messages(), pause.size()), chase);
   MIDIPlayer_SetSong(nullptr);
 }
+
+TEST_F(EngineSeekChase, ASeekLateInALongSongSendsWhatWasSetAtItsStart) {
+  // Enough notes for the engine's index to hold snapshots: the state set at
+  // the start reaches the seek through them.
+  std::vector<Ev> notes{Cc(0, 0, 7, 90), {0, {0xC0, 12}}};
+  for (int32_t date = 1; date <= 200'000; ++date) notes.push_back(Note(date, 0, 60, date % 2 ? 90 : 0));
+  notes.push_back({150'000, {0xE0, 0x10, 0x50}});
+  std::stable_sort(notes.begin(), notes.end(), [](const Ev& a, const Ev& b) { return a.date < b.date; });
+  auto song = MakeSong({{Tempo(0, 600000), Tempo(100'000, 450000)}, notes});
+  MIDIPlayer_SetSong(song.get());
+  MIDIPlayer_StartPlay();
+  dev->Clear();
+  ASSERT_TRUE(MIDIPlayer_SetTime(190'000));
+  const std::vector<Msg> chase{{0xB0, 7, 90}, {0xC0, 12}, {0xE0, 0x10, 0x50}};
+  EXPECT_EQ(After(dev->Messages(), PauseSequence().size()), chase);
+  EXPECT_EQ(MIDIPlayer_GetTempo(), 450000);
+  MIDIPlayer_SetSong(nullptr);
+}
