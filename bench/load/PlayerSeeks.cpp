@@ -1,6 +1,7 @@
 #include "bench/load/PlayerSeeks.h"
 
 #include <chrono>
+#include <cmath>
 #include <iterator>
 #include <thread>
 
@@ -33,8 +34,13 @@ int32_t TickOf(double place) {
   return static_cast<int32_t>(place * total);
 }
 
-// Each seek must leave the song running.
-bool Running() { return MIDIPlayer_Playing() && !MIDIPlayer_Paused(); }
+// Each seek must leave the song running, near the place sought.
+bool RunningAt(double place) {
+  int32_t pos = 0, total = 0;
+  MIDIPlayer_GetPositionAndLength(&pos, &total);
+  const double off = std::abs(pos - place * total);
+  return MIDIPlayer_Playing() && !MIDIPlayer_Paused() && off <= total / 100.0;
+}
 }  // namespace
 
 PlayerSeeks TimeSeeks(const std::string& path) {
@@ -56,7 +62,7 @@ PlayerSeeks TimeSeeks(const std::string& path) {
     std::this_thread::sleep_for(kPlayBetween);
     const int32_t tick = TickOf(place);
     slider.ms.push_back(TimeMs([&] { MIDIPlayer_SetTime(tick); }));
-    if (!Running()) out.error = "the song stopped after a seek with the slider";
+    if (!RunningAt(place)) out.error = "a seek with the slider missed its place or stopped the song";
   }
   // vyrplay's arrow keys: a step in real time through the session's tempo map.
   SeekTimes terminalKeys{"vyrplay's arrow keys, playing", {}};
@@ -66,7 +72,7 @@ PlayerSeeks TimeSeeks(const std::string& path) {
     session.PositionUs(&posUs, &lengthUs);
     const auto target = static_cast<int64_t>(place * static_cast<double>(lengthUs));
     terminalKeys.ms.push_back(TimeMs([&] { session.SeekBy(target - posUs); }));
-    if (!Running()) out.error = "the song stopped after a seek with vyrplay's keys";
+    if (!RunningAt(place)) out.error = "a seek with vyrplay's keys missed its place or stopped the song";
   }
   // The window's arrow keys make the song's tempo map at each press.
   SeekTimes windowKeys{"the window's arrow keys, playing", {}};
@@ -76,7 +82,7 @@ PlayerSeeks TimeSeeks(const std::string& path) {
       const TempoMap map(*MIDIPlayer_GetSong());
       MIDIPlayer_SetTime(map.TickAt(static_cast<int64_t>(place * static_cast<double>(map.EndNs()))));
     }));
-    if (!Running()) out.error = "the song stopped after a seek with the window's keys";
+    if (!RunningAt(place)) out.error = "a seek with the window's keys missed its place or stopped the song";
   }
   // Paused, the slider only moves the reader; the Continue then chases.
   SeekTimes paused{"the slider while paused, then Continue", {}};
@@ -88,7 +94,7 @@ PlayerSeeks TimeSeeks(const std::string& path) {
       MIDIPlayer_SetTime(tick);
       MIDIPlayer_Restart();
     }));
-    if (!Running()) out.error = "the song stopped after a paused seek";
+    if (!RunningAt(place)) out.error = "a paused seek missed its place or stopped the song";
   }
   out.places.assign(std::begin(kPlaces), std::end(kPlaces));
   out.by = {slider, terminalKeys, windowKeys, paused};
