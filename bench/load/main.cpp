@@ -8,7 +8,7 @@
 //   load_bench [--small-only | --large-only] [RUNS] [VOICE_TRACKS] [EVENTS_PER_TRACK]
 //
 // RUNS, VOICE_TRACKS and EVENTS_PER_TRACK (defaults 7 16 62500) shape the small
-// case. --small-only skips the large file (a few seconds less, some 20 s);
+// case. --small-only skips the large file (some 15 s of the run);
 // --large-only runs it alone. `load_bench --probe-memory FILE` is the process
 // the large case starts to measure memory in (LoadMemory.h).
 #include <unistd.h>
