@@ -1,5 +1,7 @@
 #include "bench/load/SmfGenerator.h"
 
+#include <algorithm>
+
 #include "midi/smfwrite/SmfWriter.h"
 
 namespace {
@@ -25,7 +27,8 @@ void WriteConductor(smf::Track& t, int32_t events) {
     t.Tempo(i == 2 ? 0 : 480, 400000 + static_cast<uint32_t>(i % 50) * 4000);
 }
 
-void WriteVoice(smf::Track& t, int index, int32_t events) {
+// Returns the tick of the track's last event.
+int32_t WriteVoice(smf::Track& t, int index, int32_t events) {
   const auto chan = static_cast<uint8_t>(index % 16);
   Lcg rng(0x5EED0000u + static_cast<uint32_t>(index));
   t.UseRunningStatus();
@@ -38,9 +41,12 @@ void WriteVoice(smf::Track& t, int index, int32_t events) {
   // (one statement each), so the file is the same whatever the compiler.
   uint8_t note = 60;
   bool sounding = false;
+  int32_t tick = 0;
   for (int32_t i = t.Events(); i < events - 1; ++i) {
     if (sounding) {
-      t.NoteOn(60 + rng.Next(240), chan, note, 0);
+      const uint32_t delta = 60 + rng.Next(240);
+      t.NoteOn(delta, chan, note, 0);
+      tick += static_cast<int32_t>(delta);
       sounding = false;
     } else if (i % 500 == 0) {
       t.Text(0, 0x01, "marker text");
@@ -52,10 +58,13 @@ void WriteVoice(smf::Track& t, int index, int32_t events) {
     } else {
       note = static_cast<uint8_t>(36 + rng.Next(60));
       const auto velocity = static_cast<uint8_t>(40 + rng.Next(80));
-      t.NoteOn(rng.Next(60), chan, note, velocity);
+      const uint32_t delta = rng.Next(60);
+      t.NoteOn(delta, chan, note, velocity);
+      tick += static_cast<int32_t>(delta);
       sounding = true;
     }
   }
+  return tick;
 }
 
 }  // namespace
@@ -66,7 +75,7 @@ GeneratedSmf GenerateSmf(int voiceTracks, int32_t eventsPerTrack) {
   for (int i = 0; i <= voiceTracks; ++i) {
     smf::Track t;
     if (i == 0) WriteConductor(t, eventsPerTrack);
-    else WriteVoice(t, i, eventsPerTrack);
+    else out.lastNoteTick = std::max(out.lastNoteTick, WriteVoice(t, i, eventsPerTrack));
     t.End();
     file.Add(t);
     out.events += t.Events();

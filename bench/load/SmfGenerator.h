@@ -9,6 +9,8 @@
 struct GeneratedSmf {
   std::vector<unsigned char> bytes;  // the whole file
   int32_t events = 0;                // events in all track chunks, end-of-track included
+  int32_t lastNoteTick = 0;          // the last voice event's tick: the music ends there (the
+                                     // conductor's tempo changes run on far beyond it)
 };
 
 /// A format-1 file with one conductor track and voiceTracks voice tracks of

@@ -1,54 +1,34 @@
-// Load benchmark: generates a large Standard MIDI File, times reading and
-// building it as the player does (best and median of several runs), and, when
-// they are installed, times other readers on the same file for comparison.
+// Load benchmark: generates Standard MIDI Files and times reading and building
+// them as the player does. The small file (by default 17 tracks, 1.06 M events):
+// best and median of several runs beside the events/s target, and, when they
+// are installed, other readers on the same file for comparison. The large file
+// (17 tracks, 10.6 M events, 38.6 MB): the load time, the time of a seek in the
+// player and the loaded song's memory, each beside its target (LargeCase.h).
 //
-//   load_bench [RUNS] [VOICE_TRACKS] [EVENTS_PER_TRACK]    defaults 7 16 62500
+//   load_bench [--small-only | --large-only] [RUNS] [VOICE_TRACKS] [EVENTS_PER_TRACK]
+//
+// RUNS, VOICE_TRACKS and EVENTS_PER_TRACK (defaults 7 16 62500) shape the small
+// case. --small-only skips the large file (some 15 s of the run);
+// --large-only runs it alone. `load_bench --probe-memory FILE` is the process
+// the large case starts to measure memory in (LoadMemory.h).
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/load/LargeCase.h"
+#include "bench/load/LoadMemory.h"
+#include "bench/load/LoadTiming.h"
 #include "bench/load/SmfGenerator.h"
-#include "song/SongLoader.h"
 
 namespace {
 
 constexpr double kTargetEventsPerSecond = 50e6;  // read and build, best run
-
-struct Timing {
-  double best = 0;    // seconds
-  double median = 0;  // seconds
-  int64_t events = 0;
-};
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-Timing TimeOurLoader(const std::string& path, int runs) {
-  std::vector<double> times;
-  Timing t;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    SongLoadResult loaded = LoadSongFromFile(path.c_str());
-    const auto stop = std::chrono::steady_clock::now();
-    times.push_back(std::chrono::duration<double>(stop - start).count());
-    t.events = 0;
-    const IndSong& song = *loaded.song;
-    for (int16_t k = 0; k < song.GetNumTracks(); ++k)
-      if (!song.GetTrack(k)->mIsInvisible) t.events += song.GetTrack(k)->mNEvents;
-  }
-  t.best = *std::min_element(times.begin(), times.end());
-  t.median = Median(times);
-  return t;
-}
 
 // Runs a helper that prints "<best s> <median s> <events>"; nullopt when it fails.
 std::optional<Timing> TimeHelper(const std::string& command) {
@@ -73,27 +53,17 @@ void PrintRow(const char* name, const Timing& t, double bytes, const Timing* our
 
 bool Installed(const std::string& check) { return std::system((check + " >/dev/null 2>&1").c_str()) == 0; }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-  const int voices = argc > 2 ? std::max(1, std::atoi(argv[2])) : 16;
-  const int32_t perTrack = argc > 3 ? std::max(2, std::atoi(argv[3])) : 62500;
+// The small file, its loader figures and the other readers'.
+int RunSmallCase(int runs, int voices, int32_t perTrack) {
   // Each of the other readers is slower by far: fewer runs keep the bench short.
   const int otherRuns = std::min(runs, 3);
 
   const GeneratedSmf smf = GenerateSmf(voices, perTrack);
-  char path[] = "/tmp/vyr_load_bench_XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0 || write(fd, smf.bytes.data(), smf.bytes.size()) != static_cast<ssize_t>(smf.bytes.size())) {
-    std::perror("load_bench: cannot write the temporary file");
-    return 1;
-  }
-  close(fd);
+  const std::string path = WriteTemporaryFile(smf.bytes);
+  if (path.empty()) return 1;
   const auto bytes = static_cast<double>(smf.bytes.size());
-  std::printf("file: %s, %d tracks, %d events, %.0f bytes; %d runs (others %d)\n", path, voices + 1,
+  std::printf("file: %s, %d tracks, %d events, %.0f bytes; %d runs (others %d)\n", path.c_str(), voices + 1,
               smf.events, bytes, runs, otherRuns);
-
   int status = 0;
   const Timing ours = TimeOurLoader(path, runs);
   PrintRow("vyrplayer loader", ours, bytes, nullptr);
@@ -124,6 +94,29 @@ int main(int argc, char** argv) {
     std::printf("node midi-file: not installed (cd bench/load && npm install)\n");
   }
 
-  unlink(path);
+  unlink(path.c_str());
+  return status;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--probe-memory") == 0) return ProbeLoadMemory(argv[2]);
+  bool small = true, large = true;
+  std::vector<const char*> numbers;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--small-only") == 0) large = false;
+    else if (std::strcmp(argv[i], "--large-only") == 0) small = false;
+    else numbers.push_back(argv[i]);
+  }
+  if (!small && !large) {
+    std::fprintf(stderr, "load_bench: --small-only and --large-only exclude each other\n");
+    return 2;
+  }
+  const auto number = [&](size_t i, int fallback, int least) {
+    return i < numbers.size() ? std::max(least, std::atoi(numbers[i])) : fallback;
+  };
+  int status = 0;
+  if (small) status |= RunSmallCase(number(0, 7, 1), number(1, 16, 1), number(2, 62500, 2));
+  if (large) status |= RunLargeCase();
   return status;
 }
