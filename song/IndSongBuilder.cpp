@@ -48,10 +48,10 @@ int16_t IndTrackBuilder::Build(ZeroTrackInfo* outGeneralInfo) {
   const int32_t size = fSourceTrack->mHandleSize;
 
   BroadcastProgress(0, size);
-  // Packed, an event takes at most one and a half times its bytes in the file
-  // (a running-status program change: 2 bytes there, 3 here). Reserving that
-  // once means the storage is never copied; pages never written cost nothing.
-  if (!fDestTrack->Reserve(int64_t{size} + size / 2 + 16)) return 0;
+  // The storage is made its final size at once: growing or shrinking it copies
+  // every byte into fresh pages, which for a large song costs more than this
+  // counting pass.
+  if (!fDestTrack->Reserve(PackedSizeOfEvents())) return 0;
   uint32_t delta;
   ChunkReader reader = fSourceTrack->Reader(0);  // reader.offset: the offset reached
   while (DecodeEvent(reader, &delta, &status, &runningStatus, data, &dataLen, &channelStatus) == 0) {
@@ -74,6 +74,18 @@ int16_t IndTrackBuilder::Build(ZeroTrackInfo* outGeneralInfo) {
   BroadcastProgress(reader.offset, size);
   *outGeneralInfo = mGeneralInfo;
   return 1;
+}
+
+int64_t IndTrackBuilder::PackedSizeOfEvents() const {
+  ChunkReader r = fSourceTrack->Reader(0);
+  uint32_t delta;
+  unsigned char status = 0, channelStatus = 0;
+  int16_t runningStatus = 0;
+  int32_t dataLen = 0;
+  int64_t bytes = 0;
+  while (DecodeEvent(r, &delta, &status, &runningStatus, nullptr, &dataLen, &channelStatus) == 0)
+    bytes += IndTrack::PackedSize(delta, status, dataLen);
+  return bytes;
 }
 
 void IndTrackBuilder::Update(ZeroTrackInfo* outGeneralInfo) {

@@ -50,6 +50,8 @@ class IndTrackBuilder : public LBroadcaster {
   /// The pass over the stored events: channels, programs, name, instrument,
   /// tempo and time signature. Raises 'asrt' without a destination.
   void Update(ZeroTrackInfo* outGeneralInfo);
+  /// The storage the source's events take in the destination.
+  int64_t PackedSizeOfEvents() const;
   /// What Update() gathers from one event.
   void TakeInfo(const MEvent& e);
   /// data/dataLen: an event's data as stored (type byte, length field, payload).

@@ -19,8 +19,8 @@ unsigned char* WritePackedNumber(unsigned char* p, uint32_t v) {
   return p;
 }
 
-bool HasOwnLength(const MEvent& e) {
-  return e.mStatus >= 0xF0 || e.mDataLen != kVoiceMsgLens[(e.mStatus >> 4) & 7];
+bool HasOwnLength(unsigned char status, int32_t dataLen) {
+  return status >= 0xF0 || dataLen != kVoiceMsgLens[(status >> 4) & 7];
 }
 }  // namespace
 
@@ -85,15 +85,19 @@ void IndTrack::AdjustCapacity() {
   if (mEventH && GetHandleSize(mEventH) > mUsedBytes) SetHandleSize(mEventH, mUsedBytes);
 }
 
+int32_t IndTrack::PackedSize(uint32_t delta, unsigned char status, int32_t dataLen) {
+  const bool ownLength = HasOwnLength(status, dataLen);
+  return PackedNumberSize(delta) + (ownLength && status < 0xF0 ? 2 : 1) +
+         (ownLength ? PackedNumberSize(static_cast<uint32_t>(dataLen)) : 0) + dataLen;
+}
+
 int16_t IndTrack::AddEvent(const MEvent& e) {
   VyrAssert(e.mDate >= mLastDate);
   VyrAssert((e.mStatus & 0x80) && e.mDataLen >= 0);
-  const bool ownLength = HasOwnLength(e);
+  const bool ownLength = HasOwnLength(e.mStatus, e.mDataLen);
   const uint32_t delta = static_cast<uint32_t>(e.mDate - mLastDate);
   const uint32_t len = static_cast<uint32_t>(e.mDataLen);
-  const int64_t size = PackedNumberSize(delta) + 1 + (ownLength ? PackedNumberSize(len) : 0) +
-                       (ownLength && e.mStatus < 0xF0 ? 1 : 0) + int64_t{len};
-  const int64_t need = int64_t{mUsedBytes} + size;
+  const int64_t need = int64_t{mUsedBytes} + PackedSize(delta, e.mStatus, e.mDataLen);
   if (need > (mEventH ? GetHandleSize(mEventH) : 0)) {
     // Geometric growth: appending event by event copies the block a bounded number of times.
     const int64_t have = mEventH ? GetHandleSize(mEventH) : 0;

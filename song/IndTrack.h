@@ -57,6 +57,9 @@ class IndTrack {
   int16_t Reserve(int64_t bytes);
   /// Gives back the room reserved beyond the events held.
   void AdjustCapacity();
+  /// The bytes an event takes in the storage: ticks since the event before it,
+  /// its status and its number of data bytes.
+  static int32_t PackedSize(uint32_t delta, unsigned char status, int32_t dataLen);
 
   /// The event at index (from 0), decoded: a random access decodes up to
   /// kCheckpointEvery events, so loops go through TrackCursor. Raises 'nilP'

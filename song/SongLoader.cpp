@@ -1,5 +1,7 @@
 #include "SongLoader.h"
 
+#include <malloc.h>
+
 #include "song/IndSongBuilder.h"
 #include "song/MIDIStorage.h"
 #include "song/SeqSong.h"
@@ -17,6 +19,9 @@ void ReadAndBuildInto(MIDIStorage& storage, LListener* progress, SongLoadResult&
   if (progress) builder.AddListener(progress);
   result.built = builder.Build() != 0;
   seqSong.reset();  // step 6: the raw song is gone as soon as the conversion is done
+  // Its chunks, freed in the middle of the heap, would stay resident: as much
+  // memory again as the song itself takes. Giving them back costs a few ms.
+  malloc_trim(0);
 }
 
 SongLoadResult ReadAndBuild(MIDIStorage& storage, LListener* progress) {

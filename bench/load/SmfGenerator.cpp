@@ -22,9 +22,11 @@ class Lcg {
 void WriteConductor(smf::Track& t, int32_t events) {
   t.Text(0, 0x03, "Conductor");
   t.TimeSig(0, 4, 2);
-  // Tempo changes fill the track; the last slot is end-of-track.
+  // Tempo changes fill the track; the last slot is end-of-track. They come at
+  // about the voices' pace (some 100 ticks an event), so that the song ends
+  // with its music rather than after minutes of tempo changes alone.
   for (int32_t i = t.Events(); i < events - 1; ++i)
-    t.Tempo(i == 2 ? 0 : 480, 400000 + static_cast<uint32_t>(i % 50) * 4000);
+    t.Tempo(i == 2 ? 0 : 100, 400000 + static_cast<uint32_t>(i % 50) * 4000);
 }
 
 // Returns the tick of the track's last event.
@@ -43,18 +45,20 @@ int32_t WriteVoice(smf::Track& t, int index, int32_t events) {
   bool sounding = false;
   int32_t tick = 0;
   for (int32_t i = t.Events(); i < events - 1; ++i) {
-    if (sounding) {
-      const uint32_t delta = 60 + rng.Next(240);
-      t.NoteOn(delta, chan, note, 0);
-      tick += static_cast<int32_t>(delta);
-      sounding = false;
-    } else if (i % 500 == 0) {
+    // The marker and controller slots come first: checked after the note-off,
+    // they would always fall on a note-off's (even) slot and never be written.
+    if (i % 500 == 0) {
       t.Text(0, 0x01, "marker text");
     } else if (i % 16 == 0) {
       const uint8_t status = rng.Next(2) == 0 ? 0xB0 : 0xE0;
       const auto d2 = static_cast<uint8_t>(rng.Next(128));
       const auto d1 = static_cast<uint8_t>(rng.Next(128));
       t.Channel(0, static_cast<uint8_t>(status | chan), {d1, d2});
+    } else if (sounding) {
+      const uint32_t delta = 60 + rng.Next(240);
+      t.NoteOn(delta, chan, note, 0);
+      tick += static_cast<int32_t>(delta);
+      sounding = false;
     } else {
       note = static_cast<uint8_t>(36 + rng.Next(60));
       const auto velocity = static_cast<uint8_t>(40 + rng.Next(80));
