@@ -153,6 +153,18 @@ void PlayerSession::SeekBy(int64_t deltaUs) {
   MIDIPlayer_SetTime(tick);
 }
 
+std::optional<int64_t> PlayerSession::SongNsAt(int32_t tick) {
+  std::lock_guard lock(mTimesLock);
+  if (!mTimes) return std::nullopt;
+  return mTimes->NsAt(tick);
+}
+
+std::optional<int64_t> PlayerSession::SongEndNs() {
+  std::lock_guard lock(mTimesLock);
+  if (!mTimes) return std::nullopt;
+  return mTimes->EndNs();
+}
+
 void PlayerSession::Close(const std::function<void()>& releaseListeners) {
   if (mClosed) return;
   mClosed = true;

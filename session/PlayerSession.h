@@ -117,6 +117,10 @@ class PlayerSession {
   bool PositionUs(int64_t* posUs, int64_t* lengthUs);
   /// Moves the position by deltaUs, kept within the song.
   void SeekBy(int64_t deltaUs);
+  /// The real time of tick in the current song in ns; none without a song. Any thread.
+  std::optional<int64_t> SongNsAt(int32_t tick);
+  /// The real time of the current song's last date in ns; none without a song. Any thread.
+  std::optional<int64_t> SongEndNs();
 
   // ---- The end ---------------------------------------------------------------
   /// Ends the background thread (RequestEnd, then waits for it), deletes the
