@@ -14,6 +14,7 @@
 
 #include "karaoke/KarEngine.h"
 #include "output/OutputChoice.h"
+#include "session/SongOpen.h"
 #include "song/IndSong.h"
 #include "song/TempoMap.h"
 
@@ -105,6 +106,9 @@ class PlayerSession {
   OpenResult Open(const char* path, const OpenSteps& steps = {});
   /// The same for a song read already; path names it in the sentences.
   OpenResult Play(std::unique_ptr<IndSong> song, const char* path, const OpenSteps& steps = {});
+  /// The same for a song prepared (PrepareSong) where it was read: installing it
+  /// then walks none of its events.
+  OpenResult Play(PreparedSong prepared, const char* path, const OpenSteps& steps = {});
   /// The current song's path as it was opened; empty without a song.
   const std::string& SongPath() const { return mPath; }
   /// The current song's titles; none without a song.

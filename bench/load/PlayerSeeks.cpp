@@ -48,15 +48,17 @@ PlayerSeeks TimeSeeks(const std::string& path) {
   PlayerSession session;
   session.InstallOutput(new DiscardingDevice);
   session.StartBackground({});
-  // The window reads a song on its worker thread, then installs it on the user-interface thread.
+  // The window reads and prepares a song on its worker thread, then installs
+  // it on the user-interface thread.
   const auto start = std::chrono::steady_clock::now();
   OpenedSong read = OpenSongToPlay(path.c_str());
-  const auto readEnd = std::chrono::steady_clock::now();
   if (!read.song) {
     out.error = read.error;
     return out;
   }
-  const OpenResult opened = session.Play(std::move(read.song), path.c_str());
+  PreparedSong prepared = PrepareSong(std::move(read.song));
+  const auto readEnd = std::chrono::steady_clock::now();
+  const OpenResult opened = session.Play(std::move(prepared), path.c_str());
   const auto playing = std::chrono::steady_clock::now();
   out.openSeconds = std::chrono::duration<double>(playing - start).count();
   out.installMs = std::chrono::duration<double, std::milli>(playing - readEnd).count();
