@@ -8,6 +8,6 @@
 class ChaseIndex;
 class IndSong;
 
-/// MIDIPlayer_SetSong with index, made of song (nil with a nil song), in place
-/// of the one it would make.
+/// MIDIPlayer_SetSong with index, made of song, in place of the one it would
+/// make; a nil index is made here as MIDIPlayer_SetSong(song) does.
 int16_t MIDIPlayer_SetSong(IndSong* song, std::unique_ptr<ChaseIndex> index);
