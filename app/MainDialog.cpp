@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -33,7 +34,7 @@
 #include "app/QueuePlayer.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "platform/VyrError.h"
-#include "song/IndSong.h"
+#include "session/PlayerSession.h"
 
 namespace {
 
@@ -147,9 +148,6 @@ void MainDialog::SetLine(const QString& text) {
 }
 
 void MainDialog::SetSongPath(const QString& path) {
-  // A new song may take the old one's address: its times are made afresh.
-  mTimesSong = nullptr;
-  mTimes.reset();
   mLine->SetFullText(path, path);
 }
 
@@ -239,25 +237,23 @@ void MainDialog::ShowProgress() {
 }
 
 void MainDialog::ShowTimes() {
-  if (MIDIPlayer_GetSong() != mTimesSong) {
-    mTimesSong = MIDIPlayer_GetSong();
-    if (mTimesSong)
-      mTimes.emplace(*mTimesSong);
-    else
-      mTimes.reset();
+  // The session's tempo map times the slider: a song's map is made once.
+  std::optional<int64_t> elapsedNs, totalNs;
+  if (gSession && MIDIPlayer_SongPlayable()) {
+    const int32_t position = mPosition, length = mLength;
+    if (length > 0) {
+      elapsedNs = gSession->SongNsAt(position);
+      totalNs = gSession->SongNsAt(length);
+    } else {
+      // Stopped, or after its end, the song is still there to be played again:
+      // its start and its length stay beside the slider.
+      elapsedNs = gSession->SongNsAt(0);
+      totalNs = gSession->SongEndNs();
+    }
   }
-  int32_t position = mPosition, length = mLength;
-  // Stopped, or after its end, the song is still there to be played again:
-  // its start and its length stay beside the slider.
-  const bool loaded = mTimes && MIDIPlayer_SongPlayable();
-  if (length <= 0 && loaded) {
-    position = 0;
-    length = mTimesSong->GetLastDate();
-  }
-  const bool none = !loaded;
-  const auto ms = [this](int32_t tick) { return mTimes ? mTimes->NsAt(tick) / 1'000'000 : 0; };
-  mElapsed->setText(none ? QString() : MinutesSeconds(ms(position)));
-  mTotal->setText(none ? QString() : MinutesSeconds(ms(length)));
+  const auto shown = [](std::optional<int64_t> ns) { return ns ? MinutesSeconds(*ns / 1'000'000) : QString(); };
+  mElapsed->setText(shown(elapsedNs));
+  mTotal->setText(shown(totalNs));
 }
 
 void AdjustButtons() {

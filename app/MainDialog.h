@@ -4,15 +4,12 @@
 // slider on the right. Its controls are named "ctl<id>" after their ids.
 #include <atomic>
 #include <cstdint>
-#include <optional>
 
 #include <QWidget>
 
 #include "platform/LBroadcaster.h"
-#include "song/TempoMap.h"
 
 class ControlsRow;
-class IndSong;
 class PathLine;
 class QLabel;
 class QSlider;
@@ -71,9 +68,6 @@ class MainDialog : public QWidget, public LListener {
   QSlider* mSlider;
   QLabel* mElapsed;
   QLabel* mTotal;
-  // Times of the song on the slider, remade when the song changes.
-  const IndSong* mTimesSong = nullptr;
-  std::optional<TempoMap> mTimes;
   std::atomic<bool> mProgressQueued{false};
   std::atomic<int32_t> mPosition{0};
   std::atomic<int32_t> mLength{0};

@@ -1,16 +1,14 @@
 #include "app/PlayerActions.h"
 
-#include <algorithm>
-
 #include "app/ChannelsWindow.h"
 #include "app/KaraokeDialog.h"
 #include "app/SoundLoader.h"
 #include "app/ShellGlobals.h"
 #include "engine/MIDIPlayerEngine.h"
-#include "song/TempoMap.h"
+#include "session/PlayerSession.h"
 
 namespace {
-constexpr int64_t kNsPerSecond = 1'000'000'000;
+constexpr int64_t kUsPerSecond = 1'000'000;
 
 std::function<void()> gAdjustButtons;
 
@@ -33,15 +31,9 @@ void StopPlayback() {
 }
 
 void SeekBySeconds(int seconds) {
-  IndSong* song = MIDIPlayer_GetSong();
-  if (!song) return;
-  int32_t position = 0, length = 0;
-  MIDIPlayer_GetPositionAndLength(&position, &length);
-  if (!MIDIPlayer_Playing()) return;  // a stopped song starts from its start
-  // The song is deleted only on this thread, after the engine has let it go.
-  const TempoMap map(*song);
-  const int64_t target = std::max<int64_t>(0, map.NsAt(position) + seconds * kNsPerSecond);
-  MIDIPlayer_SetTime(std::min(map.TickAt(target), length));
+  // A stopped song starts from its start; the session's tempo map keeps the step within the song.
+  if (!gSession || !MIDIPlayer_Playing()) return;
+  gSession->SeekBy(seconds * kUsPerSecond);
   AdjustButtons();
 }
 

@@ -209,9 +209,9 @@ void QueuePlayer::Loaded(std::uint64_t generation, std::string path, std::shared
   if (!index || mQueue.At(*index).path != path) return;  // removed meanwhile
   QString whyNot = read->whyNot;
   bool installed = false;
-  if (read->song) {
+  if (read->prepared.song) {
     mInstalling = true;
-    installed = queuesession::Install(path, std::move(read->song), &whyNot);
+    installed = queuesession::Install(path, std::move(read->prepared), &whyNot);
     mInstalling = false;
   }
   if (!installed) {

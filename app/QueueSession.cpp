@@ -20,15 +20,15 @@ namespace queuesession {
 
 SongToPlay Read(const std::string& path) {
   OpenedSong opened = OpenSongToPlay(path.c_str());
-  return {std::move(opened.song), QString::fromLocal8Bit(opened.error)};
+  return {PrepareSong(std::move(opened.song)), QString::fromLocal8Bit(opened.error)};
 }
 
-bool Install(const std::string& path, std::unique_ptr<IndSong> song, QString* whyNot) {
+bool Install(const std::string& path, PreparedSong prepared, QString* whyNot) {
   if (!gSession) return false;
   const QString shownPath = QFile::decodeName(path.c_str());
   OpenSteps steps = OpenedSongSteps(shownPath);
   steps.mayStart = [] { return false; };  // the queue starts it, now or after the pause
-  const OpenResult installed = gSession->Play(std::move(song), path.c_str(), steps);
+  const OpenResult installed = gSession->Play(std::move(prepared), path.c_str(), steps);
   ShowOpenResult(installed, shownPath);
   if (!installed.opened) *whyNot = QString::fromLocal8Bit(installed.error);
   return installed.opened;
@@ -42,10 +42,11 @@ void Play() {
 bool Active() { return MIDIPlayer_Active() != 0; }
 
 SongFacts ReadFacts(const std::string& path) {
-  SongToPlay read = Read(path);
+  // Read only: the list needs no chase index.
+  OpenedSong read = OpenSongToPlay(path.c_str());
   SongFacts facts;
   if (!read.song) {
-    facts.whyNot = read.whyNot;
+    facts.whyNot = QString::fromLocal8Bit(read.error);
     return facts;
   }
   UHandle text;

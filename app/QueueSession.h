@@ -3,30 +3,30 @@
 // it, starting it, hearing it stopped and hearing it end by itself. The queue
 // asks nothing else of the player.
 #include <functional>
-#include <memory>
 #include <string>
 
 #include <QString>
 
 #include "platform/LBroadcaster.h"
-#include "song/IndSong.h"
+#include "session/SongOpen.h"
 
 class QObject;
 
-/// A song read from a file and found playable, or why it cannot be played.
+/// A song read from a file, found playable and prepared, or why it cannot be played.
 struct SongToPlay {
-  std::unique_ptr<IndSong> song;  // nil when it cannot be played
-  QString whyNot;                 // then the sentence the user is told, naming the file
+  PreparedSong prepared;  // its song nil when it cannot be played
+  QString whyNot;         // then the sentence the user is told, naming the file
 };
 
 namespace queuesession {
 
-/// Reads and checks a song to play as the session does; any thread.
+/// Reads, checks and prepares a song to play as the session does; any thread.
+/// Every walk through the song's events happens here, none in Install.
 SongToPlay Read(const std::string& path);
 /// The session's song in place of the playing one, not started: the karaoke
 /// window shows its start (a karaoke song's titles), the main window its path.
 /// False with the sentence in whyNot when that fails. User-interface thread.
-bool Install(const std::string& path, std::unique_ptr<IndSong> song, QString* whyNot);
+bool Install(const std::string& path, PreparedSong prepared, QString* whyNot);
 /// Plays the installed song from its start once the sound is ready (at once,
 /// or when the output loading is installed). User-interface thread.
 void Play();

@@ -16,6 +16,7 @@
 #include "engine/MIDIPlayerEngine.h"
 #include "engine/MIDITimer.h"
 #include "engine/PlayControls.h"
+#include "engine/PreparedSong.h"
 #include "engine/SeekChase.h"
 #include "engine/msgbox/XMsgBox.h"
 #include "output/MIDIDevice.h"
@@ -302,10 +303,15 @@ void MIDIPlayer_SetDevice(MIDIDevice* device) {
   });
 }
 
-int16_t MIDIPlayer_SetSong(IndSong* song) {
+int16_t MIDIPlayer_SetSong(IndSong* song) { return MIDIPlayer_SetSong(song, nullptr); }
+
+int16_t MIDIPlayer_SetSong(IndSong* song, std::unique_ptr<ChaseIndex> index) {
   // Made before the lock is taken: on a song of millions of events it is the
   // longest step, and the song is only read.
-  std::unique_ptr<ChaseIndex> index = song ? std::make_unique<ChaseIndex>(*song) : nullptr;
+  if (!song)
+    index.reset();
+  else if (!index)
+    index = std::make_unique<ChaseIndex>(*song);
   return RunTransport([&]() -> int16_t {
     VyrAssert(gPlayerInitialized);
     RemoveSongLocked();

@@ -9,6 +9,7 @@
 
 #include "engine/CWinClock.h"
 #include "engine/MIDIPlayerEngine.h"
+#include "engine/PreparedSong.h"
 #include "output/OutputChoice.h"
 #include "platform/Saturating.h"
 #include "session/SongOpen.h"
@@ -95,6 +96,11 @@ OpenResult PlayerSession::Open(const char* path, const OpenSteps& steps) {
 }
 
 OpenResult PlayerSession::Play(std::unique_ptr<IndSong> song, const char* path, const OpenSteps& steps) {
+  return Play(PrepareSong(std::move(song)), path, steps);
+}
+
+OpenResult PlayerSession::Play(PreparedSong prepared, const char* path, const OpenSteps& steps) {
+  std::unique_ptr<IndSong>& song = prepared.song;
   // Refused before the current song is touched: it plays on.
   if (!tempo::IsUsableDivision(song->GetDivision())) return {false, true, UnplayableDivisionMessage(path)};
   try {
@@ -105,14 +111,14 @@ OpenResult PlayerSession::Play(std::unique_ptr<IndSong> song, const char* path, 
     if (steps.titled) steps.titled(*song, titles);
     {
       std::lock_guard lock(mTimesLock);
-      mTimes.emplace(*song);
+      mTimes = std::move(prepared.times);
     }
     mPath = path;
     mTitles = titles;
     // Handed over before binding: should binding raise, the engine is never
     // left holding a deleted song. The next opening deletes it.
     mSong = std::move(song);
-    MIDIPlayer_SetSong(mSong.get());
+    MIDIPlayer_SetSong(mSong.get(), std::move(prepared.chase));
     if (!steps.mayStart || steps.mayStart()) MIDIPlayer_StartPlay();
   } catch (const std::exception& e) {
     return {false, false, LoadErrorMessage(path, e)};
@@ -151,6 +157,18 @@ void PlayerSession::SeekBy(int64_t deltaUs) {
     tick = mTimes->TickAt(std::clamp<int64_t>(SaturatingAdd(mTimes->NsAt(pos), deltaUs * 1000), 0, mTimes->EndNs()));
   }
   MIDIPlayer_SetTime(tick);
+}
+
+std::optional<int64_t> PlayerSession::SongNsAt(int32_t tick) {
+  std::lock_guard lock(mTimesLock);
+  if (!mTimes) return std::nullopt;
+  return mTimes->NsAt(tick);
+}
+
+std::optional<int64_t> PlayerSession::SongEndNs() {
+  std::lock_guard lock(mTimesLock);
+  if (!mTimes) return std::nullopt;
+  return mTimes->EndNs();
 }
 
 void PlayerSession::Close(const std::function<void()>& releaseListeners) {

@@ -14,6 +14,7 @@
 
 #include "karaoke/KarEngine.h"
 #include "output/OutputChoice.h"
+#include "session/SongOpen.h"
 #include "song/IndSong.h"
 #include "song/TempoMap.h"
 
@@ -105,6 +106,9 @@ class PlayerSession {
   OpenResult Open(const char* path, const OpenSteps& steps = {});
   /// The same for a song read already; path names it in the sentences.
   OpenResult Play(std::unique_ptr<IndSong> song, const char* path, const OpenSteps& steps = {});
+  /// The same for a song prepared (PrepareSong) where it was read: installing it
+  /// then walks none of its events.
+  OpenResult Play(PreparedSong prepared, const char* path, const OpenSteps& steps = {});
   /// The current song's path as it was opened; empty without a song.
   const std::string& SongPath() const { return mPath; }
   /// The current song's titles; none without a song.
@@ -117,6 +121,10 @@ class PlayerSession {
   bool PositionUs(int64_t* posUs, int64_t* lengthUs);
   /// Moves the position by deltaUs, kept within the song.
   void SeekBy(int64_t deltaUs);
+  /// The real time of tick in the current song in ns; none without a song. Any thread.
+  std::optional<int64_t> SongNsAt(int32_t tick);
+  /// The real time of the current song's last date in ns; none without a song. Any thread.
+  std::optional<int64_t> SongEndNs();
 
   // ---- The end ---------------------------------------------------------------
   /// Ends the background thread (RequestEnd, then waits for it), deletes the

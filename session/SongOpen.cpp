@@ -16,3 +16,13 @@ OpenedSong OpenSongToPlay(const char* path) {
   if (!problem.empty()) return {nullptr, std::move(problem)};
   return {std::move(loaded.song), {}};
 }
+
+PreparedSong PrepareSong(std::unique_ptr<IndSong> song) {
+  PreparedSong prepared;
+  if (song) {
+    prepared.chase = std::make_unique<ChaseIndex>(*song);
+    prepared.times.emplace(*song);
+  }
+  prepared.song = std::move(song);
+  return prepared;
+}

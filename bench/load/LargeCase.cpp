@@ -59,9 +59,9 @@ int RunLargeCase() {
     std::printf("  seek: FAILED: %s\n", seeks.error.c_str());
     status = 1;
   } else {
-    std::printf("  seek: opened in a player session and playing after %.2f s; ms per seek to 10 places"
-                " (0 to 99 %% of the song, back to 0):\n",
-                seeks.openSeconds);
+    std::printf("  seek: opened in a player session and playing after %.2f s (installing the song read and prepared: %.1f ms);"
+                " ms per seek to 10 places (0 to 99 %% of the song, back to 0):\n",
+                seeks.openSeconds, seeks.installMs);
     double worst = 0;
     for (const SeekTimes& s : seeks.by) {
       const auto max = std::max_element(s.ms.begin(), s.ms.end());

@@ -8,7 +8,7 @@
 #include "engine/MIDIPlayerEngine.h"
 #include "output/MIDIDevice.h"
 #include "session/PlayerSession.h"
-#include "song/TempoMap.h"
+#include "session/SongOpen.h"
 
 namespace {
 // Fractions of the song, spread over it, near its end included, back to 0 last.
@@ -48,9 +48,20 @@ PlayerSeeks TimeSeeks(const std::string& path) {
   PlayerSession session;
   session.InstallOutput(new DiscardingDevice);
   session.StartBackground({});
+  // The window reads and prepares a song on its worker thread, then installs
+  // it on the user-interface thread.
   const auto start = std::chrono::steady_clock::now();
-  const OpenResult opened = session.Open(path.c_str());
-  out.openSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  OpenedSong read = OpenSongToPlay(path.c_str());
+  if (!read.song) {
+    out.error = read.error;
+    return out;
+  }
+  PreparedSong prepared = PrepareSong(std::move(read.song));
+  const auto readEnd = std::chrono::steady_clock::now();
+  const OpenResult opened = session.Play(std::move(prepared), path.c_str());
+  const auto playing = std::chrono::steady_clock::now();
+  out.openSeconds = std::chrono::duration<double>(playing - start).count();
+  out.installMs = std::chrono::duration<double, std::milli>(playing - readEnd).count();
   if (!opened.opened) {
     out.error = opened.error;
     return out;
@@ -74,13 +85,15 @@ PlayerSeeks TimeSeeks(const std::string& path) {
     terminalKeys.ms.push_back(TimeMs([&] { session.SeekBy(target - posUs); }));
     if (!RunningAt(place)) out.error = "a seek with vyrplay's keys missed its place or stopped the song";
   }
-  // The window's arrow keys make the song's tempo map at each press.
+  // The window's arrow keys: whole seconds through the same map, only while the song plays.
   SeekTimes windowKeys{"the window's arrow keys, playing", {}};
   for (double place : kPlaces) {
     std::this_thread::sleep_for(kPlayBetween);
+    int64_t posUs = 0, lengthUs = 0;
+    session.PositionUs(&posUs, &lengthUs);
+    const int64_t seconds = std::llround((place * static_cast<double>(lengthUs) - static_cast<double>(posUs)) / 1e6);
     windowKeys.ms.push_back(TimeMs([&] {
-      const TempoMap map(*MIDIPlayer_GetSong());
-      MIDIPlayer_SetTime(map.TickAt(static_cast<int64_t>(place * static_cast<double>(map.EndNs()))));
+      if (MIDIPlayer_Playing()) session.SeekBy(seconds * 1'000'000);
     }));
     if (!RunningAt(place)) out.error = "a seek with the window's keys missed its place or stopped the song";
   }

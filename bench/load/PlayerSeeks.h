@@ -14,6 +14,7 @@ struct SeekTimes {
 struct PlayerSeeks {
   std::string error;           // empty when the song played
   double openSeconds = 0;      // opening the file in the player session until it plays
+  double installMs = 0;        // of which installing the song read and prepared (the window's user-interface thread)
   std::vector<double> places;  // the places sought, in order, as fractions of the song
   std::vector<SeekTimes> by;   // one per way of seeking
 };

@@ -1,11 +1,13 @@
 // The player session both front ends share: a refused file keeps the song that
 // plays, the front end's steps run in their order, a failure after the release
-// leaves no song, the background thread tells a song's end (and not a stop)
+// leaves no song, a song prepared where it was read brings its times and chase,
+// the background thread tells a song's end (and not a stop)
 // and ends from its sleep, and Close takes everything down in its order.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -18,6 +20,7 @@
 #include "engine/MIDIPlayerEngine.h"
 #include "engine/virtual/VirtualClock.h"
 #include "session/PlayerSession.h"
+#include "session/SongOpen.h"
 #include "song/LoadMessages.h"
 #include "support/PrivateDir.h"
 #include "support/RecordingDevice.h"
@@ -83,7 +86,42 @@ TEST(PlayerSession, ARefusedFileLeavesThePlayingSongAsItWas) {
     EXPECT_EQ(MIDIPlayer_GetSong(), playing);
     EXPECT_TRUE(MIDIPlayer_Active());
     EXPECT_EQ(session.SongPath(), good.Path());
+    EXPECT_EQ(session.SongEndNs(), 4'000'000'000) << "the song's times went with the refused file";
   }
+}
+
+TEST(PlayerSession, ASongPreparedWhereItWasReadIsInstalledWithItsTimesAndItsChase) {
+  PlayerSession session(new VirtualClock);
+  auto* device = new RecordingDevice;
+  session.InstallOutput(device);
+  // Four beats at 120 per minute, then four at 240; program 5 from the start.
+  const TempFile file(smf::File(0, 96)
+                          .Add(smf::Track()
+                                   .Tempo(0, 500000)
+                                   .Program(0, 0, 5)
+                                   .NoteOn(0, 0, 60, 100)
+                                   .Tempo(384, 250000)
+                                   .NoteOff(384, 0, 60)
+                                   .End())
+                          .ToBytes());
+  OpenedSong read = OpenSongToPlay(file.Path().c_str());
+  ASSERT_TRUE(read.song);
+  PreparedSong prepared = PrepareSong(std::move(read.song));
+  ASSERT_TRUE(prepared.chase && prepared.times);
+  ASSERT_TRUE(session.Play(std::move(prepared), file.Path().c_str()).opened);
+  EXPECT_EQ(session.SongNsAt(384), 2'000'000'000);
+  EXPECT_EQ(session.SongEndNs(), 3'000'000'000);
+
+  device->Clear();
+  session.SeekBy(2'500'000);  // two beats past the tempo change
+  int32_t pos = 0, total = 0;
+  MIDIPlayer_GetPositionAndLength(&pos, &total);
+  EXPECT_EQ(pos, 576);
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto sent = device->Messages();
+    return MIDIPlayer_GetTempo() == 250000 &&
+           std::find(sent.begin(), sent.end(), std::vector<uint8_t>{0xC0, 5}) != sent.end();
+  })) << "the seek did not chase the tempo and the program";
 }
 
 TEST(PlayerSession, TheStepsRunInTheirOrderAndMayHoldTheStart) {
@@ -127,6 +165,7 @@ TEST(PlayerSession, AStepThatRaisesLeavesNoSongAndIsWordedLikeAReadingError) {
   EXPECT_EQ(MIDIPlayer_GetSong(), nullptr);
   EXPECT_EQ(session.SongPath(), "");
   EXPECT_EQ(session.SongLengthUs(), 0);
+  EXPECT_FALSE(session.SongNsAt(0)) << "times without a song";
 }
 
 TEST(PlayerSession, TheBackgroundThreadTellsASongsEndNotAStopAndEndsFromItsSleep) {
