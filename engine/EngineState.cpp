@@ -1,6 +1,6 @@
 #include "engine/EngineState.h"
 
-#include "engine/SeekChase.h"
+#include "engine/ChaseIndex.h"
 #include "platform/LBroadcaster.h"
 #include "platform/VyrError.h"
 

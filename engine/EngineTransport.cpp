@@ -17,6 +17,7 @@
 #include "engine/MIDITimer.h"
 #include "engine/PlayControls.h"
 #include "engine/PreparedSong.h"
+#include "engine/ChaseIndex.h"
 #include "engine/SeekChase.h"
 #include "engine/msgbox/XMsgBox.h"
 #include "output/MIDIDevice.h"

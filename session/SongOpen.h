@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/SeekChase.h"
+#include "engine/ChaseIndex.h"
 #include "song/IndSong.h"
 #include "song/TempoMap.h"
 

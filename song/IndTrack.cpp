@@ -4,7 +4,6 @@
 #include <new>
 
 #include "platform/VyrError.h"
-#include "song/TrackCursor.h"
 
 namespace {
 int32_t PackedNumberSize(uint32_t v) {
@@ -130,7 +129,12 @@ int16_t IndTrack::AddEvent(const MEvent& e) {
 
 MEvent IndTrack::GetEvent(int32_t index) const {
   if (index < 0 || index >= mNEvents) RaiseBadIndex();
-  return TrackCursor(*this, index).Event();
+  MEvent e;
+  const Checkpoint c = CheckpointFor(index);
+  int32_t offset = c.offset;
+  e.mDate = c.prevDate;
+  for (int32_t i = index - index % kCheckpointEvery; i <= index; ++i) offset = DecodeAt(offset, e.mDate, &e);
+  return e;
 }
 
 void IndTrack::RaiseBadIndex() { throw VyrError(kErrNilPointer); }
@@ -146,9 +150,14 @@ int32_t IndTrack::FindDateIndex(int32_t inDate, int16_t sup) const {
                                           [&](const Checkpoint& c) { return c.prevDate < inDate; });
   const int32_t start =
       after == mCheckpoints.begin() ? 0 : static_cast<int32_t>(after - mCheckpoints.begin() - 1) * kCheckpointEvery;
-  TrackCursor c(*this, start);
-  while (!c.AtEnd() && c.Event().mDate < inDate) c.Next();
-  return sup ? c.Index() : c.Index() - 1;
+  int32_t index = start, offset = mCheckpoints[static_cast<std::size_t>(start / kCheckpointEvery)].offset;
+  MEvent e;
+  e.mDate = mCheckpoints[static_cast<std::size_t>(start / kCheckpointEvery)].prevDate;
+  for (; index < mNEvents; ++index) {
+    offset = DecodeAt(offset, e.mDate, &e);
+    if (e.mDate >= inDate) break;
+  }
+  return sup ? index : index - 1;
 }
 
 SProgInfo IndTrack::GetProg(int16_t i) const {

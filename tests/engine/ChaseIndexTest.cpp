@@ -10,7 +10,7 @@
 
 #include "SongFixtures.h"
 #include "engine/IndReader.h"
-#include "engine/SeekChase.h"
+#include "engine/ChaseIndex.h"
 #include "song/SongLoader.h"
 #include "song/TrackCursor.h"
 
