@@ -2,22 +2,12 @@
 
 #include <algorithm>
 
+#include "midi/smfwrite/Lcg.h"
 #include "midi/smfwrite/SmfWriter.h"
 
 namespace {
 
-// A small linear congruential generator: repeatable across runs and machines.
-class Lcg {
- public:
-  explicit Lcg(uint32_t seed) : mState(seed) {}
-  uint32_t Next(uint32_t bound) {
-    mState = mState * 1664525u + 1013904223u;
-    return (mState >> 8) % bound;
-  }
-
- private:
-  uint32_t mState;
-};
+using smf::Lcg;
 
 void WriteConductor(smf::Track& t, int32_t events) {
   t.Text(0, 0x03, "Conductor");

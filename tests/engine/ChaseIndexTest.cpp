@@ -9,8 +9,9 @@
 #include <string>
 
 #include "SongFixtures.h"
-#include "engine/IndReader.h"
 #include "engine/ChaseIndex.h"
+#include "engine/IndReader.h"
+#include "midi/smfwrite/Lcg.h"
 #include "song/SongLoader.h"
 #include "song/TrackCursor.h"
 
@@ -57,17 +58,7 @@ void ExpectSameChaseEverywhere(IndSong& song, int32_t spacing, bool everyMessage
   }
 }
 
-class Lcg {
- public:
-  explicit Lcg(uint32_t seed) : mState(seed) {}
-  uint32_t Next(uint32_t bound) {
-    mState = mState * 1664525u + 1013904223u;
-    return (mState >> 8) % bound;
-  }
-
- private:
-  uint32_t mState;
-};
+using smf::Lcg;
 
 /// Tracks writing to the same three channels at the same few dates: banks and
 /// programs, registered and non-registered selections with data entries,
