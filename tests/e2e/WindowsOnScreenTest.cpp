@@ -62,24 +62,29 @@ class WindowsOnScreenTest : public ShellTest {
     ShellTest::SetUp();
     ASSERT_TRUE(ServeLongUntil([] { return Framed(gMainDialog) && Framed(gKaraokeDialog); }))
         << "the window manager did not frame the windows";
+    // A user acts once the windows stand where they appear.
+    ASSERT_EQ(PlacedFrames({gMainDialog, gKaraokeDialog}).size(), 2u) << "the window manager did not place the windows";
   }
 
   QRect FrameOf(const QWidget* w) { return mX->FrameRect(w->winId()); }
 
   /// The windows' frames as the X server has them, once the window manager
-  /// has stopped moving them (a frame just made can still be at 0,0); empty
-  /// when they never rest.
-  std::vector<QRect> RestingFrames(std::initializer_list<const QWidget*> windows) {
-    std::vector<QRect> last;
-    int same = 0;
-    const bool rested = ServeUntil([&] {
-      std::vector<QRect> now;
-      for (const QWidget* w : windows) now.push_back(FrameOf(w));
-      same = now == last ? same + 1 : 0;
-      last = std::move(now);
-      return same >= 20;
+  /// has placed them (it maps a frame once placed: a frame just made can
+  /// still be at 0,0) and Qt knows them where the server has them (a move
+  /// asked for or made by the window manager has arrived); empty when that
+  /// never comes.
+  std::vector<QRect> PlacedFrames(std::initializer_list<const QWidget*> windows) {
+    std::vector<QRect> frames;
+    const bool placed = ServeLongUntil([&] {
+      frames.clear();
+      for (const QWidget* w : windows) {
+        const QRect frame = FrameOf(w);
+        if (frame.isEmpty() || frame != w->frameGeometry()) return false;
+        frames.push_back(frame);
+      }
+      return true;
     });
-    return rested ? last : std::vector<QRect>{};
+    return placed ? frames : std::vector<QRect>{};
   }
 
   XvfbDisplay* mX = nullptr;
@@ -93,7 +98,7 @@ TEST_F(WindowsOnScreenTest, OnAFirstRunTheChannelsWindowCoversNeitherTheKaraokeN
   StartWithFile(VYR_EXAMPLES_DIR "/demo.kar");
   ShowChannelsWindow();
   ASSERT_TRUE(ServeLongUntil([] { return Framed(gChannelsWindow); }));
-  const std::vector<QRect> frames = RestingFrames({gChannelsWindow, gKaraokeDialog, gMainDialog});
+  const std::vector<QRect> frames = PlacedFrames({gChannelsWindow, gKaraokeDialog, gMainDialog});
   ASSERT_EQ(frames.size(), 3u);
   const QRect channels = frames[0], karaoke = frames[1], main = frames[2];
   auto text = [](const QRect& r) {
@@ -143,8 +148,8 @@ TEST_F(WindowsOnScreenTest, WithoutRoomTheChannelsWindowGoesOverTheMainWindow) {
   ASSERT_TRUE(ServeLongUntil([] { return gKaraokeDialog->frameGeometry().width() > kScreen.width() - 60; }));
   ShowChannelsWindow();
   ASSERT_TRUE(ServeLongUntil([] { return Framed(gChannelsWindow); }));
-  const std::vector<QRect> frames = RestingFrames({gChannelsWindow, gMainDialog});
-  ASSERT_EQ(frames.size(), 2u) << "the window manager kept moving the frames";
+  const std::vector<QRect> frames = PlacedFrames({gChannelsWindow, gMainDialog});
+  ASSERT_EQ(frames.size(), 2u) << "the window manager did not place the frames";
   const QRect channels = frames[0], main = frames[1];
   EXPECT_EQ(channels.topLeft(), main.topLeft()) << channels.x() << "," << channels.y();
   EXPECT_TRUE(kScreen.contains(channels));

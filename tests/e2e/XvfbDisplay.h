@@ -56,7 +56,8 @@ class XvfbDisplay {
   bool RequestClose(Window window);
 
   /// Where window stands on the screen with the frame a window manager put
-  /// around it (the window itself without one); empty when it cannot be read.
+  /// around it (the window itself without one); empty when it cannot be read
+  /// or is not on the screen (not mapped yet, or hidden).
   QRect FrameRect(Window window);
 
  private:
