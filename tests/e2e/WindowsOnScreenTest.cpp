@@ -63,7 +63,8 @@ class WindowsOnScreenTest : public ShellTest {
     if (!mX) GTEST_SKIP() << "no X server with a window manager: " << why;
     ShellTest::SetUp();
     ASSERT_TRUE(ServeLongUntil([] { return Framed(gMainDialog) && Framed(gKaraokeDialog); }))
-        << "the window manager did not frame the windows: " << Frames(gMainDialog) << "; " << Frames(gKaraokeDialog);
+        << "the window manager did not frame the windows: " << Frames(gMainDialog) << "; " << Frames(gKaraokeDialog)
+        << (mX->WindowManagerRunning() ? "; openbox runs" : "; openbox has ended");
     // A user acts once the windows stand where they appear.
     ASSERT_EQ(PlacedFrames({gMainDialog, gKaraokeDialog}).size(), 2u)
         << "the window manager did not place the windows: " << Frames(gMainDialog) << "; " << Frames(gKaraokeDialog);

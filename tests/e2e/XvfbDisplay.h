@@ -34,6 +34,9 @@ class XvfbDisplay {
   /// failure says why; its output goes to logPath. Ended with the server.
   bool StartWindowManager(const std::string& logPath, std::string* why);
 
+  /// Whether the window manager started by StartWindowManager still runs.
+  bool WindowManagerRunning() { return mWindowManager.Running(); }
+
   /// ":N", the value of DISPLAY for programs that are to use this server.
   const std::string& Name() const { return mName; }
 
