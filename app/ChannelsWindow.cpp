@@ -8,6 +8,7 @@
 #include "app/ClearSpot.h"
 #include "app/DialogUnits.h"
 #include "app/ScreenFit.h"
+#include "app/WindowFrame.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "karaoke/DisplayText.h"
 #include "midi/GeneralMidi.h"
@@ -74,11 +75,11 @@ void ChannelsWindow::PlaceClearOf(std::vector<QPointer<QWidget>> windows) { mKee
 void ChannelsWindow::PlaceClearOfTheOthers() {
   std::vector<QRect> avoid;
   for (const QWidget* w : mKeepClearOf)
-    if (w && w->isVisible() && !w->isMinimized()) avoid.push_back(w->frameGeometry());
+    if (w && w->isVisible() && !w->isMinimized()) avoid.push_back(FrameOnScreen(w));
   const QWidget* first = mKeepClearOf.empty() ? nullptr : mKeepClearOf.front().data();
   if (!first || avoid.empty()) return;
   // Not framed yet, this window will get a frame like the first one's.
-  const QRect firstFrame = first->frameGeometry(), firstClient = first->geometry();
+  const QRect firstFrame = FrameOnScreen(first), firstClient = first->geometry();
   const QSize frameRoom(firstFrame.width() - firstClient.width(), firstFrame.height() - firstClient.height());
   const QPoint clientOffset = firstClient.topLeft() - firstFrame.topLeft();
   const QRect area = AvailableAreaFor(firstFrame);

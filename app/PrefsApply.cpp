@@ -10,6 +10,7 @@
 #include "app/ShellGlobals.h"
 #include "app/ScreenFit.h"
 #include "app/StoredValues.h"
+#include "app/WindowFrame.h"
 #include "karaoke/CWinKar.h"
 #include "karaoke/LogFontQt.h"
 
@@ -56,8 +57,9 @@ void UpdatePrefs() {
 void PlaceBeside(QWidget* w, const QWidget* other) {
   // Before a window manager has framed it, a window's frame is its client
   // rectangle: leave room for a title bar and borders all the same.
-  const QRect avoid = other->frameGeometry().adjusted(-kFrameRoom, -2 * kFrameRoom, kFrameRoom, kFrameRoom);
-  w->setGeometry(BesideRect(w->size(), avoid, AvailableAreaFor(other->frameGeometry()), kFrameRoom));
+  const QRect otherFrame = FrameOnScreen(other);
+  const QRect avoid = otherFrame.adjusted(-kFrameRoom, -2 * kFrameRoom, kFrameRoom, kFrameRoom);
+  w->setGeometry(BesideRect(w->size(), avoid, AvailableAreaFor(otherFrame), kFrameRoom));
 }
 
 LOGFONTA FirstRunFont(const QWidget* control) {

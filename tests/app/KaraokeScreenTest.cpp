@@ -46,6 +46,9 @@ const bool kScreenSet = [] {
 QSettings Store() { return QSettings(QSettings::NativeFormat, QSettings::UserScope, "TovelsMidiPlayer"); }
 
 std::string Demo() { return std::string(VYR_EXAMPLES_DIR) + "/demo.kar"; }
+// The demo's twelfth character is sung some six seconds into it, the
+// fortieth some thirteen: room for that and a loaded machine.
+constexpr std::chrono::seconds kSongTime(60);
 
 int SungCharacters(const QTextEdit& edit) {
   int sung = 0;
@@ -88,7 +91,7 @@ TEST_F(KaraokeScreenTest, AFirstRunTakesHalfTheScreenBesideTheMainWindowAndSings
 
   StartWithFile(Demo().c_str());
   EXPECT_EQ(gKaraokeDialog->windowTitle(), QString::fromUtf8("Twinkle, Twinkle, Little Star \u2014 VYR Karaoke"));
-  ASSERT_TRUE(ServeUntil([] { return SungCharacters(Lyrics()) >= 12; }));
+  ASSERT_TRUE(ServeUntil([] { return SungCharacters(Lyrics()) >= 12; }, kSongTime));
   EXPECT_EQ(BrokenLines(Lyrics()), 0);
   EXPECT_EQ(gKarDisplay->ShownPixelSize(), 37) << "the first-run 28 points, all of it";
   EXPECT_TRUE(gKaraokeDialog->grab().toImage().save(ShotDir() + "/karaoke-window.png"));
@@ -96,11 +99,11 @@ TEST_F(KaraokeScreenTest, AFirstRunTakesHalfTheScreenBesideTheMainWindowAndSings
 
 TEST_F(KaraokeScreenTest, FullScreenGrowsTheLyricsWithoutBreakingALine) {
   StartWithFile(Demo().c_str());
-  ASSERT_TRUE(ServeUntil([] { return SungCharacters(Lyrics()) >= 12; }));
+  ASSERT_TRUE(ServeUntil([] { return SungCharacters(Lyrics()) >= 12; }, kSongTime));
   const int windowPixels = gKarDisplay->ShownPixelSize();
   SetKaraokeFullScreen(true);
   ASSERT_TRUE(ServeUntil([] { return Lyrics().viewport()->width() == 1280; }));
-  ASSERT_TRUE(ServeUntil([] { return SungCharacters(Lyrics()) >= 40; }));
+  ASSERT_TRUE(ServeUntil([] { return SungCharacters(Lyrics()) >= 40; }, kSongTime));
   EXPECT_EQ(BrokenLines(Lyrics()), 0);
   EXPECT_GT(gKarDisplay->ShownPixelSize(), windowPixels * 3 / 2);
   EXPECT_FALSE(gKaraokeDialog->findChild<QLabel*>("fullScreenHint")->isVisible()) << "words are shown";

@@ -56,8 +56,8 @@ TEST_F(ShellTest, BothWindowsWhileAKaraokeSongPlays) {
   large.lfWeight = 700;
   gKarDisplay->SetFont(large);
   QTextEdit& lyrics = *gKaraokeDialog->LyricsControl();
-  // A few syllables of the first line sung.
-  ASSERT_TRUE(ServeUntil([&] { return SungCharacters(lyrics) >= 12; }));
+  // A few syllables of the first line sung: some six seconds into the song.
+  ASSERT_TRUE(ServeUntil([&] { return SungCharacters(lyrics) >= 12; }, std::chrono::seconds(60)));
   const auto* slider = qobject_cast<QSlider*>(gMainDialog->Control(MainControl::kSlider));
   ASSERT_TRUE(ServeUntil([&] { return slider->value() > 0; }));
 

@@ -57,10 +57,12 @@ inline smf::Bytes LongSong(uint8_t key) {
       .ToBytes();
 }
 
-/// Serves this thread's events until done() or about ten seconds have passed
-/// (then the caller's expectation fails, never a timing bound of its own).
-inline bool ServeUntil(const std::function<bool()>& done) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+/// Serves this thread's events until done() or about limit has passed (then
+/// the caller's expectation fails, never a timing bound of its own). A
+/// condition that waits for the song to reach a place needs that much song
+/// time and a loaded machine's delay on top: give it a limit of its own.
+inline bool ServeUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(10)) {
+  const auto giveUp = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > giveUp) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

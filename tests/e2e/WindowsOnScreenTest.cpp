@@ -8,10 +8,12 @@
 #include <vector>
 
 #include <QRect>
+#include <QWindow>
 
 #include "app/ChannelsWindow.h"
 #include "app/PlayerActions.h"
 #include "app/RecentSongs.h"
+#include "app/WindowFrame.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/e2e/XvfbDisplay.h"
 
@@ -49,7 +51,7 @@ bool ServeLongUntil(const std::function<bool()>& done) {
 }
 
 /// Framed by the window manager: Qt knows the frame around it.
-bool Framed(const QWidget* w) { return w->isVisible() && w->frameGeometry() != w->geometry(); }
+bool Framed(const QWidget* w) { return w->isVisible() && FrameOnScreen(w) != w->geometry(); }
 
 class WindowsOnScreenTest : public ShellTest {
  protected:
@@ -61,25 +63,43 @@ class WindowsOnScreenTest : public ShellTest {
     if (!mX) GTEST_SKIP() << "no X server with a window manager: " << why;
     ShellTest::SetUp();
     ASSERT_TRUE(ServeLongUntil([] { return Framed(gMainDialog) && Framed(gKaraokeDialog); }))
-        << "the window manager did not frame the windows";
+        << "the window manager did not frame the windows: " << Frames(gMainDialog) << "; " << Frames(gKaraokeDialog)
+        << (mX->WindowManagerRunning() ? "; openbox runs" : "; openbox has ended");
+    // A user acts once the windows stand where they appear.
+    ASSERT_EQ(PlacedFrames({gMainDialog, gKaraokeDialog}).size(), 2u)
+        << "the window manager did not place the windows: " << Frames(gMainDialog) << "; " << Frames(gKaraokeDialog);
   }
 
   QRect FrameOf(const QWidget* w) { return mX->FrameRect(w->winId()); }
 
+  /// A window's frame as the server, its Qt window and the widget have it.
+  std::string Frames(const QWidget* w) {
+    auto text = [](const QRect& r) {
+      return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+             std::to_string(r.height());
+    };
+    const QWindow* window = w->windowHandle();
+    return "server " + text(FrameOf(w)) + ", window " + (window ? text(window->frameGeometry()) : "none") +
+           ", widget " + text(w->frameGeometry());
+  }
+
   /// The windows' frames as the X server has them, once the window manager
-  /// has stopped moving them (a frame just made can still be at 0,0); empty
-  /// when they never rest.
-  std::vector<QRect> RestingFrames(std::initializer_list<const QWidget*> windows) {
-    std::vector<QRect> last;
-    int same = 0;
-    const bool rested = ServeUntil([&] {
-      std::vector<QRect> now;
-      for (const QWidget* w : windows) now.push_back(FrameOf(w));
-      same = now == last ? same + 1 : 0;
-      last = std::move(now);
-      return same >= 20;
+  /// has placed them (it maps a frame once placed: a frame just made can
+  /// still be at 0,0) and Qt knows them where the server has them (a move
+  /// asked for or made by the window manager has arrived); empty when that
+  /// never comes.
+  std::vector<QRect> PlacedFrames(std::initializer_list<const QWidget*> windows) {
+    std::vector<QRect> frames;
+    const bool placed = ServeLongUntil([&] {
+      frames.clear();
+      for (const QWidget* w : windows) {
+        const QRect frame = FrameOf(w);
+        if (frame.isEmpty() || frame != FrameOnScreen(w)) return false;
+        frames.push_back(frame);
+      }
+      return true;
     });
-    return rested ? last : std::vector<QRect>{};
+    return placed ? frames : std::vector<QRect>{};
   }
 
   XvfbDisplay* mX = nullptr;
@@ -93,8 +113,9 @@ TEST_F(WindowsOnScreenTest, OnAFirstRunTheChannelsWindowCoversNeitherTheKaraokeN
   StartWithFile(VYR_EXAMPLES_DIR "/demo.kar");
   ShowChannelsWindow();
   ASSERT_TRUE(ServeLongUntil([] { return Framed(gChannelsWindow); }));
-  const std::vector<QRect> frames = RestingFrames({gChannelsWindow, gKaraokeDialog, gMainDialog});
-  ASSERT_EQ(frames.size(), 3u);
+  const std::vector<QRect> frames = PlacedFrames({gChannelsWindow, gKaraokeDialog, gMainDialog});
+  ASSERT_EQ(frames.size(), 3u) << "the window manager did not place the frames: " << Frames(gChannelsWindow) << "; "
+                              << Frames(gKaraokeDialog) << "; " << Frames(gMainDialog);
   const QRect channels = frames[0], karaoke = frames[1], main = frames[2];
   auto text = [](const QRect& r) {
     return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
@@ -140,11 +161,12 @@ TEST_F(WindowsOnScreenTest, AFailedOpeningLeavesThePlayingSongAsItWas) {
 // the Channels window goes over the main window, not off the screen.
 TEST_F(WindowsOnScreenTest, WithoutRoomTheChannelsWindowGoesOverTheMainWindow) {
   gKaraokeDialog->setGeometry(kScreen.adjusted(20, 40, -20, -20));
-  ASSERT_TRUE(ServeLongUntil([] { return gKaraokeDialog->frameGeometry().width() > kScreen.width() - 60; }));
+  ASSERT_TRUE(ServeLongUntil([] { return FrameOnScreen(gKaraokeDialog).width() > kScreen.width() - 60; }));
   ShowChannelsWindow();
   ASSERT_TRUE(ServeLongUntil([] { return Framed(gChannelsWindow); }));
-  const std::vector<QRect> frames = RestingFrames({gChannelsWindow, gMainDialog});
-  ASSERT_EQ(frames.size(), 2u) << "the window manager kept moving the frames";
+  const std::vector<QRect> frames = PlacedFrames({gChannelsWindow, gMainDialog});
+  ASSERT_EQ(frames.size(), 2u) << "the window manager did not place the frames: " << Frames(gChannelsWindow) << "; "
+                              << Frames(gMainDialog);
   const QRect channels = frames[0], main = frames[1];
   EXPECT_EQ(channels.topLeft(), main.topLeft()) << channels.x() << "," << channels.y();
   EXPECT_TRUE(kScreen.contains(channels));

@@ -199,6 +199,9 @@ QRect XvfbDisplay::FrameRect(Window window) {
   }
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(mDisplay, top, &attributes)) return {};
+  // A window manager maps the frame once it has placed it: until then the
+  // frame can still stand where it was made.
+  if (attributes.map_state != IsViewable) return {};
   // x and y are the outer corner, border included.
   const int border = attributes.border_width;
   return QRect(attributes.x, attributes.y, attributes.width + 2 * border, attributes.height + 2 * border);

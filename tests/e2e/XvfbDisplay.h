@@ -34,6 +34,9 @@ class XvfbDisplay {
   /// failure says why; its output goes to logPath. Ended with the server.
   bool StartWindowManager(const std::string& logPath, std::string* why);
 
+  /// Whether the window manager started by StartWindowManager still runs.
+  bool WindowManagerRunning() { return mWindowManager.Running(); }
+
   /// ":N", the value of DISPLAY for programs that are to use this server.
   const std::string& Name() const { return mName; }
 
@@ -56,7 +59,8 @@ class XvfbDisplay {
   bool RequestClose(Window window);
 
   /// Where window stands on the screen with the frame a window manager put
-  /// around it (the window itself without one); empty when it cannot be read.
+  /// around it (the window itself without one); empty when it cannot be read
+  /// or is not on the screen (not mapped yet, or hidden).
   QRect FrameRect(Window window);
 
  private:
