@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 thread_local int16_t tMemError = kNoErr;
@@ -82,6 +85,13 @@ int16_t MemError() { return tMemError; }
 
 void BlockMoveData(const void* src, void* dst, int32_t n) {
   if (n > 0) std::memcpy(dst, src, static_cast<std::size_t>(n));
+}
+
+void PrefaultBlock(void* p, int32_t n) {
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(n < 0 ? 0 : n)) & ~(page - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 }
 
 void my_memset(void* p, int c, int32_t n) {

@@ -35,6 +35,10 @@ inline void HSetState(Handle, signed char) {}
 int16_t MemError();
 
 void BlockMoveData(const void* src, void* dst, int32_t n);
+/// Makes the pages of n bytes at p resident at once, for a large block about to
+/// be filled: one call instead of a fault per page. Does nothing where the
+/// system cannot.
+void PrefaultBlock(void* p, int32_t n);
 void my_memset(void* p, int c, int32_t n);
 
 /// Time since an arbitrary start in ticks of 1/60 s, from a 32-bit millisecond

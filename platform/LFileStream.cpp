@@ -1,6 +1,8 @@
 #include "LFileStream.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,6 +62,13 @@ int32_t LFileStream::GetMarker() const {
   if (mFileHandle < 0) return 0;
   const off_t pos = ::lseek(mFileHandle, 0, SEEK_CUR);
   return pos < 0 ? 0 : static_cast<int32_t>(pos);
+}
+
+int64_t LFileStream::BytesLeft() const {
+  struct stat st;
+  if (mFileHandle < 0 || ::fstat(mFileHandle, &st) != 0) return -1;
+  const off_t pos = ::lseek(mFileHandle, 0, SEEK_CUR);
+  return pos < 0 ? -1 : std::max<int64_t>(0, int64_t{st.st_size} - pos);
 }
 
 int32_t LFileStream::PutBytes(const void*, int32_t&) { return 0; }

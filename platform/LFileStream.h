@@ -34,6 +34,8 @@ class LFileStream : public LStream {
   int32_t GetLength() const override { return 0; }
   int32_t PutBytes(const void* inBuffer, int32_t& ioByteCount) override;
   int32_t GetBytes(void* outBuffer, int32_t& ioByteCount) override;
+  /// The file's size beyond the marker, as the system tells it now.
+  int64_t BytesLeft() const override;
 
  private:
   int mFileHandle;

@@ -21,6 +21,9 @@ class LStream {
   virtual int32_t GetBytes(void* outBuffer, int32_t& ioByteCount) = 0;
   /// GetBytes without the error code: the number of bytes actually read.
   virtual int32_t ReadData(void* outBuffer, int32_t inByteCount);
+  /// How many bytes reads at the marker can still get, so that a reader can
+  /// size its buffer once; -1 when the stream cannot tell.
+  virtual int64_t BytesLeft() const { return -1; }
 
  protected:
   int32_t mMarker = 0;
@@ -33,6 +36,7 @@ class LDataStream : public LStream {
   LDataStream(const void* data, int32_t length);
   int32_t PutBytes(const void* inBuffer, int32_t& ioByteCount) override;
   int32_t GetBytes(void* outBuffer, int32_t& ioByteCount) override;
+  int64_t BytesLeft() const override { return int64_t{mLength} - mMarker; }
 
  private:
   const unsigned char* mData;

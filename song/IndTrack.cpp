@@ -75,7 +75,10 @@ bool IndTrack::Grow(int64_t bytes) {
 
 int16_t IndTrack::Reserve(int64_t bytes) {
   VyrAssert(bytes >= 0);
-  if (Grow(int64_t{mUsedBytes} + bytes)) return 1;
+  if (Grow(int64_t{mUsedBytes} + bytes)) {
+    PrefaultBlock(*mEventH + mUsedBytes, static_cast<int32_t>(bytes));
+    return 1;
+  }
   mMemFull = 1;
   return 0;
 }

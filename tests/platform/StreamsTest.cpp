@@ -10,11 +10,14 @@ TEST(LFileStream, ShortReadAtTheEndIsNoError) {
   const FSSpec fileSpec = FSSpecFromPath(file.Path().c_str());
   LFileStream stream(&fileSpec);
   ASSERT_TRUE(stream.IsOpen());
+  EXPECT_EQ(stream.BytesLeft(), 16);
   stream.SetMarker(8, streamFrom_Start);
+  EXPECT_EQ(stream.BytesLeft(), 8);
   char buf[20];
   int32_t count = 20;
   EXPECT_EQ(stream.GetBytes(buf, count), 0);
   EXPECT_EQ(count, 8);
+  EXPECT_EQ(stream.BytesLeft(), 0);
   EXPECT_EQ(std::string(buf, 8), "89ABCDEF");
   count = 20;
   EXPECT_EQ(stream.GetBytes(buf, count), 0);
@@ -36,6 +39,7 @@ TEST(LFileStream, MissingFileReadsNothing) {
   EXPECT_NE(stream.GetBytes(buf, count), 0);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(stream.ReadData(buf, 8), 0);
+  EXPECT_EQ(stream.BytesLeft(), -1);
 }
 
 TEST(LDataStream, ReadsWithinItsBytes) {
