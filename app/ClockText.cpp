@@ -12,3 +12,8 @@ QString MinutesSeconds(int64_t ms) {
         .arg(s % 60, 2, 10, QLatin1Char('0'));
   return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
+
+int64_t SongLengthSeconds(int64_t ns) {
+  constexpr int64_t kNsPerSecond = 1'000'000'000;
+  return std::max<int64_t>(ns, 0) / kNsPerSecond + (ns > 0 && ns % kNsPerSecond != 0);
+}

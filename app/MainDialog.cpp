@@ -211,9 +211,13 @@ void MainDialog::PostProgress(int32_t position, int32_t length) {
   const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::steady_clock::now().time_since_epoch())
                           .count();
-  if (mSliderShowsLatest && length == mLength && MIDIPlayer_NeedsPasses() &&
+  std::optional<int64_t> songNs;
+  if (length > 0 && gSession) songNs = gSession->SongNsAt(position);
+  const int64_t second = songNs ? *songNs / 1'000'000'000 : -1;
+  if (mSliderShowsLatest && length == mLength && MIDIPlayer_NeedsPasses() && second == mShownSecond &&
       (pixel == mShownPixel || now - mLastPostMs < kMinProgressIntervalMs))
     return;
+  mShownSecond = second;
   mShownPixel = pixel;
   mLastPostMs = now;
   mPosition = position;
@@ -221,6 +225,11 @@ void MainDialog::PostProgress(int32_t position, int32_t length) {
   mSliderShowsLatest = true;
   if (mProgressQueued.exchange(true)) return;  // the queued update will show these values
   QMetaObject::invokeMethod(this, [this] { ShowProgress(); }, Qt::QueuedConnection);
+}
+
+void MainDialog::RefreshProgress() {
+  mSliderShowsLatest = false;
+  AdjustProgressScroll(this);
 }
 
 void MainDialog::ShowProgress() {
@@ -251,9 +260,8 @@ void MainDialog::ShowTimes() {
       totalNs = gSession->SongEndNs();
     }
   }
-  const auto shown = [](std::optional<int64_t> ns) { return ns ? MinutesSeconds(*ns / 1'000'000) : QString(); };
-  mElapsed->setText(shown(elapsedNs));
-  mTotal->setText(shown(totalNs));
+  mElapsed->setText(elapsedNs ? MinutesSeconds(*elapsedNs / 1'000'000) : QString());
+  mTotal->setText(totalNs ? MinutesSeconds(SongLengthSeconds(*totalNs) * 1000) : QString());
 }
 
 void AdjustButtons() {

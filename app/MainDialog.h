@@ -40,8 +40,14 @@ class MainDialog : public QWidget, public LListener {
   /// time, and it shows the latest values given. Values the slider already
   /// shows are not queued again, unless the user has moved the slider since.
   /// While a song runs, a new position is queued only when it moves the thumb
-  /// by a pixel, and not within 40 ms of the last. Never waits.
+  /// by a pixel, and not within 40 ms of the last, or when it is in another
+  /// whole second of song time than the one shown (the time played moves on
+  /// each second of the song). Never waits.
   void PostProgress(int32_t position, int32_t length);
+  /// The engine's position and length, and the times of the song it holds,
+  /// shown anew (a song installed, not started, shows its own length even
+  /// when the values are those of the song before). This window's thread.
+  void RefreshProgress();
 
   /// The control with the given id, or nil.
   QWidget* Control(int id) const;
@@ -77,6 +83,7 @@ class MainDialog : public QWidget, public LListener {
   int mSliderSpan = 0;  // pixels; the slider's size is fixed
   std::atomic<int> mShownPixel{-1};
   std::atomic<int64_t> mLastPostMs{0};
+  std::atomic<int64_t> mShownSecond{-1};  // of song time, as last posted; -1 for none
 };
 
 /// Play enabled exactly with a playable song that is not playing, Stop and Pause exactly

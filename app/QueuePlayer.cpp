@@ -23,6 +23,7 @@ QueuePlayer* gQueuePlayer = nullptr;
 namespace {
 
 constexpr const char* kQueueKey = "queue";
+constexpr const char* kTitlesKey = "queueTitles";  // the playlists' titles beside the paths
 constexpr const char* kPositionKey = "queuePosition";
 constexpr const char* kRepeatKey = "queueRepeat";
 constexpr const char* kShuffleKey = "queueShuffle";
@@ -75,11 +76,12 @@ void QueuePlayer::Tell(const std::function<void(const QueueWatcher&)>& event) co
   for (const QueueWatcher& watcher : mWatchers) event(watcher);
 }
 
-void QueuePlayer::Note(const QString& text) {
-  std::fprintf(stderr, "vyrplayer: %s\n", text.toLocal8Bit().constData());
+void QueuePlayer::Note(const QStringList& notes) {
+  if (notes.isEmpty()) return;
+  for (const QString& text : notes) std::fprintf(stderr, "vyrplayer: %s\n", text.toLocal8Bit().constData());
   std::fflush(stderr);
   Tell([&](const QueueWatcher& w) {
-    if (w.noted) w.noted(text);
+    if (w.noted) w.noted(notes);
   });
 }
 
@@ -105,12 +107,17 @@ void QueuePlayer::Open(const QStringList& paths) {
     return;
   }
   if (files.size() == 1) {
+    mSkippedInARow = 0;
+    // A song queued already plays where it stands: a queue holds no copies of the user's opening.
+    if (const auto queued = IndexOfPath(files[0])) {
+      Load(*queued, Start::kNowTold);
+      return;
+    }
     // One song plays now, beside the current one: the rest of the queue stays.
-    const size_t added = mQueue.Append({{files[0], {}, -1}});
+    const size_t added = mQueue.Append({{files[0]}});
     const auto current = mQueue.Current();
     const size_t place = current ? *current + 1 : added;
     mQueue.Move(added, place);
-    mSkippedInARow = 0;
     Load(place, Start::kNowTold);
     Scan();
     return;
@@ -131,7 +138,9 @@ void QueuePlayer::Open(const QStringList& paths) {
     QMetaObject::invokeMethod(this, [this, read] {
       --mReading;
       mOpening->End();
-      for (const std::string& note : read->notes) Note(QString::fromStdString(note));
+      QStringList notes;
+      for (const std::string& note : read->notes) notes.push_back(QString::fromStdString(note));
+      Note(notes);
       const size_t first = mQueue.Size();
       Append(std::move(read->entries), false);
       if (first < mQueue.Size() && !queuesession::Active() && mLoadingPath.empty()) {
@@ -151,12 +160,28 @@ void QueuePlayer::OpenPlaylist(const QString& path) {
     QMetaObject::invokeMethod(this, [this, file, read] {
       --mReading;
       mOpening->End();
-      for (const std::string& note : read->notes)
-        Note(Shown(file) + QStringLiteral(", ") + QString::fromStdString(note));
+      QStringList notes;
+      for (const std::string& note : read->notes) notes.push_back(Shown(file) + QStringLiteral(", ") + QString::fromStdString(note));
+      Note(notes);
       if (read->entries.empty()) return;
-      Append(std::move(read->entries), true);
       mSkippedInARow = 0;
-      Load(0, Start::kNow);
+      // A song playing is not cut off for the playlist: it plays on at the
+      // head of the new queue and the playlist follows after the pause, as
+      // any next song does (Next starts it at once). Asking instead would put
+      // a question on the singer's screen while they sing.
+      const auto current = mQueue.Current();
+      if (queuesession::Active() && current) {
+        const playlist::QueuedSong playing = mQueue.At(*current);
+        read->entries.insert(read->entries.begin(), {playing.path, playing.title, playing.seconds});
+        Append(std::move(read->entries), true);
+        mQueue.SetCurrent(0);
+        Tell([](const QueueWatcher& w) {
+          if (w.changed) w.changed();
+        });
+        return;
+      }
+      Append(std::move(read->entries), true);
+      if (!queuesession::Active()) Load(0, Start::kNow);
     }, Qt::QueuedConnection);
   });
 }
@@ -165,7 +190,7 @@ bool QueuePlayer::SavePlaylist(const QString& path, QString* whyNot) const {
   std::vector<playlist::Entry> entries;
   for (size_t i = 0; i < mQueue.Size(); ++i) {
     const playlist::QueuedSong& song = mQueue.At(i);
-    entries.push_back({song.path, song.title, song.seconds});
+    entries.push_back({song.path, song.title.empty() ? song.songTitle : song.title, song.seconds});
   }
   if (playlist::WriteM3u(entries, FileBytes(path))) return true;
   *whyNot = QStringLiteral("The playlist \"%1\" cannot be written: %2.")
@@ -176,7 +201,7 @@ bool QueuePlayer::SavePlaylist(const QString& path, QString* whyNot) const {
 void QueuePlayer::Append(std::vector<playlist::Entry> entries, bool replace) {
   if (replace) Clear();
   std::vector<playlist::QueuedSong> songs;
-  for (playlist::Entry& entry : entries) songs.push_back({std::move(entry.path), std::move(entry.title), entry.seconds});
+  for (playlist::Entry& entry : entries) songs.emplace_back(std::move(entry.path), std::move(entry.title), entry.seconds);
   mQueue.Append(std::move(songs));
   Tell([](const QueueWatcher& w) {
     if (w.changed) w.changed();
@@ -251,7 +276,7 @@ void QueuePlayer::Skip(const std::string& path, const QString& whyNot, Start sta
     TellUser(kShellTitle, whyNot);
     return;
   }
-  Note(QStringLiteral("Skipped: %1").arg(whyNot));
+  Note({QStringLiteral("Skipped: %1").arg(whyNot)});
   Tell([](const QueueWatcher& w) {
     if (w.changed) w.changed();
   });
@@ -349,7 +374,7 @@ void QueuePlayer::Scan() {
   std::vector<std::string> unknown;
   for (size_t i = 0; i < mQueue.Size(); ++i) {
     const playlist::QueuedSong& song = mQueue.At(i);
-    if (song.seconds < 0 && Problem(song.path).isEmpty() &&
+    if (!song.read && Problem(song.path).isEmpty() &&
         std::find(unknown.begin(), unknown.end(), song.path) == unknown.end())
       unknown.push_back(song.path);
   }
@@ -372,8 +397,8 @@ void QueuePlayer::Scan() {
           if (!facts->whyNot.isEmpty()) {
             if (Problem(path).isEmpty()) mProblems.emplace_back(path, facts->whyNot);
           } else {
-            const std::string title = mQueue.At(i).title.empty() ? facts->title.toStdString() : mQueue.At(i).title;
-            mQueue.SetInfo(i, title, facts->seconds);
+            // The song's own length, rounded as the main window rounds it, stands above a playlist's.
+            mQueue.SetInfo(i, facts->karaokeTitle.toStdString(), facts->seconds);
           }
           changed = true;
         }
@@ -390,6 +415,7 @@ void QueuePlayer::Restore(bool installCurrent) {
   const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
   playlist::QueueState state;
   for (const QString& path : store.value(kQueueKey).toStringList()) state.paths.push_back(FileBytes(path));
+  for (const QString& title : store.value(kTitlesKey).toStringList()) state.titles.push_back(title.toStdString());
   bool ok = false;
   const int position = store.value(kPositionKey).toInt(&ok);
   state.current = ok && position >= 0 && position < static_cast<int>(state.paths.size()) ? position : -1;
@@ -398,7 +424,9 @@ void QueuePlayer::Restore(bool installCurrent) {
   mQueue.SetShuffle(StoredBool(store.value(kShuffleKey), false));
   const int pause = store.value(kPauseKey).toInt(&ok);
   SetPauseMs(ok ? pause : kDefaultPauseMs);
-  for (const std::string& note : notes) Note(QString::fromLocal8Bit(note.c_str()));
+  QStringList told;
+  for (const std::string& note : notes) told.push_back(QString::fromLocal8Bit(note.c_str()));
+  Note(told);
   Tell([](const QueueWatcher& w) {
     if (w.changed) w.changed();
   });
@@ -412,6 +440,9 @@ bool QueuePlayer::Save() const {
   QStringList paths;
   for (const std::string& path : state.paths) paths.push_back(Shown(path));
   store.setValue(kQueueKey, paths);
+  QStringList titles;
+  for (const std::string& title : state.titles) titles.push_back(QString::fromStdString(title));
+  store.setValue(kTitlesKey, titles);
   store.setValue(kPositionKey, state.current);
   store.setValue(kRepeatKey, QString::fromLatin1(RepeatName(mQueue.RepeatMode())));
   store.setValue(kShuffleKey, mQueue.Shuffled());

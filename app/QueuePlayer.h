@@ -28,8 +28,9 @@ class WorkerThread;
 struct QueueWatcher {
   /// The songs, their order, the current one or a title or length changed.
   std::function<void()> changed;
-  /// Something the user should know that needs no answer (a song skipped).
-  std::function<void(const QString&)> noted;
+  /// What the user should know that needs no answer (a song skipped, the
+  /// lines a playlist left out), all the notes of one event at once.
+  std::function<void(const QStringList&)> noted;
   /// A song of the queue was installed, the karaoke window showing its start.
   std::function<void(size_t index)> installed;
   /// The installed song started.
@@ -53,11 +54,13 @@ class QueuePlayer : public QObject {
   QString Problem(const std::string& path) const;
 
   /// Songs given at once (command line, a drop, the Open dialog). One song
-  /// plays now, placed after the current one (the queue stays); one playlist
-  /// fills the queue; several go at its end, and the first of them plays when
-  /// nothing plays.
+  /// plays now, placed after the current one (the queue stays), or where it
+  /// stands when it is queued already; one playlist fills the queue; several
+  /// go at its end, and the first of them plays when nothing plays.
   void Open(const QStringList& paths);
-  /// The playlist's songs in place of the queue; the first plays.
+  /// The playlist's songs in place of the queue. The first plays now when
+  /// nothing plays; a song playing or paused plays on at the queue's head,
+  /// the playlist after it.
   void OpenPlaylist(const QString& path);
   /// Writes the queue as a playlist; false, with the reason, when it cannot.
   bool SavePlaylist(const QString& path, QString* whyNot) const;
@@ -95,7 +98,7 @@ class QueuePlayer : public QObject {
   // kNowTold: the one song the user opened, told in a message when it cannot
   // be played; kNever: installed only (the queue restored at start-up).
   enum class Start { kNow, kNowTold, kAfterPause, kNever };
-  void Note(const QString& text);
+  void Note(const QStringList& notes);
   void Tell(const std::function<void(const QueueWatcher&)>& event) const;
   void Load(size_t index, Start start);
   void Loaded(std::uint64_t generation, std::string path, std::shared_ptr<SongToPlay> read, Start start);

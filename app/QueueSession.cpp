@@ -1,10 +1,14 @@
 #include "app/QueueSession.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
 #include <QThread>
 
+#include "app/ClockText.h"
 #include "app/ShellGlobals.h"
 #include "app/SongTitle.h"
 #include "app/SoundLoader.h"
@@ -52,9 +56,9 @@ SongFacts ReadFacts(const std::string& path) {
   UHandle text;
   KarTitles titles;
   LoadLyricsText(read.song.get(), &text, &titles);
-  facts.title = SongDisplayTitle(titles, QFile::decodeName(path.c_str()));
-  // Rounded up, so that a song of a few notes is not "0:00".
-  facts.seconds = static_cast<int>((TempoMap(*read.song).EndNs() + 999'999'999) / 1'000'000'000);
+  facts.karaokeTitle = SongKaraokeTitle(titles);
+  facts.seconds = static_cast<int>(
+      std::min<int64_t>(SongLengthSeconds(TempoMap(*read.song).EndNs()), std::numeric_limits<int>::max()));
   return facts;
 }
 

@@ -36,8 +36,8 @@ bool Active();
 /// What the queue's list shows of a song: its display title and length, or
 /// why it cannot be played. Any thread.
 struct SongFacts {
-  QString whyNot;  // empty when the song can be played
-  QString title;
+  QString whyNot;         // empty when the song can be played
+  QString karaokeTitle;   // its first karaoke title; empty when it has none
   int seconds = -1;
 };
 SongFacts ReadFacts(const std::string& path);

@@ -22,6 +22,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "app/ClockText.h"
 #include "app/QueuePlayer.h"
 #include "app/RecentSongs.h"
 #include "app/ShellStrings.h"
@@ -33,10 +34,7 @@ namespace {
 
 constexpr const char* kRowMime = "application/x-vyrplayer-queue-row";
 
-QString Length(int seconds) {
-  if (seconds < 0) return {};
-  return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
+QString Length(int seconds) { return seconds < 0 ? QString() : MinutesSeconds(int64_t{seconds} * 1000); }
 
 }  // namespace
 
@@ -72,8 +70,11 @@ class QueueModel : public QAbstractTableModel {
     switch (role) {
       case Qt::DisplayRole:
         if (index.column() == 0) return current ? QStringLiteral("\u25B6") : QString();
-        if (index.column() == 1)
+        if (index.column() == 1) {
+          // The song's own karaoke title first, then the playlist's, then the file's name.
+          if (!song.songTitle.empty()) return QString::fromStdString(song.songTitle);
           return song.title.empty() ? QFileInfo(path).completeBaseName() : QString::fromStdString(song.title);
+        }
         return problem.isEmpty() ? Length(song.seconds) : QStringLiteral("\u2014");
       case Qt::ToolTipRole: return problem.isEmpty() ? path : problem;
       case Qt::FontRole: {
@@ -217,7 +218,7 @@ QueueWindow::QueueWindow(QueuePlayer* player) : mPlayer(player) {
   layout->addWidget(mNote);
   resize(520, 360);
 
-  player->AddWatcher({[this] { Refresh(); }, [this](const QString& text) { mNote->setText(text); }, {}, {}});
+  player->AddWatcher({[this] { Refresh(); }, [this](const QStringList& notes) { ShowNotes(notes); }, {}, {}});
   Refresh();
 }
 
@@ -230,6 +231,16 @@ void QueueWindow::Refresh() {
 }
 
 QString QueueWindow::NoteText() const { return mNote->text(); }
+
+void QueueWindow::ShowNotes(const QStringList& notes) {
+  // A playlist may leave out many lines: the line gives their count and the
+  // first, the tooltip every one.
+  mNote->setText(notes.size() == 1 ? notes.first()
+                                   : QStringLiteral("%1 notes (all in the tooltip), the first: %2")
+                                         .arg(notes.size())
+                                         .arg(notes.first()));
+  mNote->setToolTip(notes.join(QLatin1Char('\n')));
+}
 
 void QueueWindow::ShowInFront() {
   setWindowState(windowState() & ~Qt::WindowMinimized);

@@ -3,6 +3,7 @@
 // current one marked; a double-click plays one, a drag reorders, Delete
 // removes; Previous and Next, repeat, shuffle, the pause between songs, and
 // playlists opened and saved. Made hidden at start-up, shown with Q.
+#include <QStringList>
 #include <QWidget>
 
 class QCheckBox;
@@ -22,7 +23,8 @@ class QueueWindow : public QWidget {
   void ShowInFront();
   /// The list of songs, for tests.
   QTreeView* List() const { return mList; }
-  /// The last note shown under the list.
+  /// The note line under the list: the last event's note, or their count and
+  /// the first (its tooltip lists them all).
   QString NoteText() const;
   /// Asks for a playlist to open in place of the queue, or where to save it.
   void OpenPlaylistDialog();
@@ -30,6 +32,7 @@ class QueueWindow : public QWidget {
 
  private:
   void Refresh();
+  void ShowNotes(const QStringList& notes);
 
   QueuePlayer* mPlayer;
   QueueModel* mModel;

@@ -100,6 +100,7 @@ void CreateShell() {
       .karaokeTitle = [](const QString& title) { if (gKaraokeDialog) gKaraokeDialog->setWindowTitle(title); },
       .songTitle = [](const QString& title) { if (gMainDialog) gMainDialog->SetSongTitle(title); },
       .buttons = AdjustButtons,
+      .times = [] { if (gMainDialog) gMainDialog->RefreshProgress(); },
   });
 
   QTextEdit* lyrics = gKaraokeDialog->findChild<QTextEdit*>(QStringLiteral("ctl104"));

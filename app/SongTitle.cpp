@@ -15,13 +15,18 @@ QString Cleaned(QString s) {
 }
 }  // namespace
 
-QString SongDisplayTitle(const KarTitles& titles, const QString& path) {
+QString SongKaraokeTitle(const KarTitles& titles) {
   if (titles.numTitles > 0) {
     const LStr255& first = titles.titles[0];
     const QString title = Cleaned(DecodeText(reinterpret_cast<const char*>(first.PStr() + 1), first.Length()));
     if (std::any_of(title.begin(), title.end(), [](QChar c) { return c.isLetterOrNumber(); })) return title;
   }
-  return Cleaned(QFileInfo(path).completeBaseName());
+  return {};
+}
+
+QString SongDisplayTitle(const KarTitles& titles, const QString& path) {
+  const QString title = SongKaraokeTitle(titles);
+  return title.isEmpty() ? Cleaned(QFileInfo(path).completeBaseName()) : title;
 }
 
 QString KaraokeWindowTitle(const QString& title) {

@@ -37,6 +37,7 @@ void ShowSongButtons() {
 
 void ShowOpenResult(const OpenResult& opened, const QString& shownPath) {
   ShowSongButtons();
+  if (gViews.times) gViews.times();
   if (opened.opened && gSession && gViews.songTitle)
     gViews.songTitle(SongDisplayTitle(gSession->SongTitles(), shownPath));
 }

@@ -24,6 +24,7 @@ struct SongViews {
   std::function<void(const QString& title)> karaokeTitle;  // before the song starts
   std::function<void(const QString& title)> songTitle;     // the main window's, once it plays
   std::function<void()> buttons;                           // the transport buttons brought up to date
+  std::function<void()> times;                             // the slider and the times beside it
 };
 void ShowOpenedSongsIn(SongViews views);
 
@@ -31,8 +32,8 @@ void ShowOpenedSongsIn(SongViews views);
 /// recent songs and the lyrics' encoding once the previous song is gone, the
 /// karaoke window's title once the titles are read. No mayStart.
 OpenSteps OpenedSongSteps(const QString& shownPath);
-/// After an opening: the buttons brought up to date, and the main window's
-/// title when the song was opened.
+/// After an opening: the buttons, the slider and its times brought up to
+/// date, and the main window's title when the song was opened.
 void ShowOpenResult(const OpenResult& opened, const QString& shownPath);
 /// The transport buttons brought up to date (a song started).
 void ShowSongButtons();

@@ -30,9 +30,10 @@ VolumeControl::VolumeControl(QWidget* parent) : QSlider(Qt::Horizontal, parent) 
   const int stored = store.value(kVolumeKey, int{kVolumeMax}).toInt(&ok);
   MIDIPlayer_SetVolume(static_cast<int16_t>(ok ? stored : kVolumeMax));
   Show(MIDIPlayer_GetVolume());
+  // A key step sets the engine first, so the slider's change may find it
+  // there already: the tooltip follows every change all the same.
   connect(this, &QSlider::valueChanged, this, [this](int percent) {
-    if (percent == MIDIPlayer_GetVolume()) return;
-    SetAndStore(percent);
+    if (percent != MIDIPlayer_GetVolume()) SetAndStore(percent);
     Show(MIDIPlayer_GetVolume());
   });
   gShown = this;

@@ -69,7 +69,7 @@ void ReadExtinf(std::string_view rest, Entry* pending) {
   char* end = nullptr;
   const std::string lengthText(length);
   const long seconds = strtol(lengthText.c_str(), &end, 10);
-  pending->seconds = (end != lengthText.c_str() && seconds >= 0 && seconds < 1000000) ? static_cast<int>(seconds) : -1;
+  pending->seconds = (end != lengthText.c_str() && seconds > 0 && seconds < 1000000) ? static_cast<int>(seconds) : -1;
   pending->title = comma == std::string_view::npos ? std::string() : std::string(Trim(rest.substr(comma + 1)));
 }
 

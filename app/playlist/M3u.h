@@ -12,7 +12,7 @@ namespace playlist {
 struct Entry {
   std::string path;   ///< as the system opens it (bytes of the system's encoding)
   std::string title;  ///< from #EXTINF, UTF-8; empty when the playlist gives none
-  int seconds = -1;   ///< from #EXTINF; -1 when unknown
+  int seconds = -1;   ///< from #EXTINF; -1 when unknown (a length of 0 or less says nothing)
 };
 
 /// What a playlist held: the songs in order, and a note per line left out.

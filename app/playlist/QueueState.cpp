@@ -6,7 +6,10 @@ namespace playlist {
 
 QueueState StateOf(const SongQueue& queue) {
   QueueState state;
-  for (size_t i = 0; i < queue.Size(); ++i) state.paths.push_back(queue.At(i).path);
+  for (size_t i = 0; i < queue.Size(); ++i) {
+    state.paths.push_back(queue.At(i).path);
+    state.titles.push_back(queue.At(i).title);
+  }
   if (const auto current = queue.Current()) state.current = static_cast<int>(*current);
   return state;
 }
@@ -25,7 +28,7 @@ std::vector<std::string> Restore(const QueueState& state, const std::function<bo
     if (current < 0 && state.current >= 0 && i >= static_cast<size_t>(state.current)) {
       current = static_cast<int>(songs.size());
     }
-    songs.push_back({state.paths[i], {}, -1});
+    songs.emplace_back(state.paths[i], i < state.titles.size() ? state.titles[i] : std::string());
   }
   queue->Append(std::move(songs));
   if (current >= 0) queue->SetCurrent(static_cast<size_t>(current));

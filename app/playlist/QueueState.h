@@ -11,7 +11,8 @@ namespace playlist {
 
 struct QueueState {
   std::vector<std::string> paths;
-  int current = -1;  ///< index into paths; -1 for none
+  int current = -1;                 ///< index into paths; -1 for none
+  std::vector<std::string> titles;  ///< the playlists' titles beside paths (UTF-8, empty for none); may be short
 };
 
 QueueState StateOf(const SongQueue& queue);

@@ -76,9 +76,11 @@ void SongQueue::Move(size_t from, size_t to) {
   }
 }
 
-void SongQueue::SetInfo(size_t index, std::string title, int seconds) {
-  mSongs.at(index).song.title = std::move(title);
-  mSongs.at(index).song.seconds = seconds;
+void SongQueue::SetInfo(size_t index, std::string songTitle, int seconds) {
+  QueuedSong& song = mSongs.at(index).song;
+  song.songTitle = std::move(songTitle);
+  song.seconds = seconds;
+  song.read = true;
 }
 
 void SongQueue::Reshuffle() {

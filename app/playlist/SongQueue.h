@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace playlist {
@@ -15,9 +16,15 @@ namespace playlist {
 enum class Repeat { Off, Queue, Song };
 
 struct QueuedSong {
+  QueuedSong() = default;
+  QueuedSong(std::string path, std::string title = {}, int seconds = -1)
+      : path(std::move(path)), title(std::move(title)), seconds(seconds) {}
+
   std::string path;
-  std::string title;  ///< UTF-8; empty until known
-  int seconds = -1;   ///< the song's length; -1 until known
+  std::string title;      ///< the playlist's (#EXTINF), UTF-8; empty when it gave none
+  int seconds = -1;       ///< the song's length; -1 until known (a playlist's until the song is read)
+  std::string songTitle;  ///< the song's own first karaoke title, UTF-8; empty when none or until read
+  bool read = false;      ///< the song's own title and length have been read
 };
 
 class SongQueue {
@@ -42,7 +49,8 @@ class SongQueue {
   void Remove(size_t index);
   /// Moves the song at `from` so that it stands at index `to`.
   void Move(size_t from, size_t to);
-  void SetInfo(size_t index, std::string title, int seconds);
+  /// What the song itself says: its karaoke title (empty for none) and length.
+  void SetInfo(size_t index, std::string songTitle, int seconds);
 
   Repeat RepeatMode() const { return mRepeat; }
   void SetRepeat(Repeat repeat) { mRepeat = repeat; }

@@ -13,3 +13,15 @@ TEST(ClockText, MinutesAndSeconds) {
   EXPECT_EQ(MinutesSeconds(4'503'599'358'000'000 / 1000), "1250999:49:18");
   EXPECT_EQ(MinutesSeconds(-5), "0:00");
 }
+
+// One rule for every length shown, the queue's and the main window's: whole
+// seconds rounded up, so that a part of a second counts and a few notes are not "0:00".
+TEST(ClockText, SongLengthsRoundUpToTheSecond) {
+  const struct {
+    int64_t ns;
+    int64_t seconds;
+  } cases[] = {{0, 0}, {-5, 0}, {1, 1}, {250'000'000, 1}, {1'000'000'000, 1}, {1'000'000'001, 2},
+               {19'999'999'999, 20}, {20'000'000'000, 20}, {4'503'599'342'157'825'000, 4'503'599'343}};
+  for (const auto& c : cases) EXPECT_EQ(SongLengthSeconds(c.ns), c.seconds) << c.ns;
+  EXPECT_EQ(MinutesSeconds(SongLengthSeconds(2'250'000'000) * 1000), "0:03");
+}

@@ -280,6 +280,32 @@ TEST_F(ShellTest, ElapsedAndTotalTimeStandBesideTheSlider) {
       << elapsed->text().toStdString() << " / " << total->text().toStdString();
 }
 
+// The time played moves on as the song crosses each whole second, also in a
+// song so long that the slider's thumb moves a pixel only every few seconds.
+TEST_F(ShellTest, TheTimePlayedMovesOnEachSecondOfTheSong) {
+  auto* elapsed = gMainDialog->findChild<QLabel*>("elapsed");
+  ASSERT_TRUE(elapsed);
+  // Twenty minutes of one held note.
+  StartWithFile(WriteFile("twenty.mid", smf::File(0, 96)
+                                            .Add(smf::Track().Tempo(0, 500000).NoteOn(0, 0, 60, 100).NoteOff(96 * 2400, 0, 60).End())
+                                            .ToBytes())
+                    .c_str());
+  std::vector<std::string> shown;
+  bool ahead = false;
+  EXPECT_TRUE(ServeUntil(
+      [&] {
+        const std::string text = elapsed->text().toStdString();
+        if (text.size() != 4 || (!shown.empty() && shown.back() == text)) return false;
+        shown.push_back(text);
+        // Read after the label: the song can only be further on.
+        if (gSession->SongTimeNowUs() / 1'000'000 < std::stoi(text.substr(2))) ahead = true;
+        return text == "0:04";
+      },
+      std::chrono::seconds(60)));
+  EXPECT_EQ(shown, (std::vector<std::string>{"0:00", "0:01", "0:02", "0:03", "0:04"}));
+  EXPECT_FALSE(ahead) << "the time shown was ahead of the song";
+}
+
 TEST_F(ShellTest, AfterTheSongsEndTheTimesShowItsStartAndLength) {
   auto* elapsed = qobject_cast<QLabel*>(gMainDialog->findChild<QLabel*>("elapsed"));
   auto* total = qobject_cast<QLabel*>(gMainDialog->findChild<QLabel*>("total"));
@@ -295,14 +321,14 @@ TEST_F(ShellTest, AfterTheSongsEndTheTimesShowItsStartAndLength) {
 
 TEST_F(ShellTest, ASongOfYearsShowsItsLengthInHoursAndPlays) {
   // 44 bytes: tempo FFFFFF at division 1, a note, then a delta of 0x0FFFFFFF
-  // quarter notes: 4.5 x 10^15 us.
+  // quarter notes: 4.5 x 10^15 us, 2.16 s past 49:02, a length rounded up.
   const smf::Bytes years = smf::File(0, 1)
                                .Add(smf::Track().Tempo(0, 0xFFFFFF).NoteOn(0, 0, 60, 100).NoteOff(0x0FFFFFFF, 0, 60).End())
                                .ToBytes();
   auto* total = qobject_cast<QLabel*>(gMainDialog->findChild<QLabel*>("total"));
   ASSERT_TRUE(total);
   StartWithFile(WriteFile("years.mid", years).c_str());
-  EXPECT_TRUE(ServeUntil([&] { return total->text() == "1250999:49:02"; })) << total->text().toStdString();
+  EXPECT_TRUE(ServeUntil([&] { return total->text() == "1250999:49:03"; })) << total->text().toStdString();
   EXPECT_TRUE(MIDIPlayer_Playing());
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QAbstractItemModel>
+#include <QLabel>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QTreeView>
@@ -55,7 +56,9 @@ class QueueTest : public ShellTest {
   /// Records what the queue does, in order: "installed N", "started N", notes.
   void Watch() {
     gQueuePlayer->AddWatcher({{},
-                              [this](const QString& text) { mEvents.push_back("note: " + text.toStdString()); },
+                              [this](const QStringList& notes) {
+                                for (const QString& text : notes) mEvents.push_back("note: " + text.toStdString());
+                              },
                               [this](size_t index) {
                                 mEvents.push_back("installed " + std::to_string(index));
                                 // What the karaoke window shows during the pause.
@@ -146,6 +149,15 @@ TEST_F(QueueTest, OneSongOpenedPlaysNowAndTheQueueStays) {
   EXPECT_EQ(QueuePaths(), (std::vector<std::string>{a, one, b}));
   EXPECT_EQ(gQueuePlayer->Queue().Current(), 1u);
 
+  // A song queued already plays where it stands, no copy added.
+  gQueuePlayer->Open({QString::fromStdString(a)});
+  EXPECT_TRUE(ServeUntil([&] { return Line() == a && MIDIPlayer_Playing(); })) << Line();
+  EXPECT_EQ(QueuePaths(), (std::vector<std::string>{a, one, b}));
+  EXPECT_EQ(gQueuePlayer->Queue().Current(), 0u);
+  gQueuePlayer->Open({QString::fromStdString(one)});
+  EXPECT_TRUE(ServeUntil([&] { return Line() == one && MIDIPlayer_Playing(); })) << Line();
+  EXPECT_EQ(QueuePaths(), (std::vector<std::string>{a, one, b}));
+
   // One file that cannot be played is told as before, and leaves the queue and the song as they were.
   const std::string missing = FileDir() + "/missing.mid";
   gQueuePlayer->Open({QString::fromStdString(missing)});
@@ -210,24 +222,94 @@ TEST_F(QueueTest, APlaylistGivenFillsTheQueueAndWhatItCannotPlayIsNoted) {
   const std::string list = FileDir() + "/evening.m3u8";
   std::ofstream(list) << "#EXTM3U\n#EXTINF:20,Song B\nb.mid\nhttp://example.org/x.mid\n# a comment\nmissing.mid\n"
                       << a << "\n";
+  // Opened while a song plays: that song plays on at the queue's head, the playlist after it.
+  gQueuePlayer->Open({QString::fromStdString(list)});
+  ASSERT_TRUE(ServeUntil([] { return !gQueuePlayer->Loading(); }));
+  EXPECT_EQ(QueuePaths(), (std::vector<std::string>{old, b, a}));
+  EXPECT_EQ(gQueuePlayer->Queue().Current(), 0u);
+  EXPECT_EQ(gQueuePlayer->Queue().At(1).title, "Song B");
+  EXPECT_EQ(Line(), old);
+  EXPECT_TRUE(MIDIPlayer_Playing());
+  EXPECT_TRUE(mMessages.empty()) << "nothing asked";
+  const std::string firstNote = list + ", line 4: \"http://example.org/x.mid\" is a web address, not a file; skipped";
+  const std::string secondNote = list + ", line 6: \"missing.mid\": no such file; skipped";
+  EXPECT_TRUE(Has("note: " + firstNote)) << ::testing::PrintToString(mEvents);
+  EXPECT_TRUE(Has("note: " + secondNote));
+  // The note line counts them and gives the first; its tooltip has every one.
+  EXPECT_EQ(gQueueWindow->NoteText().toStdString(), "2 notes (all in the tooltip), the first: " + firstNote);
+  EXPECT_EQ(gQueueWindow->findChild<QLabel*>("note")->toolTip().toStdString(), firstNote + "\n" + secondNote);
+  Press(gMainDialog, Qt::Key_PageDown);
+  EXPECT_TRUE(ServeUntil([&] { return Line() == b && MIDIPlayer_Playing(); })) << Line();
+
+  // Given while nothing plays, it takes the queue's place and its first song starts.
+  Button(MainControl::kStop)->click();
+  ASSERT_FALSE(MIDIPlayer_Active());
   OpenStartupSongs({list});
   EXPECT_EQ(QueuePaths(), (std::vector<std::string>{b, a}));
-  EXPECT_EQ(gQueuePlayer->Queue().At(0).title, "Song B");
   EXPECT_TRUE(ServeUntil([&] { return Line() == b && MIDIPlayer_Playing(); })) << Line();
-  EXPECT_TRUE(Has("note: " + list + ", line 4: \"http://example.org/x.mid\" is a web address, not a file; skipped"))
-      << ::testing::PrintToString(mEvents);
-  EXPECT_TRUE(Has("note: " + list + ", line 6: \"missing.mid\": no such file; skipped"));
 
   // Saved and read back, the same songs.
   const std::string saved = FileDir() + "/saved.m3u";
   QString whyNot;
   ASSERT_TRUE(gQueuePlayer->SavePlaylist(QString::fromStdString(saved), &whyNot)) << whyNot.toStdString();
+  Button(MainControl::kStop)->click();
   gQueuePlayer->Clear();
   gQueuePlayer->OpenPlaylist(QString::fromStdString(saved));
   EXPECT_TRUE(ServeUntil([] { return gQueuePlayer->Queue().Size() == 2 && !gQueuePlayer->Loading(); }));
   EXPECT_EQ(QueuePaths(), (std::vector<std::string>{b, a}));
   EXPECT_FALSE(gQueuePlayer->SavePlaylist(QString::fromStdString(FileDir() + "/none/x.m3u"), &whyNot));
   EXPECT_NE(whyNot.indexOf("cannot be written"), -1);
+}
+
+// The song's own karaoke title comes before the playlist's, a length of 0 is
+// read from the song, and the playlist's titles outlive a restart.
+TEST_F(QueueTest, APlaylistsTitlesComeAfterTheSongsOwnAndOutliveARestart) {
+  const std::string demo = std::string(VYR_EXAMPLES_DIR) + "/demo.kar";
+  const std::string plain = WriteFile("plain.mid", ShortSong(60));
+  const std::string list = FileDir() + "/titled.m3u8";
+  std::ofstream(list) << "#EXTM3U\n#EXTINF:0,Listed demo\n" << demo << "\n#EXTINF:0,Listed plain\nplain.mid\n";
+  gQueuePlayer->Open({QString::fromStdString(list)});
+  ShowQueueWindow();
+  QAbstractItemModel* model = gQueueWindow->List()->model();
+  auto cell = [&](int row, int column) { return model->index(row, column).data().toString().toStdString(); };
+  // demo.kar lasts 32.2 s.
+  EXPECT_TRUE(ServeUntil([&] { return cell(0, 2) == "0:33" && cell(1, 2) == "0:01"; })) << cell(0, 2) << " " << cell(1, 2);
+  EXPECT_EQ(cell(0, 1), "Twinkle, Twinkle, Little Star");
+  EXPECT_EQ(cell(1, 1), "Listed plain");
+  auto* total = gMainDialog->findChild<QLabel*>("total");
+  EXPECT_TRUE(ServeUntil([&] { return total->text() == "0:33"; })) << "one rounding: " << total->text().toStdString();
+
+  StopShell();
+  StartShell();
+  Watch();
+  OpenStartupSongs({});
+  ASSERT_EQ(QueuePaths(), (std::vector<std::string>{demo, plain}));
+  EXPECT_EQ(gQueuePlayer->Queue().At(0).title, "Listed demo");
+  EXPECT_EQ(gQueuePlayer->Queue().At(1).title, "Listed plain");
+  model = gQueueWindow->List()->model();
+  EXPECT_TRUE(ServeUntil([&] { return cell(0, 1) == "Twinkle, Twinkle, Little Star"; })) << cell(0, 1);
+  EXPECT_EQ(cell(1, 1), "Listed plain");
+}
+
+// During the pause between songs the main window shows the next song: its path
+// and its own length, rounded as the queue rounds it.
+TEST_F(QueueTest, DuringThePauseTheMainWindowShowsTheNextSongsLength) {
+  const std::string first = WriteFile("first.mid", ShortSong(60));  // a quarter of a second: 0:01
+  const std::string next = WriteFile(
+      "next.mid",
+      smf::File(0, 96).Add(smf::Track().Tempo(0, 500000).NoteOn(0, 0, 62, 100).NoteOff(432, 0, 62).End()).ToBytes());
+  gQueuePlayer->SetPauseMs(QueuePlayer::kMaxPauseMs);  // outlasts the test
+  gQueuePlayer->Open({QString::fromStdString(first), QString::fromStdString(next)});
+  ASSERT_TRUE(ServeUntil([&] { return Has("installed 1"); })) << ::testing::PrintToString(mEvents);
+  auto* total = gMainDialog->findChild<QLabel*>("total");
+  // 2.25 s.
+  EXPECT_TRUE(ServeUntil([&] { return total->text() == "0:03"; })) << total->text().toStdString();
+  EXPECT_EQ(Line(), next);
+  EXPECT_FALSE(MIDIPlayer_Playing());
+  EXPECT_FALSE(Has("started 1"));
+  ShowQueueWindow();
+  QAbstractItemModel* model = gQueueWindow->List()->model();
+  EXPECT_TRUE(ServeUntil([&] { return model->index(1, 2).data().toString() == "0:03"; }));
 }
 
 TEST_F(QueueTest, TheQueueSurvivesARestartWithoutTheSongsThatAreGone) {

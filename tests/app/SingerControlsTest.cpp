@@ -225,8 +225,10 @@ TEST_F(ShellTest, TheVolumeFollowsItsSliderAndKeysAndIsKeptBesideTheRecord) {
   }
   EXPECT_EQ(MIDIPlayer_GetVolume(), 90);
   EXPECT_EQ(slider->value(), 90) << "the slider follows the keys";
+  EXPECT_NE(slider->toolTip().indexOf("Volume 90 %"), -1) << "and so does its tooltip: " << slider->toolTip().toStdString();
   Press(gMainDialog, Qt::Key_Up, Qt::ControlModifier);
   EXPECT_EQ(MIDIPlayer_GetVolume(), 95);
+  EXPECT_NE(slider->toolTip().indexOf("Volume 95 %"), -1) << slider->toolTip().toStdString();
   slider->setValue(40);
   EXPECT_EQ(MIDIPlayer_GetVolume(), 40);
   EXPECT_NE(slider->toolTip().indexOf("40 %"), -1) << slider->toolTip().toStdString();

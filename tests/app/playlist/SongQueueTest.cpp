@@ -141,9 +141,37 @@ TEST(SongQueue, RestoreDropsMissingSongs) {
   queue.SetCurrent(2);
   playlist::Restore(playlist::StateOf(queue), isFile, &restored);
   EXPECT_EQ(restored.Current(), 1u);
-  playlist::Restore({{"gone1"}, 0}, isFile, &restored);
+  playlist::Restore({{"gone1"}, 0, {}}, isFile, &restored);
   EXPECT_TRUE(restored.Empty());
   EXPECT_FALSE(restored.Current());
+}
+
+// A playlist's titles outlive a restart, beside what the songs say of themselves
+// (read again after it), and a hand-shortened list of titles leaves the rest untitled.
+TEST(SongQueue, RestoreKeepsThePlaylistsTitles) {
+  SongQueue queue;
+  queue.Append({{"a", "Evening opener", 185}, {"b"}, {"c", "Closer"}});
+  queue.SetInfo(0, "Own karaoke title", 184);
+  EXPECT_EQ(queue.At(0).title, "Evening opener") << "the song's own title goes beside the playlist's";
+  EXPECT_EQ(queue.At(0).songTitle, "Own karaoke title");
+  EXPECT_TRUE(queue.At(0).read);
+  const playlist::QueueState state = playlist::StateOf(queue);
+  EXPECT_EQ(state.titles, (std::vector<std::string>{"Evening opener", "", "Closer"}));
+
+  const auto isFile = [](const std::string&) { return true; };
+  SongQueue restored;
+  playlist::Restore(state, isFile, &restored);
+  ASSERT_EQ(restored.Size(), 3u);
+  EXPECT_EQ(restored.At(0).title, "Evening opener");
+  EXPECT_EQ(restored.At(2).title, "Closer");
+  EXPECT_FALSE(restored.At(0).read) << "the song is read anew";
+
+  playlist::QueueState shortened = state;
+  shortened.titles.resize(1);
+  playlist::Restore(shortened, isFile, &restored);
+  ASSERT_EQ(restored.Size(), 3u);
+  EXPECT_EQ(restored.At(0).title, "Evening opener");
+  EXPECT_EQ(restored.At(2).title, "");
 }
 
 }  // namespace
