@@ -38,6 +38,7 @@
 #include "engine/MIDIPlayerEngine.h"
 #include "karaoke/CWinKar.h"
 #include "output/OutputChoice.h"
+#include "output/QuietSoundLibraries.h"
 #include "platform/VyrError.h"
 #include "session/PlayerSession.h"
 
@@ -197,6 +198,7 @@ void ReleaseShell() {
 
 int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
   LeaveAMissingJackServerMissing();
+  QuietSoundLibraries();
   QApplication app(argc, argv);  // takes its own options out of argc and argv
   QGuiApplication::setDesktopFileName(QStringLiteral("vyrplayer"));
   app.setQuitOnLastWindowClosed(false);  // the quit handshake decides when to end

@@ -73,7 +73,7 @@ class SoundDialog : public QDialog {
   ~SoundDialog() override { WatchSoundChanges(nullptr); }
 
   void Fill() {
-    const QString current = Encode(InstalledSound());
+    QString current = Encode(InstalledSound());
     const QString selected = mList->currentItem() ? mList->currentItem()->data(kRequestRole).toString() : current;
     mList->clear();
     Add(QStringLiteral("Default: the player's own choice (the first General MIDI SoundFont installed)"), QString());
@@ -82,6 +82,8 @@ class SoundDialog : public QDialog {
     for (const InstalledSoundFont& font : InstalledSoundFonts()) {
       const QString path = QString::fromLocal8Bit(font.path.c_str());
       Add(QStringLiteral("%1\n    %2").arg(QString::fromLocal8Bit(font.name.c_str()), path), QStringLiteral("f") + path);
+      // A sound chosen by another name of the file (a link) is this one.
+      if (!currentListed && SameSoundFontFile(font.path, InstalledSound().soundFont)) current = QStringLiteral("f") + path;
       currentListed |= current == QStringLiteral("f") + path;
     }
     if (!currentListed) {
@@ -91,12 +93,12 @@ class SoundDialog : public QDialog {
           current);
     }
     AddHeading(QStringLiteral("MIDI output ports"));
-    const std::vector<MidiPort> ports = MidiOutputPorts();
-    for (const MidiPort& port : ports)
+    const MidiPortList ports = MidiOutputPorts();
+    for (const MidiPort& port : ports.ports)
       Add(QStringLiteral("%1 (%2)").arg(QString::fromStdString(port.name), port.jack ? QStringLiteral("JACK")
                                                                                         : QStringLiteral("ALSA")),
           QStringLiteral("p") + QString::fromStdString(port.name));
-    if (ports.empty()) AddHeading(QStringLiteral("    none: no ALSA sequencer or JACK server runs"));
+    if (ports.ports.empty()) AddHeading(NoPortsText(ports));
     for (int i = 0; i < mList->count(); ++i) {
       QListWidgetItem* item = mList->item(i);
       if (!(item->flags() & Qt::ItemIsSelectable)) continue;
@@ -108,6 +110,14 @@ class SoundDialog : public QDialog {
   }
 
  private:
+  static QString NoPortsText(const MidiPortList& ports) {
+    if (ports.alsaRuns && ports.jackRuns)
+      return QStringLiteral("    none: the ALSA sequencer and the JACK server run, but no program on them takes MIDI");
+    if (ports.alsaRuns || ports.jackRuns)
+      return QStringLiteral("    none: the %1 runs, but no program on it takes MIDI")
+          .arg(ports.jackRuns ? QStringLiteral("JACK server") : QStringLiteral("ALSA sequencer"));
+    return QStringLiteral("    none: no ALSA sequencer or JACK server runs");
+  }
   void Add(const QString& text, const QString& code) {
     auto* item = new QListWidgetItem(text, mList);
     item->setData(kRequestRole, code);

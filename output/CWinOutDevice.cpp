@@ -25,10 +25,11 @@ void IgnoreError(RtMidiError::Type, const std::string&, void*) {}
 // output; null when there is none.
 std::unique_ptr<RtMidiOut> OpenAlsaOutput(const std::string& portName = {}) {
   std::unique_ptr<RtMidiOut> out;
+  if (!AlsaSequencerRuns()) return nullptr;
   try {
     out = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, kClientName);
   } catch (const RtMidiError&) {
-    return nullptr;  // RtMidi throws for a missing ALSA sequencer
+    return nullptr;  // the sequencer went meanwhile
   }
   // Catch every report while opening: warnings included, nothing is printed.
   bool failed = false;

@@ -1,5 +1,6 @@
 #include "output/MidiPorts.h"
 
+#include <alsa/asoundlib.h>
 #include <jack/jack.h>
 
 #include <RtMidi.h>
@@ -34,24 +35,35 @@ bool SamePort(const std::string& listed, const std::string& wanted) {
   return listed == wanted || WithoutNumbers(listed) == WithoutNumbers(wanted);
 }
 
-std::vector<MidiPort> MidiOutputPorts() {
-  std::vector<MidiPort> ports;
-  try {
-    RtMidiOut alsa(RtMidi::LINUX_ALSA, kListerName);
-    alsa.setErrorCallback(Ignore, nullptr);
-    for (unsigned int i = 0, n = alsa.getPortCount(); i < n; ++i) {
-      const std::string name = alsa.getPortName(i);
-      if (!name.empty() && !IsOurs(name)) ports.push_back({name, false});
+bool AlsaSequencerRuns() {
+  snd_seq_t* seq = nullptr;
+  if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK) < 0) return false;
+  snd_seq_close(seq);
+  return true;
+}
+
+MidiPortList MidiOutputPorts() {
+  MidiPortList list;
+  if (AlsaSequencerRuns()) {
+    try {
+      RtMidiOut alsa(RtMidi::LINUX_ALSA, kListerName);
+      list.alsaRuns = true;
+      alsa.setErrorCallback(Ignore, nullptr);
+      for (unsigned int i = 0, n = alsa.getPortCount(); i < n; ++i) {
+        const std::string name = alsa.getPortName(i);
+        if (!name.empty() && !IsOurs(name)) list.ports.push_back({name, false});
+      }
+    } catch (const RtMidiError&) {
+      // the sequencer went meanwhile
     }
-  } catch (const RtMidiError&) {
-    // no ALSA sequencer
   }
   if (jack_client_t* client = jack_client_open(kListerName, JackNoStartServer, nullptr)) {
+    list.jackRuns = true;
     const char** names = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
     for (const char** name = names; name && *name; ++name)
-      if (!IsOurs(*name)) ports.push_back({*name, true});
+      if (!IsOurs(*name)) list.ports.push_back({*name, true});
     jack_free(names);
     jack_client_close(client);
   }
-  return ports;
+  return list;
 }

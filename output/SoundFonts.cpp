@@ -64,15 +64,29 @@ std::vector<std::string> SoundFontFolders() {
 
 std::vector<InstalledSoundFont> InstalledSoundFonts(const std::vector<std::string>& folders) {
   std::vector<InstalledSoundFont> found;
+  // Debian's default-GM.sf2 is a link to another SoundFont of the same folder:
+  // each file is listed once, under the first name met.
+  std::vector<fs::path> seen;
   for (const std::string& folder : folders) {
     std::error_code error;
     std::vector<fs::path> files;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
       if (IsSoundFontFile(it->path()) && fs::is_regular_file(it->path(), error)) files.push_back(it->path());
     std::sort(files.begin(), files.end());
-    for (const fs::path& file : files) found.push_back({file.string(), SoundFontName(file.string())});
+    for (const fs::path& file : files) {
+      fs::path real = fs::canonical(file, error);
+      if (error) real = file;
+      if (std::find(seen.begin(), seen.end(), real) != seen.end()) continue;
+      seen.push_back(real);
+      found.push_back({file.string(), SoundFontName(file.string())});
+    }
   }
   return found;
+}
+
+bool SameSoundFontFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return a == b || fs::equivalent(a, b, error);
 }
 
 std::string SoundFontName(const std::string& path) {

@@ -13,8 +13,11 @@ struct InstalledSoundFont {
 /// /usr/share/sounds/sf2, /usr/share/soundfonts and ~/.local/share/soundfonts.
 std::vector<std::string> SoundFontFolders();
 /// The .sf2 and .sf3 files (any case) directly in folders, folder by folder,
-/// each sorted by file name; folders that do not exist are skipped.
+/// each sorted by file name; folders that do not exist are skipped. A file
+/// reached by several names (links) is listed once, by the first.
 std::vector<InstalledSoundFont> InstalledSoundFonts(const std::vector<std::string>& folders = SoundFontFolders());
+/// Whether the two paths name one file (the same path, or links to one).
+bool SameSoundFontFile(const std::string& a, const std::string& b);
 /// The name written in the SoundFont's header (its INAM record), else the
 /// file name without its folder.
 std::string SoundFontName(const std::string& path);

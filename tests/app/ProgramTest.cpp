@@ -75,6 +75,14 @@ ProgramRun RunProgram(const std::string& args, const std::string& configDir, int
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+/// What the sound libraries print about each card, sequencer or server they
+/// do not find while the player looks for an output; the player says itself
+/// what matters.
+void ExpectNoLibraryComplaints(const std::string& err) {
+  for (const char* complaint : {"ALSA lib", "MidiOutAlsa", "Cannot connect to server", "jack server is not running"})
+    EXPECT_FALSE(Has(err, complaint)) << err;
+}
+
 class ProgramTest : public JackServerTest {};
 
 }  // namespace
@@ -85,6 +93,7 @@ TEST_F(ProgramTest, WithoutThePluginItPlaysThroughTheMidiPortAndEndsCleanly) {
   EXPECT_TRUE(Has(run.out, "line103: (Using std Win32 Midi)\n")) << run.out << run.err;
   EXPECT_TRUE(Has(run.out, "exit: 0 threads: 1\n")) << run.out;
   EXPECT_EQ(run.exitCode, 0);
+  ExpectNoLibraryComplaints(run.err);
   // Only a privileged user may raise the priority; others run on at their own.
   if (geteuid() == 0) {
     EXPECT_TRUE(Has(run.out, "nice: -10\n")) << run.out;
@@ -98,6 +107,7 @@ TEST_F(ProgramTest, WithThePluginItSaysSoAndPlaysAKaraokeFileFromTheCommandLine)
   ProgramRun run = RunProgram("", config, 200, true);
   EXPECT_TRUE(Has(run.out, "line103: (Using QUICKTIME Music)\n")) << run.out << run.err;
   EXPECT_EQ(run.exitCode, 0);
+  ExpectNoLibraryComplaints(run.err);
 
   const std::string demo = std::string(VYR_EXAMPLES_DIR) + "/demo.kar";
   run = RunProgram("'" + demo + "'", config, 1500, true);
@@ -179,5 +189,6 @@ TEST(ProgramWithoutOutput, AStartWithNoOutputAtAllIsToldWithBothReasons) {
   EXPECT_TRUE(Has(run.out, "message: The player cannot start: there is no MIDI output.")) << run.out;
   EXPECT_TRUE(Has(run.out, "plug-in could not be used (")) << run.out;
   EXPECT_TRUE(Has(run.err, "vyrplayer: The player cannot start")) << run.err;
+  ExpectNoLibraryComplaints(run.err);
   EXPECT_EQ(run.exitCode, 1);
 }

@@ -4,6 +4,7 @@
 // user-interface thread's events meanwhile, as the program does.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "app/SoundChoice.h"
 #include "app/SoundDialog.h"
 #include "app/SoundLoader.h"
+#include "output/SoundFonts.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/support/JackAudioMeter.h"
 #include "tests/support/JackMidiRecorder.h"
@@ -217,6 +219,31 @@ TEST_F(SoundTest, TheDialogListsSoundFontsAndPortsMarksTheOneInUseAndSwitches) {
   EXPECT_TRUE(item(QStringLiteral("recorder:in (JACK)"))->text().startsWith(inUse));
   EXPECT_FALSE(item(QString::fromLatin1(kTimGM6mb))->text().startsWith(inUse));
   EXPECT_EQ(StoredSoundRequest(), Port("recorder:in"));
+}
+
+// A JACK server that runs with nothing on it taking MIDI is said to run; and
+// Debian's default-GM.sf2 link does not list its SoundFont a second time.
+TEST_F(SoundTest, TheDialogSaysTheJackServerRunsWhenNoPortTakesMidi) {
+  Choose(SoundFont(kTimGM6mb));
+  ShowSoundDialog();
+  auto* dialog = gMainDialog->findChild<QWidget*>(QStringLiteral("soundDialog"));
+  ASSERT_NE(dialog, nullptr);
+  auto* list = dialog->findChild<QListWidget*>(QStringLiteral("sounds"));
+  ASSERT_NE(list, nullptr);
+  QStringList texts;
+  for (int i = 0; i < list->count(); ++i) texts.push_back(list->item(i)->text());
+  const QString all = texts.join(QLatin1Char('|'));
+  EXPECT_FALSE(all.contains(QStringLiteral("no ALSA sequencer or JACK server runs"))) << all.toStdString();
+  EXPECT_TRUE(all.contains(QStringLiteral("JACK server run"))) << all.toStdString();
+  EXPECT_TRUE(all.contains(QStringLiteral("but no program on"))) << all.toStdString();
+  EXPECT_FALSE(all.contains(QStringLiteral("(JACK)"))) << "no port to list: " << all.toStdString();
+  // Each SoundFont file of the machine once, whatever links lead to it.
+  std::set<std::string> files;
+  for (const InstalledSoundFont& font : InstalledSoundFonts()) {
+    std::error_code error;
+    const std::string real = std::filesystem::canonical(font.path, error).string();
+    EXPECT_TRUE(files.insert(real).second) << real << " listed twice";
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // SoundFont or MIDI port (on a private JACK server), or refused in words.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <fstream>
@@ -56,6 +57,25 @@ TEST(SoundFontFiles, TheFoldersListTheirSoundFontsByNameAndSkipEverythingElse) {
   EXPECT_EQ(found[1].path, one + "/b.sf2");
   EXPECT_EQ(found[1].name, "Bright Piano Set");
   EXPECT_EQ(found[2].name, "Odd");  // its padding byte is not part of the name
+}
+
+// As Debian's default-GM.sf2 links to one of the SoundFonts beside it: each
+// file once, by the first of its names, also through a link in another folder.
+TEST(SoundFontFiles, AFileReachedThroughLinksIsListedOnce) {
+  const std::string one = NewPrivateSubdir(), two = NewPrivateSubdir();
+  Write(one + "/FluidR3_GM.sf2", SoundFontStart(Record("INAM", "Fluid R3")));
+  Write(one + "/TimGM6mb.sf2", SoundFontStart(Record("INAM", "Tim")));
+  ASSERT_EQ(symlink("FluidR3_GM.sf2", (one + "/default-GM.sf2").c_str()), 0);
+  ASSERT_EQ(symlink((one + "/TimGM6mb.sf2").c_str(), (two + "/tim.sf2").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere.sf2", (two + "/dangling.sf2").c_str()), 0);
+
+  const auto found = InstalledSoundFonts({one, two});
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].path, one + "/FluidR3_GM.sf2");
+  EXPECT_EQ(found[1].path, one + "/TimGM6mb.sf2");
+  EXPECT_TRUE(SameSoundFontFile(one + "/default-GM.sf2", one + "/FluidR3_GM.sf2"));
+  EXPECT_FALSE(SameSoundFontFile(one + "/default-GM.sf2", one + "/TimGM6mb.sf2"));
+  EXPECT_FALSE(SameSoundFontFile("", one + "/TimGM6mb.sf2"));
 }
 
 TEST(SoundFontFiles, AFileThatCannotBeASoundFontIsToldWhy) {
@@ -132,8 +152,10 @@ TEST_F(SoundRequestTest, APortIsListedAndOpenedByItsNameAndAMissingOneIsRefused)
   MidiRecorder recorder({"a", "b"});
   ASSERT_TRUE(recorder.Ok());
   bool listed = false;
-  for (const MidiPort& port : MidiOutputPorts()) listed |= port.name == "recorder:b" && port.jack;
+  const MidiPortList list = MidiOutputPorts();
+  for (const MidiPort& port : list.ports) listed |= port.name == "recorder:b" && port.jack;
   EXPECT_TRUE(listed);
+  EXPECT_TRUE(list.jackRuns);
 
   SoundRequest chosen;
   chosen.port = "recorder:b";
