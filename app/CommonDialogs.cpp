@@ -1,12 +1,19 @@
 #include "app/CommonDialogs.h"
 
+#include <algorithm>
+
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTextEdit>
+#include <QTreeView>
 
 #include "app/KaraokeDialog.h"
 #include "app/PrefsApply.h"
@@ -18,8 +25,32 @@
 #include "karaoke/CWinKar.h"
 #include "karaoke/LogFontQt.h"
 
+namespace {
+
+// Karaoke collections name their songs with long shared beginnings ("Artist -
+// Album - 01 ..."), which Qt's list at its own size (624x412) cut to identical
+// rows: the detail view, its names column taking the room the others leave and
+// cut in the middle when still too long, at seven tenths of the screen each way.
+void FitToNames(QFileDialog* dialog, const QWidget* owner) {
+  dialog->setViewMode(QFileDialog::Detail);
+  for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>()) view->setTextElideMode(Qt::ElideMiddle);
+  if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    details->header()->setStretchLastSection(false);
+    details->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
+  const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QSize area = screen->availableGeometry().size();
+  const QSize least = dialog->sizeHint();
+  dialog->resize(std::min(area.width(), std::max(least.width(), area.width() * 7 / 10)),
+                 std::min(area.height(), std::max(least.height(), area.height() * 7 / 10)));
+}
+
+}  // namespace
+
 void DoOpenDialog(QWidget* owner) {
   QFileDialog dialog(owner);
+  FitToNames(&dialog, owner);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   if (const QString folder = LastSongFolder(); !folder.isEmpty()) dialog.setDirectory(folder);
   // Several songs chosen at once go to the queue.

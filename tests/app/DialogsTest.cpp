@@ -19,6 +19,7 @@
 #include "app/AboutDialog.h"
 #include "app/PrefsStore.h"
 #include "app/RecentSongs.h"
+#include "tests/app/AnswerModal.h"
 #include "karaoke/CWinKar.h"
 #include "karaoke/LogFontQt.h"
 #include "tests/app/ShellFixture.h"
@@ -28,20 +29,6 @@ using namespace shelltest;
 namespace {
 
 QSlider* Slider() { return qobject_cast<QSlider*>(gMainDialog->Control(MainControl::kSlider)); }
-
-/// Runs answer on the modal dialog of type T once it is up.
-template <typename T>
-void AnswerModal(std::function<void(T*)> answer) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      poll->stop();
-      poll->deleteLater();
-      answer(dialog);
-    }
-  });
-  poll->start(10);
-}
 
 }  // namespace
 

@@ -3,10 +3,16 @@
 // full screen, a full screen with nothing to sing, the song in the title, the
 // colour scheme chosen and kept. Also takes the README's pictures of the
 // karaoke window (saved to $VYR_SCREENSHOT_DIR, else beside this program).
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include <QAction>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -17,10 +23,12 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QTreeView>
 
 #include "app/KaraokeFullScreen.h"
 #include "app/ScreenFit.h"
 #include "karaoke/CWinKar.h"
+#include "tests/app/AnswerModal.h"
 #include "tests/app/ShellFixture.h"
 
 using namespace shelltest;
@@ -164,3 +172,45 @@ TEST(FirstRunKaraokeSize, HalfTheWidthAt16To9NoTallerThanHalfTheHeight) {
   };
   for (const Case& c : cases) EXPECT_EQ(FirstRunKaraokeSize(c.area), c.size) << c.area.width() << "x" << c.area.height();
 }
+
+// Long names with a shared beginning, as karaoke collections have them, stay
+// readable and apart: the Open dialog shows the details at seven tenths of the
+// screen, each name whole in its column.
+TEST_F(KaraokeScreenTest, TheOpenDialogShowsLongNamesWhole) {
+  const std::string dir = FileDir() + "/collection";
+  mkdir(FileDir().c_str(), 0700);
+  mkdir(dir.c_str(), 0700);
+  const QStringList names = {QString::fromUtf8("Детские песни из мультфильмов - Чунга-Чанга (минус) 01.kar"),
+                             QString::fromUtf8("Детские песни из мультфильмов - Чунга-Чанга (минус) 02.kar")};
+  for (const QString& name : names) WriteFile("collection/" + name.toStdString(), LongSong(60));
+  StartWithFile((dir + "/" + names[0].toStdString()).c_str());  // the dialog starts in its folder
+
+  QSize size;
+  QStringList shown;
+  int nameColumn = 0, widest = 0;
+  AnswerModal<QFileDialog>([&](QFileDialog* dialog) {
+    size = dialog->size();
+    auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (details && dialog->viewMode() == QFileDialog::Detail) {
+      ServeUntil([&] { return details->isVisible() && details->model()->rowCount(details->rootIndex()) == 2; });
+      nameColumn = details->header()->sectionSize(0);
+      const QFontMetrics metrics(details->font());
+      for (int row = 0; row < details->model()->rowCount(details->rootIndex()); ++row) {
+        const QModelIndex index = details->model()->index(row, 0, details->rootIndex());
+        shown << index.data().toString();
+        // Room for the icon and the margins beside the text.
+        widest = std::max(widest, metrics.horizontalAdvance(index.data().toString()) + details->iconSize().width() + 16);
+      }
+      EXPECT_EQ(details->textElideMode(), Qt::ElideMiddle) << "a name still too long keeps its end";
+    }
+    dialog->reject();
+  });
+  Button(MainControl::kOpen)->click();
+  EXPECT_GE(size.width(), 1280 * 7 / 10) << size.width();
+  EXPECT_GE(size.height(), 720 * 7 / 10 - 50) << size.height();  // an available area less any panel
+  EXPECT_LE(size.width(), 1280);
+  shown.sort();
+  EXPECT_EQ(shown, names);
+  EXPECT_GE(nameColumn, widest) << "the names are cut";
+}
+
