@@ -169,8 +169,9 @@ void QueuePlayer::OpenPlaylist(const QString& path) {
       // head of the new queue and the playlist follows after the pause, as
       // any next song does (Next starts it at once). Asking instead would put
       // a question on the singer's screen while they sing.
+      // The current entry is the song playing unless another is being read to replace it.
       const auto current = mQueue.Current();
-      if (queuesession::Active() && current) {
+      if (queuesession::Active() && current && mLoadingPath.empty()) {
         const playlist::QueuedSong playing = mQueue.At(*current);
         read->entries.insert(read->entries.begin(), {playing.path, playing.title, playing.seconds});
         Append(std::move(read->entries), true);
