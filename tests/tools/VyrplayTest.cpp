@@ -232,15 +232,47 @@ TEST_F(VyrplayRender, TheNamedSoundFontIsTheOneRenderedWithAndAWrongOneIsTold) {
   setenv(kVyrqtSoundFontVariable, notASoundFont.Path().c_str(), 1);
   ProgramRun run = Vyrplay({"--render", wav, demo});
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_TRUE(Has(run.err, "FluidSynth could not load " + notASoundFont.Path() + ".")) << run.err;
+  // Told before FluidSynth sees it: no line of its own (a GLib "CRITICAL") comes first.
+  EXPECT_EQ(run.err, "vyrplay: the SoundFont " + notASoundFont.Path() +
+                         " cannot be used: it is not a SoundFont (SF2 or SF3).\n");
   // --soundfont comes before the environment.
   run = Vyrplay({"--soundfont", kTimGM6mb, "--render", wav, demo});
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(ReadInfo(wav).channels, 2);
-  UseTestSoundFont();
-  run = Vyrplay({"--render", wav, demo, "--soundfont", "/nonexistent/GM.sf2"});
-  EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_EQ(run.err, "vyrplay: /nonexistent/GM.sf2: the SoundFont cannot be read: No such file or directory\n");
+}
+
+TEST_F(VyrplayRender, ASoundFontThatIsNotASoundFontFileIsToldAtOnceWhetherPlayedOrRendered) {
+  // A named pipe with no writer would hold FluidSynth's loader for good.
+  const std::string fifo = folder.File("pipe.sf2");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const TempFile text(std::string("RIFF, but no SoundFont"));
+  const std::string demo = VYR_EXAMPLES_DIR "/demo.kar";
+  const std::string wav = folder.File("out.wav");
+  const std::pair<std::string, std::string> refused[] = {
+      {"/nonexistent/GM.sf2", "No such file or directory"},
+      {fifo, "it is a named pipe, not a file"},
+      {"/dev/zero", "it is a device, not a file"},
+      {folder.Path(), "it is a folder"},
+      {text.Path(), "it is not a SoundFont (SF2 or SF3)"},
+  };
+  for (const auto& [path, why] : refused) {
+    const std::string told = "vyrplay: " + path + ": the SoundFont cannot be used: " + why + ".\n";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--soundfont", path, "--render", wav, demo},
+                                                  std::vector<std::string>{"--soundfont", path, demo}}) {
+      SCOPED_TRACE(path + (args.size() == 5 ? " rendered" : " played"));
+      const ProgramRun run = Vyrplay(args);
+      EXPECT_EQ(run.exitStatus, 1);
+      EXPECT_EQ(run.err, told);
+      EXPECT_EQ(run.out, "");
+    }
+    // Named in the environment, for a render.
+    setenv(kVyrqtSoundFontVariable, path.c_str(), 1);
+    const ProgramRun run = Vyrplay({"--render", wav, demo});
+    UseTestSoundFont();
+    EXPECT_EQ(run.exitStatus, 1) << path;
+    EXPECT_EQ(run.err, "vyrplay: the SoundFont " + path + " cannot be used: " + why + ".\n");
+  }
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"pipe.sf2"}) << "a file was written";
 }
 
 TEST_F(VyrplayRender, TheDemoRendersToTheSameFileTwiceInEachFormat) {

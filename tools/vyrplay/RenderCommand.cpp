@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "output/SoundFonts.h"
 #include "platform/VyrError.h"
 #include "song/TempoMap.h"
 #include "tools/vyrplay/ReplacingFile.h"
@@ -124,6 +125,9 @@ int RenderSongToFile(const std::string& outPath, const char* songPath, const Ren
         "there is no SoundFont to render with: install a General MIDI SoundFont (Debian package "
         "timgm6mb-soundfont or fluid-soundfont-gm) as /usr/share/sounds/sf2/default-GM.sf2, FluidR3_GM.sf2 "
         "or TimGM6mb.sf2.");
+  // Also named in the environment: checked before FluidSynth sees it, as --soundfont is.
+  if (const std::string problem = SoundFontProblem(VyrOfflineSynth_SoundFont()); !problem.empty())
+    return Fail(std::string("the SoundFont ") + VyrOfflineSynth_SoundFont() + " cannot be used: " + problem + ".");
   const std::unique_ptr<VyrOfflineSynth, void (*)(VyrOfflineSynth*)> synth(VyrOfflineSynth_Create(),
                                                                            VyrOfflineSynth_Destroy);
   if (!synth)

@@ -3,7 +3,6 @@
 // to a sound file.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "engine/MIDIPlayerEngine.h"
 #include "output/MIDIDevice.h"
 #include "output/OutputChoice.h"
+#include "output/SoundFonts.h"
 #include "plugin_qt/SoundFontChoice.h"
 #include "platform/VyrError.h"
 #include "tools/vyrplay/ChosenSound.h"
@@ -198,8 +198,10 @@ int main(int argc, char** argv) {
       volumeGiven = true;
     } else if (arg == "--soundfont") {
       if (++i == argc) return Usage(kExitUsage);
-      if (access(argv[i], R_OK) != 0) {
-        std::fprintf(stderr, "vyrplay: %s: the SoundFont cannot be read: %s\n", argv[i], std::strerror(errno));
+      // Checked here, before FluidSynth sees it: it would wait for ever on a
+      // named pipe, and complains in its own words about a file of another kind.
+      if (const std::string problem = SoundFontProblem(argv[i]); !problem.empty()) {
+        std::fprintf(stderr, "vyrplay: %s: the SoundFont cannot be used: %s.\n", argv[i], problem.c_str());
         return kExitNotPlayed;
       }
       // The offline synthesizer reads it when it starts; the plug-in is given it.
