@@ -289,8 +289,12 @@ TEST_F(VyrplayRender, TheDemoRendersToTheSameFileTwiceInEachFormat) {
   EXPECT_GT(bytes.size(), 1000000u);
   EXPECT_EQ(bytes, ReadAll(b)) << "two renders of one song differ";
 
+  // Below 4 GiB a WAV render is a RIFF WAVE, not RF64 (libsndfile writes its
+  // format chunk in the extensible form there).
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(bytes.substr(8, 4), "WAVE");
   const SoundFileInfo wav = ReadInfo(a);
-  EXPECT_EQ(wav.format, SF_FORMAT_WAV);
+  EXPECT_EQ(wav.format, SF_FORMAT_WAVEX);
   EXPECT_EQ(wav.channels, 2);
   EXPECT_EQ(wav.rate, 48000);
   for (const auto& [name, format] : {std::pair{"c.flac", SF_FORMAT_FLAC}, std::pair{"d.ogg", SF_FORMAT_OGG}}) {

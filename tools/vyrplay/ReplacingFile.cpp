@@ -1,11 +1,15 @@
 #include "tools/vyrplay/ReplacingFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <ctime>
 #include <cstring>
 #include <vector>
 
@@ -25,7 +29,48 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// The temporary names of target: ".STEM.XXXXXX.EXT" in its folder, as the
+// folder, the prefix before the six letters and the extension after them.
+struct TempName {
+  std::string folder, prefix, extension;
+};
+
+TempName TempNameOf(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  // The same extension, so that anything that goes by it sees the same kind of file.
+  const std::string extension = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
+  const std::string stem = name.substr(0, name.size() - extension.size());
+  return {FolderOf(target), "." + stem + ".", extension};
+}
+
+constexpr int kTempLetters = 6;  // mkostemps's XXXXXX
+constexpr time_t kStaleSeconds = 24 * 3600;
+
 }  // namespace
+
+void RemoveStaleTemporaries(const std::string& target) {
+  const TempName temp = TempNameOf(target);
+  DIR* folder = opendir(temp.folder.c_str());
+  if (!folder) return;
+  const time_t now = time(nullptr);
+  while (const dirent* entry = readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name.size() != temp.prefix.size() + kTempLetters + temp.extension.size() ||
+        name.compare(0, temp.prefix.size(), temp.prefix) != 0 ||
+        name.compare(name.size() - temp.extension.size(), std::string::npos, temp.extension) != 0 ||
+        !std::all_of(name.begin() + static_cast<std::ptrdiff_t>(temp.prefix.size()),
+                     name.end() - static_cast<std::ptrdiff_t>(temp.extension.size()),
+                     [](unsigned char c) { return std::isalnum(c); }))
+      continue;
+    struct stat info {};
+    if (fstatat(dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(info.st_mode) && info.st_uid == geteuid() && now - info.st_mtime > kStaleSeconds)
+      unlinkat(dirfd(folder), entry->d_name, 0);
+  }
+  closedir(folder);
+}
 
 ReplacingFile::ReplacingFile(const std::string& target) : mTarget(target) {
   struct stat existing {};
@@ -34,16 +79,11 @@ ReplacingFile::ReplacingFile(const std::string& target) : mTarget(target) {
     Fail(EISDIR);
     return;
   }
-  const size_t slash = target.rfind('/');
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  const size_t dot = name.rfind('.');
-  const std::string extension = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
-  const std::string stem = name.substr(0, name.size() - extension.size());
-  // The same extension, so that anything that goes by it sees the same kind of file.
-  std::string pattern = FolderOf(target) + "/." + stem + ".XXXXXX" + extension;
+  const TempName temp = TempNameOf(target);
+  const std::string pattern = temp.folder + "/" + temp.prefix + std::string(kTempLetters, 'X') + temp.extension;
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
-  mFd = mkostemps(buffer.data(), static_cast<int>(extension.size()), O_CLOEXEC);
+  mFd = mkostemps(buffer.data(), static_cast<int>(temp.extension.size()), O_CLOEXEC);
   if (mFd < 0) {
     Fail(errno);
     return;

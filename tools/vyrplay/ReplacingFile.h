@@ -4,6 +4,11 @@
 // end, so that an interrupted or failed write leaves the target as it was.
 #include <string>
 
+/// Removes the temporary files of target that a killed writer left (ours:
+/// named as ReplacingFile names them for target, owned by this user, older
+/// than a day, so that a write still in progress is never touched).
+void RemoveStaleTemporaries(const std::string& target);
+
 class ReplacingFile {
  public:
   /// Creates the temporary file (".NAME.XXXXXX.EXT" beside target); see Ok and

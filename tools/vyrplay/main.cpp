@@ -33,7 +33,7 @@ constexpr int kExitInterrupted = 130;  // 128 + SIGINT, as shells report it
 
 constexpr const char* kUsage =
     "usage: vyrplay FILE...\n"
-    "       vyrplay --render OUT.wav|OUT.flac|OUT.ogg [--normalize] FILE\n"
+    "       vyrplay --render OUT.wav|OUT.flac|OUT.ogg [--normalize] [--full-length] FILE\n"
     "       vyrplay --lyrics FILE\n"
     "       vyrplay --output\n"
     "       vyrplay --help\n"
@@ -51,6 +51,9 @@ constexpr const char* kUsage =
     "--render writes the whole song to a sound file instead, faster than real\n"
     "time, through the plug-in's synthesizer and SoundFont, its peaks limited to\n"
     "-1 dBFS; with --normalize, scaled as a whole to a peak of -1 dBFS instead.\n"
+    "A render that would last more than 3 hours (most likely a damaged song)\n"
+    "starts only with --full-length; one that would not fit in OUT's folder\n"
+    "does not start. Renders stop at 24 hours.\n"
     "--lyrics prints the titles and each line of the lyrics with the time it is\n"
     "sung, at once, without playing.\n"
     "--encoding NAME, before the files or --lyrics, reads the lyrics and titles\n"
@@ -186,6 +189,8 @@ int main(int argc, char** argv) {
       render = argv[i];
     } else if (arg == "--normalize") {
       renderOptions.normalize = true;
+    } else if (arg == "--full-length") {
+      renderOptions.fullLength = true;
     } else if (arg == "--volume") {
       if (++i == argc) return Usage(kExitUsage);
       char* end = nullptr;
@@ -220,7 +225,7 @@ int main(int argc, char** argv) {
     }
   }
   if (output + lyrics + (render != nullptr) > 1) return Usage(kExitUsage);
-  if (renderOptions.normalize && !render) return Usage(kExitUsage);
+  if ((renderOptions.normalize || renderOptions.fullLength) && !render) return Usage(kExitUsage);
   // One sound: a port is no SoundFont, and a render has no port.
   if (!ChosenSound().port.empty() && (!ChosenSound().soundFont.empty() || render || lyrics)) return Usage(kExitUsage);
   if (volumeGiven && (output || lyrics)) return Usage(kExitUsage);
