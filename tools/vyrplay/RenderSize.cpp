@@ -76,7 +76,8 @@ std::string RenderRefusal(const std::string& outPath, const std::string& songPat
   const std::string size = bytes > 0 ? " (" + ByteSize(bytes) + ")" : "";
   if (audioUs > kSuspiciousRenderUs && !fullLength)
     return Quoted(songPath) + " would render " + Length(static_cast<double>(audioUs) / 1e6) + " of audio" + size +
-           ": a song that long is most likely damaged. Give --full-length to render it all the same.";
+           ". A render of more than " + Length(static_cast<double>(kSuspiciousRenderUs) / 1e6) +
+           " starts only with --full-length (a damaged song can seem to last up to a day).";
   if (bytes == 0) return {};
   const std::string parent = std::filesystem::path(outPath).parent_path().string();
   const int64_t free = freeBytes(parent.empty() ? "." : parent);

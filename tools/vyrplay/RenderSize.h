@@ -9,9 +9,10 @@
 
 class IndSong;
 
-/// Renders longer than this are taken for a damaged song's (notes strewn over
-/// hours: the longest real songs and medleys last well under an hour) and
-/// start only with --full-length. Three hours of 16-bit WAV are 2.1 GB.
+/// Renders longer than this start only with --full-length: a damaged song
+/// (notes strewn over hours) can seem to last up to the 24-hour cap, 16.6 GB
+/// of WAV, while songs, medleys and whole concerts last less. Three hours of
+/// 16-bit WAV are 2.1 GB.
 constexpr int64_t kSuspiciousRenderUs = 3LL * 3600 * 1'000'000;
 
 /// The audio a render of song holds, as SongRenderer renders it: up to the
