@@ -7,6 +7,7 @@
 
 #include "app/ClearSpot.h"
 #include "app/DialogUnits.h"
+#include "app/PlainText.h"
 #include "app/ScreenFit.h"
 #include "app/WindowFrame.h"
 #include "engine/MIDIPlayerEngine.h"
@@ -149,7 +150,7 @@ void ChannelsWindow::Rebuild() {
     place(l, c, line);
     const QString shown = l->fontMetrics().elidedText(s, Qt::ElideRight, l->width());
     l->setText(shown);
-    if (shown != s) l->setToolTip(s);
+    if (shown != s) l->setToolTip(PlainToolTip(s));
     return l;
   };
   for (const Column& c : {kChannelCol, kTrackCol, kInstrumentCol, kMuteCol, kSoloCol})

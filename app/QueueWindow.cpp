@@ -22,6 +22,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "app/PlainText.h"
 #include "app/QueuePlayer.h"
 #include "app/RecentSongs.h"
 #include "app/ShellStrings.h"
@@ -75,7 +76,7 @@ class QueueModel : public QAbstractTableModel {
         if (index.column() == 1)
           return song.title.empty() ? QFileInfo(path).completeBaseName() : QString::fromStdString(song.title);
         return problem.isEmpty() ? Length(song.seconds) : QStringLiteral("\u2014");
-      case Qt::ToolTipRole: return problem.isEmpty() ? path : problem;
+      case Qt::ToolTipRole: return PlainToolTip(problem.isEmpty() ? path : problem);
       case Qt::FontRole: {
         if (!current) return {};
         QFont bold;

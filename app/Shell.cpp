@@ -20,6 +20,7 @@
 #include "app/MainDialog.h"
 #include "app/OutputLoss.h"
 #include "app/PathLine.h"
+#include "app/PlainText.h"
 #include "app/PlayerActions.h"
 #include "app/PrefsApply.h"
 #include "app/PrefsStore.h"
@@ -97,7 +98,10 @@ void CreateShell() {
   });
   ShowOpenedSongsIn({
       .path = [](const QString& path) { if (gMainDialog) gMainDialog->SetSongPath(path); },
-      .karaokeTitle = [](const QString& title) { if (gKaraokeDialog) gKaraokeDialog->setWindowTitle(title); },
+      .karaokeTitle =
+          [](const QString& title) {
+            if (gKaraokeDialog) gKaraokeDialog->setWindowTitle(PlainWindowTitle(title));
+          },
       .songTitle = [](const QString& title) { if (gMainDialog) gMainDialog->SetSongTitle(title); },
       .buttons = AdjustButtons,
   });

@@ -8,8 +8,11 @@
 namespace {
 
 void ShowMessageBox(const QString& title, const QString& text) {
-  // Owned by the active window when there is one, so that it comes up in front of it.
-  QMessageBox::warning(QApplication::activeWindow(), title, text);
+  // Owned by the active window when there is one, so that it comes up in front
+  // of it. The text names files and songs: never taken for markup.
+  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
 }
 
 UserMessageSink& Sink() {
