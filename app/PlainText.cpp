@@ -3,8 +3,8 @@
 #include <QTextDocument>
 
 QString PlainToolTip(const QString& text) {
-  // Empty stays empty: no tooltip at all.
-  return text.isEmpty() ? text : Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
+  // Qt's own test for a tooltip's format: what it takes for plain text stays as it is.
+  return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;
 }
 
 QString PlainWindowTitle(const QString& text) {

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
@@ -22,33 +21,11 @@
 #include "app/QueueWindow.h"
 #include "app/RecentSongs.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/app/ShownText.h"
 
 using namespace shelltest;
 
 namespace {
-
-// What Qt shows of a text it reads as rich text when it looks like markup (a
-// tooltip, a label or message box in its automatic format).
-QString ShownAuto(const QString& text) {
-  if (!Qt::mightBeRichText(text)) return text;
-  QTextDocument document;
-  document.setHtml(text);
-  return document.toPlainText();
-}
-
-QString ShownLabel(const QLabel* label) {
-  return label->textFormat() == Qt::PlainText ? label->text() : ShownAuto(label->text());
-}
-
-// What a menu shows of an entry's text: "&&" is an "&", a single "&" marks the key.
-QString ShownMenuText(const QString& text) {
-  QString shown;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] != QLatin1Char('&')) shown += text[i];
-    else if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) shown += text[++i];
-  }
-  return shown;
-}
 
 class PlainTextTest : public ShellTest {
  protected:
