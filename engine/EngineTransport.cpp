@@ -138,7 +138,7 @@ void CheckStop() {
 int16_t ReadAndProcessNextEvent(int32_t* nextDate) {
   if (gReader->IsSongCompleted()) return false;
   const int32_t enterDate = gReader->GetNextDate();
-  unsigned char data[kMaxEventDataLen];
+  unsigned char* data = gSongEventData.data();
   int32_t delta;
   do {
     int16_t track, running;
@@ -322,6 +322,9 @@ int16_t MIDIPlayer_SetSong(IndSong* song, std::unique_ptr<ChaseIndex> index) {
     gSong = song;
     gSongPlayable = MIDIClock::IsUsableDivision(song->GetDivision());
     gReader->SetSong(song);
+    const auto room = static_cast<std::size_t>(gReader->MessageRoom());
+    gSongEventData.resize(room);
+    gLongMessage.resize(room > kMaxEventDataLen ? room + 1 : 0);
     gReader->Reset();
     gClock->SetTimeSignature(song->GetTimeSignature());
     gClock->SetDivision(song->GetDivision());

@@ -5,14 +5,13 @@
 #include <sys/stat.h>
 
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/playlist/Recode.h"
+#include "platform/ReplacingFile.h"
 
 namespace playlist {
 namespace {
@@ -182,17 +181,11 @@ std::string FormatM3u(const std::vector<Entry>& entries, const std::string& path
   return text;
 }
 
-bool WriteM3u(const std::vector<Entry>& entries, const std::string& path, const std::string& systemEncoding) {
-  const std::string text = FormatM3u(entries, path, systemEncoding);
-  FILE* file = fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
-  const int writeErrno = errno;
-  if (fclose(file) != 0 || !written) {
-    if (!written) errno = writeErrno;
-    return false;
-  }
-  return true;
+std::string WriteM3u(const std::vector<Entry>& entries, const std::string& path,
+                     const std::string& systemEncoding) {
+  ReplacingFile file(path);
+  if (file.Ok() && file.Write(FormatM3u(entries, path, systemEncoding)) && file.Commit()) return {};
+  return file.Error();
 }
 
 }  // namespace playlist

@@ -13,7 +13,7 @@
 
 #include "platform/VyrError.h"
 #include "song/TempoMap.h"
-#include "tools/vyrplay/ReplacingFile.h"
+#include "platform/ReplacingFile.h"
 #include "session/SongOpen.h"
 #include "tools/vyrplay/SoundFileSink.h"
 #include "tools/vyrplay/StopSignals.h"
