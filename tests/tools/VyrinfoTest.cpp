@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/tools/JsonRead.h"
@@ -243,6 +244,30 @@ TEST(Vyrinfo, KaraokeSongIsDescribedInFull) {
   ASSERT_EQ(r["titles"].toArray().size(), 1);
   EXPECT_EQ(Utf8(r["titles"][0]), "Title");
   EXPECT_EQ(Utf8(r["title_text"]), "\r\nTitle\r\n");
+}
+
+TEST(Vyrinfo, AnRmidFileAndBytesBeforeTheHeaderHoldTheSameSongAsTheBareFile) {
+  const smf::Bytes bare(kKaraokeSong.begin(), kKaraokeSong.end());
+  smf::Bytes garbage(100, 0x5A);
+  garbage[0] = 0x00;
+  smf::Append(garbage, bare);
+  const QJsonObject expected = ReportOf(bare);
+  ASSERT_EQ(expected["read_result"].toInteger(), 0);
+  const TempFile bareFile(bare);
+  const ProgramRun bareTimeline = RunProgram({VYRINFO_PATH, "--timeline", bareFile.Path()});
+  ASSERT_EQ(bareTimeline.exitStatus, 0) << bareTimeline.err;
+  ASSERT_NE(bareTimeline.out.find("\"90 3C 40\""), std::string::npos) << "the piano plays\n" << bareTimeline.out;
+  const std::pair<const char*, smf::Bytes> wrapped[] = {{"RMID", smf::Rmid(bare)},
+                                                         {"100 bytes before MThd", garbage}};
+  for (const auto& [name, bytes] : wrapped) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReportOf(bytes), expected);
+    // And it plays as the bare file does, message for message.
+    const TempFile file(bytes);
+    const ProgramRun timeline = RunProgram({VYRINFO_PATH, "--timeline", file.Path()});
+    EXPECT_EQ(timeline.exitStatus, 0) << timeline.err;
+    EXPECT_EQ(timeline.out, bareTimeline.out);
+  }
 }
 
 TEST(Vyrinfo, RaisedErrorIsReportedWithItsCodeAndToldInWords) {
