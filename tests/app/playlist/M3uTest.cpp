@@ -109,6 +109,15 @@ std::vector<Case> Cases() {
        {"song.mid", "sub/two.mid"}, {"T", ""}, {5, -1}, {}},
       {"a byte-order mark makes a .m3u UTF-8", "\xEF\xBB\xBF#EXTINF:1,Пісня\nsong.mid\n", false, "WINDOWS-1251",
        {"song.mid"}, {"Пісня"}, {1}, {}},
+      // A note shows the whole line as text: nothing that drives a terminal, valid UTF-8.
+      {"control bytes are shown escaped", "\x1B[2Jgone\x07.mid\nsong.mid\n", false, "UTF-8", {"song.mid"}, {""}, {-1},
+       {"line 1: \"\\x1B[2Jgone\\x07.mid\": no such file"}},
+      {"a NUL names no file and is shown with the rest of the line", std::string("song.mid") + '\0' + "tail\n", false,
+       "UTF-8", {}, {}, {}, {"line 1: \"song.mid\\x00tail\": no such file"}},
+      {"bytes that are no UTF-8 are replaced", "gone\xFF\xC3.mid\ngone\xC2\x9B.mid\n", true, "UTF-8", {}, {}, {},
+       {"line 1: \"gone\xEF\xBF\xBD\xEF\xBF\xBD.mid\"", "line 2: \"gone\\x9B.mid\""}},
+      {"a .m3u line is shown decoded from the system's encoding", "\xCF\xB3\xF1\xED\xFF.kar\n", false, "WINDOWS-1251",
+       {}, {}, {}, {"line 1: \"Пісня.kar\": no such file"}},
       {"a line is never run", "$(touch " + dir + "/ran)\n`touch " + dir + "/ran`\n|touch ran\n", false, "UTF-8", {},
        {}, {}, {"no such file", "no such file", "no such file"}},
   };
