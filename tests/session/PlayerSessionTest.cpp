@@ -2,7 +2,9 @@
 // plays, the front end's steps run in their order, a failure after the release
 // leaves no song, a song prepared where it was read brings its times and chase,
 // the background thread tells a song's end (and not a stop)
-// and ends from its sleep, and Close takes everything down in its order.
+// and ends from its sleep, Close takes everything down in its order, and a
+// seek while paused (the terminal player's Left and Right) stays paused with
+// the terminal showing the new place.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -19,13 +21,16 @@
 
 #include "engine/MIDIPlayerEngine.h"
 #include "engine/virtual/VirtualClock.h"
+#include "karaoke/TermKar.h"
 #include "session/PlayerSession.h"
 #include "session/SongOpen.h"
 #include "song/LoadMessages.h"
 #include "support/PrivateDir.h"
 #include "support/RecordingDevice.h"
 #include "support/SmfBytes.h"
+#include "support/MemoryFile.h"
 #include "support/TempFile.h"
+#include "tests/karaoke/KarTestSongs.h"
 
 namespace {
 
@@ -45,6 +50,29 @@ bool WaitUntil(const std::function<bool()>& done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
+}
+
+/// The current line of the terminal display's last drawing, a mark a
+/// character: 'Y' sung, 'g' not.
+std::string CurrentLineMarks(const std::string& out) {
+  const std::string up = "\033[2A", erase = "\r\033[2K";
+  const size_t drawing = out.rfind(up);
+  if (drawing == std::string::npos) return "";
+  const size_t begin = out.find(erase, drawing) + erase.size() + 2;  // past the indent
+  const std::string line = out.substr(begin, out.find('\n', begin) - begin);
+  std::string marks;
+  char mark = '?';
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '\033') {
+      marks += mark;
+      continue;
+    }
+    const size_t end = line.find('m', i);
+    const std::string code = line.substr(i, end + 1 - i);
+    mark = code == "\033[1;33m" ? 'Y' : code == "\033[32m" ? 'g' : '?';
+    i = end;
+  }
+  return marks;
 }
 
 TEST(PlayerSession, ARefusedFileLeavesThePlayingSongAsItWas) {
@@ -210,3 +238,48 @@ TEST(PlayerSession, TheBackgroundThreadTellsASongsEndNotAStopAndEndsFromItsSleep
 }
 
 }  // namespace
+
+TEST(PlayerSession, ASeekWhilePausedStaysPausedAndTheTerminalShowsTheNewPlace) {
+  auto* clock = new VirtualClock;  // the engine's from here on
+  PlayerSession session(clock);
+  session.InstallOutput(new RecordingDevice);
+  MemoryFile out;
+  TermKar display(out.File(), TermKar::Style::kAnsi, [&] { return session.SongTimeNowUs(); });
+  session.StartKaraoke(&display);
+  // Eight syllables to a paragraph, four to a line, one every 96 ticks from 96.
+  std::vector<std::string> syllables;
+  for (int i = 0; i < 32; ++i)
+    syllables.push_back(std::string(i % 8 == 0 && i > 0 ? "\\" : "") + char('a' + i % 8) + char('0' + i / 8) +
+                        (i % 8 == 3 ? "/" : " "));
+  const TempFile file(kartest::Format1({"@TPaused"}, syllables, 96));
+  ASSERT_TRUE(session.Open(file.Path().c_str()).opened);
+  // The background thread's passes, made here: one after each alarm.
+  while (MIDIPlayer_GetTime() < 288 && clock->FireNext()) MIDIPlayer_Task();
+  ASSERT_EQ(MIDIPlayer_GetTime(), 288);
+  MIDIPlayer_PauseButton();  // Space
+  MIDIPlayer_Task();
+
+  const struct {
+    int64_t deltaUs;  // Right or Left: 5 s on or back, 960 ticks
+    int32_t tick;
+    std::string marks;  // the line of the last syllable sung there
+  } steps[] = {
+      {5'000'000, 1248, "YYgggggggggg"},   // "e1 f1 g1 h1 ", e1 sung
+      {5'000'000, 2208, "YYgYYgYYgggg"},   // "e2 f2 g2 h2 ", three sung
+      {-5'000'000, 1248, "YYgggggggggg"},  // back again
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.tick);
+    session.SeekBy(step.deltaUs);
+    MIDIPlayer_Task();
+    EXPECT_TRUE(MIDIPlayer_Paused());
+    EXPECT_EQ(MIDIPlayer_GetTime(), step.tick);
+    EXPECT_FALSE(clock->FireNext()) << "an alarm was armed while paused";
+    EXPECT_EQ(CurrentLineMarks(out.Text()), step.marks);
+  }
+  MIDIPlayer_PauseButton();  // Continue
+  while (MIDIPlayer_GetTime() < 1344 && clock->FireNext()) MIDIPlayer_Task();
+  EXPECT_EQ(MIDIPlayer_GetTime(), 1344);
+  EXPECT_EQ(CurrentLineMarks(out.Text()), "YYgYYggggggg") << "f1 sung next, from the new place";
+  session.Close();
+}
