@@ -68,6 +68,9 @@ class KarEngine : public LListener {
   /// The lyrics text of the loaded song: LF turned into CR, no terminator.
   /// Read it on the thread that loads songs, while nothing plays.
   const UHandle& GetText() const { return mTextH; }
+  /// The page turns of the loaded song (none but for format 1). Read it on
+  /// the thread that loads songs, while nothing plays.
+  const PageTurns& GetPageTurns() const { return mTurns; }
   /// Paragraph start of the paragraph on display.
   int16_t GetTextPos();
   /// The real time in us from now until the next page turn of the song that
