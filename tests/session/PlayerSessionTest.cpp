@@ -1,8 +1,8 @@
 // The player session both front ends share: a refused file keeps the song that
 // plays, the front end's steps run in their order, a failure after the release
 // leaves no song, a song prepared where it was read brings its times and chase,
-// the background thread tells a song's end (and not a stop)
-// and ends from its sleep, Close takes everything down in its order, and a
+// the background thread tells a song's end (and not a stop), ends from its
+// sleep and wakes for a page turn, Close takes everything down in its order, and a
 // seek while paused (the terminal player's Left and Right) stays paused with
 // the terminal showing the new place.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -31,6 +32,7 @@
 #include "support/MemoryFile.h"
 #include "support/TempFile.h"
 #include "tests/karaoke/KarTestSongs.h"
+#include "tests/karaoke/RecordingDisplay.h"
 
 namespace {
 
@@ -281,5 +283,62 @@ TEST(PlayerSession, ASeekWhilePausedStaysPausedAndTheTerminalShowsTheNewPlace) {
   while (MIDIPlayer_GetTime() < 1344 && clock->FireNext()) MIDIPlayer_Task();
   EXPECT_EQ(MIDIPlayer_GetTime(), 1344);
   EXPECT_EQ(CurrentLineMarks(out.Text()), "YYgYYggggggg") << "f1 sung next, from the new place";
+  session.Close();
+}
+
+TEST(PlayerSession, TheBackgroundThreadWakesToTurnThePageAheadOfTheSinging) {
+  PlayerSession session;  // the system clock: the song plays in real time
+  session.InstallOutput(new RecordingDevice);
+  // The song time at which each text was set.
+  class TimedDisplay : public RecordingDisplay {
+   public:
+    explicit TimedDisplay(PlayerSession& session) : mSession(session) {}
+    void SetText(const KarStamp& stamp, const char* textP, int32_t textLen) override {
+      RecordingDisplay::SetText(stamp, textP, textLen);
+      std::lock_guard lock(mTimesLock);
+      mSetAtUs.push_back(mSession.SongTimeNowUs());
+    }
+    std::vector<int64_t> SetAtUs() {
+      std::lock_guard lock(mTimesLock);
+      return mSetAtUs;
+    }
+
+   private:
+    PlayerSession& mSession;
+    std::mutex mTimesLock;
+    std::vector<int64_t> mSetAtUs;
+  } display(session);
+  session.StartKaraoke(&display);
+  BackgroundLoop loop;
+  loop.passWaitMs = 600'000;  // no pass but those the thread is woken for
+  std::atomic<int> ends{0};
+  loop.songEnded = [&] { ++ends; };
+  ASSERT_TRUE(session.StartBackground(loop));
+  // 30 per minute (a beat of 2 s): "one" at 2 s, "four" at 6 s, a page each.
+  // The lead is 2 s, and so is half the gap: the page turns at 4 s.
+  smf::Track words;
+  words.Text(0, 0x01, "@KMIDI KARAOKE FILE").Text(96, 0x01, "\\one ").Text(192, 0x01, "\\four");
+  const TempFile file(smf::File(1, 96)
+                          .Add(smf::Track().Tempo(0, 2'000'000).End())
+                          .Add(smf::Track().NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60).End())
+                          .Add(words.End())
+                          .ToBytes());
+  ASSERT_TRUE(session.Open(file.Path().c_str()).opened);
+  ASSERT_TRUE(WaitUntil([&] { return ends == 1; }));
+  session.RequestEnd();
+  ASSERT_TRUE(WaitUntil([&] { return session.BackgroundEnded(); }));
+
+  const std::vector<std::string> calls = display.Take(true);
+  const std::vector<int64_t> setAt = display.SetAtUs();
+  const std::string fourPage = "set \r\nfour\r\n";
+  const auto four = std::find(calls.begin(), calls.end(), fourPage);
+  ASSERT_NE(four, calls.end());
+  ASSERT_NE(four + 1, calls.end());
+  EXPECT_EQ(*(four + 1), "show") << "the page was drawn with its first syllable, not ahead of it";
+  size_t sets = 0;
+  for (auto c = calls.begin(); c != four; ++c) sets += c->rfind("set ", 0) == 0;
+  ASSERT_LT(sets, setAt.size());
+  EXPECT_GE(setAt[sets], 4'000'000) << "turned before the lead";
+  EXPECT_LT(setAt[sets], 6'000'000) << "turned as \"four\" was sung";
   session.Close();
 }
