@@ -73,9 +73,12 @@ int16_t KarEngine::Preload(IndSong* song, KarTitles& titles) {
   KarTitles found;
   const bool loaded = LoadLyricsText(song, &text, &found);
   std::vector<DatedSyllable> syllables = loaded ? SyllablesByDate(song) : std::vector<DatedSyllable>{};
+  // Only format 1 turns pages (the other formats keep the whole text on
+  // display): a song without a page to turn is walked no further here.
+  const int16_t format = LyricsDisplayFormat(song);
   std::optional<TempoMap> times;
   PageTurns turns;
-  if (loaded) {
+  if (loaded && format == 1 && !syllables.empty()) {
     times.emplace(*song);
     std::vector<PageTurns::Syllable> dated;
     dated.reserve(syllables.size());
@@ -92,7 +95,7 @@ int16_t KarEngine::Preload(IndSong* song, KarTitles& titles) {
   {
     std::lock_guard lock(mLock);
     ClearLocked(d);
-    mFileFormat = LyricsDisplayFormat(song);
+    mFileFormat = format;
     if (loaded) {
       mTextH.Append(text.mLength, *text.mMacH);
       if (mFileFormat == 1) {
@@ -103,8 +106,7 @@ int16_t KarEngine::Preload(IndSong* song, KarTitles& titles) {
       mCurSongRef = song;
       mSyllables = std::move(syllables);
       mTimes = std::move(times);
-      // The other formats keep the whole text on display: no page to turn.
-      if (mFileFormat == 1) mTurns = std::move(turns);
+      mTurns = std::move(turns);
       hasText = mTextH.mLength > 0;
     }
     mDetectedEncoding = detected;

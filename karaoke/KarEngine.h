@@ -146,7 +146,7 @@ class KarEngine : public LListener {
   int16_t mTextPos = 0;  // paragraph start on display
   KarTitles mTitles;
   std::vector<DatedSyllable> mSyllables;  // of mCurSongRef, by date
-  std::optional<TempoMap> mTimes;         // of mCurSongRef
+  std::optional<TempoMap> mTimes;         // of mCurSongRef, when it turns pages
   PageTurns mTurns;                       // of mCurSongRef, format 1 only
   // The paragraph the page was turned from ahead of the singing: a syllable of
   // it whose message comes late is not drawn back over the new page.
