@@ -40,9 +40,10 @@ auto RunTransport(F&& f) {
 }
 
 /// Pauses for the life of the scope and resumes afterwards when a song was
-/// playing (paused by the user or not).
+/// running (or paused by the engine for a flush): a song the user paused stays
+/// paused, to go on from where it now is at Continue.
 struct StTempPause {
-  StTempPause() : mMustRestart(locked::Playing()) { InterruptPause(); }
+  StTempPause() : mMustRestart(locked::Playing() && !locked::Paused()) { InterruptPause(); }
   // A failed restart is raised, except while another error unwinds through
   // here: that one is passed on, and raising a second would terminate.
   ~StTempPause() noexcept(false) {
