@@ -258,7 +258,8 @@ TEST_F(QueueTest, ASongsTitlesAndTrackNamesAreDecodedInItsOneEncoding) {
     ASSERT_TRUE(ServeUntil([&] { return Line() == path; }));
     const QString title = QString::fromStdString(c.title);
     EXPECT_EQ(gKaraokeDialog->windowTitle(), title + QString::fromUtf8(" \u2014 VYR Karaoke"));
-    EXPECT_TRUE(gMainDialog->windowTitle().startsWith(title + QString::fromUtf8(" \u2014 "))) << gMainDialog->windowTitle().toStdString();
+    EXPECT_TRUE(gMainDialog->windowTitle().startsWith(title + QString::fromUtf8(" \u2014 ")))
+        << gMainDialog->windowTitle().toStdString();
     // The queue reads its titles in the background.
     EXPECT_TRUE(ServeUntil([&] { return model->index(0, 1).data().toString() == title; }))
         << model->index(0, 1).data().toString().toStdString();

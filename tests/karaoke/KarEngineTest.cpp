@@ -72,8 +72,14 @@ TEST_F(KarEngineTest, ALoneMarkAfterTheLastSyllableOpensNoParagraph) {
     std::string lastHilite;
   };
   const Case cases[] = {
-      {"a lone mark at the end", {"Hel", "lo/", "world", "\\Next", " line", "\\"}, "set \r\nNext line\r\n", "hilite 7 11"},
-      {"a mark and a blank", {"Hel", "lo/", "world", "\\Next", " line", "\\", " "}, "set \r\nNext line \r\n", "hilite 7 11"},
+      {"a lone mark at the end",
+       {"Hel", "lo/", "world", "\\Next", " line", "\\"},
+       "set \r\nNext line\r\n",
+       "hilite 7 11"},
+      {"a mark and a blank",
+       {"Hel", "lo/", "world", "\\Next", " line", "\\", " "},
+       "set \r\nNext line \r\n",
+       "hilite 7 11"},
       {"two marks in a row", {"Hel", "lo/", "world", "\\", "\\Next", " line"}, "set \r\nNext line\r\n", "hilite 7 11"},
   };
   for (const Case& c : cases) {

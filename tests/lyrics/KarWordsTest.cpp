@@ -136,7 +136,12 @@ TEST(KarWords, TheLayerWithClearlyMoreLettersOrTheMarkedOneWins) {
     std::vector<std::string> kar = {"Twin", "kle ", "twin", "kle ", "lit", "tle ", "star ", "up ", "a", "bove"};
     if (c.karMarked) kar[0] = "\\Twin", kar[6] = "star/";
     smf::Track lyrics;
-    for (const std::string& x : kar) lyrics.Lyric(48, x[0] == '\\' ? x.substr(1) : x.back() == '/' ? x.substr(0, x.size() - 1) + " " : x);
+    // The same words without the marks.
+    for (std::string x : kar) {
+      if (x[0] == '\\') x.erase(0, 1);
+      if (x.back() == '/') x.back() = ' ';
+      lyrics.Lyric(48, x);
+    }
     for (const std::string& x : c.lyricsExtra) lyrics.Lyric(48, x);
     smf::Track words;
     words.Text(0, 0x01, "@KMIDI KARAOKE FILE").Text(0, 0x01, "@TSong");
