@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QSettings>
+#include <QTimer>
 #include <QTreeView>
 
 #include "app/BusyIndicator.h"
@@ -268,6 +271,28 @@ TEST_F(QueueTest, ASongsTitlesAndTrackNamesAreDecodedInItsOneEncoding) {
     ASSERT_NE(track, nullptr);
     EXPECT_EQ(track->text().toStdString(), c.track);
   }
+
+  // The user's choice from the lyrics' menu, while the song plays: its titles
+  // and track name follow at once.
+  gQueuePlayer->Open({QString::fromStdString(WriteFile("detected.kar", CyrillicSong()))});
+  const QString cyrillic = QString::fromStdString(cases[0].title);
+  ASSERT_TRUE(ServeUntil([&] { return gKaraokeDialog->windowTitle().startsWith(cyrillic); }));
+  bool chosen = false;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (QAction* a : menu->findChildren<QAction*>())
+      if (!chosen && a->text() == QStringLiteral("Western (Windows-1252)")) a->trigger(), chosen = true;
+    menu->close();
+  });
+  QWidget* lyrics = gKaraokeDialog->findChild<QWidget*>(QStringLiteral("ctl104"));
+  ASSERT_NE(lyrics, nullptr);
+  emit lyrics->customContextMenuRequested(QPoint(5, 5));
+  ASSERT_TRUE(chosen);
+  const QString western = QString::fromStdString(cases[1].title);
+  EXPECT_EQ(gKaraokeDialog->windowTitle(), western + QString::fromUtf8(" \u2014 VYR Karaoke"));
+  EXPECT_TRUE(gMainDialog->windowTitle().startsWith(western)) << gMainDialog->windowTitle().toStdString();
+  EXPECT_EQ(gChannelsWindow->findChild<QLabel*>(QStringLiteral("track0"))->text().toStdString(), cases[1].track);
   QSettings(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication).remove("lyricsEncodings");
 }
 
