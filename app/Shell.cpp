@@ -33,6 +33,7 @@
 #include "app/ShellStrings.h"
 #include "app/SoundDialog.h"
 #include "app/SoundLoader.h"
+#include "app/LyricsEncodingMenu.h"
 #include "app/StartWithFile.h"
 #include "app/UserMessage.h"
 #include "engine/MIDIPlayerEngine.h"
@@ -100,7 +101,9 @@ void CreateShell() {
       .karaokeTitle = [](const QString& title) { if (gKaraokeDialog) gKaraokeDialog->setWindowTitle(title); },
       .songTitle = [](const QString& title) { if (gMainDialog) gMainDialog->SetSongTitle(title); },
       .buttons = AdjustButtons,
+      .songTexts = [] { if (gChannelsWindow) gChannelsWindow->ShowSongTextsAnew(); },
   });
+  OnEncodingChosen(ShowSongTitlesAnew);
 
   QTextEdit* lyrics = gKaraokeDialog->findChild<QTextEdit*>(QStringLiteral("ctl104"));
   if (!lyrics) throw VyrError(kErrNilPointer);

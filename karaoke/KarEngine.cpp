@@ -110,7 +110,7 @@ int16_t KarEngine::Preload(IndSong* song, KarTitles& titles) {
       hasText = mTextH.mLength > 0;
     }
     mDetectedEncoding = detected;
-    mEncoding = encoding = mEncodingChoice.value_or(detected);
+    mEncoding = encoding = SongTextEncoding(mEncodingChoice, detected);
   }
   // Before anything of the new song is drawn.
   if (mDisplay) mDisplay->SetEncoding(encoding);

@@ -270,6 +270,31 @@ TEST(Vyrinfo, AnRmidFileAndBytesBeforeTheHeaderHoldTheSameSongAsTheBareFile) {
   }
 }
 
+// The titles as the windows show them: decoded in the song's one encoding,
+// the one its Cyrillic words are detected in, beside their bytes.
+TEST(Vyrinfo, ShownTitlesAreDecodedInTheSongsEncoding) {
+  smf::Track words;
+  // "@TДетские песни", "@TКрылатые качели"; then words of the song.
+  words.Text(0, 0x01, "@KMIDI KARAOKE FILE")
+      .Text(0, 0x01, "@T\xc4\xe5\xf2\xf1\xea\xe8\xe5 \xef\xe5\xf1\xed\xe8")
+      .Text(0, 0x01, "@T\xca\xf0\xfb\xeb\xe0\xf2\xfb\xe5 \xea\xe0\xf7\xe5\xeb\xe8");
+  for (const char* s : {"\\\xc2 \xfd\xf2\xee\xec ", "\xec\xe8\xf0\xe5 ", "\xef\xee\xea\xe0 ", "\xec\xfb ",
+                        "\xe6\xe8\xe2\xb8\xec/", "\xcf\xf0\xee\xf1\xf2\xee ", "\xf2\xe0\xea ", "\xef\xee\xb8\xec"})
+    words.Text(48, 0x01, s);
+  const QJsonObject r = ReportOf(smf::File(1, 96)
+                                     .Add(smf::Track().Tempo(0, 500000).End())
+                                     .Add(smf::Track().End())
+                                     .Add(words.End())
+                                     .ToBytes());
+  EXPECT_EQ(Utf8(r["encoding"]), "WINDOWS-1251");
+  ASSERT_EQ(r["shown_titles"].toArray().size(), 2);
+  EXPECT_EQ(Utf8(r["shown_titles"][0]), "\xd0\x94\xd0\xb5\xd1\x82\xd1\x81\xd0\xba\xd0\xb8\xd0\xb5 "
+                                        "\xd0\xbf\xd0\xb5\xd1\x81\xd0\xbd\xd0\xb8");
+  // The titles themselves stay byte for byte.
+  EXPECT_EQ(Utf8(r["titles"][0]), "\xc3\x84\xc3\xa5\xc3\xb2\xc3\xb1\xc3\xaa\xc3\xa8\xc3\xa5 "
+                                  "\xc3\xaf\xc3\xa5\xc3\xb1\xc3\xad\xc3\xa8");
+}
+
 TEST(Vyrinfo, RaisedErrorIsReportedWithItsCodeAndToldInWords) {
   // The track's first event uses running status: no status is known yet.
   const QJsonObject r = ReportOf({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
