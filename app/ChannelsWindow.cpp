@@ -7,6 +7,7 @@
 
 #include "app/ClearSpot.h"
 #include "app/DialogUnits.h"
+#include "app/LyricsEncodingMenu.h"
 #include "app/PlainText.h"
 #include "app/ScreenFit.h"
 #include "app/WindowFrame.h"
@@ -132,6 +133,11 @@ void ChannelsWindow::Refresh() {
   }
 }
 
+void ChannelsWindow::ShowSongTextsAnew() {
+  mBuilt = false;
+  if (isVisible()) Refresh();
+}
+
 void ChannelsWindow::Rebuild() {
   mBuilt = true;
   mSong = MIDIPlayer_GetSong();
@@ -160,7 +166,8 @@ void ChannelsWindow::Rebuild() {
   for (const ChannelUse& use : used) {
     const int ch = use.channel;
     text(QString::number(ch + 1), kChannelCol, line)->setObjectName(QStringLiteral("channel%1").arg(ch));
-    QLabel* track = text(DecodeText(use.trackName.data(), int32_t(use.trackName.size())), kTrackCol, line);
+    QLabel* track = text(DecodeSongText(use.trackName.data(), int32_t(use.trackName.size()), SongEncodingInUse()),
+                         kTrackCol, line);
     track->setObjectName(QStringLiteral("track%1").arg(ch));
     text(InstrumentName(use), kInstrumentCol, line)->setObjectName(QStringLiteral("instrument%1").arg(ch));
     auto* mute = new QCheckBox(mTable);

@@ -8,6 +8,7 @@
 #include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
 #include "karaoke/KarEngine.h"
+#include "lyrics/LyricsEncoding.h"
 #include "session/PlayerSession.h"
 
 namespace {
@@ -45,6 +46,7 @@ const Offered kOffered[] = {
 
 // The song whose lyrics are on display, by its absolute path.
 QString gSongPath;
+std::function<void()> gShownAnew;
 
 QString Absolute(const QString& path) { return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath(); }
 
@@ -65,7 +67,8 @@ void Choose(const std::optional<TextEncoding>& choice) {
   if (!kar) return;
   if (!gSongPath.isEmpty()) Remember(gSongPath, choice);
   kar->SetEncodingChoice(choice);
-  kar->ChangeEncoding(choice.value_or(kar->GetDetectedEncoding()));
+  kar->ChangeEncoding(SongTextEncoding(choice, kar->GetDetectedEncoding()));
+  if (gShownAnew) gShownAnew();
 }
 
 void ShowMenu(QWidget* lyrics, const QPoint& at) {
@@ -111,3 +114,10 @@ std::optional<TextEncoding> EncodingChosenFor(const QString& path) {
   const TextEncoding encoding(name.toStdString());
   return encoding.Known() ? std::optional(encoding) : std::nullopt;
 }
+
+TextEncoding SongEncodingInUse() {
+  KarEngine* kar = Karaoke();
+  return kar ? kar->GetEncoding() : TextEncoding::kUtf8;
+}
+
+void OnEncodingChosen(std::function<void()> shownAnew) { gShownAnew = std::move(shownAnew); }

@@ -3,6 +3,7 @@
 // on the lyrics, the choice remembered for each song under the settings key
 // "lyricsEncodings" (a map from the song file's absolute path to an encoding's
 // name), beside the preferences record.
+#include <functional>
 #include <optional>
 
 #include <QString>
@@ -20,3 +21,10 @@ void InstallEncodingMenu(QWidget* lyrics);
 void UseEncodingChosenFor(const QString& path);
 /// The encoding remembered for the song at path.
 std::optional<TextEncoding> EncodingChosenFor(const QString& path);
+/// The encoding every text of the loaded song is shown in (titles, track
+/// names, lyrics): the karaoke engine's, the user's choice above the one
+/// detected; UTF-8 (a stray byte read as Windows-1252) without a session.
+TextEncoding SongEncodingInUse();
+/// Called after the user chose another encoding for the loaded song: its
+/// texts outside the lyrics are shown anew. Set by the shell.
+void OnEncodingChosen(std::function<void()> shownAnew);

@@ -5,12 +5,14 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include "app/LyricsEncodingMenu.h"
 #include "app/ShellGlobals.h"
 #include "app/SongTitle.h"
 #include "app/SoundLoader.h"
 #include "app/StartWithFile.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "lyrics/KarLyrics.h"
+#include "lyrics/LyricsEncoding.h"
 #include "session/PlayerSession.h"
 #include "session/SongOpen.h"
 #include "song/IndSong.h"
@@ -52,7 +54,8 @@ SongFacts ReadFacts(const std::string& path) {
   UHandle text;
   KarTitles titles;
   LoadLyricsText(read.song.get(), &text, &titles);
-  facts.title = SongDisplayTitle(titles, QFile::decodeName(path.c_str()));
+  const QString shownPath = QFile::decodeName(path.c_str());
+  facts.title = SongDisplayTitle(titles, shownPath, SongTextEncoding(EncodingChosenFor(shownPath), read.song.get()));
   // Rounded up, so that a song of a few notes is not "0:00".
   facts.seconds = static_cast<int>((TempoMap(*read.song).EndNs() + 999'999'999) / 1'000'000'000);
   return facts;

@@ -34,6 +34,7 @@
 #include "app/ShellStrings.h"
 #include "app/SoundDialog.h"
 #include "app/SoundLoader.h"
+#include "app/LyricsEncodingMenu.h"
 #include "app/StartWithFile.h"
 #include "app/UserMessage.h"
 #include "engine/MIDIPlayerEngine.h"
@@ -104,7 +105,9 @@ void CreateShell() {
           },
       .songTitle = [](const QString& title) { if (gMainDialog) gMainDialog->SetSongTitle(title); },
       .buttons = AdjustButtons,
+      .songTexts = [] { if (gChannelsWindow) gChannelsWindow->ShowSongTextsAnew(); },
   });
+  OnEncodingChosen(ShowSongTitlesAnew);
 
   QTextEdit* lyrics = gKaraokeDialog->findChild<QTextEdit*>(QStringLiteral("ctl104"));
   if (!lyrics) throw VyrError(kErrNilPointer);

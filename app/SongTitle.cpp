@@ -15,10 +15,10 @@ QString Cleaned(QString s) {
 }
 }  // namespace
 
-QString SongDisplayTitle(const KarTitles& titles, const QString& path) {
+QString SongDisplayTitle(const KarTitles& titles, const QString& path, const TextEncoding& encoding) {
   if (titles.numTitles > 0) {
     const LStr255& first = titles.titles[0];
-    const QString title = Cleaned(DecodeText(reinterpret_cast<const char*>(first.PStr() + 1), first.Length()));
+    const QString title = Cleaned(DecodeSongText(first.Chars(), first.Length(), encoding));
     if (std::any_of(title.begin(), title.end(), [](QChar c) { return c.isLetterOrNumber(); })) return title;
   }
   return Cleaned(QFileInfo(path).completeBaseName());

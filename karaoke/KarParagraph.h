@@ -12,7 +12,8 @@ bool InvisibleChar(char c);
 /// Appends the format-1 screen of the paragraph starting at startPos of the
 /// lyrics text: CR LF; the paragraph up to the next '\' or the end, each '/'
 /// and each CR shown as CR LF; then, when a '\' ends it, CR LF CR LF and the
-/// first line of the next paragraph in parentheses, else CR LF. A startPos
+/// first line of the next paragraph that shows more than blanks and line ends,
+/// in parentheses; else (no '\', or a next paragraph of nothing) CR LF. A startPos
 /// outside the text gives an empty paragraph: CR LF CR LF.
 void AppendParagraph1(const unsigned char* text, int32_t textLen, int32_t startPos, UHandle* out);
 

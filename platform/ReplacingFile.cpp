@@ -1,4 +1,4 @@
-#include "tools/vyrplay/ReplacingFile.h"
+#include "platform/ReplacingFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <ctime>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -21,9 +23,13 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The mode a new file would get: 0666 less the umask (read without changing it
-// for long: this runs before any thread is started).
+// The mode a new file would get: 0666 less the umask, read from the system
+// without setting it, since other threads may be creating files meanwhile.
 mode_t NewFileMode() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("Umask:")) return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  }
   const mode_t mask = umask(022);
   umask(mask);
   return 0666 & ~mask;
@@ -103,6 +109,19 @@ void ReplacingFile::Fail(int error) {
   mFd = -1;
   if (!mTempPath.empty()) unlink(mTempPath.c_str());
   mTempPath.clear();
+}
+
+bool ReplacingFile::Write(std::string_view bytes) {
+  while (mFd >= 0 && !bytes.empty()) {
+    const ssize_t written = ::write(mFd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      Fail(written < 0 ? errno : ENOSPC);
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return mFd >= 0;
 }
 
 bool ReplacingFile::Commit() {
