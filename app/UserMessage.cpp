@@ -2,14 +2,15 @@
 
 #include <cstdio>
 
-#include <QApplication>
 #include <QMessageBox>
+
+#include "app/SingerScreen.h"
 
 namespace {
 
 void ShowMessageBox(const QString& title, const QString& text) {
-  // Owned by the active window when there is one, so that it comes up in front of it.
-  QMessageBox::warning(QApplication::activeWindow(), title, text);
+  // Over the window the user works in, never over the full-screen lyrics of another screen.
+  QMessageBox::warning(DialogOwner(), title, text);
 }
 
 UserMessageSink& Sink() {
