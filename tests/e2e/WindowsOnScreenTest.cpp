@@ -13,7 +13,6 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QRect>
-#include <QTimer>
 #include <QWindow>
 
 #include "app/ChannelsWindow.h"
@@ -148,20 +147,6 @@ class WindowsOnScreenTest : public ShellTest {
   XvfbDisplay* mX = nullptr;
 };
 
-/// Answers the next modal dialog of type T once it is on the screen.
-template <typename T>
-void AnswerWhenShown(std::function<void(T*)> answer) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!dialog || !Framed(dialog)) return;
-    poll->stop();
-    poll->deleteLater();
-    answer(dialog);
-  });
-  poll->start(10);
-}
-
 }  // namespace
 
 // Shown the first time, the Channels window covers neither the karaoke window
@@ -241,10 +226,12 @@ TEST_F(WindowsOnScreenTest, InFullScreenNothingStaysOverTheLyricsOnceADialogHasC
   ASSERT_TRUE(LyricsInFront(&why)) << "on entering full screen: " << why;
 
   bool openShown = false;
-  AnswerWhenShown<QFileDialog>([&](QFileDialog* dialog) {
-    openShown = dialog->isVisible();
-    dialog->reject();
-  });
+  AnswerModal<QFileDialog>(
+      [&](QFileDialog* dialog) {
+        openShown = true;
+        dialog->reject();
+      },
+      Framed);
   Press(gKaraokeDialog, Qt::Key_O, Qt::ControlModifier);
   EXPECT_TRUE(openShown);
   EXPECT_TRUE(LyricsInFront(&why)) << "after Open: " << why;
@@ -252,10 +239,12 @@ TEST_F(WindowsOnScreenTest, InFullScreenNothingStaysOverTheLyricsOnceADialogHasC
   // The message box as the program shows it, not the test's collector.
   const UserMessageSink collector = SetUserMessageSink({});
   bool messageShown = false;
-  AnswerWhenShown<QMessageBox>([&](QMessageBox* box) {
-    messageShown = box->isVisible();
-    box->accept();
-  });
+  AnswerModal<QMessageBox>(
+      [&](QMessageBox* box) {
+        messageShown = true;
+        box->accept();
+      },
+      Framed);
   TellUser(QStringLiteral("Test"), QStringLiteral("A message for the host."));
   SetUserMessageSink(collector);
   EXPECT_TRUE(messageShown);
