@@ -230,8 +230,8 @@ void CWinKar::ShowHilitedText(const KarStamp& stamp) {
 }
 
 void CWinKar::Relayout() {
-  // Laying out can resize the viewport (the control fits it to the text
-  // after its own resize): a change met meanwhile is laid out once more.
+  // Laying out can resize the viewport (the control places it only after its
+  // own resize has been heard): a change met meanwhile is laid out again.
   if (mLayingOut) {
     mLayoutAsked = true;
     return;

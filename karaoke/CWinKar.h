@@ -72,9 +72,9 @@ class CWinKar : public KarDisplay {
   /// Keeps theFont as the current description and gives the control the font
   /// it describes; a description that makes no font is kept all the same,
   /// while the control keeps its font. The control's font gives the family,
-  /// style and largest size of the lyrics; each screen is shown at the size
-  /// that fits its longest line (never below half of it, 16 pixels at least,
-  /// where a longer line is broken at its middle words).
+  /// style and largest size of the lyrics; the song's screens are shown at the
+  /// size that fits its longest line (never below half of it, 16 pixels at
+  /// least, where a longer line is broken at its middle words).
   void SetFont(const LOGFONTA& theFont);
   /// The description last given to SetFont; all zero before.
   const LOGFONTA& GetFont() const { return mFont; }
