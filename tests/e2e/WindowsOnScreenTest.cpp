@@ -268,6 +268,8 @@ TEST_F(WindowsOnScreenTest, OnAFirstRunTheQueueWindowKeepsClearOfTheLyrics) {
   ASSERT_EQ(frames.size(), 3u) << "the window manager did not place the frames: " << Frames(gQueueWindow) << "; "
                               << Frames(gKaraokeDialog) << "; " << Frames(gMainDialog);
   const QRect queue = frames[0], karaoke = frames[1];
+  RecordProperty("frames", "queue " + Frames(gQueueWindow) + "; karaoke " + Frames(gKaraokeDialog) + "; main " +
+                               Frames(gMainDialog));
   EXPECT_FALSE(queue.intersects(karaoke)) << Frames(gQueueWindow) << " over the karaoke window " << Frames(gKaraokeDialog);
   EXPECT_TRUE(kScreen.contains(queue)) << Frames(gQueueWindow);
 }
