@@ -5,7 +5,8 @@ class QWidget;
 
 /// Asks for songs or playlists (MIDI and karaoke files: .mid, .midi, .kar,
 /// .rmi in any case, .m3u and .m3u8, or all files) and gives the chosen files
-/// to the queue (QueuePlayer::Open). Cancel does nothing. owner: the main window.
+/// to the queue (QueuePlayer::Open). Cancel does nothing. owner: the window
+/// it comes up over (DialogOwner for a key pressed in any window).
 void DoOpenDialog(QWidget* owner);
 /// Asks for the karaoke font, starting from the current one. A confirmed font
 /// goes to the karaoke display and is stored at once (UpdatePrefs,

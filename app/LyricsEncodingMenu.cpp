@@ -1,5 +1,6 @@
 #include "app/LyricsEncodingMenu.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
@@ -72,25 +73,33 @@ void Choose(const std::optional<TextEncoding>& choice) {
 }
 
 void ShowMenu(QWidget* lyrics, const QPoint& at) {
-  KarEngine* kar = Karaoke();
-  if (!kar) return;
-  QMenu menu(lyrics);
-  QMenu* encodings = menu.addMenu(QStringLiteral("Encoding"));
-  const std::optional<TextEncoding> chosen = EncodingChosenFor(gSongPath);
-  QAction* automatic = encodings->addAction(
-      QStringLiteral("Automatic (%1)").arg(QString::fromStdString(kar->GetDetectedEncoding().Name())));
-  automatic->setCheckable(true);
-  automatic->setChecked(!chosen);
-  QObject::connect(automatic, &QAction::triggered, [] { Choose(std::nullopt); });
-  encodings->addSeparator();
-  for (const Offered& o : kOffered) {
-    const TextEncoding encoding(o.name);
-    QAction* action = encodings->addAction(QString::fromLatin1(o.label));
-    action->setCheckable(true);
-    action->setChecked(chosen == encoding);
-    QObject::connect(action, &QAction::triggered, [encoding] { Choose(encoding); });
+  auto* menu = new QMenu(lyrics);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  // The lyrics fill their window: its own entries (the colour schemes) come
+  // first in the one menu a right click on them gives.
+  menu->addActions(lyrics->window()->actions());
+  if (KarEngine* kar = Karaoke()) {
+    QMenu* encodings = menu->addMenu(QStringLiteral("Encoding"));
+    const std::optional<TextEncoding> chosen = EncodingChosenFor(gSongPath);
+    QAction* automatic = encodings->addAction(
+        QStringLiteral("Automatic (%1)").arg(QString::fromStdString(kar->GetDetectedEncoding().Name())));
+    automatic->setCheckable(true);
+    automatic->setChecked(!chosen);
+    QObject::connect(automatic, &QAction::triggered, [] { Choose(std::nullopt); });
+    encodings->addSeparator();
+    for (const Offered& o : kOffered) {
+      const TextEncoding encoding(o.name);
+      QAction* action = encodings->addAction(QString::fromLatin1(o.label));
+      action->setCheckable(true);
+      action->setChecked(chosen == encoding);
+      QObject::connect(action, &QAction::triggered, [encoding] { Choose(encoding); });
+    }
   }
-  menu.exec(lyrics->mapToGlobal(at));
+  if (menu->isEmpty()) {
+    delete menu;
+    return;
+  }
+  menu->popup(lyrics->mapToGlobal(at));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -27,12 +28,16 @@
 #include "app/RecentSongs.h"
 #include "app/ShellStrings.h"
 #include "app/UserMessage.h"
+#include "app/WindowFrame.h"
 
 QueueWindow* gQueueWindow = nullptr;
 
 namespace {
 
 constexpr const char* kRowMime = "application/x-vyrplayer-queue-row";
+// The least it shrinks to on its first show to keep clear of the others: a
+// few rows of titles.
+constexpr QSize kLeastSize(360, 240);
 
 QString Length(int seconds) {
   if (seconds < 0) return {};
@@ -237,6 +242,24 @@ void QueueWindow::ShowInFront() {
   show();
   raise();
   activateWindow();
+}
+
+void QueueWindow::PlaceClearOf(std::vector<QPointer<QWidget>> windows) { mKeepClearOf = std::move(windows); }
+
+void QueueWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Placed once its size is known, before it appears on the screen.
+  if (mPlaced || event->spontaneous()) return;
+  mPlaced = true;
+  const QWidget* first = mKeepClearOf.empty() ? nullptr : mKeepClearOf.front().data();
+  if (!first || !first->isVisible()) return;
+  // Narrower beside the others rather than over them; over the main window
+  // rather than over the lyrics.
+  const std::vector<QSize> sizes{size(), minimumSizeHint().expandedTo(kLeastSize).boundedTo(size())};
+  std::optional<QRect> place = ClearPlace(sizes, mKeepClearOf);
+  std::vector<QPointer<QWidget>> lyrics(mKeepClearOf.begin() + 1, mKeepClearOf.end());
+  if (!place && !lyrics.empty()) place = ClearPlace(sizes, lyrics);
+  setGeometry(place ? *place : PlaceOver(size(), first));
 }
 
 void QueueWindow::OpenPlaylistDialog() {

@@ -30,6 +30,7 @@
 #include "app/ShellGlobals.h"
 #include "app/SettingsTrouble.h"
 #include "app/ShellSettings.h"
+#include "app/SingerScreen.h"
 #include "app/Shortcuts.h"
 #include "app/ShellStrings.h"
 #include "app/SoundDialog.h"
@@ -82,6 +83,8 @@ void CreateShell() {
   gQueuePlayer = new QueuePlayer(gMainDialog);
   gQueueWindow = new QueueWindow(gQueuePlayer);
   gQueueWindow->setWindowIcon(LoadIcon800());
+  gQueueWindow->PlaceClearOf({gMainDialog, gKaraokeDialog});
+  KeepLyricsInFront();
   for (QWidget* window : {static_cast<QWidget*>(gMainDialog), static_cast<QWidget*>(gKaraokeDialog),
                           static_cast<QWidget*>(gChannelsWindow), static_cast<QWidget*>(gQueueWindow)})
     InstallShortcuts(window);

@@ -92,6 +92,8 @@ int16_t KarEngine::Preload(IndSong* song, KarTitles& titles) {
   Drawing d;
   int16_t hasText = 0;
   TextEncoding encoding = detected;
+  UHandle screens;
+  screens.mSlotSize = kDisplaySlot;
   {
     std::lock_guard lock(mLock);
     ClearLocked(d);
@@ -111,9 +113,14 @@ int16_t KarEngine::Preload(IndSong* song, KarTitles& titles) {
     }
     mDetectedEncoding = detected;
     mEncoding = encoding = SongTextEncoding(mEncodingChoice, detected);
+    if (mFileFormat == 1) AppendEveryParagraph1(Bytes(mTextH), mTextH.mLength, &screens);
+    else AppendParagraph0(Bytes(mTextH), mTextH.mLength, 0, &screens);
   }
   // Before anything of the new song is drawn.
-  if (mDisplay) mDisplay->SetEncoding(encoding);
+  if (mDisplay) {
+    mDisplay->SetEncoding(encoding);
+    mDisplay->SetSongScreens(reinterpret_cast<const char*>(*screens.mMacH), screens.mLength);
+  }
   Draw(d);
   return hasText;
 }

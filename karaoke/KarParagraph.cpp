@@ -60,6 +60,13 @@ void AppendParagraph1(const unsigned char* text, int32_t textLen, int32_t startP
   out->Append(2, kCrLf);
 }
 
+void AppendEveryParagraph1(const unsigned char* text, int32_t textLen, UHandle* out) {
+  // A text that opens with a '\' has no paragraph before it to show.
+  if (textLen > 0 && text[0] != kParagraphMark) AppendParagraph1(text, textLen, 0, out);
+  for (int32_t i = 0; i < textLen; ++i)
+    if (text[i] == kParagraphMark) AppendParagraph1(text, textLen, i + 1, out);
+}
+
 void AppendParagraph0(const unsigned char* text, int32_t textLen, int32_t startPos, UHandle* out) {
   out->Append(2, kCrLf);
   if (startPos < 0) return;

@@ -17,6 +17,11 @@ bool InvisibleChar(char c);
 /// outside the text gives an empty paragraph: CR LF CR LF.
 void AppendParagraph1(const unsigned char* text, int32_t textLen, int32_t startPos, UHandle* out);
 
+/// Appends every format-1 screen of the lyrics text, one after another: what
+/// AppendParagraph1 gives for the start (unless a '\' opens the text) and for
+/// the paragraph after each '\'.
+void AppendEveryParagraph1(const unsigned char* text, int32_t textLen, UHandle* out);
+
 /// Appends the other formats' screen: CR LF, then the lyrics text from startPos
 /// to its end with an LF after every CR. A startPos outside the text gives CR LF.
 void AppendParagraph0(const unsigned char* text, int32_t textLen, int32_t startPos, UHandle* out);

@@ -29,20 +29,6 @@ namespace {
 
 QSlider* Slider() { return qobject_cast<QSlider*>(gMainDialog->Control(MainControl::kSlider)); }
 
-/// Runs answer on the modal dialog of type T once it is up.
-template <typename T>
-void AnswerModal(std::function<void(T*)> answer) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      poll->stop();
-      poll->deleteLater();
-      answer(dialog);
-    }
-  });
-  poll->start(10);
-}
-
 }  // namespace
 
 TEST_F(ShellTest, TheSliderFollowsPlaybackUntilTheThumbIsDragged) {
