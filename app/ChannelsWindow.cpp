@@ -5,9 +5,9 @@
 #include <QShowEvent>
 #include <QTimer>
 
-#include "app/ClearSpot.h"
 #include "app/DialogUnits.h"
-#include "app/ScreenFit.h"
+#include "app/LyricsEncodingMenu.h"
+#include "app/PlainText.h"
 #include "app/WindowFrame.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "karaoke/DisplayText.h"
@@ -73,21 +73,11 @@ void ChannelsWindow::SetPlace(const QRect& place) {
 void ChannelsWindow::PlaceClearOf(std::vector<QPointer<QWidget>> windows) { mKeepClearOf = std::move(windows); }
 
 void ChannelsWindow::PlaceClearOfTheOthers() {
-  std::vector<QRect> avoid;
-  for (const QWidget* w : mKeepClearOf)
-    if (w && w->isVisible() && !w->isMinimized()) avoid.push_back(FrameOnScreen(w));
   const QWidget* first = mKeepClearOf.empty() ? nullptr : mKeepClearOf.front().data();
-  if (!first || avoid.empty()) return;
-  // Not framed yet, this window will get a frame like the first one's.
-  const QRect firstFrame = FrameOnScreen(first), firstClient = first->geometry();
-  const QSize frameRoom(firstFrame.width() - firstClient.width(), firstFrame.height() - firstClient.height());
-  const QPoint clientOffset = firstClient.topLeft() - firstFrame.topLeft();
-  const QRect area = AvailableAreaFor(firstFrame);
-  std::optional<QPoint> spot = ClearSpot(SizeFor(kMostLines) + frameRoom, firstFrame, avoid, area);
-  if (!spot) spot = ClearSpot(size() + frameRoom, firstFrame, avoid, area);
-  if (!spot) spot = ClampToArea(QRect(firstFrame.topLeft(), size() + frameRoom), area).topLeft();
-  // The client area is placed: the window manager puts the frame around it.
-  setGeometry(QRect(*spot + clientOffset, size()));
+  if (!first || !first->isVisible()) return;
+  // With room to grow to every channel when the screen has it.
+  const std::optional<QRect> clear = ClearPlace({SizeFor(kMostLines), size()}, mKeepClearOf);
+  setGeometry(QRect(clear ? clear->topLeft() : PlaceOver(size(), first).topLeft(), size()));
 }
 
 std::vector<int> ChannelsWindow::ListedChannels() const {
@@ -131,6 +121,11 @@ void ChannelsWindow::Refresh() {
   }
 }
 
+void ChannelsWindow::ShowSongTextsAnew() {
+  mBuilt = false;
+  if (isVisible()) Refresh();
+}
+
 void ChannelsWindow::Rebuild() {
   mBuilt = true;
   mSong = MIDIPlayer_GetSong();
@@ -149,7 +144,7 @@ void ChannelsWindow::Rebuild() {
     place(l, c, line);
     const QString shown = l->fontMetrics().elidedText(s, Qt::ElideRight, l->width());
     l->setText(shown);
-    if (shown != s) l->setToolTip(s);
+    if (shown != s) l->setToolTip(PlainToolTip(s));
     return l;
   };
   for (const Column& c : {kChannelCol, kTrackCol, kInstrumentCol, kMuteCol, kSoloCol})
@@ -159,7 +154,8 @@ void ChannelsWindow::Rebuild() {
   for (const ChannelUse& use : used) {
     const int ch = use.channel;
     text(QString::number(ch + 1), kChannelCol, line)->setObjectName(QStringLiteral("channel%1").arg(ch));
-    QLabel* track = text(DecodeText(use.trackName.data(), int32_t(use.trackName.size())), kTrackCol, line);
+    QLabel* track = text(DecodeSongText(use.trackName.data(), int32_t(use.trackName.size()), SongEncodingInUse()),
+                         kTrackCol, line);
     track->setObjectName(QStringLiteral("track%1").arg(ch));
     text(InstrumentName(use), kInstrumentCol, line)->setObjectName(QStringLiteral("instrument%1").arg(ch));
     auto* mute = new QCheckBox(mTable);

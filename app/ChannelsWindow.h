@@ -31,6 +31,8 @@ class ChannelsWindow : public QWidget {
   void PlaceClearOf(std::vector<QPointer<QWidget>> windows);
   /// Brings rows, boxes and lights up to date now.
   void Refresh();
+  /// The rows made anew, their track names decoded in the encoding now in use.
+  void ShowSongTextsAnew();
   /// The channels listed, in order.
   std::vector<int> ListedChannels() const;
 

@@ -1,5 +1,6 @@
 #include "app/LyricsEncodingMenu.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
@@ -8,6 +9,7 @@
 #include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
 #include "karaoke/KarEngine.h"
+#include "lyrics/LyricsEncoding.h"
 #include "session/PlayerSession.h"
 
 namespace {
@@ -45,6 +47,7 @@ const Offered kOffered[] = {
 
 // The song whose lyrics are on display, by its absolute path.
 QString gSongPath;
+std::function<void()> gShownAnew;
 
 QString Absolute(const QString& path) { return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath(); }
 
@@ -65,29 +68,38 @@ void Choose(const std::optional<TextEncoding>& choice) {
   if (!kar) return;
   if (!gSongPath.isEmpty()) Remember(gSongPath, choice);
   kar->SetEncodingChoice(choice);
-  kar->ChangeEncoding(choice.value_or(kar->GetDetectedEncoding()));
+  kar->ChangeEncoding(SongTextEncoding(choice, kar->GetDetectedEncoding()));
+  if (gShownAnew) gShownAnew();
 }
 
 void ShowMenu(QWidget* lyrics, const QPoint& at) {
-  KarEngine* kar = Karaoke();
-  if (!kar) return;
-  QMenu menu(lyrics);
-  QMenu* encodings = menu.addMenu(QStringLiteral("Encoding"));
-  const std::optional<TextEncoding> chosen = EncodingChosenFor(gSongPath);
-  QAction* automatic = encodings->addAction(
-      QStringLiteral("Automatic (%1)").arg(QString::fromStdString(kar->GetDetectedEncoding().Name())));
-  automatic->setCheckable(true);
-  automatic->setChecked(!chosen);
-  QObject::connect(automatic, &QAction::triggered, [] { Choose(std::nullopt); });
-  encodings->addSeparator();
-  for (const Offered& o : kOffered) {
-    const TextEncoding encoding(o.name);
-    QAction* action = encodings->addAction(QString::fromLatin1(o.label));
-    action->setCheckable(true);
-    action->setChecked(chosen == encoding);
-    QObject::connect(action, &QAction::triggered, [encoding] { Choose(encoding); });
+  auto* menu = new QMenu(lyrics);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  // The lyrics fill their window: its own entries (the colour schemes) come
+  // first in the one menu a right click on them gives.
+  menu->addActions(lyrics->window()->actions());
+  if (KarEngine* kar = Karaoke()) {
+    QMenu* encodings = menu->addMenu(QStringLiteral("Encoding"));
+    const std::optional<TextEncoding> chosen = EncodingChosenFor(gSongPath);
+    QAction* automatic = encodings->addAction(
+        QStringLiteral("Automatic (%1)").arg(QString::fromStdString(kar->GetDetectedEncoding().Name())));
+    automatic->setCheckable(true);
+    automatic->setChecked(!chosen);
+    QObject::connect(automatic, &QAction::triggered, [] { Choose(std::nullopt); });
+    encodings->addSeparator();
+    for (const Offered& o : kOffered) {
+      const TextEncoding encoding(o.name);
+      QAction* action = encodings->addAction(QString::fromLatin1(o.label));
+      action->setCheckable(true);
+      action->setChecked(chosen == encoding);
+      QObject::connect(action, &QAction::triggered, [encoding] { Choose(encoding); });
+    }
   }
-  menu.exec(lyrics->mapToGlobal(at));
+  if (menu->isEmpty()) {
+    delete menu;
+    return;
+  }
+  menu->popup(lyrics->mapToGlobal(at));
 }
 
 }  // namespace
@@ -111,3 +123,10 @@ std::optional<TextEncoding> EncodingChosenFor(const QString& path) {
   const TextEncoding encoding(name.toStdString());
   return encoding.Known() ? std::optional(encoding) : std::nullopt;
 }
+
+TextEncoding SongEncodingInUse() {
+  KarEngine* kar = Karaoke();
+  return kar ? kar->GetEncoding() : TextEncoding::kUtf8;
+}
+
+void OnEncodingChosen(std::function<void()> shownAnew) { gShownAnew = std::move(shownAnew); }

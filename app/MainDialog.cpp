@@ -24,6 +24,7 @@
 #include "app/FileDrop.h"
 #include "app/KaraokeDialog.h"
 #include "app/OutputLoss.h"
+#include "app/PlainText.h"
 #include "app/SoundLoader.h"
 #include "app/PathLine.h"
 #include "app/QueueWindow.h"
@@ -152,7 +153,7 @@ void MainDialog::SetSongPath(const QString& path) {
 }
 
 void MainDialog::SetSongTitle(const QString& title) {
-  setWindowTitle(QStringLiteral("%1 \u2014 %2").arg(title, kShellTitle));
+  setWindowTitle(PlainWindowTitle(QStringLiteral("%1 \u2014 %2").arg(title, kShellTitle)));
 }
 
 QString MainDialog::Line() const { return mLine->FullText(); }

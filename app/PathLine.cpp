@@ -3,13 +3,15 @@
 #include <QFontMetrics>
 #include <QResizeEvent>
 
+#include "app/PlainText.h"
+
 PathLine::PathLine(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);  // a path is never taken for markup
 }
 
 void PathLine::SetFullText(const QString& text, const QString& tip) {
   mFull = text;
-  setToolTip(tip);
+  setToolTip(PlainToolTip(tip));
   Elide();
 }
 

@@ -1,9 +1,7 @@
 #include "app/QueuePlayer.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <QFile>
 #include <QFileInfo>
@@ -193,9 +191,9 @@ bool QueuePlayer::SavePlaylist(const QString& path, QString* whyNot) const {
     const playlist::QueuedSong& song = mQueue.At(i);
     entries.push_back({song.path, song.title.empty() ? song.songTitle : song.title, song.seconds});
   }
-  if (playlist::WriteM3u(entries, FileBytes(path))) return true;
-  *whyNot = QStringLiteral("The playlist \"%1\" cannot be written: %2.")
-                .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+  const std::string error = playlist::WriteM3u(entries, FileBytes(path));
+  if (error.empty()) return true;
+  *whyNot = QStringLiteral("The playlist \"%1\" cannot be written: %2.").arg(path, QString::fromLocal8Bit(error));
   return false;
 }
 

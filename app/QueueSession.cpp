@@ -9,12 +9,14 @@
 #include <QThread>
 
 #include "app/ClockText.h"
+#include "app/LyricsEncodingMenu.h"
 #include "app/ShellGlobals.h"
 #include "app/SongTitle.h"
 #include "app/SoundLoader.h"
 #include "app/StartWithFile.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "lyrics/KarLyrics.h"
+#include "lyrics/LyricsEncoding.h"
 #include "session/PlayerSession.h"
 #include "session/SongOpen.h"
 #include "song/IndSong.h"
@@ -56,7 +58,8 @@ SongFacts ReadFacts(const std::string& path) {
   UHandle text;
   KarTitles titles;
   LoadLyricsText(read.song.get(), &text, &titles);
-  facts.karaokeTitle = SongKaraokeTitle(titles);
+  const QString shownPath = QFile::decodeName(path.c_str());
+  facts.karaokeTitle = SongKaraokeTitle(titles, SongTextEncoding(EncodingChosenFor(shownPath), read.song.get()));
   facts.seconds = static_cast<int>(
       std::min<int64_t>(SongLengthSeconds(TempoMap(*read.song).EndNs()), std::numeric_limits<int>::max()));
   return facts;

@@ -18,21 +18,27 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include "app/ClockText.h"
+#include "app/PlainText.h"
 #include "app/QueuePlayer.h"
 #include "app/RecentSongs.h"
 #include "app/ShellStrings.h"
 #include "app/UserMessage.h"
+#include "app/WindowFrame.h"
 
 QueueWindow* gQueueWindow = nullptr;
 
 namespace {
 
 constexpr const char* kRowMime = "application/x-vyrplayer-queue-row";
+// The least it shrinks to on its first show to keep clear of the others: a
+// few rows of titles.
+constexpr QSize kLeastSize(360, 240);
 
 QString Length(int seconds) { return seconds < 0 ? QString() : MinutesSeconds(int64_t{seconds} * 1000); }
 
@@ -76,7 +82,7 @@ class QueueModel : public QAbstractTableModel {
           return song.title.empty() ? QFileInfo(path).completeBaseName() : QString::fromStdString(song.title);
         }
         return problem.isEmpty() ? Length(song.seconds) : QStringLiteral("\u2014");
-      case Qt::ToolTipRole: return problem.isEmpty() ? path : problem;
+      case Qt::ToolTipRole: return PlainToolTip(problem.isEmpty() ? path : problem);
       case Qt::FontRole: {
         if (!current) return {};
         QFont bold;
@@ -247,6 +253,24 @@ void QueueWindow::ShowInFront() {
   show();
   raise();
   activateWindow();
+}
+
+void QueueWindow::PlaceClearOf(std::vector<QPointer<QWidget>> windows) { mKeepClearOf = std::move(windows); }
+
+void QueueWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Placed once its size is known, before it appears on the screen.
+  if (mPlaced || event->spontaneous()) return;
+  mPlaced = true;
+  const QWidget* first = mKeepClearOf.empty() ? nullptr : mKeepClearOf.front().data();
+  if (!first || !first->isVisible()) return;
+  // Narrower beside the others rather than over them; over the main window
+  // rather than over the lyrics.
+  const std::vector<QSize> sizes{size(), minimumSizeHint().expandedTo(kLeastSize).boundedTo(size())};
+  std::optional<QRect> place = ClearPlace(sizes, mKeepClearOf);
+  std::vector<QPointer<QWidget>> lyrics(mKeepClearOf.begin() + 1, mKeepClearOf.end());
+  if (!place && !lyrics.empty()) place = ClearPlace(sizes, lyrics);
+  setGeometry(place ? *place : PlaceOver(size(), first));
 }
 
 void QueueWindow::OpenPlaylistDialog() {

@@ -3,6 +3,9 @@
 // current one marked; a double-click plays one, a drag reorders, Delete
 // removes; Previous and Next, repeat, shuffle, the pause between songs, and
 // playlists opened and saved. Made hidden at start-up, shown with Q.
+#include <vector>
+
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -21,6 +24,11 @@ class QueueWindow : public QWidget {
 
   /// Shown in front (also when it was closed or minimised).
   void ShowInFront();
+  /// Its first show puts it where it covers none of windows that are shown
+  /// (frames included), nearest the first of them, narrower when only that
+  /// finds room; else clear of the others but the first, nearest the second
+  /// (the lyrics before the main window); else over the first.
+  void PlaceClearOf(std::vector<QPointer<QWidget>> windows);
   /// The list of songs, for tests.
   QTreeView* List() const { return mList; }
   /// The note line under the list: the last event's note, or their count and
@@ -29,6 +37,9 @@ class QueueWindow : public QWidget {
   /// Asks for a playlist to open in place of the queue, or where to save it.
   void OpenPlaylistDialog();
   void SavePlaylistDialog();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   void Refresh();
@@ -41,6 +52,8 @@ class QueueWindow : public QWidget {
   QCheckBox* mShuffle;
   QSpinBox* mPause;
   QLabel* mNote;
+  bool mPlaced = false;
+  std::vector<QPointer<QWidget>> mKeepClearOf;
 };
 
 /// The Queue window; made with the other windows, nil after shutdown.

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QSettings>
 
+#include "app/PlainText.h"
 #include "app/SettingsTrouble.h"
 #include "app/ShellStrings.h"
 
@@ -37,8 +38,8 @@ QMenu* RecentSongsMenu(QWidget* parent, const std::function<void(const QString& 
   const QStringList list = RecentSongs();
   if (list.isEmpty()) menu->addAction(QStringLiteral("(no recent songs)"))->setEnabled(false);
   for (const QString& path : list) {
-    QAction* entry = menu->addAction(QFileInfo(path).fileName());
-    entry->setToolTip(path);
+    QAction* entry = menu->addAction(PlainMenuText(QFileInfo(path).fileName()));
+    entry->setToolTip(PlainToolTip(path));
     QObject::connect(entry, &QAction::triggered, menu, [path, open] { open(path); });
   }
   menu->setToolTipsVisible(true);

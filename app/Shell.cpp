@@ -20,6 +20,7 @@
 #include "app/MainDialog.h"
 #include "app/OutputLoss.h"
 #include "app/PathLine.h"
+#include "app/PlainText.h"
 #include "app/PlayerActions.h"
 #include "app/PrefsApply.h"
 #include "app/PrefsStore.h"
@@ -29,10 +30,12 @@
 #include "app/ShellGlobals.h"
 #include "app/SettingsTrouble.h"
 #include "app/ShellSettings.h"
+#include "app/SingerScreen.h"
 #include "app/Shortcuts.h"
 #include "app/ShellStrings.h"
 #include "app/SoundDialog.h"
 #include "app/SoundLoader.h"
+#include "app/LyricsEncodingMenu.h"
 #include "app/StartWithFile.h"
 #include "app/UserMessage.h"
 #include "engine/MIDIPlayerEngine.h"
@@ -81,6 +84,8 @@ void CreateShell() {
   gQueuePlayer = new QueuePlayer(gMainDialog);
   gQueueWindow = new QueueWindow(gQueuePlayer);
   gQueueWindow->setWindowIcon(LoadIcon800());
+  gQueueWindow->PlaceClearOf({gMainDialog, gKaraokeDialog});
+  KeepLyricsInFront();
   for (QWidget* window : {static_cast<QWidget*>(gMainDialog), static_cast<QWidget*>(gKaraokeDialog),
                           static_cast<QWidget*>(gChannelsWindow), static_cast<QWidget*>(gQueueWindow)})
     InstallShortcuts(window);
@@ -98,11 +103,16 @@ void CreateShell() {
   });
   ShowOpenedSongsIn({
       .path = [](const QString& path) { if (gMainDialog) gMainDialog->SetSongPath(path); },
-      .karaokeTitle = [](const QString& title) { if (gKaraokeDialog) gKaraokeDialog->setWindowTitle(title); },
+      .karaokeTitle =
+          [](const QString& title) {
+            if (gKaraokeDialog) gKaraokeDialog->setWindowTitle(PlainWindowTitle(title));
+          },
       .songTitle = [](const QString& title) { if (gMainDialog) gMainDialog->SetSongTitle(title); },
       .buttons = AdjustButtons,
       .times = [] { if (gMainDialog) gMainDialog->RefreshProgress(); },
+      .songTexts = [] { if (gChannelsWindow) gChannelsWindow->ShowSongTextsAnew(); },
   });
+  OnEncodingChosen(ShowSongTitlesAnew);
 
   QTextEdit* lyrics = gKaraokeDialog->findChild<QTextEdit*>(QStringLiteral("ctl104"));
   if (!lyrics) throw VyrError(kErrNilPointer);

@@ -11,6 +11,7 @@
 #include "app/PlayerActions.h"
 #include "app/QueueWindow.h"
 #include "app/ShellGlobals.h"
+#include "app/SingerScreen.h"
 #include "app/SoundDialog.h"
 #include "app/VolumeControl.h"
 
@@ -42,7 +43,7 @@ const std::vector<Binding>& Bindings() {
       {{QKeySequence(Qt::CTRL | Qt::Key_Up)}, [] { StepVolume(+kVolumeStep); }},
       {{QKeySequence(Qt::CTRL | Qt::Key_Down)}, [] { StepVolume(-kVolumeStep); }},
       {{QKeySequence(Qt::Key_K)}, ShowKaraokeWindow},
-      {{QKeySequence(Qt::CTRL | Qt::Key_O)}, [] { DoOpenDialog(gMainDialog); }},
+      {{QKeySequence(Qt::CTRL | Qt::Key_O)}, [] { DoOpenDialog(DialogOwner()); }},
       {{QKeySequence(Qt::CTRL | Qt::Key_D)}, ShowSoundDialog},
       {{QKeySequence(Qt::Key_F11)}, ToggleKaraokeFullScreen},
       {{QKeySequence(Qt::Key_PageDown)}, PlayNextInQueue},

@@ -15,17 +15,17 @@ QString Cleaned(QString s) {
 }
 }  // namespace
 
-QString SongKaraokeTitle(const KarTitles& titles) {
+QString SongKaraokeTitle(const KarTitles& titles, const TextEncoding& encoding) {
   if (titles.numTitles > 0) {
     const LStr255& first = titles.titles[0];
-    const QString title = Cleaned(DecodeText(reinterpret_cast<const char*>(first.PStr() + 1), first.Length()));
+    const QString title = Cleaned(DecodeSongText(first.Chars(), first.Length(), encoding));
     if (std::any_of(title.begin(), title.end(), [](QChar c) { return c.isLetterOrNumber(); })) return title;
   }
   return {};
 }
 
-QString SongDisplayTitle(const KarTitles& titles, const QString& path) {
-  const QString title = SongKaraokeTitle(titles);
+QString SongDisplayTitle(const KarTitles& titles, const QString& path, const TextEncoding& encoding) {
+  const QString title = SongKaraokeTitle(titles, encoding);
   return title.isEmpty() ? Cleaned(QFileInfo(path).completeBaseName()) : title;
 }
 

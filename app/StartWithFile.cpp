@@ -26,7 +26,8 @@ OpenSteps OpenedSongSteps(const QString& shownPath) {
     UseEncodingChosenFor(shownPath);
   };
   steps.titled = [shownPath](const IndSong&, const KarTitles& titles) {
-    if (gViews.karaokeTitle) gViews.karaokeTitle(KaraokeWindowTitle(SongDisplayTitle(titles, shownPath)));
+    if (gViews.karaokeTitle)
+      gViews.karaokeTitle(KaraokeWindowTitle(SongDisplayTitle(titles, shownPath, SongEncodingInUse())));
   };
   return steps;
 }
@@ -39,7 +40,16 @@ void ShowOpenResult(const OpenResult& opened, const QString& shownPath) {
   ShowSongButtons();
   if (gViews.times) gViews.times();
   if (opened.opened && gSession && gViews.songTitle)
-    gViews.songTitle(SongDisplayTitle(gSession->SongTitles(), shownPath));
+    gViews.songTitle(SongDisplayTitle(gSession->SongTitles(), shownPath, SongEncodingInUse()));
+}
+
+void ShowSongTitlesAnew() {
+  if (!gSession || gSession->SongPath().empty()) return;
+  const QString shownPath = QFile::decodeName(gSession->SongPath().c_str());
+  const QString title = SongDisplayTitle(gSession->SongTitles(), shownPath, SongEncodingInUse());
+  if (gViews.karaokeTitle) gViews.karaokeTitle(KaraokeWindowTitle(title));
+  if (gViews.songTitle) gViews.songTitle(title);
+  if (gViews.songTexts) gViews.songTexts();
 }
 
 void StartWithFile(const char* path) {

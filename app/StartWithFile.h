@@ -25,6 +25,7 @@ struct SongViews {
   std::function<void(const QString& title)> songTitle;     // the main window's, once it plays
   std::function<void()> buttons;                           // the transport buttons brought up to date
   std::function<void()> times;                             // the slider and the times beside it
+  std::function<void()> songTexts;                         // other texts of the song shown anew (track names)
 };
 void ShowOpenedSongsIn(SongViews views);
 
@@ -37,3 +38,6 @@ OpenSteps OpenedSongSteps(const QString& shownPath);
 void ShowOpenResult(const OpenResult& opened, const QString& shownPath);
 /// The transport buttons brought up to date (a song started).
 void ShowSongButtons();
+/// The titles of the song playing and its other texts shown anew, in the
+/// encoding now in use (SongEncodingInUse): after the user chose one.
+void ShowSongTitlesAnew();

@@ -2,14 +2,18 @@
 
 #include <cstdio>
 
-#include <QApplication>
 #include <QMessageBox>
+
+#include "app/SingerScreen.h"
 
 namespace {
 
 void ShowMessageBox(const QString& title, const QString& text) {
-  // Owned by the active window when there is one, so that it comes up in front of it.
-  QMessageBox::warning(QApplication::activeWindow(), title, text);
+  // Over the window the user works in, never over the full-screen lyrics of
+  // another screen. The text names files and songs: never taken for markup.
+  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, DialogOwner());
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
 }
 
 UserMessageSink& Sink() {

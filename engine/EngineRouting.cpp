@@ -71,11 +71,17 @@ void MIDIPlayer_ProcessMessage(unsigned char* dataPtr, int32_t dataLen) {
 }
 
 void MIDIPlayer_ProcessMessage(unsigned char status, unsigned char* dataPtr, int32_t dataLen) {
-  VyrAssert(dataLen >= 0 && dataLen <= kMaxEventDataLen);
+  VyrAssert(dataLen >= 0);
   unsigned char buffer[kMaxEventDataLen + 1];
-  buffer[0] = status;
-  std::memcpy(buffer + 1, dataPtr, dataLen);
-  MIDIPlayer_ProcessMessage(buffer, dataLen + 1);
+  unsigned char* message = buffer;
+  if (dataLen > kMaxEventDataLen) {
+    // A system exclusive dump of the song: the buffer made for it when it was bound.
+    VyrAssert(static_cast<std::size_t>(dataLen) < gLongMessage.size());
+    message = gLongMessage.data();
+  }
+  message[0] = status;
+  std::memcpy(message + 1, dataPtr, static_cast<std::size_t>(dataLen));
+  MIDIPlayer_ProcessMessage(message, dataLen + 1);
 }
 
 void DirectProcessEvent(unsigned char status, unsigned char* data, int32_t len) {

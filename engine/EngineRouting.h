@@ -19,7 +19,8 @@ void ProcessMeta(int16_t track, unsigned char status, unsigned char* data, int32
 
 /// Sends dataLen bytes, status included, to the device; nothing without one.
 void MIDIPlayer_ProcessMessage(unsigned char* dataPtr, int32_t dataLen);
-/// Sends status followed by dataLen (at most 256) data bytes.
+/// Sends status followed by dataLen data bytes: at most kMaxEventDataLen, or as
+/// many as the bound song's longest message (gLongMessage).
 void MIDIPlayer_ProcessMessage(unsigned char status, unsigned char* dataPtr, int32_t dataLen);
 /// An engine-made message: the image notes it, then the device gets it.
 void DirectProcessEvent(unsigned char status, unsigned char* data, int32_t len);

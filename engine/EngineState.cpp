@@ -3,6 +3,7 @@
 #include "engine/ChaseIndex.h"
 #include "platform/LBroadcaster.h"
 #include "platform/VyrError.h"
+#include "song/SongLimits.h"
 
 IndReader* gReader = nullptr;
 MIDIDevice* gMidiDevice = nullptr;
@@ -17,6 +18,8 @@ bool gSongPlayable = false;
 Synth gRealSynth;
 bool gChasePending = false;
 std::unique_ptr<ChaseIndex> gChaseIndex;
+std::vector<unsigned char> gSongEventData(kMaxEventDataLen);
+std::vector<unsigned char> gLongMessage;
 unsigned char gSustainAtPause[16] = {};
 std::atomic<bool> gAlarmFailed{false};
 std::atomic<bool> gOutputLost{false};

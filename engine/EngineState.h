@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <type_traits>
+#include <vector>
 
 #include "engine/msgbox/PIMutex.h"
 #include "engine/SynthImage.h"
@@ -38,6 +39,12 @@ extern Synth gRealSynth;
 extern bool gChasePending;
 /// What seeks in gSong replay from; made when the song is bound.
 extern std::unique_ptr<ChaseIndex> gChaseIndex;
+/// Room for the bound song's longest message (IndReader::MessageRoom), sized
+/// when the song is bound so that the alarm never allocates: the data bytes
+/// the reader delivers, and a message longer than kMaxEventDataLen with its
+/// status byte in front, as the device takes it.
+extern std::vector<unsigned char> gSongEventData;
+extern std::vector<unsigned char> gLongMessage;
 /// Each channel's sustain value when the pedal was lifted for a pause (0: up),
 /// put back by the next Restart.
 extern unsigned char gSustainAtPause[16];

@@ -40,9 +40,10 @@ auto RunTransport(F&& f) {
 }
 
 /// Pauses for the life of the scope and resumes afterwards when a song was
-/// playing (paused by the user or not).
+/// running (or paused by the engine for a flush): a song the user paused stays
+/// paused, to go on from where it now is at Continue.
 struct StTempPause {
-  StTempPause() : mMustRestart(locked::Playing()) { InterruptPause(); }
+  StTempPause() : mMustRestart(locked::Playing() && !locked::Paused()) { InterruptPause(); }
   // A failed restart is raised, except while another error unwinds through
   // here: that one is passed on, and raising a second would terminate.
   ~StTempPause() noexcept(false) {
@@ -138,7 +139,7 @@ void CheckStop() {
 int16_t ReadAndProcessNextEvent(int32_t* nextDate) {
   if (gReader->IsSongCompleted()) return false;
   const int32_t enterDate = gReader->GetNextDate();
-  unsigned char data[kMaxEventDataLen];
+  unsigned char* data = gSongEventData.data();
   int32_t delta;
   do {
     int16_t track, running;
@@ -322,6 +323,9 @@ int16_t MIDIPlayer_SetSong(IndSong* song, std::unique_ptr<ChaseIndex> index) {
     gSong = song;
     gSongPlayable = MIDIClock::IsUsableDivision(song->GetDivision());
     gReader->SetSong(song);
+    const auto room = static_cast<std::size_t>(gReader->MessageRoom());
+    gSongEventData.resize(room);
+    gLongMessage.resize(room > kMaxEventDataLen ? room + 1 : 0);
     gReader->Reset();
     gClock->SetTimeSignature(song->GetTimeSignature());
     gClock->SetDivision(song->GetDivision());

@@ -1,5 +1,7 @@
 #include "engine/IndReader.h"
 
+#include <algorithm>
+
 #include "midi/MEvent.h"
 #include "platform/Handles.h"
 #include "platform/VyrError.h"
@@ -16,8 +18,10 @@ void IndReader::SetSong(IndSong* song) {
   }
   mNTracks = 0;
   mSong = nullptr;
+  mMessageRoom = kMaxEventDataLen;
   if (!song) return;
   mSong = song;
+  mMessageRoom = std::max(kMaxEventDataLen, song->GetLongestEventData());
   mNTracks = song->GetNumTracks();
   VyrAssert(mNTracks >= 0 && mNTracks <= kMaxSongTracks);
   for (int16_t i = 0; i < mNTracks; ++i) mStreams[i] = new MIDIMessageStream(song->GetTrack(i));
@@ -88,7 +92,7 @@ int16_t IndReader::GetNextMessage(int16_t& trackN, int32_t& date, unsigned char&
   MIDIMessageStream* stream = mStreams[mNextTrack];
   if (!stream) throw VyrError(kErrNilPointer);
   const MEvent& e = stream->GetCurrent();
-  VyrAssert(e.mDataLen >= 0 && e.mDataLen <= kMaxEventDataLen);
+  VyrAssert(e.mDataLen >= 0 && e.mDataLen <= mMessageRoom);
   trackN = mNextTrack;
   date = e.mDate;
   status = e.mStatus;

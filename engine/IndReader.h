@@ -44,7 +44,10 @@ class IndReader : public MIDIAbstractReader {
   /// Marks every bound track as being played / no longer played.
   void Lock() override;
   void Unlock() override;
-  /// Copies the next message's data (at most kMaxEventDataLen bytes) and advances.
+  /// The data bytes GetNextMessage may deliver: kMaxEventDataLen, or more for a
+  /// song with long system exclusive messages.
+  int32_t MessageRoom() const { return mMessageRoom; }
+  /// Copies the next message's data (at most MessageRoom() bytes) and advances.
   /// 'asrt' for a next track outside the bound tracks; 'nilP' for a missing
   /// cursor or event. running is always false.
   int16_t GetNextMessage(int16_t& trackN, int32_t& date, unsigned char& status, int16_t& running,
@@ -60,6 +63,7 @@ class IndReader : public MIDIAbstractReader {
 
  private:
   IndSong* mSong = nullptr;
+  int32_t mMessageRoom = kMaxEventDataLen;
   int16_t mNTracks = 0;
   int32_t mCurDate = 0;
   int32_t mNextDate = 0;

@@ -29,8 +29,8 @@ class MIDIAbstractReader {
   virtual int16_t SetDate(int32_t date) = 0;
   virtual void Lock() = 0;
   virtual void Unlock() = 0;
-  /// Delivers the next message into dataPtr (room for kMaxEventDataLen bytes);
-  /// false when none is left.
+  /// Delivers the next message into dataPtr (room for kMaxEventDataLen bytes, or
+  /// for the reader's longest message where it says so); false when none is left.
   virtual int16_t GetNextMessage(int16_t& trackN, int32_t& date, unsigned char& status,
                                  int16_t& running, void* dataPtr, int32_t& dataLen) = 0;
 

@@ -103,8 +103,9 @@ void MIDIPlayer_Restart();
 /// Restart when the user has paused, else Pause.
 void MIDIPlayer_PauseButton();
 /// Moves playback to date (ticks); true when a song is bound. A song that was
-/// playing, or paused by the user, runs on from there. Announces the position,
-/// and to an active song's karaoke listener the jump.
+/// playing runs on from there; one paused by the user stays paused there, and
+/// Continue plays on from it with the song's state chased to it. Announces the
+/// position, and to an active song's karaoke listener the jump.
 int16_t MIDIPlayer_SetTime(int32_t date);
 
 // ---- The singer's controls ---------------------------------------------------

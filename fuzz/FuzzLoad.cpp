@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (TrackCursor c(track); !c.AtEnd(); c.Next()) {
         const MEvent& e = c.Event();
         volatile unsigned char sink = 0;
-        for (int16_t b = 0; b < e.mDataLen; ++b) sink = sink ^ e.DataPtr()[b];
+        for (int32_t b = 0; b < e.mDataLen; ++b) sink = sink ^ e.DataPtr()[b];
         (void)sink;
       }
     }

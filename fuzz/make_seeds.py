@@ -15,7 +15,7 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
-from smfwrite import END_OF_TRACK as EOT, event, header, meta, track  # noqa: E402
+from smfwrite import END_OF_TRACK as EOT, event, header, meta, track, var_len  # noqa: E402
 
 NOTES = bytes([0x00, 0x90, 60, 100, 0x60, 60, 0, 0x00, 0xC1, 5, 0x10, 0xE0, 0, 64])
 
@@ -26,6 +26,14 @@ def karaoke_words():
     for i, syllable in enumerate([b"\\Twin", b"kle ", b"/star", b"\\", b"", b"\xe9t\xe9"]):
         data += event(96 * (i > 0), meta(0x01, syllable))
     return data + EOT
+
+
+def rmid(smf):
+    """A RIFF RMID file holding smf in its data chunk, after an INFO list."""
+    def chunk(kind, data):
+        return kind + struct.pack("<I", len(data)) + data + b"\x00" * (len(data) % 2)
+    form = b"RMID" + chunk(b"LIST", b"INFOICMT" + struct.pack("<I", 3) + b"hi\x00\x00") + chunk(b"data", smf)
+    return b"RIFF" + struct.pack("<I", len(form)) + form
 
 
 SEEDS = {
@@ -55,6 +63,11 @@ SEEDS = {
     "huge_delta.mid": header(0, 1, 96)
     + track(bytes([0x8F, 0xFF, 0xFF, 0xFF, 0x50, 0x90, 60, 1]) + bytes([0x8F, 0xFF, 0xFF, 0x7F, 60, 0])),
     "not_midi.mid": b"not a midi file",
+    "long_sysex.mid": header(0, 1, 96)
+    + track(bytes([0x00, 0xF0]) + var_len(300) + bytes([0x43] + [0x11] * 298 + [0xF7]) + NOTES + EOT),
+    "many_tracks.mid": header(1, 40000, 96) + track(NOTES + EOT),
+    "garbage_first.mid": b"\x00garbage" * 10 + header(0, 1, 96) + track(NOTES + EOT),
+    "rmid.rmi": rmid(header(0, 1, 96) + track(NOTES + EOT)),
 }
 
 

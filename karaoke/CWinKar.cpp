@@ -38,6 +38,9 @@ constexpr int kBlankLinePercent = 35;
 constexpr int kRowsInView = 3;
 // Pixels kept free beside the longest line, against rounding in the layout.
 constexpr int kWidthSlack = 2;
+// The rows of a line broken to fit stand this close (in % of a line's
+// height): a continuation, not a line of its own.
+constexpr int kContinuationPercent = 85;
 
 /// Runs a function when the control or its viewport is resized or shown, or
 /// the control's font changes.
@@ -227,17 +230,29 @@ void CWinKar::ShowHilitedText(const KarStamp& stamp) {
 }
 
 void CWinKar::Relayout() {
-  if (mLayingOut) return;
+  // Laying out can resize the viewport (the control places it only after its
+  // own resize has been heard): a change met meanwhile is laid out again.
+  if (mLayingOut) {
+    mLayoutAsked = true;
+    return;
+  }
   mLayingOut = true;
+  bool shown = false;
+  for (int pass = 0; pass < 3 && (pass == 0 || mLayoutAsked); ++pass) {
+    mLayoutAsked = false;
+    shown = LayOut();
+  }
+  mLayingOut = false;
+  if (shown) ScrollToHilite(false);
+}
+
+bool CWinKar::LayOut() {
   QTextDocument* doc = mControl->document();
   // Breaks made for another width become spaces again before measuring.
   for (int at : mBreaks) ReplaceChar(doc, at, QLatin1Char(' '));
   mBreaks.clear();
   // A control never shown has no width yet; showing it lays it out.
-  if (!mControl->isVisible()) {
-    mLayingOut = false;
-    return;
-  }
+  if (!mControl->isVisible()) return false;
   std::vector<QString> lines;
   for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
     if (!b.text().trimmed().isEmpty()) lines.push_back(b.text());
@@ -248,7 +263,9 @@ void CWinKar::Relayout() {
   const qreal margin = doc->documentMargin();
   const QSize view = mControl->viewport()->size();
   const QSizeF room(view.width() - 2 * margin - kWidthSlack, view.height() - 2 * margin);
-  mPixelSize = FitPixelSize(base, lines, room, SizeRangeFor(largest), kRowsInView);
+  const KarSizeRange range = SizeRangeFor(largest);
+  mPixelSize = FitPixelSize(base, lines, room, range, kRowsInView);
+  if (const std::optional<int> song = SongPixelSize(base, room, range)) mPixelSize = std::min(mPixelSize, *song);
   QTextCursor all(doc);
   all.select(QTextCursor::Document);
   QTextCharFormat sized;
@@ -261,13 +278,58 @@ void CWinKar::Relayout() {
   for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
     for (int i : BalancedBreaks(b.text(), metrics, room.width())) mBreaks.push_back(b.position() + i);
   for (int at : mBreaks) ReplaceChar(doc, at, QChar::LineSeparator);
+  MarkContinuations(metrics);
 
   // Room under the last line, so that any line can be scrolled to the top.
   QTextFrameFormat frame = doc->rootFrame()->frameFormat();
   frame.setBottomMargin(std::max<qreal>(margin, view.height()));
   doc->rootFrame()->setFrameFormat(frame);
-  mLayingOut = false;
-  ScrollToHilite(false);
+  CentreVertically(margin);
+  return true;
+}
+
+std::optional<int> CWinKar::SongPixelSize(const QFont& base, const QSizeF& room, KarSizeRange range) {
+  if (mSongScreens.empty()) return std::nullopt;
+  const QString font = base.key();
+  if (!mSongFit || mSongFit->font != font || mSongFit->room != room) {
+    const DisplayText shown = DecodeDisplayText(mSongScreens.data(), int32_t(mSongScreens.size()), mEncoding);
+    std::vector<QString> lines;
+    for (const QString& line : shown.text.split(QLatin1Char('\n')))
+      if (!line.trimmed().isEmpty()) lines.push_back(line);
+    mSongFit = SongFit{font, room, FitPixelSize(base, lines, room, range, kRowsInView)};
+  }
+  return mSongFit->pixels;
+}
+
+void CWinKar::MarkContinuations(const QFontMetricsF& metrics) {
+  // The room the tighter rows save goes under the line, so that the next
+  // line stands where it would.
+  const qreal saved = metrics.lineSpacing() * (100 - kContinuationPercent) / 100;
+  for (QTextBlock b = mControl->document()->begin(); b.isValid(); b = b.next()) {
+    if (b.text().trimmed().isEmpty()) continue;
+    const bool broken = b.text().contains(QChar::LineSeparator);
+    QTextBlockFormat rows;
+    if (broken) rows.setLineHeight(kContinuationPercent, QTextBlockFormat::ProportionalHeight);
+    else rows.setLineHeight(0, QTextBlockFormat::SingleHeight);
+    rows.setBottomMargin(broken ? saved : 0);
+    QTextCursor(b).mergeBlockFormat(rows);
+  }
+}
+
+void CWinKar::CentreVertically(qreal margin) {
+  QTextDocument* doc = mControl->document();
+  QTextFrameFormat frame = doc->rootFrame()->frameFormat();
+  frame.setTopMargin(margin);
+  doc->rootFrame()->setFrameFormat(frame);
+  const std::vector<Row> rows = Rows();
+  const auto first = std::find_if(rows.begin(), rows.end(), [](const Row& r) { return !r.blank; });
+  const auto last = std::find_if(rows.rbegin(), rows.rend(), [](const Row& r) { return !r.blank; });
+  if (first == rows.end()) return;
+  const int height = mControl->viewport()->height();
+  const int words = last->bottom - first->top;
+  if (words > height) return;
+  frame.setTopMargin(std::max<qreal>(0, margin + (height - words) / 2 - first->top));
+  doc->rootFrame()->setFrameFormat(frame);
 }
 
 std::vector<CWinKar::Row> CWinKar::Rows() const {
@@ -355,7 +417,17 @@ void CWinKar::CoverCutLine(const std::vector<Row>& rows, int top) {
 void CWinKar::SetBeat(const KarStamp&, int32_t) {}
 
 void CWinKar::SetEncoding(TextEncoding encoding) {
-  RunOnControlThread(KarStamp{}, [&] { mEncoding = encoding; });
+  RunOnControlThread(KarStamp{}, [&] {
+    mEncoding = encoding;
+    mSongFit.reset();
+  });
+}
+
+void CWinKar::SetSongScreens(const char* textP, int32_t textLen) {
+  RunOnControlThread(KarStamp{}, [&] {
+    mSongScreens.assign(textP, std::size_t(std::max<int32_t>(textLen, 0)));
+    mSongFit.reset();
+  });
 }
 
 void CWinKar::SetColours(const KarColours& colours) {

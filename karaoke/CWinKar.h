@@ -1,19 +1,28 @@
 #pragma once
 // The karaoke display on a Qt text control: lyrics centred, light green on
 // dark blue (or another colour scheme), sung syllables turned yellow. Laid
-// out as karaoke screens are: one font size per screen, the largest at which
-// its longest line fits the width; scrolled by whole lines. Calls from the
+// out as karaoke screens are: one font size for the song, the largest at
+// which its longest line fits the width; a screen centred in the height when
+// it fits, else scrolled by whole lines; the rows of a line broken to fit
+// closer together than lines. Calls from the
 // background thread wait for the control's thread (docs/threads.md: nothing
 // may hold a lock across one).
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <QColor>
+#include <QFont>
+#include <QSizeF>
+#include <QString>
 
 #include "karaoke/KarColours.h"
 #include "karaoke/KarDisplay.h"
+#include "karaoke/KarLayout.h"
 #include "karaoke/LogFont.h"
 
+class QFontMetricsF;
 class QTextEdit;
 class QVariantAnimation;
 class QWidget;
@@ -49,6 +58,10 @@ class CWinKar : public KarDisplay {
   /// UTF-8 until told otherwise; a stray byte that is not UTF-8 still shows as
   /// Windows-1252.
   void SetEncoding(TextEncoding encoding) override;
+  /// Every screen of the song is shown at one size: the largest at which all
+  /// their lines fit (a screen of other lines, such as the titles, only
+  /// smaller when it must be).
+  void SetSongScreens(const char* textP, int32_t textLen) override;
 
   // The same, unstamped: for callers on the control's thread.
   void ClearText() { ClearText(KarStamp{}); }
@@ -59,9 +72,9 @@ class CWinKar : public KarDisplay {
   /// Keeps theFont as the current description and gives the control the font
   /// it describes; a description that makes no font is kept all the same,
   /// while the control keeps its font. The control's font gives the family,
-  /// style and largest size of the lyrics; each screen is shown at the size
-  /// that fits its longest line (never below half of it, 16 pixels at least,
-  /// where a longer line is broken at its middle words).
+  /// style and largest size of the lyrics; the song's screens are shown at the
+  /// size that fits its longest line (never below half of it, 16 pixels at
+  /// least, where a longer line is broken at its middle words).
   void SetFont(const LOGFONTA& theFont);
   /// The description last given to SetFont; all zero before.
   const LOGFONTA& GetFont() const { return mFont; }
@@ -91,6 +104,14 @@ class CWinKar : public KarDisplay {
   void ApplyPalette();
   void ClearOnControlThread();
   void Relayout();
+  /// One pass of Relayout; false when the control is not shown.
+  bool LayOut();
+  /// The size every screen of the song fits at in room; none without the song's screens.
+  std::optional<int> SongPixelSize(const QFont& base, const QSizeF& room, KarSizeRange range);
+  /// Continuation rows of a line broken to fit closer together than lines are.
+  void MarkContinuations(const QFontMetricsF& metrics);
+  /// The screen's lines centred in the height when they all fit it.
+  void CentreVertically(qreal margin);
   std::vector<Row> Rows() const;
   void ScrollToHilite(bool smoothly);
   void CoverCutLine(const std::vector<Row>& rows, int top);
@@ -101,12 +122,22 @@ class CWinKar : public KarDisplay {
   KarColours mColours = kKarColourSchemes[0];
   int mPixelSize = 0;
   bool mLayingOut = false;
+  bool mLayoutAsked = false;  // a change came while laying out
   // Document positions of the spaces shown as line breaks.
   std::vector<int> mBreaks;
   // Document positions of the last highlight; -1 while there is none.
   int mHiliteFirst = -1;
   int mHilitePast = -1;
   Handle mTextH;  // the bytes last set
+  // The song's screens as bytes, and the size they fit at, for the font and
+  // room it was found for.
+  std::string mSongScreens;
+  struct SongFit {
+    QString font;
+    QSizeF room;
+    int pixels;
+  };
+  std::optional<SongFit> mSongFit;
   LOGFONTA mFont{};
   TextEncoding mEncoding = TextEncoding::kUtf8;
   // Byte-to-position map of the text on display; empty while nothing is shown.

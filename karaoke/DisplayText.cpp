@@ -29,11 +29,8 @@ DisplayText DecodeDisplayText(const char* bytes, int32_t len, const TextEncoding
   return out;
 }
 
-QString DecodeText(const char* bytes, int32_t len) {
-  QString out;
-  ForEachChar(bytes, len, EncodingOf(bytes, len),
-              [&](int32_t, int, char32_t v) {
-                if (IsShownChar(v)) out += QString::fromUcs4(&v, 1);
-              });
-  return out;
+QString DecodeSongText(const char* bytes, int32_t len, const TextEncoding& encoding) {
+  return QString::fromStdString(DecodeShownText(bytes, len, encoding));
 }
+
+QString DecodeText(const char* bytes, int32_t len) { return DecodeSongText(bytes, len, EncodingOf(bytes, len)); }

@@ -22,6 +22,10 @@ struct DisplayText {
 /// Decodes len bytes for display in encoding, with the byte-to-position map.
 DisplayText DecodeDisplayText(const char* bytes, int32_t len, const TextEncoding& encoding);
 
-/// Decodes len bytes on their own (UTF-8 when all valid, else Windows-1252),
-/// without the map; line breaks stay as they are, other controls are left out.
+/// Decodes len bytes of a song's text (a title, a track name) in the song's
+/// encoding (SongTextEncoding), without the map; line breaks stay as they
+/// are, other controls are left out.
+QString DecodeSongText(const char* bytes, int32_t len, const TextEncoding& encoding);
+/// DecodeSongText of bytes that belong to no song (a font's name): UTF-8 when
+/// all valid, else Windows-1252.
 QString DecodeText(const char* bytes, int32_t len);

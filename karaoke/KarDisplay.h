@@ -60,6 +60,13 @@ class KarDisplay {
   /// each song's lyrics, so that its screens never mix two encodings. Called
   /// on the thread that prepares the song, before its first text.
   virtual void SetEncoding(TextEncoding encoding) = 0;
+  /// Every screen the song's lyrics will show (the texts SetText will get,
+  /// one after another), so that a display can choose one size for all of
+  /// them. Called where SetEncoding is, after it; nothing by default.
+  virtual void SetSongScreens(const char* textP, int32_t textLen) {
+    (void)textP;
+    (void)textLen;
+  }
 
  protected:
   ~KarDisplay() = default;  // displays are never deleted through this interface

@@ -57,6 +57,7 @@ void KarEngine::ListenToMessage(int32_t inMessage, void*) {
         mDisplay->SetBeat(KarStamp(mGeneration.load(), &mGeneration),
                           m > 0 ? static_cast<int32_t>((t % m) * 100 / m) : 0);
       }
+      TurnPageAhead();
       break;
     default:
       break;
@@ -72,6 +73,18 @@ int16_t KarEngine::Preload(IndSong* song, KarTitles& titles) {
   KarTitles found;
   const bool loaded = LoadLyricsText(song, &text, &found);
   std::vector<DatedSyllable> syllables = loaded ? SyllablesByDate(song) : std::vector<DatedSyllable>{};
+  // Only format 1 turns pages (the other formats keep the whole text on
+  // display): a song without a page to turn is walked no further here.
+  const int16_t format = LyricsDisplayFormat(song);
+  std::optional<TempoMap> times;
+  PageTurns turns;
+  if (loaded && format == 1 && !syllables.empty()) {
+    times.emplace(*song);
+    std::vector<PageTurns::Syllable> dated;
+    dated.reserve(syllables.size());
+    for (const DatedSyllable& s : syllables) dated.push_back({s.date, s.rec.prgrNum});
+    turns = PageTurns(dated, *times, song->GetDivision());
+  }
 
   // The detector reads all the text and titles the song has, whatever its format shows.
   const TextEncoding detected = SongLyricsEncoding(song, text, found);
@@ -79,10 +92,12 @@ int16_t KarEngine::Preload(IndSong* song, KarTitles& titles) {
   Drawing d;
   int16_t hasText = 0;
   TextEncoding encoding = detected;
+  UHandle screens;
+  screens.mSlotSize = kDisplaySlot;
   {
     std::lock_guard lock(mLock);
     ClearLocked(d);
-    mFileFormat = LyricsDisplayFormat(song);
+    mFileFormat = format;
     if (loaded) {
       mTextH.Append(text.mLength, *text.mMacH);
       if (mFileFormat == 1) {
@@ -92,13 +107,20 @@ int16_t KarEngine::Preload(IndSong* song, KarTitles& titles) {
       ResetLocked(d);
       mCurSongRef = song;
       mSyllables = std::move(syllables);
+      mTimes = std::move(times);
+      mTurns = std::move(turns);
       hasText = mTextH.mLength > 0;
     }
     mDetectedEncoding = detected;
-    mEncoding = encoding = mEncodingChoice.value_or(detected);
+    mEncoding = encoding = SongTextEncoding(mEncodingChoice, detected);
+    if (mFileFormat == 1) AppendEveryParagraph1(Bytes(mTextH), mTextH.mLength, &screens);
+    else AppendParagraph0(Bytes(mTextH), mTextH.mLength, 0, &screens);
   }
   // Before anything of the new song is drawn.
-  if (mDisplay) mDisplay->SetEncoding(encoding);
+  if (mDisplay) {
+    mDisplay->SetEncoding(encoding);
+    mDisplay->SetSongScreens(reinterpret_cast<const char*>(*screens.mMacH), screens.mLength);
+  }
   Draw(d);
   return hasText;
 }
@@ -163,6 +185,8 @@ void KarEngine::ClearLocked(Drawing& d) {
   // taken for it.
   mCurSongRef = nullptr;
   mSyllables.clear();
+  mTimes.reset();
+  mTurns = PageTurns{};
   mTitles.numTitles = 0;
   mTextH.SetSize(0);
   mFileFormat = -1;
@@ -178,6 +202,7 @@ void KarEngine::ResetLocked(Drawing& d) {
 
 void KarEngine::ShowStart(Drawing& d) {
   mTextPos = 0;
+  mTurnedFrom = -1;
   if (mFileFormat == 1) {
     if (mDisplay) {
       UHandle titles;
@@ -211,6 +236,12 @@ std::vector<KarEngine::DatedSyllable> KarEngine::SyllablesByDate(const IndSong* 
 }
 
 void KarEngine::JumpTo(int32_t date, Drawing& d) {
+  mTurnedFrom = -1;
+  // In a lead window the page playing on would show is the next one, unsung.
+  if (const std::optional<PageTurn> turn = TurnAt(date)) {
+    ShowTurned(*turn, d);
+    return;
+  }
   const auto past = std::upper_bound(mSyllables.begin(), mSyllables.end(), date,
                                      [](int32_t t, const DatedSyllable& s) { return t < s.date; });
   const auto sung = static_cast<int32_t>(past - mSyllables.begin());
@@ -287,8 +318,57 @@ void KarEngine::ProcessMessage(int32_t textLen, const unsigned char* textP, Draw
 void KarEngine::ProcessEvent(int32_t textLen, const unsigned char* textP, Drawing& d) {
   VyrAssert(textLen == kKaraokeMsgLen);
   const KaraokePrmRec rec = KaraokePrmRecFromBytes(textP + 1);
-  if (mFileFormat == 1 && rec.prgrNum != mTextPos) DisplayParagraph1(rec.prgrNum, d);
+  if (mFileFormat == 1 && rec.prgrNum != mTextPos) {
+    // Told after its page was turned ahead (a late alarm): the new page stays.
+    if (rec.prgrNum == mTurnedFrom) return;
+    DisplayParagraph1(rec.prgrNum, d);
+  }
   MoveHilite(rec, d);
+}
+
+std::optional<PageTurn> KarEngine::TurnAt(int32_t date) const {
+  if (mFileFormat != 1 || !mTimes || date < 0) return std::nullopt;
+  return mTurns.Within(mTimes->NsAt(date), MIDIPlayer_GetTempoScale());
+}
+
+void KarEngine::ShowTurned(const PageTurn& turn, Drawing& d) {
+  DisplayParagraph1(turn.to, d);
+  mTurnedFrom = turn.from;
+  // Nothing highlighted: a display that follows the highlight shows the page's start.
+  if (mDisplay) d.ops.push_back({Drawing::Kind::kShow, {}});
+}
+
+void KarEngine::TurnPageAhead() {
+  const int32_t now = MIDIPlayer_GetTime();
+  if (now < 0) return;
+  Drawing d;
+  {
+    std::lock_guard lock(mLock);
+    if (!mCurSongRef || MIDIPlayer_GetSong() != mCurSongRef) return;
+    const std::optional<PageTurn> turn = TurnAt(now);
+    // Only from the page sung before it: once turned, or after a move that
+    // showed another page, there is nothing to turn.
+    if (!turn || mTextPos != turn->from || !mTextShown) return;
+    d.stamp = KarStamp(mGeneration.load(), &mGeneration);
+    ShowTurned(*turn, d);
+  }
+  Draw(d);
+}
+
+std::optional<int64_t> KarEngine::UsUntilPageTurn() {
+  if (!MIDIPlayer_Playing() || MIDIPlayer_Paused()) return std::nullopt;
+  const int32_t now = MIDIPlayer_GetTime();
+  const int16_t percent = std::max<int16_t>(MIDIPlayer_GetTempoScale(), 1);
+  if (now < 0) return std::nullopt;
+  std::lock_guard lock(mLock);
+  if (!mCurSongRef || !mTimes || MIDIPlayer_GetSong() != mCurSongRef) return std::nullopt;
+  const int64_t nowNs = mTimes->NsAt(now);
+  const std::optional<int64_t> turnNs = mTurns.NextTurnNs(nowNs, percent);
+  if (!turnNs) return std::nullopt;
+  // The position moves by whole ticks: the turn is seen at the first tick at or past it.
+  const int64_t songNs = mTimes->NsAt(mTimes->TickAt(*turnNs)) - nowNs;
+  constexpr int64_t kNsPerUs = 1000;
+  return (songNs * 100 / percent + kNsPerUs - 1) / kNsPerUs;
 }
 
 KarEngine::ShownRange KarEngine::OnScreen(const KaraokePrmRec& rec) const {
@@ -301,6 +381,7 @@ KarEngine::ShownRange KarEngine::OnScreen(const KaraokePrmRec& rec) const {
 void KarEngine::DisplayParagraph1(int32_t startPos, Drawing& d) {
   if (startPos == 0 && mTextH.mLength == 0) return;
   mTextPos = static_cast<int16_t>(startPos);
+  mTurnedFrom = -1;
   mAtStart = false;
   UHandle shown;
   shown.mSlotSize = kDisplaySlot;

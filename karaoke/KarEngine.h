@@ -1,9 +1,10 @@
 #pragma once
 // The karaoke engine: loads a song's lyrics and titles before it plays, then,
 // as a listener of the playback engine, shows the paragraph being sung and
-// highlights each syllable when its karaoke message arrives. After a move of
-// the song (a seek, a start over) it shows the screen of the new place with
-// the syllables dated at or before it highlighted; after a stop, the start.
+// highlights each syllable when its karaoke message arrives; a format-1 song's
+// next paragraph is shown a lead time before it is sung (PageTurn.h). After a
+// move of the song (a seek, a start over) it shows the screen of the new place
+// with the syllables dated at or before it highlighted; after a stop, the start.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -13,11 +14,13 @@
 
 #include "karaoke/KarDisplay.h"
 #include "karaoke/KarParagraph.h"
+#include "karaoke/PageTurn.h"
 #include "lyrics/KarLyrics.h"
 #include "platform/LBroadcaster.h"
 #include "platform/UHandle.h"
 #include "song/IndSong.h"
 #include "song/KaraokeRecord.h"
+#include "song/TempoMap.h"
 
 class KarEngine : public LListener {
  public:
@@ -30,7 +33,8 @@ class KarEngine : public LListener {
 
   /// msg_KaraokeReady drains the karaoke box; msg_PlayerStateChanged returns to the start once the player
   /// is inactive, unless the start is on display with nothing highlighted;
-  /// msg_PositionChanged tells the display the beat within the measure.
+  /// msg_PositionChanged tells the display the beat within the measure, and
+  /// turns the page when the position has reached a page turn's lead window.
   void ListenToMessage(int32_t inMessage, void* ioParam) override;
 
   /// Loads song's lyrics and titles (format 1, or words found by the fallback:
@@ -64,8 +68,15 @@ class KarEngine : public LListener {
   /// The lyrics text of the loaded song: LF turned into CR, no terminator.
   /// Read it on the thread that loads songs, while nothing plays.
   const UHandle& GetText() const { return mTextH; }
+  /// The page turns of the loaded song (none but for format 1). Read it on
+  /// the thread that loads songs, while nothing plays.
+  const PageTurns& GetPageTurns() const { return mTurns; }
   /// Paragraph start of the paragraph on display.
   int16_t GetTextPos();
+  /// The real time in us from now until the next page turn of the song that
+  /// plays, at the tempo now in force; none while paused or with no turn to
+  /// come. The background thread wakes for it.
+  std::optional<int64_t> UsUntilPageTurn();
 
  private:
   // What one step decided to show, drawn once the lock is released: the
@@ -108,6 +119,13 @@ class KarEngine : public LListener {
   ShownRange OnScreen(const KaraokePrmRec& rec) const;
   /// Highlights the syllable of rec and brings it into view.
   void MoveHilite(const KaraokePrmRec& rec, Drawing& d);
+  /// The next paragraph, nothing highlighted, when the position is in the
+  /// lead window of its turn.
+  void TurnPageAhead();
+  /// Shows the paragraph turn leads to, nothing of it highlighted.
+  void ShowTurned(const PageTurn& turn, Drawing& d);
+  /// The turn whose lead window holds date; none outside every lead window.
+  std::optional<PageTurn> TurnAt(int32_t date) const;
   void ProcessMessage(int32_t textLen, const unsigned char* textP, Drawing& d);
   void ProcessEvent(int32_t textLen, const unsigned char* textP, Drawing& d);
   void ShowText(const UHandle& text, Drawing& d);
@@ -128,6 +146,11 @@ class KarEngine : public LListener {
   int16_t mTextPos = 0;  // paragraph start on display
   KarTitles mTitles;
   std::vector<DatedSyllable> mSyllables;  // of mCurSongRef, by date
+  std::optional<TempoMap> mTimes;         // of mCurSongRef, when it turns pages
+  PageTurns mTurns;                       // of mCurSongRef, format 1 only
+  // The paragraph the page was turned from ahead of the singing: a syllable of
+  // it whose message comes late is not drawn back over the new page.
+  int16_t mTurnedFrom = -1;
   // The start screen is on display with nothing highlighted: a stop has
   // nothing to undo.
   bool mAtStart = true;

@@ -37,17 +37,34 @@ void AppendParagraph1(const unsigned char* text, int32_t textLen, int32_t startP
       AppendByte(c, out);
     }
   }
-  if (i < textLen) {  // a '\' ends the paragraph: preview the next line
-    out->Append(2, kCrLf);
-    out->Append(2, kCrLf);
-    AppendByte('(', out);
-    int32_t j = i + 1;
-    while (j < textLen && text[j] != kParagraphMark && text[j] != kLineMark) ++j;
-    out->Append(j - (i + 1), text + i + 1);
-    AppendByte(')', out);
-  } else {
-    out->Append(2, kCrLf);
+  // A '\' ends the paragraph: preview the next one's first line that shows
+  // something. A preview of nothing is none.
+  if (i < textLen) {
+    for (int32_t line = i + 1; line < textLen;) {
+      int32_t end = line;
+      bool shows = false;
+      for (; end < textLen && text[end] != kParagraphMark && text[end] != kLineMark; ++end)
+        shows = shows || !InvisibleChar(static_cast<char>(text[end]));
+      if (shows) {
+        out->Append(2, kCrLf);
+        out->Append(2, kCrLf);
+        AppendByte('(', out);
+        out->Append(end - line, text + line);
+        AppendByte(')', out);
+        return;
+      }
+      if (end >= textLen || text[end] == kParagraphMark) break;
+      line = end + 1;
+    }
   }
+  out->Append(2, kCrLf);
+}
+
+void AppendEveryParagraph1(const unsigned char* text, int32_t textLen, UHandle* out) {
+  // A text that opens with a '\' has no paragraph before it to show.
+  if (textLen > 0 && text[0] != kParagraphMark) AppendParagraph1(text, textLen, 0, out);
+  for (int32_t i = 0; i < textLen; ++i)
+    if (text[i] == kParagraphMark) AppendParagraph1(text, textLen, i + 1, out);
 }
 
 void AppendParagraph0(const unsigned char* text, int32_t textLen, int32_t startPos, UHandle* out) {

@@ -12,9 +12,15 @@ bool InvisibleChar(char c);
 /// Appends the format-1 screen of the paragraph starting at startPos of the
 /// lyrics text: CR LF; the paragraph up to the next '\' or the end, each '/'
 /// and each CR shown as CR LF; then, when a '\' ends it, CR LF CR LF and the
-/// first line of the next paragraph in parentheses, else CR LF. A startPos
+/// first line of the next paragraph that shows more than blanks and line ends,
+/// in parentheses; else (no '\', or a next paragraph of nothing) CR LF. A startPos
 /// outside the text gives an empty paragraph: CR LF CR LF.
 void AppendParagraph1(const unsigned char* text, int32_t textLen, int32_t startPos, UHandle* out);
+
+/// Appends every format-1 screen of the lyrics text, one after another: what
+/// AppendParagraph1 gives for the start (unless a '\' opens the text) and for
+/// the paragraph after each '\'.
+void AppendEveryParagraph1(const unsigned char* text, int32_t textLen, UHandle* out);
 
 /// Appends the other formats' screen: CR LF, then the lyrics text from startPos
 /// to its end with an LF after every CR. A startPos outside the text gives CR LF.

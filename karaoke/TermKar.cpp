@@ -188,11 +188,15 @@ void TermKar::HiliteText(const KarStamp& stamp, int16_t startSel, int16_t endSel
 void TermKar::ShowHilitedText(const KarStamp& stamp) {
   if (!stamp.Current()) return;  // made for a song that has gone
   std::lock_guard lock(mLock);
-  if (!mShown || mCurrent < 0) return;
+  if (!mShown) return;
   if (mStyle == Style::kAnsi) {
-    Redraw();
+    // A page shown before any of it is sung (turned ahead): its first line is
+    // the one to read next.
+    if (mCurrent < 0) mCurrent = NextVisibleLine(-1);
+    if (mCurrent >= 0) Redraw();
     return;
   }
+  if (mCurrent < 0) return;
   if (mCurrent == mPrinted) return;
   mPrinted = mCurrent;
   const int64_t now = mNow ? mNow() : 0;

@@ -33,8 +33,9 @@ class TermKar : public KarDisplay {
   /// Marks the bytes between the two positions as sung (crossing positions
   /// mark nothing) and makes the line of the first of them the current line.
   void HiliteText(const KarStamp& stamp, int16_t startSel, int16_t endSel) override;
-  /// ANSI: redraws the current and the next line. Plain: prints the current
-  /// line with its time, unless it is the line printed last.
+  /// ANSI: redraws the current and the next line; with nothing highlighted
+  /// yet, the first line is the current one. Plain: prints the current line
+  /// with its time, unless it is the line printed last.
   void ShowHilitedText(const KarStamp& stamp) override;
   /// Nothing: the position bar says where the song is.
   void SetBeat(const KarStamp& stamp, int32_t b) override;

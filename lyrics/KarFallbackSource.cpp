@@ -25,8 +25,10 @@ bool IsInfoLine(const unsigned char* text, int16_t n) { return n >= 1 && text[0]
 bool IsWordEvent(const MEvent& e, KarSource kind, const unsigned char** text, int16_t* n) {
   unsigned char type;
   if (!GetKarTextEvent(e, &type, text, n)) return false;
+  // Information lines are never sung, whatever their type.
+  if (IsInfoLine(*text, *n)) return false;
   if (kind == KarSource::kLyricEvents) return type == kLyricType;
-  return kind == KarSource::kTextEvents && type == kTextType && !IsInfoLine(*text, *n);
+  return kind == KarSource::kTextEvents && type == kTextType;
 }
 
 // The events of each source kind in the track, in one pass over it. Text events
@@ -44,10 +46,11 @@ WordCounts CountWordEvents(const IndTrack& track) {
   for (TextEventCursor c(track); !c.AtEnd(); c.Next()) {
     const unsigned char* text;
     int16_t n;
+    // Blank events are no words: only those with a letter count.
     if (IsWordEvent(c.Event(), KarSource::kLyricEvents, &text, &n)) {
-      ++counts.lyric;
+      counts.lyric += CountLetters(text, n) > 0;
     } else if (IsWordEvent(c.Event(), KarSource::kTextEvents, &text, &n)) {
-      ++counts.text;
+      counts.text += CountLetters(text, n) > 0;
       if (n >= 1 && (text[0] == kParagraphMark || text[0] == kLineMark)) marked = true;
     }
   }

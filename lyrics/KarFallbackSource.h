@@ -30,14 +30,15 @@ struct KarFallback {
   KarSource kind = KarSource::kNone;
 };
 
-/// Fewer events than this on every track are no lyrics: a title, a credit,
-/// a marker or two.
+/// Fewer events with a letter than this on every track are no lyrics: a
+/// title, a credit, a marker or two.
 constexpr int32_t kMinFallbackEvents = 8;
 
-/// The file track with the most Lyric events (at least kMinFallbackEvents), else
-/// the one with the most karaoke-style text events (as many): Text events that
-/// are not '@' information lines, on a track where at least one of them begins
-/// with '\' or '/'. The first of equals. {nullptr, kNone} when neither exists.
+/// The file track with the most Lyric events holding a letter (at least
+/// kMinFallbackEvents), else the one with the most karaoke-style text events
+/// holding one (as many): Text events, on a track where at least one of them
+/// begins with '\' or '/'. Information lines ('@' first) are no words in
+/// either. The first of equals. {nullptr, kNone} when neither exists.
 KarFallback FindFallbackSource(const SongTracks& song);
 
 /// The syllables of a fallback source of a song with this division, in

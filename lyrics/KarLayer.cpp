@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "lyrics/TextEncoding.h"
+
 namespace {
 
 bool IsMarkOrBlank(unsigned char c) { return c == ' ' || c == '/' || c == '\\' || c == '\r' || c == '\n' || c < 0x20; }
@@ -66,18 +68,26 @@ KarLayer WithVersesChecked(KarLayer layer) {
   return layer;
 }
 
-int32_t LayerLetters(const KarLayer& layer) {
-  int32_t letters = 0;
-  ForEachKarLyric(layer, [&](int32_t, const unsigned char* text, int16_t n) {
-    if (IsSungText(text, n)) letters += CountLetters(text, n);
-  });
-  return letters;
-}
+int32_t LayerLetters(const KarLayer& layer) { return MeasureLayer(layer).letters; }
 
-bool LayerHasMarks(const KarLayer& layer) {
-  bool marked = false;
+bool LayerHasMarks(const KarLayer& layer) { return MeasureLayer(layer).marked; }
+
+LayerMeasure MeasureLayer(const KarLayer& layer) {
+  LayerMeasure m;
   ForEachKarLyric(layer, [&](int32_t, const unsigned char* text, int16_t n) {
-    if (n >= 1 && (text[0] == '\\' || text[0] == '/')) marked = true;
+    if (n >= 1 && (text[0] == '\\' || text[0] == '/')) m.marked = true;
+    if (!IsSungText(text, n)) return;
+    int32_t letters = CountLetters(text, n);
+    m.letters += letters;
+    if (letters == 0) return;
+    ++m.lettered;
+    // A letter of another script takes two bytes in UTF-8.
+    if (letters == 2 && IsValidUtf8(reinterpret_cast<const char*>(text), n)) {
+      int32_t continuations = 0;
+      for (int16_t i = 0; i < n; ++i) continuations += (text[i] & 0xC0) == 0x80;
+      letters -= continuations;
+    }
+    if (letters == 1) ++m.oneLetter;
   });
-  return marked;
+  return m;
 }

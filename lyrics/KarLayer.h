@@ -16,6 +16,7 @@ enum class KarEvents : int16_t {
   kAfterInfoLine,      // every text event after the first information line, those lines left out
   kLyric,              // every Lyric event
   kTextAfterInfoLine,  // the Text events after the first information line, those lines left out
+  kLyricAfterInfoLine,  // the Lyric events after the first information line, those lines left out
 };
 
 struct KarLayer {
@@ -76,15 +77,18 @@ void ForEachKarLyric(const KarLayer& layer, Use use) {
     const unsigned char* text;
     int16_t n;
     if (!GetKarTextEvent(e, &type, &text, &n)) continue;
+    // Information lines are never sung, whatever their type.
+    const bool infoLine = n >= 1 && text[0] == '@';
     if (layer.events == KarEvents::kLyric) {
-      if (type != kKarLyricType) continue;
+      if (type != kKarLyricType || infoLine) continue;
     } else {
-      const bool infoLine = n >= 1 && text[0] == '@';
       if (!collecting) {
         collecting = infoLine;  // nothing before the first information line, nor that line itself
         continue;
       }
-      if (infoLine || (layer.events == KarEvents::kTextAfterInfoLine && type != kKarTextType)) continue;
+      if (infoLine || (layer.events == KarEvents::kTextAfterInfoLine && type != kKarTextType) ||
+          (layer.events == KarEvents::kLyricAfterInfoLine && type != kKarLyricType))
+        continue;
     }
     if (verses.Keep(e.mDate, text, n)) use(e.mDate, text, n);
   }
@@ -96,3 +100,14 @@ KarLayer WithVersesChecked(KarLayer layer);
 int32_t LayerLetters(const KarLayer& layer);
 /// Whether some lyric of the layer begins with a paragraph or line mark.
 bool LayerHasMarks(const KarLayer& layer);
+/// What the word choice weighs of a layer.
+struct LayerMeasure {
+  int32_t letters = 0;        // LayerLetters
+  int32_t lettered = 0;       // lyrics holding a letter
+  int32_t oneLetter = 0;      // lyrics holding exactly one letter (one character of UTF-8)
+  bool marked = false;        // LayerHasMarks
+  /// Three in four lettered lyrics hold one letter: the words spelt out.
+  bool LetterPerEvent() const { return lettered > 0 && oneLetter * 4 >= lettered * 3; }
+};
+/// The measures of the layer's sung lyrics.
+LayerMeasure MeasureLayer(const KarLayer& layer);

@@ -51,18 +51,43 @@ IndTrack* KarTrackBuilder::BuildFromSyllables(const std::vector<KarSyllable>& sy
 
 IndTrack* KarTrackBuilder::BuildLayer(const KarLayer& layer, std::string* text) {
   Start();
-  KarFirstParagraph first(layer.convention);
+  struct Lyric {
+    int32_t date;
+    const unsigned char* text;
+    int16_t n;
+    bool markDropped;
+  };
+  std::vector<Lyric> lyrics;
   ForEachKarLyric(layer, [&](int32_t date, const unsigned char* lyric, int16_t n) {
-    if (first.OpensBefore(lyric, n)) {
+    lyrics.push_back({date, lyric, n, false});
+  });
+  // A '\' that opens a paragraph with nothing to sing in it (a lone one after
+  // the last syllable, or two in a row) is no paragraph: its mark is dropped,
+  // so that the screen never turns to an empty page and no empty preview shows.
+  bool sungAhead = false;
+  for (auto l = lyrics.rbegin(); l != lyrics.rend(); ++l) {
+    const bool opens = l->n >= 1 && l->text[0] == '\\';
+    const bool sung = IsSungText(opens ? l->text + 1 : l->text, static_cast<int16_t>(opens ? l->n - 1 : l->n));
+    if (!opens) {
+      sungAhead = sungAhead || sung;
+      continue;
+    }
+    if (!sung && !sungAhead) ++l->text, --l->n, l->markDropped = true;
+    sungAhead = false;
+  }
+  KarFirstParagraph first(layer.convention);
+  for (const Lyric& l : lyrics) {
+    if (l.markDropped && l.n == 0) continue;  // a mark alone: nothing to light
+    if (first.OpensBefore(l.text, l.n)) {
       // As a '\' would, the mark itself standing in the lyrics text.
       mKarParagraphNum = static_cast<int16_t>(mKarParagraphNum + mKarRelativePosition + 1);
       mKarRelativePosition = 0;
       if (text) text->push_back('\\');
     }
-    AddLyric(date, lyric, n);
+    AddLyric(l.date, l.text, l.n);
     if (text)
-      for (int16_t i = 0; i < n; ++i) text->push_back(static_cast<char>(ConvertChar(lyric[i], 1)));
-  });
+      for (int16_t i = 0; i < l.n; ++i) text->push_back(static_cast<char>(ConvertChar(l.text[i], 1)));
+  }
   return mDestTrack;
 }
 

@@ -30,8 +30,10 @@ class KarTrackBuilder {
   /// Clears the destination and fills it with one karaoke event per lyric of
   /// layer, and appends each lyric to text (nil: none), line feeds turned into
   /// carriage returns. In the convention a paragraph opens before the first
-  /// sung lyric when no '\' came before it: the text has a '\' there. Raises
-  /// 'nilP' without a destination.
+  /// sung lyric when no '\' came before it: the text has a '\' there. A '\'
+  /// that would open a paragraph with nothing sung in it is left out, record
+  /// and text (a lyric of that mark alone has no record). Raises 'nilP'
+  /// without a destination.
   IndTrack* BuildLayer(const KarLayer& layer, std::string* text = nullptr);
 
   int16_t mFormat0Flag;

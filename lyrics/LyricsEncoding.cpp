@@ -177,3 +177,15 @@ TextEncoding LyricsEncoding(const UHandle& text, const KarTitles& titles, std::s
 TextEncoding SongLyricsEncoding(const IndSong* song, const UHandle& text, const KarTitles& titles) {
   return LyricsEncoding(text, titles, KarLanguageTag(song));
 }
+
+TextEncoding SongTextEncoding(const std::optional<TextEncoding>& choice, const TextEncoding& detected) {
+  return choice.value_or(detected);
+}
+
+TextEncoding SongTextEncoding(const std::optional<TextEncoding>& choice, const IndSong* song) {
+  if (choice) return *choice;
+  UHandle text;
+  KarTitles titles;
+  LoadLyricsText(song, &text, &titles);
+  return SongLyricsEncoding(song, text, titles);
+}

@@ -2,6 +2,7 @@
 // How a song's lyrics and titles are decoded, decided once for the song from
 // all their bytes: valid UTF-8 first; else the charset detector (uchardet),
 // with the '.kar' language tag ("@LRUS", "@LENGL") as a strong hint.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,3 +30,10 @@ std::string KarLanguageTag(const IndSong* song);
 TextEncoding LyricsEncoding(const UHandle& text, const KarTitles& titles, std::string_view languageTag = {});
 /// The same with song's language tag.
 TextEncoding SongLyricsEncoding(const IndSong* song, const UHandle& text, const KarTitles& titles);
+
+/// The one encoding of every text of song (lyrics, titles, track names): the
+/// user's choice above the one detected (SongLyricsEncoding of its lyrics
+/// text and titles).
+TextEncoding SongTextEncoding(const std::optional<TextEncoding>& choice, const TextEncoding& detected);
+/// The same for a song not loaded for singing, its lyrics read here.
+TextEncoding SongTextEncoding(const std::optional<TextEncoding>& choice, const IndSong* song);

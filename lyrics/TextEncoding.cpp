@@ -155,3 +155,11 @@ void AppendUtf8(char32_t c, std::string* out) {
     *out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
+
+std::string DecodeShownText(const char* bytes, int32_t len, const TextEncoding& encoding) {
+  std::string out;
+  ForEachChar(bytes, len, encoding, [&](int32_t, int, char32_t c) {
+    if (IsShownChar(c)) AppendUtf8(c, &out);
+  });
+  return out;
+}

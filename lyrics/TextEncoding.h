@@ -56,6 +56,10 @@ class TextDecoder {
 /// Appends the UTF-8 form of c to out.
 void AppendUtf8(char32_t c, std::string* out);
 
+/// The characters of len bytes decoded in encoding that may reach a display
+/// (IsShownChar), as UTF-8: a song's titles and names, in its one encoding.
+std::string DecodeShownText(const char* bytes, int32_t len, const TextEncoding& encoding);
+
 /// Calls onChar(firstByte, byteCount, codePoint) for each character of the
 /// len bytes, decoded by decoder.
 template <class OnChar>

@@ -7,7 +7,7 @@
 struct MEvent {
   int32_t mDate = 0;          // ticks from the start of the song
   uint8_t mStatus = 0;        // high bit always set
-  int16_t mDataLen = 0;       // number of data bytes
+  int32_t mDataLen = 0;       // number of data bytes (a system exclusive dump may hold megabytes)
   const unsigned char* mData = nullptr;  // the data bytes; not owned
 
   /// The data bytes. For a track's event they stay valid until the track changes.

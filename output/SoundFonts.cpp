@@ -1,12 +1,13 @@
 #include "output/SoundFonts.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+
+#include "platform/LFileStream.h"
+#include "song/LoadMessages.h"
 
 namespace fs = std::filesystem;
 
@@ -26,11 +27,19 @@ bool IsSoundFontFile(const fs::path& path) {
   return ext == ".sf2" || ext == ".sf3";
 }
 
-std::string ReadHeader(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes(kHeaderBytes, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
+// The file's first bytes, up to size; opened as song files are, so that a
+// named pipe or a device is refused at once instead of blocking the reader.
+// Empty with *problem set (when given) when the file cannot be read.
+std::string ReadHeader(const std::string& path, size_t size = kHeaderBytes, std::string* problem = nullptr) {
+  LFileStream in(path.c_str());
+  if (!in.IsOpen()) {
+    if (problem) *problem = OpenErrorReason(in.OpenError());
+    return {};
+  }
+  std::string bytes(size, '\0');
+  int32_t count = static_cast<int32_t>(size);
+  if (const int error = in.GetBytes(bytes.data(), count); error != 0 && problem) *problem = std::strerror(error);
+  bytes.resize(static_cast<size_t>(count));
   return bytes;
 }
 
@@ -97,11 +106,10 @@ std::string SoundFontName(const std::string& path) {
 std::string SoundFontProblem(const std::string& path) {
   std::error_code error;
   if (fs::is_directory(path, error)) return "it is a folder";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::strerror(errno ? errno : ENOENT);
-  char head[12] = {};
-  in.read(head, sizeof head);
-  if (in.gcount() != sizeof head || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "sfbk", 4) != 0)
+  std::string problem;
+  const std::string head = ReadHeader(path, 12, &problem);
+  if (!problem.empty()) return problem;
+  if (head.size() != 12 || head.compare(0, 4, "RIFF") != 0 || head.compare(8, 4, "sfbk") != 0)
     return "it is not a SoundFont (SF2 or SF3)";
   return {};
 }

@@ -9,6 +9,10 @@ constexpr uint32_t ReadBE24(const unsigned char* p) {
   return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
 }
 constexpr uint32_t ReadBE32(const unsigned char* p) { return (uint32_t{p[0]} << 24) | ReadBE24(p + 1); }
+/// The little-endian value of the four bytes at p (RIFF wrappers).
+constexpr uint32_t ReadLE32(const unsigned char* p) {
+  return (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+}
 
 /// value in big-endian order into the two or four bytes at p.
 constexpr void WriteBE16(uint16_t value, unsigned char* p) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "platform/LFileStream.h"
 #include "plugin_qt/SharedSoundFont.h"
 #include "plugin_qt/SoundFontChoice.h"
 
@@ -51,6 +52,9 @@ std::string FluidNoteAllocator::FindGMSoundFont() {
 
 std::unique_ptr<FluidNoteAllocator> FluidNoteAllocator::Create(const std::string& soundFontPath,
                                                                double sampleRate, bool shareSoundFont) {
+  // FluidSynth would wait for ever on a named pipe: only a file is loaded, by
+  // the rule that song files pass (the host says why in words beforehand).
+  if (!LFileStream(soundFontPath.c_str()).IsOpen()) return nullptr;
   std::unique_ptr<FluidNoteAllocator> na(new FluidNoteAllocator);
   na->mSettings = new_fluid_settings();
   if (!na->mSettings) return nullptr;

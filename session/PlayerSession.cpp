@@ -61,8 +61,13 @@ void PlayerSession::Background(BackgroundLoop loop) {
     }
     ++mPasses;
     // While a song runs the passes follow its position (karaoke messages wake
-    // the thread at once); with nothing playing it sleeps until there is work.
-    MIDIPlayer_WaitForWork(loop.passWaitMs);
+    // the thread at once, and it wakes for a page turn); with nothing playing
+    // it sleeps until there is work.
+    int32_t waitMs = loop.passWaitMs;
+    if (mKar)
+      if (const std::optional<int64_t> us = mKar->UsUntilPageTurn())
+        waitMs = static_cast<int32_t>(std::min<int64_t>(waitMs, std::max<int64_t>((*us + 999) / 1000, 1)));
+    MIDIPlayer_WaitForWork(waitMs);
   }
   mEnded = true;
   if (loop.ended) loop.ended();

@@ -50,6 +50,12 @@ void IndSong::CalcLastDate() {
   mLastDate = last;
 }
 
+int32_t IndSong::GetLongestEventData() const {
+  int32_t longest = 0;
+  for (int16_t i = 0; i < mNTracks; ++i) longest = std::max(longest, mTracks[i]->GetLongestData());
+  return longest;
+}
+
 void IndSong::CreateKarTrack() {
   mKarSourceTrack = GetTrack(GetNumTracks() > 2 ? 2 : 0);
   auto* track = new IndTrack(this);

@@ -36,6 +36,9 @@ class IndSong : public MIDIAbstractStorage {
   int32_t GetLastDate() const { return mLastDate; }
 
   void CalcLastDate();
+  /// The most data bytes an event of any track holds: what a reader's buffer
+  /// needs room for.
+  int32_t GetLongestEventData() const;
   /// Appends the invisible karaoke track; its source is track 2 when the
   /// song has more than two tracks, else track 0 (nil when absent).
   void CreateKarTrack();

@@ -59,7 +59,8 @@ int16_t IndTrackBuilder::Build(ZeroTrackInfo* outGeneralInfo) {
     if (uint64_t{mCurDate} + delta > uint64_t{INT32_MAX}) throw LoadFaultError(LoadFault::kDateBeyondLimit);
     mCurDate += delta;
     if (!(status & 0x80)) throw LoadFaultError(LoadFault::kNoStatusAtTrackStart);
-    const MEvent e{static_cast<int32_t>(mCurDate), status, static_cast<int16_t>(dataLen), data};
+    const unsigned char* bytes = IsLongEvent(dataLen) ? LongEventBytes(reader, dataLen) : data;
+    const MEvent e{static_cast<int32_t>(mCurDate), status, dataLen, bytes};
     if (!fDestTrack->AddEvent(e)) return 0;  // memory is short
     TakeInfo(e);  // while its bytes are at hand: no second pass
 

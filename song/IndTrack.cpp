@@ -47,6 +47,7 @@ void IndTrack::Clear() {
   mNEvents = 0;
   mUsedBytes = 0;
   mLastDate = 0;
+  mLongestData = 0;
   DisposeHandle(mEventH);
   mEventH = nullptr;
   mCheckpoints = {};
@@ -126,6 +127,7 @@ int16_t IndTrack::AddEvent(const MEvent& e) {
   if (len > 0) std::memcpy(p, e.mData, len);
   mUsedBytes = static_cast<int32_t>(need);
   mLastDate = e.mDate;
+  if (e.mDataLen > mLongestData) mLongestData = e.mDataLen;
   ++mNEvents;
   return 1;
 }

@@ -67,6 +67,8 @@ class IndTrack {
   MEvent GetEvent(int32_t index) const;
   /// The last event's date; 0 without events.
   int32_t GetLastDate() const { return mLastDate; }
+  /// The most data bytes an event holds; 0 without events.
+  int32_t GetLongestData() const { return mLongestData; }
   /// sup true: index of the first event dated at or after inDate; sup false: of the
   /// last one dated before it (-1 when none). mNEvents when inDate is after the last
   /// event; -1 for a negative inDate; -1 (sup) or 0 (not sup) without events.
@@ -90,7 +92,7 @@ class IndTrack {
       len = static_cast<int32_t>(ReadPackedNumber(&p));
     }
     e->mStatus = status;
-    e->mDataLen = static_cast<int16_t>(len);
+    e->mDataLen = len;
     e->mData = p;
     return static_cast<int32_t>(p + len - Bytes());
   }
@@ -159,6 +161,7 @@ class IndTrack {
   [[noreturn]] static void RaiseBadIndex();
 
   int32_t mLastDate;
+  int32_t mLongestData = 0;
   // The offset and preceding date of every kCheckpointEvery-th event.
   std::vector<Checkpoint> mCheckpoints;
   // The same of every text event: a song of millions of notes has a few

@@ -6,6 +6,7 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/VyrError.h"
+#include "song/SmfStart.h"
 
 namespace {
 constexpr int32_t kResyncWindow = 20;  // bytes searched for MTrk before a track
@@ -68,10 +69,9 @@ int16_t GetNextChunkHeader(LStream* stream, ChunkHeader* header) {
 
 int16_t IsMIDIStream(LStream* stream) {
   if (!stream) return 0;
-  stream->SetMarker(0, streamFrom_Start);
-  const ChunkHeader header = ChunkHeader_ReadFrom(stream);
-  if (header.type != kChunkTypeMThd) return 0;
-  stream->SetMarker(0, streamFrom_Start);
+  const int32_t start = FindSmfStart(stream);
+  if (start < 0) return 0;
+  stream->SetMarker(start, streamFrom_Start);
   return 1;
 }
 
@@ -79,7 +79,6 @@ int16_t MIDIStorage::Read(SeqSong* song) {
   song->Clear();
   if (!IsMIDIStream(mStream)) return kSmfErrNotMidi;
 
-  mStream->SetMarker(0, streamFrom_Start);
   ChunkHeader peek{};
   GetNextChunkHeader(mStream, &peek);
   // A header longer than this is no header a writer made.
@@ -95,7 +94,10 @@ int16_t MIDIStorage::Read(SeqSong* song) {
   if (int16_t err = Get16(header, &offset, &division)) return err;
   song->mDivision = division;
 
-  for (int16_t i = 0; i < numTracks; ++i) {
+  // The count is unsigned 16 bits: read signed, 32,768 and more counted no track
+  // at all. Beyond 96 the 97th track chunk found is refused.
+  const uint16_t declaredTracks = static_cast<uint16_t>(numTracks);
+  for (uint32_t i = 0; i < declaredTracks; ++i) {
     if (!FindTrackChunk(mStream)) return kSmfErrTracksMissing;
     auto track = std::make_unique<SeqTrack>();
     if (int16_t err = track->ReadFromStream(mStream)) return err;

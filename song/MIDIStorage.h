@@ -11,7 +11,9 @@
 /// Peeks at the chunk header at the marker and puts the marker back. 0, or the
 /// code of an error raised by the stream (the header then stays zero-filled).
 int16_t GetNextChunkHeader(LStream* stream, ChunkHeader* header);
-/// True when the stream starts with a chunk of type MThd (marker left at 0).
+/// True when the stream holds a chunk of type MThd where FindSmfStart finds
+/// one: at the start, in an RMID file's data or after a few stray bytes. The
+/// marker is then left on it.
 int16_t IsMIDIStream(LStream* stream);
 
 class MIDIStorage {
@@ -22,7 +24,8 @@ class MIDIStorage {
   MIDIStorage(const MIDIStorage&) = delete;
   MIDIStorage& operator=(const MIDIStorage&) = delete;
 
-  /// Clears song and fills it from the stream: 0, kSmfErrNotMidi, kSmfErrChunkEnd
+  /// Clears song and fills it from the stream, from the header chunk that
+  /// IsMIDIStream finds: 0, kSmfErrNotMidi, kSmfErrChunkEnd
   /// (a header shorter than 6 bytes) or kMemFullErr. Tracks read before a failure
   /// stay in the song. Raises 'asrt' at a 97th track.
   int16_t Read(SeqSong* song);

@@ -19,7 +19,10 @@ class SeqTrack : public XChunk {
   /// *status and *dataLen are in-out: keep them from call to call (running status).
   /// dataPtr must hold kMaxEventDataLen (256) bytes. Meta events yield the type
   /// byte, the length field as in the file and the payload (cut to 0x7F + 127 bytes
-  /// when longer); system exclusive events their n data bytes.
+  /// when longer); system exclusive events their n data bytes. A system exclusive
+  /// event longer than kMaxEventDataLen, of any length the chunk holds, is not
+  /// copied: its *dataLen bytes are the ones just before the new *offset
+  /// (LongEventBytes).
   ///
   /// channelStatus (in-out, start it at 0) carries the last channel status
   /// (0x80-0xEF) of the track: a running-status data byte then takes that status and
@@ -28,7 +31,8 @@ class SeqTrack : public XChunk {
   /// or when it is nil, running status reuses *status and *dataLen.
   ///
   /// Returns 0, kSmfErrTrackEnd at the end of the data, kSmfErrChunkEnd for an event
-  /// cut off by it, kSmfErrNegativeLen or kSmfErrTooLong.
+  /// cut off by it, kSmfErrNegativeLen or kSmfErrTooLong (running status reusing
+  /// a length over kMaxEventDataLen).
   int16_t GetEvent(int32_t* offset, uint32_t* deltaTime, unsigned char* status,
                    int16_t* runningStatus, void* dataPtr, int32_t* dataLen,
                    unsigned char* channelStatus = nullptr) const;
@@ -50,6 +54,14 @@ class SeqTrack : public XChunk {
   }
   *value = v;
   return 0;
+}
+
+/// True when GetEvent or DecodeEvent left an event's dataLen bytes in the chunk
+/// instead of copying them.
+inline bool IsLongEvent(int32_t dataLen) { return dataLen > kMaxEventDataLen; }
+/// The data bytes of such an event, decoded by r (r.offset just past it).
+inline const unsigned char* LongEventBytes(const ChunkReader& r, int32_t dataLen) {
+  return r.data + r.offset - dataLen;
 }
 
 /// SeqTrack::GetEvent over a reader (its position is r.offset), for loops over a
@@ -113,6 +125,11 @@ class SeqTrack : public XChunk {
   if (length < 0) {
     *dataLen = static_cast<int32_t>(length);
     return kSmfErrNegativeLen;
+  }
+  if (length > kMaxEventDataLen && (c == 0xF0 || c == 0xF7)) {
+    // Bulk dumps run to kilobytes: framed whole, their bytes left in the chunk.
+    *dataLen = static_cast<int32_t>(length);
+    return r.Get(nullptr, *dataLen);
   }
   if (length > kMaxEventDataLen) {
     *dataLen = length > INT32_MAX ? INT32_MAX : static_cast<int32_t>(length);

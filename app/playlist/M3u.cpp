@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +12,8 @@
 #include <sstream>
 
 #include "app/playlist/Recode.h"
+#include "lyrics/TextEncoding.h"
+#include "platform/ReplacingFile.h"
 
 namespace playlist {
 namespace {
@@ -73,7 +74,32 @@ void ReadExtinf(std::string_view rest, Entry* pending) {
   pending->title = comma == std::string_view::npos ? std::string() : std::string(Trim(rest.substr(comma + 1)));
 }
 
-std::string Quoted(std::string_view line) { return "\"" + std::string(line) + "\""; }
+// A line of the playlist as a note shows it, whole: decoded from the
+// playlist's encoding, each control character (NUL and escape among them)
+// written as \xNN and each byte that begins no character as U+FFFD, so that
+// a note neither drives the terminal nor ends early.
+std::string Shown(std::string_view text, const std::string& encoding) {
+  const TextEncoding textEncoding(encoding);
+  const bool utf8 = textEncoding == TextEncoding::kUtf8;
+  std::string out;
+  ForEachChar(text.data(), static_cast<int32_t>(text.size()), textEncoding, [&](int32_t at, int n, char32_t c) {
+    const auto first = static_cast<unsigned char>(text[static_cast<size_t>(at)]);
+    // UTF-8's decoder reads a stray byte as Windows-1252; another decoder gives U+0000.
+    const bool noCharacter = utf8 ? n == 1 && first >= 0x80 : c == 0 && first != 0;
+    if (noCharacter) {
+      AppendUtf8(0xFFFD, &out);
+    } else if (!IsShownChar(c) || c == '\r' || c == '\n') {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(c));
+      out += escaped;
+    } else {
+      AppendUtf8(c, &out);
+    }
+  });
+  return out;
+}
+
+std::string Quoted(std::string_view line, const std::string& encoding) { return "\"" + Shown(line, encoding) + "\""; }
 
 }  // namespace
 
@@ -116,7 +142,7 @@ ReadResult ParseM3u(std::string_view bytes, const std::string& folder, bool utf8
     std::string_view scheme;
     if (IsUrl(line, &scheme)) {
       if (scheme.size() != 4 || strncasecmp(scheme.data(), "file", 4) != 0 || line.size() < 8 || line[7] != '/') {
-        result.notes.push_back(where + Quoted(line) + " is a web address, not a file; skipped");
+        result.notes.push_back(where + Quoted(line, textEncoding) + " is a web address, not a file; skipped");
         pending = Entry();
         continue;
       }
@@ -131,10 +157,11 @@ ReadResult ParseM3u(std::string_view bytes, const std::string& folder, bool utf8
     if (path.front() != '/') path = folder + "/" + path;
     path = std::filesystem::path(path).lexically_normal().string();
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
-      result.notes.push_back(where + Quoted(line) + ": no such file; skipped");
+    // No file name holds a NUL: the system would see the name cut there.
+    if (path.find('\0') != std::string::npos || stat(path.c_str(), &info) != 0) {
+      result.notes.push_back(where + Quoted(line, textEncoding) + ": no such file; skipped");
     } else if (!S_ISREG(info.st_mode)) {
-      result.notes.push_back(where + Quoted(line) + " is not a file; skipped");
+      result.notes.push_back(where + Quoted(line, textEncoding) + " is not a file; skipped");
     } else {
       pending.path = path;
       if (textEncoding != "UTF-8") {
@@ -155,7 +182,7 @@ ReadResult ReadM3u(const std::string& path, const std::string& systemEncoding) {
   if (in) bytes << in.rdbuf();
   if (!in.is_open() || in.bad()) {
     ReadResult result;
-    result.notes.push_back("the playlist \"" + path + "\" cannot be read");
+    result.notes.push_back("the playlist " + Quoted(path, systemEncoding) + " cannot be read");
     return result;
   }
   const std::string folder = std::filesystem::path(path).parent_path().string();
@@ -182,17 +209,11 @@ std::string FormatM3u(const std::vector<Entry>& entries, const std::string& path
   return text;
 }
 
-bool WriteM3u(const std::vector<Entry>& entries, const std::string& path, const std::string& systemEncoding) {
-  const std::string text = FormatM3u(entries, path, systemEncoding);
-  FILE* file = fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
-  const int writeErrno = errno;
-  if (fclose(file) != 0 || !written) {
-    if (!written) errno = writeErrno;
-    return false;
-  }
-  return true;
+std::string WriteM3u(const std::vector<Entry>& entries, const std::string& path,
+                     const std::string& systemEncoding) {
+  ReplacingFile file(path);
+  if (file.Ok() && file.Write(FormatM3u(entries, path, systemEncoding)) && file.Commit()) return {};
+  return file.Error();
 }
 
 }  // namespace playlist

@@ -48,8 +48,11 @@ ReadResult ReadM3u(const std::string& path, const std::string& systemEncoding = 
 std::string FormatM3u(const std::vector<Entry>& entries, const std::string& path,
                       const std::string& systemEncoding = SystemEncoding());
 
-/// Writes FormatM3u's text to `path`; false, with errno set, when it cannot.
-bool WriteM3u(const std::vector<Entry>& entries, const std::string& path,
-              const std::string& systemEncoding = SystemEncoding());
+/// Writes FormatM3u's text to `path` as a whole: beside it under a temporary
+/// name, flushed, then renamed over it (an existing playlist keeps its
+/// permissions). Empty when saved; else the system's reason ("No space left
+/// on device"), with the old playlist left as it was.
+std::string WriteM3u(const std::vector<Entry>& entries, const std::string& path,
+                     const std::string& systemEncoding = SystemEncoding());
 
 }  // namespace playlist

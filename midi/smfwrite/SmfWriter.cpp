@@ -18,6 +18,10 @@ void AppendVlq(Bytes& to, uint32_t value) {
   to.insert(to.end(), buf + first, buf + 5);
 }
 
+void WriteLE32(uint32_t value, unsigned char* p) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
 }  // namespace
 
 Bytes Vlq(uint32_t value) {
@@ -35,6 +39,25 @@ Bytes Chunk(std::string_view type, const Bytes& data, int64_t declaredLength) {
   WriteBE32(static_cast<uint32_t>(declaredLength >= 0 ? declaredLength : static_cast<int64_t>(data.size())),
             &out[at]);
   Append(out, data);
+  return out;
+}
+
+Bytes RiffChunk(std::string_view type, const Bytes& data) {
+  Bytes out(type.begin(), type.end());
+  out.resize(8);
+  WriteLE32(static_cast<uint32_t>(data.size()), &out[4]);
+  Append(out, data);
+  if (data.size() % 2) out.push_back(0);
+  return out;
+}
+
+Bytes Rmid(const Bytes& smf, const Bytes& before) {
+  Bytes form{'R', 'M', 'I', 'D'};
+  Append(form, before);
+  Append(form, RiffChunk("data", smf));
+  Bytes out{'R', 'I', 'F', 'F', 0, 0, 0, 0};
+  WriteLE32(static_cast<uint32_t>(form.size()), &out[4]);
+  Append(out, form);
   return out;
 }
 

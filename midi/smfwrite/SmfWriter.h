@@ -29,6 +29,13 @@ void Append(Bytes& to, const Bytes& more);
 /// fewer bytes than follow.
 Bytes Chunk(std::string_view type, const Bytes& data, int64_t declaredLength = -1);
 
+/// A RIFF chunk: four-character type, 32-bit little-endian length, data, and a
+/// pad byte after an odd length.
+Bytes RiffChunk(std::string_view type, const Bytes& data);
+/// A RIFF RMID file (.rmi) holding smf in its `data` chunk, after the RIFF
+/// chunks in `before` (an INFO list, say).
+Bytes Rmid(const Bytes& smf, const Bytes& before = {});
+
 /// The events of one track chunk. Each adder writes the delta time, then the
 /// event, and returns *this so that calls chain.
 class Track {

@@ -19,7 +19,6 @@
 #include "app/AboutDialog.h"
 #include "app/PrefsStore.h"
 #include "app/RecentSongs.h"
-#include "tests/app/AnswerModal.h"
 #include "karaoke/CWinKar.h"
 #include "karaoke/LogFontQt.h"
 #include "tests/app/ShellFixture.h"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -25,10 +26,10 @@
 #include <QTextLayout>
 #include <QTreeView>
 
+#include "app/KaraokeColours.h"
 #include "app/KaraokeFullScreen.h"
 #include "app/ScreenFit.h"
 #include "karaoke/CWinKar.h"
-#include "tests/app/AnswerModal.h"
 #include "tests/app/ShellFixture.h"
 
 using namespace shelltest;
@@ -157,6 +158,39 @@ TEST_F(KaraokeScreenTest, TheColourSchemeIsChosenFromTheMenuAndKeptBesideTheReco
   StartShell();
   EXPECT_STREQ(gKarDisplay->Colours().name, "High contrast");
   EXPECT_TRUE(highContrast != nullptr);
+}
+
+// The lyrics fill the window: a right click on them gives one menu with the
+// colour schemes and the encoding, and a scheme chosen there is used.
+TEST_F(KaraokeScreenTest, ARightClickOnTheLyricsOffersTheColoursAndTheEncoding) {
+  StartWithFile(Demo().c_str());
+  QWidget* viewport = Lyrics().viewport();
+  const QPoint at = viewport->rect().center();
+  QContextMenuEvent click(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+  QCoreApplication::sendEvent(viewport, &click);
+  QMenu* menu = Lyrics().findChild<QMenu*>();
+  ASSERT_NE(menu, nullptr) << "no menu on the lyrics";
+  ASSERT_TRUE(ServeUntil([&] { return menu->isVisible(); }));
+  QMenu* colours = nullptr;
+  QMenu* encodings = nullptr;
+  for (QAction* a : menu->actions()) {
+    if (a->text() == "Colours") colours = a->menu();
+    if (a->text() == "Encoding") encodings = a->menu();
+  }
+  ASSERT_NE(colours, nullptr);
+  ASSERT_NE(encodings, nullptr);
+  ASSERT_FALSE(encodings->actions().isEmpty());
+  const QString automatic = encodings->actions().front()->text();
+  EXPECT_TRUE(automatic.startsWith("Automatic (")) << automatic.toStdString();
+  EXPECT_TRUE(encodings->actions().front()->isChecked());
+  QStringList schemes;
+  for (QAction* a : colours->actions()) schemes << a->text();
+  EXPECT_EQ(schemes, QStringList({"Classic", "High contrast", "Dark on light"}));
+  colours->actions().at(2)->trigger();
+  menu->close();
+  EXPECT_STREQ(gKarDisplay->Colours().name, "Dark on light");
+  EXPECT_EQ(Lyrics().palette().color(QPalette::Base), QColor(Qt::white));
+  ChooseColours(gKarDisplay, 0);
 }
 
 TEST(FirstRunKaraokeSize, HalfTheWidthAt16To9NoTallerThanHalfTheHeight) {

@@ -9,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "app/DialogUnits.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/app/ShownText.h"
 
 using namespace shelltest;
 
@@ -111,7 +112,7 @@ TEST_F(ShellTest, ThePathOnLine103IsPlainText) {
   StartWithFile(path.c_str());
   auto *line = qobject_cast<QLabel *>(gMainDialog->Control(MainControl::kLine));
   EXPECT_EQ(line->textFormat(), Qt::PlainText);
-  EXPECT_EQ(line->toolTip().toStdString(), path);
+  EXPECT_EQ(ShownAuto(line->toolTip()).toStdString(), path);
   EXPECT_EQ(gMainDialog->Line().toStdString(), path);
 }
 

@@ -92,16 +92,22 @@ TEST_F(ShellTest, ButtonsFollowPlayPauseContinueAndStop) {
   EXPECT_TRUE(mMessages.empty());
 }
 
-TEST_F(ShellTest, ButtonsFollowASeekThatResumesAPauseAndTheSongsOwnEnd) {
+TEST_F(ShellTest, ButtonsFollowASeekWhilePausedAndTheSongsOwnEnd) {
   StartWithFile(WriteFile("long.mid", LongSong(60)).c_str());
   Button(MainControl::kPause)->click();
   ExpectButtons(false, true, true, "Continue");
-  // The user drags the thumb while paused: playback runs on from there.
+  // The user drags the thumb while paused: the song stays paused there.
   auto* slider = qobject_cast<QSlider*>(gMainDialog->Control(MainControl::kSlider));
+  const int middle = slider->maximum() / 2;
   slider->setSliderDown(true);
-  slider->setSliderPosition(slider->maximum() / 2);
+  slider->setSliderPosition(middle);
   slider->setSliderDown(false);
-  ASSERT_FALSE(MIDIPlayer_Paused());
+  ASSERT_TRUE(MIDIPlayer_Paused());
+  int32_t pos = 0, length = 0;
+  MIDIPlayer_GetPositionAndLength(&pos, &length);
+  EXPECT_EQ(pos, middle);
+  ExpectButtons(false, true, true, "Continue");
+  Button(MainControl::kPause)->click();
   EXPECT_TRUE(ServeUntil([] { return Buttons().pauseText == "Pause"; }));
   ExpectButtons(false, true, true, "Pause");
 

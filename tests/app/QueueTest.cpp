@@ -5,14 +5,20 @@
 #include <unistd.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressDialog>
+#include <QSettings>
 #include <QTreeView>
 
 #include "app/BusyIndicator.h"
+#include "app/ChannelsWindow.h"
+#include "app/PlayerActions.h"
 #include "app/QueuePlayer.h"
 #include "app/QueueWindow.h"
+#include "app/ShellStrings.h"
 #include "tests/app/KeyPress.h"
 #include "tests/app/ShellFixture.h"
 
@@ -211,6 +217,95 @@ TEST_F(QueueTest, TheQueueWindowListsPlaysReordersAndRemoves) {
   EXPECT_EQ(Line(), songs[2]);
   EXPECT_NE(gQueueWindow->findChild<QWidget*>("next")->toolTip().indexOf("Page Down"), -1);
   EXPECT_NE(gQueueWindow->findChild<QWidget*>("previous")->toolTip().indexOf("Page Up"), -1);
+}
+
+// A song written in Windows-1251: its title "Детские песни" and its melody
+// track "Мелодия", then Cyrillic words.
+smf::Bytes CyrillicSong() {
+  smf::Track words;
+  words.Text(0, 0x01, "@KMIDI KARAOKE FILE")
+      .Text(0, 0x01, "@T\xc4\xe5\xf2\xf1\xea\xe8\xe5 \xef\xe5\xf1\xed\xe8")
+      .Text(0, 0x01, "@T\xca\xf0\xfb\xeb\xe0\xf2\xfb\xe5 \xea\xe0\xf7\xe5\xeb\xe8");
+  for (const char* s : {"\\\xc2 \xfd\xf2\xee\xec ", "\xec\xe8\xf0\xe5 ", "\xef\xee\xea\xe0 ", "\xec\xfb ",
+                        "\xe6\xe8\xe2\xb8\xec/", "\xcf\xf0\xee\xf1\xf2\xee ", "\xf2\xe0\xea ", "\xef\xee\xb8\xec"})
+    words.Text(48, 0x01, s);
+  return smf::File(1, 96)
+      .Add(smf::Track().Tempo(0, 500000).End())
+      .Add(smf::Track()
+               .Text(0, 0x03, "\xcc\xe5\xeb\xee\xe4\xe8\xff")
+               .Program(0, 0, 0)
+               .NoteOn(0, 0, 60, 100)
+               .NoteOff(96 * 40, 0, 60)
+               .End())
+      .Add(words.End())
+      .ToBytes();
+}
+
+// Every text of a song read back from the windows that show it, in the song's
+// one encoding: the detected one, then the user's choice remembered for a file.
+TEST_F(QueueTest, ASongsTitlesAndTrackNamesAreDecodedInItsOneEncoding) {
+  struct Case {
+    const char* file;
+    const char* chosen;  // the encoding remembered for the file; nullptr: none
+    std::string title;
+    std::string track;
+  };
+  const Case cases[] = {
+      {"detected.kar", nullptr, "\u0414\u0435\u0442\u0441\u043a\u0438\u0435 \u043f\u0435\u0441\u043d\u0438",
+       "\u041c\u0435\u043b\u043e\u0434\u0438\u044f"},
+      {"chosen.kar", "WINDOWS-1252", "\u00c4\u00e5\u00f2\u00f1\u00ea\u00e8\u00e5 \u00ef\u00e5\u00f1\u00ed\u00e8",
+       "\u00cc\u00e5\u00eb\u00ee\u00e4\u00e8\u00ff"},
+  };
+  ShowQueueWindow();
+  ShowChannelsWindow();
+  QAbstractItemModel* model = gQueueWindow->List()->model();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = WriteFile(c.file, CyrillicSong());
+    if (c.chosen) {
+      QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
+      store.setValue("lyricsEncodings", QVariantMap{{QString::fromStdString(path), QString::fromLatin1(c.chosen)}});
+    }
+    gQueuePlayer->Clear();
+    gQueuePlayer->Open({QString::fromStdString(path)});
+    ASSERT_TRUE(ServeUntil([&] { return Line() == path; }));
+    const QString title = QString::fromStdString(c.title);
+    EXPECT_EQ(gKaraokeDialog->windowTitle(), title + QString::fromUtf8(" \u2014 VYR Karaoke"));
+    EXPECT_TRUE(gMainDialog->windowTitle().startsWith(title + QString::fromUtf8(" \u2014 ")))
+        << gMainDialog->windowTitle().toStdString();
+    // The queue reads its titles in the background.
+    EXPECT_TRUE(ServeUntil([&] { return model->index(0, 1).data().toString() == title; }))
+        << model->index(0, 1).data().toString().toStdString();
+    gChannelsWindow->Refresh();
+    const QLabel* track = gChannelsWindow->findChild<QLabel*>(QStringLiteral("track0"));
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->text().toStdString(), c.track);
+  }
+
+  // The user's choice from the lyrics' menu, while the song plays: its titles
+  // and track name follow at once.
+  gQueuePlayer->Open({QString::fromStdString(WriteFile("detected.kar", CyrillicSong()))});
+  const QString cyrillic = QString::fromStdString(cases[0].title);
+  ASSERT_TRUE(ServeUntil([&] { return gKaraokeDialog->windowTitle().startsWith(cyrillic); }));
+  QWidget* lyrics = gKaraokeDialog->findChild<QWidget*>(QStringLiteral("ctl104"));
+  ASSERT_NE(lyrics, nullptr);
+  emit lyrics->customContextMenuRequested(QPoint(5, 5));
+  // The menu opens without blocking.
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(ServeUntil([&] {
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu != nullptr;
+  }));
+  bool chosen = false;
+  for (QAction* a : menu->findChildren<QAction*>())
+    if (!chosen && a->text() == QStringLiteral("Western (Windows-1252)")) a->trigger(), chosen = true;
+  menu->close();
+  ASSERT_TRUE(chosen);
+  const QString western = QString::fromStdString(cases[1].title);
+  EXPECT_EQ(gKaraokeDialog->windowTitle(), western + QString::fromUtf8(" \u2014 VYR Karaoke"));
+  EXPECT_TRUE(gMainDialog->windowTitle().startsWith(western)) << gMainDialog->windowTitle().toStdString();
+  EXPECT_EQ(gChannelsWindow->findChild<QLabel*>(QStringLiteral("track0"))->text().toStdString(), cases[1].track);
+  QSettings(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication).remove("lyricsEncodings");
 }
 
 TEST_F(QueueTest, APlaylistGivenFillsTheQueueAndWhatItCannotPlayIsNoted) {

@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QString>
+#include <QTimer>
 
 #include "app/KaraokeDialog.h"
 #include "app/MainDialog.h"
@@ -68,6 +70,21 @@ inline bool ServeUntil(const std::function<bool()>& done, std::chrono::seconds l
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   return true;
+}
+
+/// Runs answer on the modal dialog of type T once it is up (and ready() holds
+/// for it: shown on the screen, say), as a user answers it.
+template <typename T>
+void AnswerModal(std::function<void(T*)> answer, std::function<bool(T*)> ready = {}) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, answer, ready] {
+    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!dialog || (ready && !ready(dialog))) return;
+    poll->stop();
+    poll->deleteLater();
+    answer(dialog);
+  });
+  poll->start(10);
 }
 
 struct Message {

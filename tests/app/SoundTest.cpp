@@ -4,6 +4,8 @@
 // user-interface thread's events meanwhile, as the program does.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -131,6 +133,8 @@ TEST_F(SoundTest, ASoundFontThatCannotBeLoadedIsToldAndThePreviousSoundStays) {
       {dir + "/missing.sf2", "No such file or directory"},
       {WriteFile("text.sf2", smf::Bytes(64, 'x')), "it is not a SoundFont (SF2 or SF3)"},
       {WriteFile("riff.sf2", smf::Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 's', 'f', 'b', 'k'}), "could not play"},
+      {dir, "it is a folder"},
+      {"/dev/zero", "it is a device, not a file"},
   };
   for (const auto& [path, why] : refused) {
     mMessages.clear();
@@ -144,6 +148,23 @@ TEST_F(SoundTest, ASoundFontThatCannotBeLoadedIsToldAndThePreviousSoundStays) {
     EXPECT_EQ(StoredSoundRequest(), SoundFont(kTimGM6mb));
     EXPECT_EQ(Line(), kUsingPluginText);
   }
+}
+
+TEST_F(SoundTest, AStoredSoundFontThatIsANamedPipeIsToldAndTheDefaultPlays) {
+  // Read as a file, a named pipe with no writer would hold the loader for
+  // good: the line would stay "(Loading sound ...)" and quitting would wait.
+  const std::string fifo = NewPrivateSubdir() + "/pipe.sf2";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(StoreSoundRequest(SoundFont(fifo)));
+  StopShell();
+  mMessages.clear();
+  StartShell();
+  ASSERT_TRUE(ServeUntil([this] { return Settled() && !mMessages.empty(); }));
+  EXPECT_TRUE(InstalledSound().IsDefault());
+  EXPECT_EQ(Line(), kUsingPluginText);
+  ASSERT_EQ(mMessages.size(), 1u);
+  EXPECT_EQ(mMessages[0].toStdString(), "The chosen sound cannot be used, the default plays instead: the SoundFont " +
+                                            fifo + " cannot be used: it is a named pipe, not a file.");
 }
 
 TEST_F(SoundTest, SwitchingWhileASongPlaysLeavesNoNoteSoundingOnTheOldOutput) {

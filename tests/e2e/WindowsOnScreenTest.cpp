@@ -3,17 +3,25 @@
 // first appears and what a failed opening leaves, read back from the server.
 #include <stdlib.h>
 
+#include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QRect>
 #include <QWindow>
 
 #include "app/ChannelsWindow.h"
+#include "app/KaraokeFullScreen.h"
 #include "app/PlayerActions.h"
+#include "app/QueueWindow.h"
 #include "app/RecentSongs.h"
 #include "app/WindowFrame.h"
+#include "tests/app/KeyPress.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/e2e/XvfbDisplay.h"
 
@@ -21,7 +29,9 @@ using namespace shelltest;
 
 namespace {
 
-constexpr QRect kScreen(0, 0, 1024, 768);  // XvfbDisplay's screen
+// The screen of a small laptop or a television: room for the main window and
+// the karaoke window, little for a third one.
+constexpr QRect kScreen(0, 0, 1280, 720);
 
 /// One X server with openbox for this process, started before the
 /// application connects to it (it stays connected until the process ends);
@@ -30,7 +40,7 @@ XvfbDisplay* Desktop(std::string* why) {
   static std::string failure;
   static XvfbDisplay* desktop = [] {
     auto* x = new XvfbDisplay;  // ended with the process (its children die with it)
-    if (!x->Start(PrivateDir() + "/xvfb.log", &failure) ||
+    if (!x->Start(PrivateDir() + "/xvfb.log", &failure, kScreen.size()) ||
         !x->StartWindowManager(PrivateDir() + "/openbox.log", &failure)) {
       delete x;
       return static_cast<XvfbDisplay*>(nullptr);
@@ -102,6 +112,38 @@ class WindowsOnScreenTest : public ShellTest {
     return placed ? frames : std::vector<QRect>{};
   }
 
+  /// Whether a window the window manager stacks above the karaoke window
+  /// covers part of it; says which in covering.
+  bool KaraokeCovered(std::string* covering) {
+    const std::vector<XvfbDisplay::Window> stacked = mX->StackedWindows();
+    const QRect karaoke = FrameOf(gKaraokeDialog);
+    const auto at = std::find(stacked.begin(), stacked.end(), gKaraokeDialog->winId());
+    if (at == stacked.end() || karaoke.isEmpty()) {
+      *covering = "the karaoke window is not on the screen";
+      return true;
+    }
+    for (auto above = at + 1; above != stacked.end(); ++above) {
+      const QRect frame = mX->FrameRect(*above);
+      if (!frame.isEmpty() && frame.intersects(karaoke)) {
+        const QWidget* w = QWidget::find(*above);
+        *covering = (w ? w->windowTitle().toStdString() : "a window") + " over the lyrics";
+        return true;
+      }
+    }
+    return false;
+  }
+
+  /// Waits until the karaoke window is in front, uncovered and active; false
+  /// (with what covers it in why) when that never comes.
+  bool LyricsInFront(std::string* why) {
+    const bool inFront = ServeLongUntil([&] {
+      return !KaraokeCovered(why) && QApplication::activeWindow() == gKaraokeDialog;
+    });
+    if (inFront) why->clear();
+    else if (why->empty()) *why = "the karaoke window is not the active one";
+    return inFront;
+  }
+
   XvfbDisplay* mX = nullptr;
 };
 
@@ -170,4 +212,64 @@ TEST_F(WindowsOnScreenTest, WithoutRoomTheChannelsWindowGoesOverTheMainWindow) {
   const QRect channels = frames[0], main = frames[1];
   EXPECT_EQ(channels.topLeft(), main.topLeft()) << channels.x() << "," << channels.y();
   EXPECT_TRUE(kScreen.contains(channels));
+}
+
+// Full screen on the one screen there is: the Open dialog (Ctrl+O), a message
+// and the Sound dialog (Ctrl+D) show while they are open; once each has
+// closed, no window stands over the lyrics and the karaoke window is the
+// active one again, ready for the singer's keys.
+TEST_F(WindowsOnScreenTest, InFullScreenNothingStaysOverTheLyricsOnceADialogHasClosed) {
+  StartWithFile(VYR_EXAMPLES_DIR "/demo.kar");
+  SetKaraokeFullScreen(true);
+  ASSERT_TRUE(ServeLongUntil([&] { return FrameOf(gKaraokeDialog) == kScreen; })) << Frames(gKaraokeDialog);
+  std::string why;
+  ASSERT_TRUE(LyricsInFront(&why)) << "on entering full screen: " << why;
+
+  bool openShown = false;
+  AnswerModal<QFileDialog>(
+      [&](QFileDialog* dialog) {
+        openShown = true;
+        dialog->reject();
+      },
+      Framed);
+  Press(gKaraokeDialog, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_TRUE(openShown);
+  EXPECT_TRUE(LyricsInFront(&why)) << "after Open: " << why;
+
+  // The message box as the program shows it, not the test's collector.
+  const UserMessageSink collector = SetUserMessageSink({});
+  bool messageShown = false;
+  AnswerModal<QMessageBox>(
+      [&](QMessageBox* box) {
+        messageShown = true;
+        box->accept();
+      },
+      Framed);
+  TellUser(QStringLiteral("Test"), QStringLiteral("A message for the host."));
+  SetUserMessageSink(collector);
+  EXPECT_TRUE(messageShown);
+  EXPECT_TRUE(LyricsInFront(&why)) << "after a message: " << why;
+
+  Press(gKaraokeDialog, Qt::Key_D, Qt::ControlModifier);
+  auto* sound = gMainDialog->findChild<QWidget*>(QStringLiteral("soundDialog"));
+  ASSERT_NE(sound, nullptr);
+  ASSERT_TRUE(ServeLongUntil([&] { return Framed(sound); }));
+  sound->close();
+  EXPECT_TRUE(LyricsInFront(&why)) << "after the Sound dialog: " << why;
+  SetKaraokeFullScreen(false);
+}
+
+// On a first run at 1280×720 the Queue window (Q) keeps clear of the lyrics.
+TEST_F(WindowsOnScreenTest, OnAFirstRunTheQueueWindowKeepsClearOfTheLyrics) {
+  StartWithFile(VYR_EXAMPLES_DIR "/demo.kar");
+  ShowQueueWindow();
+  ASSERT_TRUE(ServeLongUntil([] { return Framed(gQueueWindow); }));
+  const std::vector<QRect> frames = PlacedFrames({gQueueWindow, gKaraokeDialog, gMainDialog});
+  ASSERT_EQ(frames.size(), 3u) << "the window manager did not place the frames: " << Frames(gQueueWindow) << "; "
+                              << Frames(gKaraokeDialog) << "; " << Frames(gMainDialog);
+  const QRect queue = frames[0], karaoke = frames[1];
+  RecordProperty("frames", "queue " + Frames(gQueueWindow) + "; karaoke " + Frames(gKaraokeDialog) + "; main " +
+                               Frames(gMainDialog));
+  EXPECT_FALSE(queue.intersects(karaoke)) << Frames(gQueueWindow) << " over the karaoke window " << Frames(gKaraokeDialog);
+  EXPECT_TRUE(kScreen.contains(queue)) << Frames(gQueueWindow);
 }

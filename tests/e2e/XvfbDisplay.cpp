@@ -1,6 +1,7 @@
 #include "tests/e2e/XvfbDisplay.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <poll.h>
 #include <unistd.h>
@@ -67,7 +68,7 @@ std::string XvfbDisplay::FindXvfb() {
   return {};
 }
 
-bool XvfbDisplay::Start(const std::string& logPath, std::string* why) {
+bool XvfbDisplay::Start(const std::string& logPath, std::string* why, QSize screen) {
   const std::string xvfb = FindXvfb();
   if (xvfb.empty()) {
     *why = "Xvfb is not installed";
@@ -81,7 +82,8 @@ bool XvfbDisplay::Start(const std::string& logPath, std::string* why) {
     return false;
   }
   const bool started = mServer.Start(
-      {xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
+      {xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0",
+       std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24", "-nolisten", "tcp"}, {},
       logPath, fds[1]);
   close(fds[1]);
   std::string number;
@@ -184,6 +186,26 @@ bool XvfbDisplay::RequestClose(Window window) {
   const bool sent = XSendEvent(mDisplay, window, False, NoEventMask, &event) != 0;
   XSync(mDisplay, False);
   return sent;
+}
+
+std::vector<XvfbDisplay::Window> XvfbDisplay::StackedWindows() {
+  const Atom stacking = XInternAtom(mDisplay, "_NET_CLIENT_LIST_STACKING", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<Window> windows;
+  if (XGetWindowProperty(mDisplay, DefaultRootWindow(mDisplay), stacking, 0, 4096, False, XA_WINDOW, &type, &format,
+                         &items, &after, &data) == Success &&
+      data) {
+    // Format 32 comes as longs, whatever their size.
+    if (type == XA_WINDOW && format == 32) {
+      const auto* list = reinterpret_cast<const ::Window*>(data);
+      windows.assign(list, list + items);
+    }
+    XFree(data);
+  }
+  return windows;
 }
 
 QRect XvfbDisplay::FrameRect(Window window) {

@@ -3,9 +3,11 @@
 // what a test does on it as a user's desktop would: find a window by its
 // title, raise it, read its pixels, ask it to close as a window manager does.
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <QRect>
+#include <QSize>
 
 #include "tests/support/ChildProcess.h"
 
@@ -24,9 +26,10 @@ class XvfbDisplay {
   /// The path of Xvfb, or "" when it is not installed.
   static std::string FindXvfb();
 
-  /// Starts Xvfb on the first free display number (24-bit colour, no TCP) and
-  /// connects to it. On failure says why; the server's output goes to logPath.
-  bool Start(const std::string& logPath, std::string* why);
+  /// Starts Xvfb on the first free display number (one screen of the given
+  /// size, 24-bit colour, no TCP) and connects to it. On failure says why; the
+  /// server's output goes to logPath.
+  bool Start(const std::string& logPath, std::string* why, QSize screen = QSize(1024, 768));
 
   /// The path of openbox, or "" when it is not installed.
   static std::string FindOpenbox();
@@ -57,6 +60,10 @@ class XvfbDisplay {
   /// Sends window a WM_DELETE_WINDOW message, as a window manager does when
   /// the user clicks its close box. False when it cannot be sent.
   bool RequestClose(Window window);
+
+  /// The windows the window manager manages, bottom first, as it stacks them
+  /// (_NET_CLIENT_LIST_STACKING); empty without a window manager.
+  std::vector<Window> StackedWindows();
 
   /// Where window stands on the screen with the frame a window manager put
   /// around it (the window itself without one); empty when it cannot be read

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "EngineFixture.h"
 #include "SongFixtures.h"
 #include "engine/EngineRouting.h"
@@ -7,6 +9,8 @@
 #include "engine/MIDIClock.h"
 #include "engine/msgbox/XMsgBox.h"
 #include "platform/VyrError.h"
+#include "song/SongLoader.h"
+#include "support/SmfBytes.h"
 #include "support/RaisedCode.h"
 
 using namespace songfix;
@@ -129,6 +133,38 @@ TEST_F(EngineRouting, SystemExclusiveOf256BytesGoesOutAs257) {
   ASSERT_EQ(Sent(dev).size(), 1u);
   EXPECT_EQ(Sent(dev)[0], sysex);
   MIDIPlayer_SetSong(nullptr);
+}
+
+TEST_F(EngineRouting, LongSystemExclusiveFromAFileKeepsItsTrackAndGoesOutWhole) {
+  // A bulk dump at the start of a melody track, the track's 87 events after it.
+  for (const size_t length : {size_t{300}, size_t{65536}}) {
+    SCOPED_TRACE(length);
+    smf::Bytes dump{0x43, 0x00};
+    for (size_t i = 2; i + 1 < length; ++i) dump.push_back(uint8_t(i % 0x7F));
+    dump.push_back(0xF7);
+    smf::Track melody;
+    melody.Sysex(0, dump);
+    for (int i = 0; i < 43; ++i) melody.NoteOn(i == 0 ? 0 : 10, 0, uint8_t(60 + i % 12), 90).NoteOff(10, 0, uint8_t(60 + i % 12));
+    melody.End();
+    const smf::Bytes file = smf::File(1, 96).Add(smf::Track().Tempo(0, 500000).End()).Add(melody).ToBytes();
+    SongLoadResult loaded = LoadSongFromBytes(file.data(), int32_t(file.size()));
+    ASSERT_EQ(loaded.readResult, 0);
+    ASSERT_TRUE(loaded.built);
+    ASSERT_EQ(loaded.song->GetTrack(1)->mNEvents, 1 + 86 + 1) << "the dump, the notes and the end of the track";
+
+    MIDIPlayer_SetSong(loaded.song.get());
+    MIDIPlayer_StartPlay();
+    dev->Clear();
+    RunAlarms();
+    const std::vector<Msg> sent = Sent(dev);
+    Msg whole{0xF0};
+    whole.insert(whole.end(), dump.begin(), dump.end());
+    ASSERT_FALSE(sent.empty());
+    EXPECT_TRUE(sent[0] == whole) << "the device got " << sent[0].size() << " bytes of " << whole.size();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const Msg& m) { return m.size() == 3 && (m[0] & 0xF0) == 0x90; }),
+              43);
+    MIDIPlayer_SetSong(nullptr);
+  }
 }
 
 TEST_F(EngineRouting, EngineMadeMessagesAreCheckedAndBuiltAsWritten) {

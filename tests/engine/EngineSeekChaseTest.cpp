@@ -62,6 +62,28 @@ TEST_F(EngineSeekChase, SeekForwardSendsTheStateInForceInTheOrderTheSongSetIt) {
   MIDIPlayer_SetSong(nullptr);
 }
 
+TEST_F(EngineSeekChase, ASeekWhilePausedChasesAtContinueAndNotBefore) {
+  auto song = ChaseSong();
+  MIDIPlayer_SetSong(song.get());
+  MIDIPlayer_StartPlay();
+  Timer()->Fire();  // date 0
+  MIDIPlayer_Pause();
+  dev->Clear();
+  ASSERT_TRUE(MIDIPlayer_SetTime(200));
+  ASSERT_TRUE(MIDIPlayer_SetTime(1500));  // a second step before Continue: the last one counts
+  EXPECT_TRUE(MIDIPlayer_Paused());
+  EXPECT_EQ(dev->Messages(), (std::vector<Msg>{})) << "nothing sounds while paused";
+  MIDIPlayer_PauseButton();  // Continue
+  const std::vector<Msg> chase{
+      {0xB0, 10, 20}, {0xB0, 101, 0}, {0xB0, 100, 0}, {0xB0, 101, 0}, {0xB0, 100, 0}, {0xB0, 6, 12},
+      {0xE0, 0x00, 0x50}, {0xB1, 11, 70}, {0xB1, 64, 127}, {0xB1, 91, 64}, {0xB0, 7, 90},
+      {0xB0, 0, 3}, {0xB0, 32, 2}, {0xC0, 7}, {0xB0, 0, 4}, {0xB1, 93, 16}};
+  EXPECT_EQ(dev->Messages(), chase) << "the state at 1500, as a seek while playing sends it";
+  EXPECT_EQ(MIDIPlayer_GetTempo(), 300000) << "the tempo set at 960";
+  EXPECT_EQ(Timer()->mArmings.back(), real->GetCurTimeUS() + 62'500) << "100 ticks at 300 ms per quarter";
+  MIDIPlayer_SetSong(nullptr);
+}
+
 TEST_F(EngineSeekChase, SeekBackRestoresTheEarlierTempoAndProgram) {
   auto song = ChaseSong();
   MIDIPlayer_SetSong(song.get());

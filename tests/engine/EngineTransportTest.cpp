@@ -207,16 +207,33 @@ TEST_F(EngineTransport, SeekWhileRunningReleasesNotesAndGoesOnFromTheNewDate) {
   MIDIPlayer_SetSong(nullptr);
 }
 
-TEST_F(EngineTransport, SeekWhilePausedByTheUserLeavesItRunning) {
+TEST_F(EngineTransport, SeekWhilePausedByTheUserStaysPausedAtTheNewDateUntilContinue) {
   auto song = MakeSong({{Note(0, 0, 60, 100), Note(960, 0, 64, 100)}});
   MIDIPlayer_SetSong(song.get());
   MIDIPlayer_StartPlay();
   Timer()->Fire();
   MIDIPlayer_Pause();
   EXPECT_TRUE(MIDIPlayer_Paused());
-  MIDIPlayer_SetTime(480);
+  MIDIPlayer_Task();  // announces what the start changed
+  dev->Clear();
+  log.Take();
+  for (const int32_t date : {480, 0, 700}) {  // Left, Home, Right or the slider
+    SCOPED_TRACE(date);
+    ASSERT_TRUE(MIDIPlayer_SetTime(date));
+    EXPECT_TRUE(MIDIPlayer_Paused());
+    EXPECT_FALSE(Timer()->mPending) << "no alarm while paused";
+    EXPECT_EQ(MIDIPlayer_GetTime(), date);
+    EXPECT_EQ(dev->Messages(), (std::vector<Msg>{})) << "the pause keeps its silence";
+    EXPECT_EQ(log.Take(), (Log{P})) << "the new position announced, no state change";
+  }
+  real->mNow += 3'000'000;
+  EXPECT_EQ(MIDIPlayer_GetTime(), 700) << "the position holds while paused";
+  MIDIPlayer_PauseButton();  // Continue
   EXPECT_FALSE(MIDIPlayer_Paused());
-  EXPECT_TRUE(Timer()->mPending);
+  EXPECT_EQ(Timer()->mArmings.back(), real->GetCurTimeUS() + 270'833) << "from 700 to 960";
+  dev->Clear();
+  Timer()->Fire();
+  EXPECT_EQ(dev->Messages(), (std::vector<Msg>{{0x90, 64, 100}}));
   MIDIPlayer_SetSong(nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +61,50 @@ TEST_F(KarEngineTest, EveryHighlightIsFollowedByShow) {
   EXPECT_EQ(display.Take(true), (Calls{"set \r\nHello\r\nworld\r\n\r\n(Next line)", "hilite 5 7", "show"}));
 }
 
+// A '\' that opens a paragraph with nothing to sing is no paragraph: played
+// to its end, the song keeps its last paragraph on screen with the last
+// syllable lit, and no preview of nothing ("()") is ever shown.
+TEST_F(KarEngineTest, ALoneMarkAfterTheLastSyllableOpensNoParagraph) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> syllables;
+    std::string lastScreen;
+    std::string lastHilite;
+  };
+  const Case cases[] = {
+      {"a lone mark at the end",
+       {"Hel", "lo/", "world", "\\Next", " line", "\\"},
+       "set \r\nNext line\r\n",
+       "hilite 7 11"},
+      {"a mark and a blank",
+       {"Hel", "lo/", "world", "\\Next", " line", "\\", " "},
+       "set \r\nNext line \r\n",
+       "hilite 7 11"},
+      {"two marks in a row", {"Hel", "lo/", "world", "\\", "\\Next", " line"}, "set \r\nNext line\r\n", "hilite 7 11"},
+  };
+  for (const Case& c : cases) {
+    IndSong* song = Open(kartest::Format1({"@KMIDI KARAOKE FILE", "@TTitle"}, c.syllables));
+    display.Take();
+    for (int32_t i = 0; i < song->mKarVirtualTrack->mNEvents; ++i) Queue(song, i);
+    MIDIPlayer_Task();
+    const Calls calls = display.Take();
+    std::string lastSet;
+    for (const std::string& call : calls) {
+      EXPECT_EQ(call.find("()"), std::string::npos) << c.name << ": " << call;
+      if (call.starts_with("set ")) lastSet = call;
+    }
+    EXPECT_EQ(lastSet, c.lastScreen) << c.name;
+    // A blank after the last syllable lights nothing (its positions cross).
+    std::string lastHilite;
+    for (const std::string& call : calls) {
+      int start = 0, end = 0;
+      if (std::sscanf(call.c_str(), "hilite %d %d", &start, &end) == 2 && start < end) lastHilite = call;
+    }
+    EXPECT_EQ(lastHilite, c.lastHilite) << c.name;
+    EXPECT_EQ(calls.back().starts_with("hilite"), true) << c.name;
+  }
+}
+
 TEST_F(KarEngineTest, Format0ShowsTheWholeTextAndNeverChangesParagraph) {
   // Unmarked: not in the karaoke convention, so one text.
   IndSong* song = Open(kartest::Format0({"Hel", "lo\n", "Next", " line"}));
@@ -100,9 +145,9 @@ TEST_F(KarEngineTest, SyllableOfSpacesOnlyGivesCrossingPositions) {
 }
 
 TEST_F(KarEngineTest, RecordsOutsideTheTextShowAnEmptyParagraph) {
-  IndSong* song = Open(kartest::Format1({"@K"}, {"ab", "\\"}));  // a lone mark at the end
+  Open(kartest::Format1({"@K"}, {"ab"}));
   display.Take();
-  Queue(song, 1);            // paragraph start 3: the end of the text
+  QueueRecord(0, -1, 3);     // paragraph start 3: the end of the text
   QueueRecord(40, 50, 200);  // records from a damaged file
   QueueRecord(-5, -2, -300);
   MIDIPlayer_Task();

@@ -40,6 +40,13 @@ TEST(KarParagraph, Format1Screens) {
       {"ab\\", 40, "\r\n\r\n"},                             // beyond the end
       {"ab\\", -2, "\r\n\r\n"},                             // a corrupt start
       {"", 0, "\r\n\r\n"},
+      // A preview of nothing is none; one of blanks neither; lines that show
+      // nothing give way to the first that does.
+      {"ab\\", 0, "\r\nab\r\n"},
+      {"ab\\ \r ", 0, "\r\nab\r\n"},
+      {"ab\\/", 0, "\r\nab\r\n"},
+      {"ab\\\\cd", 0, "\r\nab\r\n"},
+      {"ab\\ / /cd/ef", 0, "\r\nab\r\n\r\n(cd)"},
   };
   for (const Case& c : cases) EXPECT_EQ(Paragraph1(c.text, c.start), c.shown) << c.text << " @" << c.start;
 }

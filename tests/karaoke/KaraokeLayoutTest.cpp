@@ -6,8 +6,10 @@
 // showing cut at the bottom.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,7 @@ class KaraokeLayout : public KarEngineFixture {
     CheckRows(edit, window, screen, "the first screen");
     const int32_t records = song->mKarVirtualTrack->mNEvents;
     QString lastText;
+    std::set<int> sizes;  // of the screens of words
     for (int32_t i = 0; i < records; ++i) {
       Queue(song, i);
       kar->Flush();
@@ -122,9 +125,11 @@ class KaraokeLayout : public KarEngineFixture {
       if (edit.toPlainText() != lastText) {
         lastText = edit.toPlainText();
         CheckRows(edit, window, screen, lastText.toStdString());
+        sizes.insert(window.ShownPixelSize());
       }
       CheckView(edit);
     }
+    EXPECT_EQ(sizes.size(), 1u) << "the size changes from screen to screen: " << sizes.size() << " sizes";
     kar->SetDisplay(nullptr);
   }
 
@@ -133,12 +138,38 @@ class KaraokeLayout : public KarEngineFixture {
     const KarSizeRange range = SizeRangeFor(screen.largestPixels);
     EXPECT_LE(window.ShownPixelSize(), range.largest);
     EXPECT_GE(window.ShownPixelSize(), range.smallest);
+    const std::vector<Row> rows = RowsOf(*edit.document());
+    // The words centred in the height when they fit it.
+    const auto first = std::find_if(rows.begin(), rows.end(), [](const Row& r) { return !r.blank; });
+    const auto last = std::find_if(rows.rbegin(), rows.rend(), [](const Row& r) { return !r.blank; });
+    const int height = edit.viewport()->height();
+    if (first != rows.end() && last->bottom - first->top <= height) {
+      EXPECT_NEAR(first->top, height - last->bottom, 2) << "not centred in the height";
+    }
+    // A line's height: the step between two lines of one row each.
+    int lineStep = 0;
+    for (QTextBlock b = edit.document()->begin(); b.isValid() && !lineStep; b = b.next())
+      if (!b.text().trimmed().isEmpty() && b.layout()->lineCount() == 1 && b.next().isValid() &&
+          !b.next().text().trimmed().isEmpty())
+        lineStep = qRound(b.next().layout()->position().y() - b.layout()->position().y());
     for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next()) {
       const QStringList parts = b.text().split(QChar::LineSeparator);
       SCOPED_TRACE(b.text().toStdString());
       // One row for each part: no break but those at the chosen words.
       EXPECT_EQ(b.layout()->lineCount(), parts.size());
       if (parts.size() == 1) continue;
+      // Its rows closer together than two lines: a continuation; the next
+      // line where it would be after a line of one row.
+      const QTextLayout* layout = b.layout();
+      const qreal rowStep = layout->lineAt(1).y() - layout->lineAt(0).y();
+      if (lineStep > 0) {
+        EXPECT_LT(rowStep, lineStep * 0.9) << "a continuation looks like a line of its own";
+      }
+      if (b.next().isValid() && !b.next().text().trimmed().isEmpty()) {
+        const qreal lastRow = layout->position().y() + layout->lineAt(layout->lineCount() - 1).y();
+        const qreal toNext = b.next().layout()->position().y() - lastRow;
+        EXPECT_GT(toNext, rowStep * 1.1) << "the next line as close as a continuation";
+      }
       // Broken only when the smallest size could not hold it, into parts of
       // several words, none much longer than another.
       EXPECT_EQ(window.ShownPixelSize(), range.smallest);
@@ -187,7 +218,7 @@ const Screen kScreens[] = {
 
 }  // namespace
 
-TEST_F(KaraokeLayout, TheDemoAndALongLineSongAtFirstRunAndFullScreen) {
+TEST_F(KaraokeLayout, SongsAtFirstRunAndFullScreen) {
   struct Song {
     const char* name;
     std::unique_ptr<IndSong> song;
@@ -195,6 +226,12 @@ TEST_F(KaraokeLayout, TheDemoAndALongLineSongAtFirstRunAndFullScreen) {
   std::vector<Song> songs;
   songs.push_back({"demo", LoadSongFromFile(VYR_EXAMPLES_DIR "/demo.kar").song});
   songs.push_back({"a 97-character line", smf::Load(LongLineSong()).song});
+  // Short lines, then lines three times as long: one size for both.
+  songs.push_back({"short and long lines",
+                   smf::Load(kartest::Format1({"@KMIDI KARAOKE FILE", "@TShort and Long"},
+                                              {"\\Oh ", "la ", "la", "/Sing ", "it", "\\When ", "the ", "night ", "is ",
+                                               "long ", "and ", "dark", "/Sing ", "it ", "to ", "the ", "morn", "ing"}))
+                       .song});
   for (Song& s : songs) {
     ASSERT_TRUE(s.song) << s.name;
     IndSong* song = Open(std::move(s.song));

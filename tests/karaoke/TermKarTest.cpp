@@ -135,6 +135,32 @@ TEST(TermKarAnsi, TheSungPartInColourTheNextLineBeneathAndTheBar) {
             std::string::npos);
 }
 
+TEST(TermKarAnsi, APageShownBeforeItIsSungShowsItsFirstLineToSing) {
+  MemoryFile out;
+  TermKar display(out.File(), TermKar::Style::kAnsi, [] { return int64_t{0}; });
+  display.ShowPosition(15'000'000, 60'000'000, false);
+  Set(display, kParagraph);  // the page turned ahead of the singing
+  display.ShowHilitedText(KarStamp{});
+  const std::string text = out.Text();
+  const size_t last = text.rfind("\033[2A");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_EQ(text.substr(last),
+            "\033[2A\r\033[2K  \033[32mHello world\033[0m\n"
+            "\r\033[2K  \033[2mNext line\033[0m\n"
+            "\r\033[2K  [#######-----------------------] 0:15 / 1:00");
+  // Its first syllable sung, the same line stays the current one.
+  display.HiliteText(KarStamp{}, 2, 7);
+  display.ShowHilitedText(KarStamp{});
+  EXPECT_NE(out.Text().find("\033[2A\r\033[2K  \033[1;33mHello\033[32m world", text.size()), std::string::npos);
+
+  // The plain style prints a line only when it is sung.
+  MemoryFile plainOut;
+  TermKar plain(plainOut.File(), TermKar::Style::kPlain, [] { return int64_t{0}; });
+  Set(plain, kParagraph);
+  plain.ShowHilitedText(KarStamp{});
+  EXPECT_EQ(plainOut.Text(), "");
+}
+
 TEST(TermKarAnsi, ASongOfYearsShowsItsLengthInHours) {
   EXPECT_EQ(TermKar::FormatTime(3'599'990'000, true), "59:59.99");
   EXPECT_EQ(TermKar::FormatTime(3'725'500'000, true), "1:02:05.50");

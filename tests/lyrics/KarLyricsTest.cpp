@@ -113,12 +113,12 @@ TEST(KarLyrics, TitleText) {
 
 TEST(KarLyrics, Format0TakesOnlyLyricEvents) {
   smf::Track t;
-  t.Lyric(0, "@first ").Text(10, 0x01, "text event ").Lyric(10, "\\second").End();
+  t.Lyric(0, "@first ").Text(10, 0x01, "text event ").Lyric(10, "\\second").Lyric(10, " verse").End();
   auto l = LoadText(smf::File(0, 96).Add(t).ToBytes());
   EXPECT_EQ(l->result, 1);
   // Marked, so in the karaoke convention: the first syllable opens a paragraph
-  // and the titles are read (there are none).
-  EXPECT_EQ(TextOf(l->text), "\\@first \\second");
+  // and the titles are read (there are none). The information line is not sung.
+  EXPECT_EQ(TextOf(l->text), "\\second verse");
   EXPECT_EQ(l->titles.numTitles, 0);
 }
 

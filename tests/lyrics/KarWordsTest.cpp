@@ -113,23 +113,128 @@ TEST(KarWords, Format0MarkedLyricsFollowTheConvention) {
   EXPECT_EQ(TextOf(plain->text), "Hello world");
 }
 
-// A Lyric track with more letters than the '.kar' layer wins; a tie goes to the
-// '.kar' layer.
-TEST(KarWords, TheLayerWithTheMostLettersWins) {
-  const std::vector<std::string> kar = {"\\Twin", "kle ", "twin", "kle ", "lit", "tle ", "star"};
-  for (const bool longer : {true, false}) {
+// A '.kar' layer (third track) beside the same words as Lyric events of
+// another track: a layer wins with clearly more letters (more than a tenth
+// more); within that margin the marked one, else the one with more letters.
+TEST(KarWords, TheLayerWithClearlyMoreLettersOrTheMarkedOneWins) {
+  struct Case {
+    const char* name;
+    bool karMarked;
+    std::vector<std::string> lyricsExtra;  // Lyric events after the same words
+    KarSource expected;
+  };
+  const Case cases[] = {
+      {"a tie, marked", true, {" "}, KarSource::kKar},
+      {"one letter more, marked", true, {"s"}, KarSource::kKar},
+      {"a tenth more, marked", true, {"ab"}, KarSource::kKar},
+      {"clearly more, marked", true, {"so ", "high"}, KarSource::kLyricEvents},
+      {"a tie, neither marked", false, {" "}, KarSource::kKar},
+      {"one letter more, neither marked", false, {"s"}, KarSource::kLyricEvents},
+  };
+  for (const Case& c : cases) {
+    // 24 letters.
+    std::vector<std::string> kar = {"Twin", "kle ", "twin", "kle ", "lit", "tle ", "star ", "up ", "a", "bove"};
+    if (c.karMarked) kar[0] = "\\Twin", kar[6] = "star/";
     smf::Track lyrics;
-    for (const std::string& s : kar) lyrics.Lyric(48, s[0] == '\\' ? s.substr(1) : s);
-    lyrics.Lyric(48, longer ? "s" : " ");
+    // The same words without the marks.
+    for (std::string x : kar) {
+      if (x[0] == '\\') x.erase(0, 1);
+      if (x.back() == '/') x.back() = ' ';
+      lyrics.Lyric(48, x);
+    }
+    for (const std::string& x : c.lyricsExtra) lyrics.Lyric(48, x);
     smf::Track words;
-    words.Text(0, 0x01, "@KMIDI KARAOKE FILE");
-    for (const std::string& s : kar) words.Text(48, 0x01, s);
+    words.Text(0, 0x01, "@KMIDI KARAOKE FILE").Text(0, 0x01, "@TSong");
+    for (const std::string& x : kar) words.Text(48, 0x01, x);
     auto w = Read(smf::File(1, 96)
                       .Add(smf::Track().Tempo(0, 500000).End())
                       .Add(lyrics.End())
                       .Add(words.End())
                       .ToBytes());
-    EXPECT_EQ(LyricsOf(w->song.song.get()).source, longer ? KarSource::kLyricEvents : KarSource::kKar) << longer;
+    EXPECT_EQ(LyricsOf(w->song.song.get()).source, c.expected) << c.name;
+  }
+}
+
+// The words track of a '.kar' holds the syllables as Text events and the same
+// words letter by letter as Lyric events, each syllable's first letter at its
+// tick, now before it and now after: one layer is read, the syllables.
+TEST(KarWords, ALetterPerEventLayerBesideTheSyllables) {
+  const std::vector<std::string> syllables = {"\\Per", "vo", "klash", "ka ", "po", "shla ", "v shko", "lu/",
+                                              "Per", "vyj ", "raz ", "v per", "vyj ", "klass"};
+  for (const bool format0 : {false, true}) {
+    smf::Track words;
+    words.Text(0, 0x01, "@KMIDI KARAOKE FILE").Text(0, 0x01, "@TPervoklashka");
+    int at = 0;
+    for (size_t i = 0; i < syllables.size(); ++i) {
+      std::string letters;
+      for (char ch : syllables[i])
+        if (ch != '\\' && ch != '/' && ch != ' ') letters += ch;
+      const int start = 48 * int(i + 1);
+      // The first letter shares the syllable's tick, before it or after it.
+      if (i % 2) words.Lyric(start - at, std::string(1, letters[0])).Text(0, 0x01, syllables[i]);
+      else words.Text(start - at, 0x01, syllables[i]).Lyric(0, std::string(1, letters[0]));
+      at = start;
+      for (size_t k = 1; k < letters.size(); ++k) words.Lyric(4, std::string(1, letters[k])), at += 4;
+    }
+    smf::File file(format0 ? 0 : 1, 96);
+    if (format0) {
+      file.Add(words.End());
+    } else {
+      file.Add(smf::Track().Tempo(0, 500000).End()).Add(smf::Track().End()).Add(words.End());
+    }
+    auto w = Read(file.ToBytes());
+    EXPECT_EQ(LyricsOf(w->song.song.get()).source, KarSource::kKar) << format0;
+    EXPECT_EQ(TextOf(w->text), "\\Pervoklashka poshla v shkolu/Pervyj raz v pervyj klass") << format0;
+    EXPECT_EQ(w->records.size(), syllables.size()) << format0;
+  }
+}
+
+// Information lines are never sung: a format-0 song whose Lyric events start
+// with them opens its first paragraph at the first sung syllable.
+TEST(KarWords, Format0InformationLinesInLyricEventsAreNotSung) {
+  auto w = Read(kartest::Format0({"@KMIDI KARAOKE FILE", "@TSong", "Hel", "lo/", "\\world"}));
+  EXPECT_EQ(TextOf(w->text), "\\Hello/\\world");
+  ASSERT_EQ(w->records.size(), 3u);
+  EXPECT_EQ(w->records[0], (Record{1, 0, 2, "Hel"}));
+  ASSERT_EQ(w->titles.numTitles, 1);
+  EXPECT_EQ(std::string(w->titles.titles[0].View()), "Song");
+  // Without marks the text is one, and holds no information line either.
+  auto plain = Read(kartest::Format0({"@KMIDI KARAOKE FILE", "Hel", "lo ", "world"}));
+  EXPECT_EQ(TextOf(plain->text), "Hello world");
+}
+
+// A track's Lyric events count towards the minimum of eight, and towards the
+// most, only when they hold a letter.
+TEST(KarWords, BlankLyricEventsAreNoWords) {
+  struct Case {
+    const char* name;
+    int lettered;  // on track 1
+    int blank;     // on track 1, after them
+    int other;     // lettered ones on track 2
+    int expectedTrack;  // -1: none found
+  };
+  const Case cases[] = {
+      {"seven and blanks", 7, 5, 0, -1},
+      {"eight", 8, 0, 0, 1},
+      {"more events, fewer words", 9, 6, 10, 2},
+  };
+  for (const Case& c : cases) {
+    smf::Track one, two;
+    for (int i = 0; i < c.lettered; ++i) one.Lyric(48, "la ");
+    for (int i = 0; i < c.blank; ++i) one.Lyric(48, " ");
+    for (int i = 0; i < c.other; ++i) two.Lyric(48, "lu ");
+    auto w = Read(smf::File(1, 96)
+                      .Add(smf::Track().Tempo(0, 500000).End())
+                      .Add(one.End())
+                      .Add(two.End())
+                      .ToBytes());
+    const SongLyrics& lyrics = LyricsOf(w->song.song.get());
+    if (c.expectedTrack < 0) {
+      EXPECT_NE(lyrics.source, KarSource::kLyricEvents) << c.name;
+      continue;
+    }
+    EXPECT_EQ(lyrics.source, KarSource::kLyricEvents) << c.name;
+    EXPECT_EQ(lyrics.sourceTrack, w->song.song->GetTrack(int16_t(c.expectedTrack))) << c.name;
   }
 }
 

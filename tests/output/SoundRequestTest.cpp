@@ -78,6 +78,11 @@ TEST(SoundFontFiles, AFileReachedThroughLinksIsListedOnce) {
   EXPECT_FALSE(SameSoundFontFile("", one + "/TimGM6mb.sf2"));
 }
 
+std::string Fifo(const std::string& path) {
+  EXPECT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+  return path;
+}
+
 TEST(SoundFontFiles, AFileThatCannotBeASoundFontIsToldWhy) {
   const std::string dir = NewPrivateSubdir();
   const struct {
@@ -90,8 +95,12 @@ TEST(SoundFontFiles, AFileThatCannotBeASoundFontIsToldWhy) {
       {Write(dir + "/wave.sf2", "RIFF\x10\0\0\0WAVEfmt "), "it is not a SoundFont (SF2 or SF3)"},
       {Write(dir + "/short.sf2", "RIFF"), "it is not a SoundFont (SF2 or SF3)"},
       {Write(dir + "/good.sf2", SoundFontStart("")), ""},
+      // Refused without reading, as song files are: a named pipe with no writer would block.
+      {Fifo(dir + "/pipe.sf2"), "it is a named pipe, not a file"},
+      {"/dev/zero", "it is a device, not a file"},
   };
   for (const auto& c : cases) EXPECT_EQ(SoundFontProblem(c.path), c.problem) << c.path;
+  EXPECT_EQ(SoundFontName(dir + "/pipe.sf2"), "pipe.sf2") << "named by its file, without waiting for a writer";
   if (HaveTestSoundFont()) {
     EXPECT_EQ(SoundFontProblem(kTimGM6mb), "");
     EXPECT_NE(SoundFontName(kTimGM6mb), "TimGM6mb.sf2") << "its header names it";

@@ -165,6 +165,11 @@ TEST_F(NewQTDeviceTest, TurnsEachMessageIntoItsSynthesizerCall) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
     EXPECT_EQ(Send(*device, c.bytes), c.calls);
   }
+  // A bulk dump of 64 KiB arrives whole and is left alone: it is no master volume.
+  std::vector<unsigned char> dump(65537, 0x11);
+  dump.front() = 0xF0;
+  dump.back() = 0xF7;
+  EXPECT_TRUE(Send(*device, dump).empty());
   recording::Calls().clear();
   device->ProcessMessage(nullptr, 0);
   EXPECT_TRUE(recording::Calls().empty());

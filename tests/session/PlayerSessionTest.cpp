@@ -1,8 +1,10 @@
 // The player session both front ends share: a refused file keeps the song that
 // plays, the front end's steps run in their order, a failure after the release
 // leaves no song, a song prepared where it was read brings its times and chase,
-// the background thread tells a song's end (and not a stop)
-// and ends from its sleep, and Close takes everything down in its order.
+// the background thread tells a song's end (and not a stop), ends from its
+// sleep and wakes for a page turn, Close takes everything down in its order, and a
+// seek while paused (the terminal player's Left and Right) stays paused with
+// the terminal showing the new place.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -19,13 +22,17 @@
 
 #include "engine/MIDIPlayerEngine.h"
 #include "engine/virtual/VirtualClock.h"
+#include "karaoke/TermKar.h"
 #include "session/PlayerSession.h"
 #include "session/SongOpen.h"
 #include "song/LoadMessages.h"
 #include "support/PrivateDir.h"
 #include "support/RecordingDevice.h"
 #include "support/SmfBytes.h"
+#include "support/MemoryFile.h"
 #include "support/TempFile.h"
+#include "tests/karaoke/KarTestSongs.h"
+#include "tests/karaoke/RecordingDisplay.h"
 
 namespace {
 
@@ -45,6 +52,29 @@ bool WaitUntil(const std::function<bool()>& done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
+}
+
+/// The current line of the terminal display's last drawing, a mark a
+/// character: 'Y' sung, 'g' not.
+std::string CurrentLineMarks(const std::string& out) {
+  const std::string up = "\033[2A", erase = "\r\033[2K";
+  const size_t drawing = out.rfind(up);
+  if (drawing == std::string::npos) return "";
+  const size_t begin = out.find(erase, drawing) + erase.size() + 2;  // past the indent
+  const std::string line = out.substr(begin, out.find('\n', begin) - begin);
+  std::string marks;
+  char mark = '?';
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '\033') {
+      marks += mark;
+      continue;
+    }
+    const size_t end = line.find('m', i);
+    const std::string code = line.substr(i, end + 1 - i);
+    mark = code == "\033[1;33m" ? 'Y' : code == "\033[32m" ? 'g' : '?';
+    i = end;
+  }
+  return marks;
 }
 
 TEST(PlayerSession, ARefusedFileLeavesThePlayingSongAsItWas) {
@@ -210,3 +240,105 @@ TEST(PlayerSession, TheBackgroundThreadTellsASongsEndNotAStopAndEndsFromItsSleep
 }
 
 }  // namespace
+
+TEST(PlayerSession, ASeekWhilePausedStaysPausedAndTheTerminalShowsTheNewPlace) {
+  auto* clock = new VirtualClock;  // the engine's from here on
+  PlayerSession session(clock);
+  session.InstallOutput(new RecordingDevice);
+  MemoryFile out;
+  TermKar display(out.File(), TermKar::Style::kAnsi, [&] { return session.SongTimeNowUs(); });
+  session.StartKaraoke(&display);
+  // Eight syllables to a paragraph, four to a line, one every 96 ticks from 96.
+  std::vector<std::string> syllables;
+  for (int i = 0; i < 32; ++i)
+    syllables.push_back(std::string(i % 8 == 0 && i > 0 ? "\\" : "") + char('a' + i % 8) + char('0' + i / 8) +
+                        (i % 8 == 3 ? "/" : " "));
+  const TempFile file(kartest::Format1({"@TPaused"}, syllables, 96));
+  ASSERT_TRUE(session.Open(file.Path().c_str()).opened);
+  // The background thread's passes, made here: one after each alarm.
+  while (MIDIPlayer_GetTime() < 288 && clock->FireNext()) MIDIPlayer_Task();
+  ASSERT_EQ(MIDIPlayer_GetTime(), 288);
+  MIDIPlayer_PauseButton();  // Space
+  MIDIPlayer_Task();
+
+  const struct {
+    int64_t deltaUs;  // Right or Left: 5 s on or back, 960 ticks
+    int32_t tick;
+    std::string marks;  // the line of the last syllable sung there
+  } steps[] = {
+      {5'000'000, 1248, "YYgggggggggg"},   // "e1 f1 g1 h1 ", e1 sung
+      {5'000'000, 2208, "YYgYYgYYgggg"},   // "e2 f2 g2 h2 ", three sung
+      {-5'000'000, 1248, "YYgggggggggg"},  // back again
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.tick);
+    session.SeekBy(step.deltaUs);
+    MIDIPlayer_Task();
+    EXPECT_TRUE(MIDIPlayer_Paused());
+    EXPECT_EQ(MIDIPlayer_GetTime(), step.tick);
+    EXPECT_FALSE(clock->FireNext()) << "an alarm was armed while paused";
+    EXPECT_EQ(CurrentLineMarks(out.Text()), step.marks);
+  }
+  MIDIPlayer_PauseButton();  // Continue
+  while (MIDIPlayer_GetTime() < 1344 && clock->FireNext()) MIDIPlayer_Task();
+  EXPECT_EQ(MIDIPlayer_GetTime(), 1344);
+  EXPECT_EQ(CurrentLineMarks(out.Text()), "YYgYYggggggg") << "f1 sung next, from the new place";
+  session.Close();
+}
+
+TEST(PlayerSession, TheBackgroundThreadWakesToTurnThePageAheadOfTheSinging) {
+  PlayerSession session;  // the system clock: the song plays in real time
+  session.InstallOutput(new RecordingDevice);
+  // The song time at which each text was set.
+  class TimedDisplay : public RecordingDisplay {
+   public:
+    explicit TimedDisplay(PlayerSession& session) : mSession(session) {}
+    void SetText(const KarStamp& stamp, const char* textP, int32_t textLen) override {
+      RecordingDisplay::SetText(stamp, textP, textLen);
+      std::lock_guard lock(mTimesLock);
+      mSetAtUs.push_back(mSession.SongTimeNowUs());
+    }
+    std::vector<int64_t> SetAtUs() {
+      std::lock_guard lock(mTimesLock);
+      return mSetAtUs;
+    }
+
+   private:
+    PlayerSession& mSession;
+    std::mutex mTimesLock;
+    std::vector<int64_t> mSetAtUs;
+  } display(session);
+  session.StartKaraoke(&display);
+  BackgroundLoop loop;
+  loop.passWaitMs = 600'000;  // no pass but those the thread is woken for
+  std::atomic<int> ends{0};
+  loop.songEnded = [&] { ++ends; };
+  ASSERT_TRUE(session.StartBackground(loop));
+  // 30 per minute (a beat of 2 s): "one" at 2 s, "four" at 6 s, a page each.
+  // The lead is 2 s, and so is half the gap: the page turns at 4 s.
+  smf::Track words;
+  words.Text(0, 0x01, "@KMIDI KARAOKE FILE").Text(96, 0x01, "\\one ").Text(192, 0x01, "\\four");
+  const TempFile file(smf::File(1, 96)
+                          .Add(smf::Track().Tempo(0, 2'000'000).End())
+                          .Add(smf::Track().NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60).End())
+                          .Add(words.End())
+                          .ToBytes());
+  ASSERT_TRUE(session.Open(file.Path().c_str()).opened);
+  ASSERT_TRUE(WaitUntil([&] { return ends == 1; }));
+  session.RequestEnd();
+  ASSERT_TRUE(WaitUntil([&] { return session.BackgroundEnded(); }));
+
+  const std::vector<std::string> calls = display.Take(true);
+  const std::vector<int64_t> setAt = display.SetAtUs();
+  const std::string fourPage = "set \r\nfour\r\n";
+  const auto four = std::find(calls.begin(), calls.end(), fourPage);
+  ASSERT_NE(four, calls.end());
+  ASSERT_NE(four + 1, calls.end());
+  EXPECT_EQ(*(four + 1), "show") << "the page was drawn with its first syllable, not ahead of it";
+  size_t sets = 0;
+  for (auto c = calls.begin(); c != four; ++c) sets += c->rfind("set ", 0) == 0;
+  ASSERT_LT(sets, setAt.size());
+  EXPECT_GE(setAt[sets], 4'000'000) << "turned before the lead";
+  EXPECT_LT(setAt[sets], 6'000'000) << "turned as \"four\" was sung";
+  session.Close();
+}

@@ -60,13 +60,20 @@ std::vector<Decoded> DecodeAll(const Bytes& data, bool lastChannelStatus = true)
     const int16_t r = track->GetEvent(&offset, &delta, &status, &running, buf, &dataLen,
                                       lastChannelStatus ? &channelStatus : nullptr);
     Decoded d{r, delta, status, running, {}, offset};
-    if (r == 0) d.data.assign(buf, buf + dataLen);
+    // A long system exclusive message is left in the chunk, just before the offset.
+    const unsigned char* bytes = IsLongEvent(dataLen) ? track->Data() + offset - dataLen : buf;
+    if (r == 0) d.data.assign(bytes, bytes + dataLen);
     out.push_back(d);
     if (r != 0) return out;
   }
 }
 
 Bytes Repeat(uint8_t byte, std::size_t n) { return Bytes(n, byte); }
+
+Bytes Prefixed(Bytes before, const Bytes& bytes) {
+  smf::Append(before, bytes);
+  return before;
+}
 
 }  // namespace
 
@@ -75,6 +82,7 @@ Bytes Repeat(uint8_t byte, std::size_t n) { return Bytes(n, byte); }
 TEST(MIDIStorageRead, ResultsAndState) {
   const smf::Track t = smf::Track().NoteOn(0, 0, 60, 100).End();
   Bytes shortHeader = smf::Chunk("MThd", {0, 1, 0});  // 3 data bytes: format read, count beyond
+  const Bytes twoTracks = smf::File(1, 96).Add(t).Add(t).ToBytes();
   struct Case {
     const char* name;
     Bytes bytes;
@@ -100,6 +108,22 @@ TEST(MIDIStorageRead, ResultsAndState) {
       {"another type claiming more than the file holds",
        smf::File(1, 96).Raw(smf::Chunk("Junk", Repeat('j', 20), 0x7FFFFFF0)).Add(t).ToBytes(), kSmfErrTracksMissing, 0,
        1, 96},
+      // The count is unsigned: the tracks present are read, whatever it says.
+      {"counts 32,767, has 2", smf::File(1, 96).Add(t).Add(t).CountTracks(32767).ToBytes(), kSmfErrTracksMissing, 2,
+       1, 96},
+      {"counts 32,768, has 2", smf::File(1, 96).Add(t).Add(t).CountTracks(32768).ToBytes(), kSmfErrTracksMissing, 2,
+       1, 96},
+      {"counts 65,535, has 2", smf::File(1, 96).Add(t).Add(t).CountTracks(65535).ToBytes(), kSmfErrTracksMissing, 2,
+       1, 96},
+      // Where the header is found.
+      {"100 bytes before MThd", Prefixed(Repeat(0xAA, 100), twoTracks), 0, 2, 1, 96},
+      {"MThd after 4096 bytes", Prefixed(Repeat('x', 4096), twoTracks), 0, 2, 1, 96},
+      {"MThd after 4097 bytes", Prefixed(Repeat('x', 4097), twoTracks), kSmfErrNotMidi, 0, -1, 0},
+      {"RMID", smf::Rmid(twoTracks), 0, 2, 1, 96},
+      {"RMID with an odd INFO list first",
+       smf::Rmid(twoTracks, smf::RiffChunk("LIST", Prefixed({'I', 'N', 'F', 'O'}, Repeat('i', 4999)))), 0, 2, 1, 96},
+      {"RIFF of another form", Prefixed({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, twoTracks), 0, 2, 1, 96},
+      {"RMID without a data chunk", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'R', 'M', 'I', 'D'}, kSmfErrNotMidi, 0, -1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -358,6 +382,13 @@ TEST(SeqTrack, SingleEvents) {
   Bytes sysex300{0x00, 0xF0};
   smf::Append(sysex300, smf::Vlq(300));
   sysex300.resize(sysex300.size() + 300, 0x11);
+  Bytes sysex64k{0x00, 0xF0};
+  smf::Append(sysex64k, smf::Vlq(65536));
+  for (int i = 0; i < 65536; ++i) sysex64k.push_back(static_cast<uint8_t>(i & 0x7F));
+  Bytes sysex64kData(sysex64k.end() - 65536, sysex64k.end());
+  Bytes sysexCut{0x00, 0xF7};
+  smf::Append(sysexCut, smf::Vlq(1000));
+  sysexCut.resize(sysexCut.size() + 999, 0x22);
   Bytes sysex256{0x00, 0xF0};
   smf::Append(sysex256, smf::Vlq(256));
   sysex256.resize(sysex256.size() + 256, 0x11);
@@ -386,7 +417,9 @@ TEST(SeqTrack, SingleEvents) {
       {"F1 takes no data", {0x00, 0xF1, 0x10}, 0, 0xF1, {}},
       {"real time", {0x00, 0xF8}, 0, 0xF8, {}},
       {"sysex of 256", sysex256, 0, 0xF0, Bytes(256, 0x11)},
-      {"sysex of 300", sysex300, kSmfErrTooLong, 0xF0, {}},
+      {"sysex of 300", sysex300, 0, 0xF0, Bytes(300, 0x11)},
+      {"sysex of 64 KiB", sysex64k, 0, 0xF0, sysex64kData},
+      {"escape of 1000 cut off by the chunk", sysexCut, kSmfErrChunkEnd, 0xF7, {}},
       {"sysex of length 2^31", {0x00, 0xF0, 0x88, 0x80, 0x80, 0x80, 0x00}, kSmfErrNegativeLen, 0xF0, {}},
       {"cut off", {0x00, 0x90, 0x3C}, kSmfErrChunkEnd, 0x90, {}},
       {"cut off in the delta", {0x81}, kSmfErrChunkEnd, 0, {}},
@@ -477,7 +510,7 @@ TEST(SeqTrack, CountEventsStopsWhereDecodingStops) {
       {"running status across a meta event",
        {0x00, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x01, 0x01, 'x', 0x00, 0x3E, 0x40, 0x00, 0xF8}, 4},
       {"cut off in the third event", {0x00, 0x90, 0x3C, 0x40, 0x05, 0x3E, 0x40, 0x00, 0x3F}, 2},
-      {"a sysex too long after a note", noteThenLongSysex, 1},
+      {"a long sysex after a note", noteThenLongSysex, 2},
       // Each takes one byte of delta time and no data: the next delta is the data byte.
       {"a first event in running status", {0x00, 0x3C, 0x40}, 2},
   };
@@ -495,7 +528,7 @@ TEST(SeqTrack, LengthLeftByAFailedCallIsNotReused) {
   unsigned char status = 0xF0;
   int16_t running;
   unsigned char buf[kMaxEventDataLen];
-  int32_t dataLen = 300;  // as a failed "sysex of 300" leaves it
+  int32_t dataLen = 300;  // as a "sysex of 300" leaves it for running status to reuse
   EXPECT_EQ(track->GetEvent(&offset, &delta, &status, &running, buf, &dataLen), kSmfErrTooLong);
   dataLen = -5;
   offset = 0;

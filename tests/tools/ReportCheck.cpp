@@ -56,7 +56,8 @@ std::string CheckReportShape(const QJsonObject& report) {
                                   {"lyrics", Kind::String},
                                   {"titles", Kind::Array},
                                   {"title_text", Kind::String},
-                                  {"encoding", Kind::String}},
+                                  {"encoding", Kind::String},
+                                  {"shown_titles", Kind::Array}},
                                  "report");
   if (!why.empty()) return why;
   if (!(why = CheckIntArray(report["time_signature"], 2, "time_signature")).empty()) return why;
@@ -98,5 +99,9 @@ std::string CheckReportShape(const QJsonObject& report) {
   }
   for (const QJsonValue& t : report["titles"].toArray())
     if (!t.isString()) return "titles holds a non-string";
+  if (report["shown_titles"].toArray().size() != report["titles"].toArray().size())
+    return "shown_titles and titles differ in number";
+  for (const QJsonValue& t : report["shown_titles"].toArray())
+    if (!t.isString()) return "shown_titles holds a non-string";
   return {};
 }

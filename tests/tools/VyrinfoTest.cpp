@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/tools/JsonRead.h"
@@ -243,6 +244,55 @@ TEST(Vyrinfo, KaraokeSongIsDescribedInFull) {
   ASSERT_EQ(r["titles"].toArray().size(), 1);
   EXPECT_EQ(Utf8(r["titles"][0]), "Title");
   EXPECT_EQ(Utf8(r["title_text"]), "\r\nTitle\r\n");
+}
+
+TEST(Vyrinfo, AnRmidFileAndBytesBeforeTheHeaderHoldTheSameSongAsTheBareFile) {
+  const smf::Bytes bare(kKaraokeSong.begin(), kKaraokeSong.end());
+  smf::Bytes garbage(100, 0x5A);
+  garbage[0] = 0x00;
+  smf::Append(garbage, bare);
+  const QJsonObject expected = ReportOf(bare);
+  ASSERT_EQ(expected["read_result"].toInteger(), 0);
+  const TempFile bareFile(bare);
+  const ProgramRun bareTimeline = RunProgram({VYRINFO_PATH, "--timeline", bareFile.Path()});
+  ASSERT_EQ(bareTimeline.exitStatus, 0) << bareTimeline.err;
+  ASSERT_NE(bareTimeline.out.find("\"90 3C 40\""), std::string::npos) << "the piano plays\n" << bareTimeline.out;
+  const std::pair<const char*, smf::Bytes> wrapped[] = {{"RMID", smf::Rmid(bare)},
+                                                         {"100 bytes before MThd", garbage}};
+  for (const auto& [name, bytes] : wrapped) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReportOf(bytes), expected);
+    // And it plays as the bare file does, message for message.
+    const TempFile file(bytes);
+    const ProgramRun timeline = RunProgram({VYRINFO_PATH, "--timeline", file.Path()});
+    EXPECT_EQ(timeline.exitStatus, 0) << timeline.err;
+    EXPECT_EQ(timeline.out, bareTimeline.out);
+  }
+}
+
+// The titles as the windows show them: decoded in the song's one encoding,
+// the one its Cyrillic words are detected in, beside their bytes.
+TEST(Vyrinfo, ShownTitlesAreDecodedInTheSongsEncoding) {
+  smf::Track words;
+  // "@TДетские песни", "@TКрылатые качели"; then words of the song.
+  words.Text(0, 0x01, "@KMIDI KARAOKE FILE")
+      .Text(0, 0x01, "@T\xc4\xe5\xf2\xf1\xea\xe8\xe5 \xef\xe5\xf1\xed\xe8")
+      .Text(0, 0x01, "@T\xca\xf0\xfb\xeb\xe0\xf2\xfb\xe5 \xea\xe0\xf7\xe5\xeb\xe8");
+  for (const char* s : {"\\\xc2 \xfd\xf2\xee\xec ", "\xec\xe8\xf0\xe5 ", "\xef\xee\xea\xe0 ", "\xec\xfb ",
+                        "\xe6\xe8\xe2\xb8\xec/", "\xcf\xf0\xee\xf1\xf2\xee ", "\xf2\xe0\xea ", "\xef\xee\xb8\xec"})
+    words.Text(48, 0x01, s);
+  const QJsonObject r = ReportOf(smf::File(1, 96)
+                                     .Add(smf::Track().Tempo(0, 500000).End())
+                                     .Add(smf::Track().End())
+                                     .Add(words.End())
+                                     .ToBytes());
+  EXPECT_EQ(Utf8(r["encoding"]), "WINDOWS-1251");
+  ASSERT_EQ(r["shown_titles"].toArray().size(), 2);
+  EXPECT_EQ(Utf8(r["shown_titles"][0]), "\xd0\x94\xd0\xb5\xd1\x82\xd1\x81\xd0\xba\xd0\xb8\xd0\xb5 "
+                                        "\xd0\xbf\xd0\xb5\xd1\x81\xd0\xbd\xd0\xb8");
+  // The titles themselves stay byte for byte.
+  EXPECT_EQ(Utf8(r["titles"][0]), "\xc3\x84\xc3\xa5\xc3\xb2\xc3\xb1\xc3\xaa\xc3\xa8\xc3\xa5 "
+                                  "\xc3\xaf\xc3\xa5\xc3\xb1\xc3\xad\xc3\xa8");
 }
 
 TEST(Vyrinfo, RaisedErrorIsReportedWithItsCodeAndToldInWords) {

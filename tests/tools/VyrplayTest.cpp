@@ -232,15 +232,47 @@ TEST_F(VyrplayRender, TheNamedSoundFontIsTheOneRenderedWithAndAWrongOneIsTold) {
   setenv(kVyrqtSoundFontVariable, notASoundFont.Path().c_str(), 1);
   ProgramRun run = Vyrplay({"--render", wav, demo});
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_TRUE(Has(run.err, "FluidSynth could not load " + notASoundFont.Path() + ".")) << run.err;
+  // Told before FluidSynth sees it: no line of its own (a GLib "CRITICAL") comes first.
+  EXPECT_EQ(run.err, "vyrplay: the SoundFont " + notASoundFont.Path() +
+                         " cannot be used: it is not a SoundFont (SF2 or SF3).\n");
   // --soundfont comes before the environment.
   run = Vyrplay({"--soundfont", kTimGM6mb, "--render", wav, demo});
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(ReadInfo(wav).channels, 2);
-  UseTestSoundFont();
-  run = Vyrplay({"--render", wav, demo, "--soundfont", "/nonexistent/GM.sf2"});
-  EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_EQ(run.err, "vyrplay: /nonexistent/GM.sf2: the SoundFont cannot be read: No such file or directory\n");
+}
+
+TEST_F(VyrplayRender, ASoundFontThatIsNotASoundFontFileIsToldAtOnceWhetherPlayedOrRendered) {
+  // A named pipe with no writer would hold FluidSynth's loader for good.
+  const std::string fifo = folder.File("pipe.sf2");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const TempFile text(std::string("RIFF, but no SoundFont"));
+  const std::string demo = VYR_EXAMPLES_DIR "/demo.kar";
+  const std::string wav = folder.File("out.wav");
+  const std::pair<std::string, std::string> refused[] = {
+      {"/nonexistent/GM.sf2", "No such file or directory"},
+      {fifo, "it is a named pipe, not a file"},
+      {"/dev/zero", "it is a device, not a file"},
+      {folder.Path(), "it is a folder"},
+      {text.Path(), "it is not a SoundFont (SF2 or SF3)"},
+  };
+  for (const auto& [path, why] : refused) {
+    const std::string told = "vyrplay: " + path + ": the SoundFont cannot be used: " + why + ".\n";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--soundfont", path, "--render", wav, demo},
+                                                  std::vector<std::string>{"--soundfont", path, demo}}) {
+      SCOPED_TRACE(path + (args.size() == 5 ? " rendered" : " played"));
+      const ProgramRun run = Vyrplay(args);
+      EXPECT_EQ(run.exitStatus, 1);
+      EXPECT_EQ(run.err, told);
+      EXPECT_EQ(run.out, "");
+    }
+    // Named in the environment, for a render.
+    setenv(kVyrqtSoundFontVariable, path.c_str(), 1);
+    const ProgramRun run = Vyrplay({"--render", wav, demo});
+    UseTestSoundFont();
+    EXPECT_EQ(run.exitStatus, 1) << path;
+    EXPECT_EQ(run.err, "vyrplay: the SoundFont " + path + " cannot be used: " + why + ".\n");
+  }
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"pipe.sf2"}) << "a file was written";
 }
 
 TEST_F(VyrplayRender, TheDemoRendersToTheSameFileTwiceInEachFormat) {
@@ -257,8 +289,12 @@ TEST_F(VyrplayRender, TheDemoRendersToTheSameFileTwiceInEachFormat) {
   EXPECT_GT(bytes.size(), 1000000u);
   EXPECT_EQ(bytes, ReadAll(b)) << "two renders of one song differ";
 
+  // Below 4 GiB a WAV render is a RIFF WAVE, not RF64 (libsndfile writes its
+  // format chunk in the extensible form there).
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(bytes.substr(8, 4), "WAVE");
   const SoundFileInfo wav = ReadInfo(a);
-  EXPECT_EQ(wav.format, SF_FORMAT_WAV);
+  EXPECT_EQ(wav.format, SF_FORMAT_WAVEX);
   EXPECT_EQ(wav.channels, 2);
   EXPECT_EQ(wav.rate, 48000);
   for (const auto& [name, format] : {std::pair{"c.flac", SF_FORMAT_FLAC}, std::pair{"d.ogg", SF_FORMAT_OGG}}) {
@@ -360,22 +396,137 @@ TEST_F(VyrplayRender, AStopSignalMidRenderLeavesTheEarlierFileAsItWas) {
 }
 
 TEST_F(VyrplayRender, AFullDiskLeavesTheEarlierFileAsItWas) {
-  // A file-size limit of 1 MiB stands in for a full disk: the demo's render is
-  // some 6 MB (normalized, its float file first fills the disk).
-  for (const bool normalize : {false, true}) {
-    SCOPED_TRACE(normalize ? "--normalize" : "limited");
-    const std::string out = folder.File("song.wav");
+  // A file-size limit stands in for a full disk: the demo's render is some
+  // 6 MB as WAV, 400 KB as Vorbis (normalized, its float file first fills the
+  // disk). Each format says the system's reason (Vorbis lost it once).
+  const struct {
+    const char* name;
+    bool normalize;
+    const char* limitKiB;
+  } cases[] = {{"song.wav", false, "2048"}, {"song.wav", true, "2048"}, {"song.flac", false, "200"},
+               {"song.ogg", false, "200"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.normalize ? " --normalize" : ""));
+    OutputFolder here;
+    const std::string out = here.File(c.name);
     WriteAll(out, "an earlier render");
-    std::vector<std::string> args = {"/bin/sh", "-c", "ulimit -f 2048; exec \"$@\"", "sh", VYRPLAY_PATH, "--render",
-                                     out, VYR_EXAMPLES_DIR "/demo.kar"};
-    if (normalize) args.push_back("--normalize");
+    std::vector<std::string> args = {"/bin/sh", "-c", std::string("ulimit -f ") + c.limitKiB + "; exec \"$@\"", "sh",
+                                     VYRPLAY_PATH, "--render", out, VYR_EXAMPLES_DIR "/demo.kar"};
+    if (c.normalize) args.push_back("--normalize");
     const ProgramRun run = RunProgram(args);
     EXPECT_EQ(run.exitStatus, 1) << run.err;
-    EXPECT_TRUE(Has(run.err, "vyrplay: \"" + out + "\" cannot be written: File too large.\n")) << run.err;
+    EXPECT_EQ(run.err, "vyrplay: \"" + out + "\" cannot be written: File too large.\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(ReadAll(out), "an earlier render");
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"song.wav"}) << "a temporary file was left";
+    EXPECT_EQ(here.Names(), std::vector<std::string>{c.name}) << "a temporary file was left";
   }
+}
+
+// A small tmpfs of the test's own (a mount namespace of its own: root only),
+// on which args run; false when it cannot be made here.
+bool RunOnSmallDisk(const std::string& mountPoint, const std::string& size, const std::vector<std::string>& args,
+                    ProgramRun* run) {
+  if (access("/usr/bin/unshare", X_OK) != 0) return false;
+  const std::string mount = "mount -t tmpfs -o size=" + size + " none \"$0\"";
+  if (RunProgram({"/usr/bin/unshare", "-m", "sh", "-c", mount, mountPoint}).exitStatus != 0) return false;
+  std::vector<std::string> command = {"/usr/bin/unshare", "-m", "sh", "-c",
+                                      mount + " && exec \"$@\"", mountPoint};
+  command.insert(command.end(), args.begin(), args.end());
+  *run = RunProgram(command);
+  return true;
+}
+
+TEST_F(VyrplayRender, OnAFullDiskEachFormatSaysNoSpaceAndAWavThatWouldNotFitDoesNotStart) {
+  const std::string disk = folder.File("disk");
+  std::filesystem::create_directory(disk);
+  const std::string demo = VYR_EXAMPLES_DIR "/demo.kar";
+  for (const std::string name : {"song.ogg", "song.flac"}) {
+    SCOPED_TRACE(name);
+    const std::string out = disk + "/" + name;
+    ProgramRun run;
+    if (!RunOnSmallDisk(disk, "256k", {VYRPLAY_PATH, "--render", out, demo}, &run))
+      GTEST_SKIP() << "no tmpfs can be mounted here (root only)";
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err, "vyrplay: \"" + out + "\" cannot be written: No space left on device.\n");
+  }
+  // A WAV's size is known: told before the synthesizer has rendered a frame.
+  const std::string out = disk + "/song.wav";
+  ProgramRun run;
+  ASSERT_TRUE(RunOnSmallDisk(disk, "256k", {VYRPLAY_PATH, "--render", out, demo}, &run));
+  EXPECT_EQ(run.exitStatus, 1);
+  const std::string told = "vyrplay: \"" + out + "\" cannot be written: the render takes 8 MB, and its folder has ";
+  EXPECT_EQ(run.err.substr(0, told.size()), told) << run.err;
+  EXPECT_TRUE(Has(run.err, " KB free.\n")) << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
+// Seven hours: a note at the start and one at the end, silence between.
+smf::Bytes SevenHours() {
+  constexpr uint32_t kTicksPerSecond = 480;  // at a second a quarter note
+  return smf::File(0, 480)
+      .Add(smf::Track()
+               .Tempo(0, 1000000)
+               .NoteOn(0, 0, 60, 100)
+               .NoteOff(kTicksPerSecond, 0, 60)
+               .NoteOn(7 * 3600 * kTicksPerSecond, 0, 64, 100)
+               .NoteOff(kTicksPerSecond, 0, 64)
+               .End())
+      .ToBytes();
+}
+
+TEST_F(VyrplayRender, ASevenHourRenderStartsOnlyWithFullLength) {
+  // Seven hours of WAV are 4.8 GB: the render itself (RF64, read back whole)
+  // is too large to run here each time; its start is what --full-length opens.
+  const TempFile song(SevenHours());
+  const std::string out = folder.File("song.wav");
+  WriteAll(out, "an earlier render");
+  const ProgramRun run = Vyrplay({"--render", out, song.Path()});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.err, "vyrplay: \"" + song.Path() +
+                         "\" would render 7 hours of audio (4.8 GB). A render of more than 3 hours starts only with "
+                         "--full-length (a damaged song can seem to last up to a day).\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadAll(out), "an earlier render");
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"song.wav"}) << "a temporary file was left";
+
+  const std::string log = folder.File("log");
+  ChildProcess render;
+  ASSERT_TRUE(render.Start({VYRPLAY_PATH, "--full-length", "--render", out, song.Path()}, {}, log));
+  bool writing = false;
+  while (!writing && render.Running()) {
+    for (const std::string& name : folder.Names()) {
+      struct stat st {};
+      if (name.rfind(".song.", 0) == 0 && stat(folder.File(name).c_str(), &st) == 0 && st.st_size > 200000)
+        writing = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(writing) << "the render did not start: " << ReadAll(log);
+  render.Signal(SIGINT);
+  EXPECT_EQ(render.Wait(60000), std::optional<int>(130)) << ReadAll(log);
+  EXPECT_EQ(ReadAll(out), "an earlier render");
+}
+
+TEST_F(VyrplayRender, TemporariesThatAKilledRenderLeftAreRemovedAfterADay) {
+  const TempFile song(Chord());
+  const std::string out = folder.File("song.wav");
+  const auto put = [this](const std::string& name, bool old) {
+    WriteAll(folder.File(name), "left by a render killed");
+    if (!old) return;
+    const auto twoDaysAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+    std::filesystem::last_write_time(folder.File(name), twoDaysAgo);
+  };
+  put(".song.a1B2c3.wav", true);      // ours: removed
+  put(".song.wav.raw.Zz9yX8.wav", true);  // the float file of a normalized render: removed
+  put(".song.d4E5f6.wav", false);     // a render still running, maybe: kept
+  for (const std::string name : {".song.a1B2c3.flac", ".other.a1B2c3.wav", ".song.a1B2c.wav", ".song.a1B2-3.wav",
+                                 "song.a1B2c3.wav", ".song.wav"})
+    put(name, true);  // not ours for this target: kept
+  const ProgramRun run = Vyrplay({"--render", out, song.Path()});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{".other.a1B2c3.wav", ".song.a1B2-3.wav", ".song.a1B2c.wav",
+                                                      ".song.a1B2c3.flac", ".song.d4E5f6.wav", ".song.wav",
+                                                      "song.a1B2c3.wav", "song.wav"}));
 }
 
 TEST_F(VyrplayRender, ASongThatEndsYearsAfterItsLastNoteEndsWithItsSoundAndReplacesTheFileAsItWas) {

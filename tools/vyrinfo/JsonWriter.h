@@ -24,6 +24,8 @@ class JsonWriter {
   /// The bytes as a JSON string, each byte one Latin-1 character, escaped as needed.
   void Latin1String(std::string_view bytes);
   void Latin1String(const void* bytes, std::size_t length);
+  /// Text in UTF-8 as a JSON string, escaped as needed.
+  void Utf8String(std::string_view text);
   void Int(int64_t value);
   void Bool(bool value);
   void Null();
@@ -33,7 +35,7 @@ class JsonWriter {
 
  private:
   void BeforeValue();
-  void WriteString(std::string_view bytes);
+  void WriteString(std::string_view bytes, bool latin1 = true);
   void Open(char open, char close);
   void Close(char close);
 

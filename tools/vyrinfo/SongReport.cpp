@@ -132,6 +132,12 @@ void WriteLyrics(JsonWriter& w, const IndSong& song) {
   UHandle titleText;
   if (loaded && LyricsDisplayFormat(&song) == 1) GetTitleText(&titles, &titleText);
   w.Latin1String(*titleText.mMacH, static_cast<std::size_t>(titleText.mLength));
+  const TextEncoding encoding = SongLyricsEncoding(&song, text, titles);
   w.Key("encoding");
-  w.Latin1String(SongLyricsEncoding(&song, text, titles).Name());
+  w.Latin1String(encoding.Name());
+  w.Key("shown_titles");
+  w.BeginArray();
+  for (int16_t i = 0; i < titles.numTitles; ++i)
+    w.Utf8String(DecodeShownText(titles.titles[i].Chars(), titles.titles[i].Length(), encoding));
+  w.EndArray();
 }

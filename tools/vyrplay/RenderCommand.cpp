@@ -11,9 +11,11 @@
 #include <memory>
 #include <vector>
 
+#include "output/SoundFonts.h"
 #include "platform/VyrError.h"
 #include "song/TempoMap.h"
-#include "tools/vyrplay/ReplacingFile.h"
+#include "platform/ReplacingFile.h"
+#include "tools/vyrplay/RenderSize.h"
 #include "session/SongOpen.h"
 #include "tools/vyrplay/SoundFileSink.h"
 #include "tools/vyrplay/StopSignals.h"
@@ -24,6 +26,9 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitInterrupted = 130;  // 128 + SIGINT, as shells report it
 constexpr int kBarWidth = 30;
+// RF64 past 4 GiB (three hours of floats), as any long WAV.
+constexpr const char* kFloatFileTail = ".raw.wav";
+constexpr int kFloatFileFormat = SF_FORMAT_RF64 | SF_FORMAT_FLOAT;
 
 int Fail(const std::string& text) {
   std::fprintf(stderr, "vyrplay: %s\n", text.c_str());
@@ -39,24 +44,6 @@ int CannotWrite(const std::string& outPath, const std::string& reason) {
 int Stopped(const std::string& outPath) {
   std::fprintf(stderr, "vyrplay: stopped; %s is left as it was.\n", Quoted(outPath).c_str());
   return kExitInterrupted;
-}
-
-// A length in the largest unit that fits: "142 years", "24 hours", "12 s".
-std::string Length(double seconds) {
-  struct Unit {
-    double seconds;
-    const char* name;
-  };
-  char text[48];
-  for (const Unit unit : {Unit{365.25 * 86400, "years"}, Unit{86400, "days"}, Unit{3600, "hours"},
-                          Unit{60, "minutes"}}) {
-    if (seconds >= 2 * unit.seconds) {
-      std::snprintf(text, sizeof text, "%.0f %s", seconds / unit.seconds, unit.name);
-      return text;
-    }
-  }
-  std::snprintf(text, sizeof text, "%.0f s", seconds);
-  return text;
 }
 
 // "Rendering [####------] 42%" on standard error, redrawn when the percentage
@@ -117,6 +104,9 @@ int RenderSongToFile(const std::string& outPath, const char* songPath, const Ren
   if (!opened.song) return Fail(opened.error);
   // Made before the SoundFont is loaded (seconds), so that a folder that
   // cannot be written is told at once; OUT itself is replaced only at the end.
+  // Temporaries that a killed render left beside the target go first.
+  RemoveStaleTemporaries(outPath);
+  RemoveStaleTemporaries(outPath + kFloatFileTail);
   ReplacingFile out(outPath);
   if (!out.Ok()) return CannotWrite(outPath, out.Error());
   if (!VyrOfflineSynth_SoundFont())
@@ -124,6 +114,9 @@ int RenderSongToFile(const std::string& outPath, const char* songPath, const Ren
         "there is no SoundFont to render with: install a General MIDI SoundFont (Debian package "
         "timgm6mb-soundfont or fluid-soundfont-gm) as /usr/share/sounds/sf2/default-GM.sf2, FluidR3_GM.sf2 "
         "or TimGM6mb.sf2.");
+  // Also named in the environment: checked before FluidSynth sees it, as --soundfont is.
+  if (const std::string problem = SoundFontProblem(VyrOfflineSynth_SoundFont()); !problem.empty())
+    return Fail(std::string("the SoundFont ") + VyrOfflineSynth_SoundFont() + " cannot be used: " + problem + ".");
   const std::unique_ptr<VyrOfflineSynth, void (*)(VyrOfflineSynth*)> synth(VyrOfflineSynth_Create(),
                                                                            VyrOfflineSynth_Destroy);
   if (!synth)
@@ -131,7 +124,12 @@ int RenderSongToFile(const std::string& outPath, const char* songPath, const Ren
                 VyrOfflineSynth_SoundFont() + ".");
   if (StopSignalled()) return Stopped(outPath);
   const double rate = VyrOfflineSynth_SampleRate(synth.get());
-  SoundFileSink file(out.Fd(), SoundFileSink::FormatFor(outPath), static_cast<int>(rate));
+  const int format = SoundFileSink::FormatFor(outPath);
+  if (const std::string refused = RenderRefusal(outPath, songPath, ExpectedRenderUs(*opened.song), rate, format,
+                                                options.normalize, options.fullLength);
+      !refused.empty())
+    return Fail(refused);
+  SoundFileSink file(out.Fd(), format, static_cast<int>(rate));
   if (!file.Ok()) return CannotWrite(outPath, file.Error());
   // Normalized, the render goes first to a float file beside the target, at
   // full precision and unlimited, and is scaled from there once its peak is
@@ -139,9 +137,9 @@ int RenderSongToFile(const std::string& outPath, const char* songPath, const Ren
   std::unique_ptr<ReplacingFile> rawFile;
   std::unique_ptr<SoundFileSink> raw;
   if (options.normalize) {
-    rawFile = std::make_unique<ReplacingFile>(outPath + ".raw.wav");
+    rawFile = std::make_unique<ReplacingFile>(outPath + kFloatFileTail);
     if (!rawFile->Ok()) return CannotWrite(outPath, rawFile->Error());
-    raw = std::make_unique<SoundFileSink>(rawFile->Fd(), SF_FORMAT_WAV | SF_FORMAT_FLOAT, static_cast<int>(rate));
+    raw = std::make_unique<SoundFileSink>(rawFile->Fd(), kFloatFileFormat, static_cast<int>(rate));
     if (!raw->Ok()) return CannotWrite(outPath, raw->Error());
   }
 

@@ -8,6 +8,9 @@ struct RenderOptions {
   /// Scale the whole render to a peak of kOutputCeiling (-1 dBFS) instead of
   /// limiting it there.
   bool normalize = false;
+  /// Render a song longer than kSuspiciousRenderUs (RenderSize.h) all the
+  /// same, instead of refusing it as most likely damaged.
+  bool fullLength = false;
 };
 
 /// Renders songPath into outPath (a name that SoundFileSink::FormatFor takes)
@@ -16,6 +19,7 @@ struct RenderOptions {
 /// summary on standard output at the end. The mix is limited to -1 dBFS, or
 /// normalized. outPath is replaced only by a complete file; until then it
 /// stays as it was. The exit status: 0 when written, 1 when the song cannot be
-/// played, no SoundFont is installed or the file cannot be written (the
+/// played, no SoundFont is installed, the render would be suspiciously long
+/// or would not fit in the target's folder, or the file cannot be written (the
 /// reason on standard error), 130 when stopped by SIGINT, SIGTERM or SIGHUP.
 int RenderSongToFile(const std::string& outPath, const char* songPath, const RenderOptions& options = {});

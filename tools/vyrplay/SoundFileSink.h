@@ -1,6 +1,7 @@
 #pragma once
 // Rendered frames written to a sound file through libsndfile, its format
-// chosen by the file name: .wav and .flac as 16-bit PCM, .ogg as Vorbis.
+// chosen by the file name: .wav (RF64 past 4 GiB) and .flac as 16-bit PCM,
+// .ogg as Vorbis.
 #include <sndfile.h>
 
 #include <string>
@@ -29,6 +30,20 @@ class SoundFileSink : public FrameSink {
   bool Close();
 
  private:
+  /// libsndfile's reads and writes on the file descriptor, the system's
+  /// reason for the first failed write kept.
+  struct FdIo {
+    int fd;
+    int writeError = 0;
+    static sf_count_t Length(void* user);
+    static sf_count_t Seek(sf_count_t offset, int whence, void* user);
+    static sf_count_t Read(void* bytes, sf_count_t count, void* user);
+    static sf_count_t Write(const void* bytes, sf_count_t count, void* user);
+    static sf_count_t Tell(void* user);
+  };
+  void TakeError(const char* libraryText);
+
+  FdIo mIo;
   SNDFILE* mFile = nullptr;
   std::string mError;
 };

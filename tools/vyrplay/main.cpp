@@ -3,7 +3,6 @@
 // to a sound file.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "engine/MIDIPlayerEngine.h"
 #include "output/MIDIDevice.h"
 #include "output/OutputChoice.h"
+#include "output/SoundFonts.h"
 #include "plugin_qt/SoundFontChoice.h"
 #include "platform/VyrError.h"
 #include "tools/vyrplay/ChosenSound.h"
@@ -33,7 +33,7 @@ constexpr int kExitInterrupted = 130;  // 128 + SIGINT, as shells report it
 
 constexpr const char* kUsage =
     "usage: vyrplay FILE...\n"
-    "       vyrplay --render OUT.wav|OUT.flac|OUT.ogg [--normalize] FILE\n"
+    "       vyrplay --render OUT.wav|OUT.flac|OUT.ogg [--normalize] [--full-length] FILE\n"
     "       vyrplay --lyrics FILE\n"
     "       vyrplay --output\n"
     "       vyrplay --help\n"
@@ -51,6 +51,9 @@ constexpr const char* kUsage =
     "--render writes the whole song to a sound file instead, faster than real\n"
     "time, through the plug-in's synthesizer and SoundFont, its peaks limited to\n"
     "-1 dBFS; with --normalize, scaled as a whole to a peak of -1 dBFS instead.\n"
+    "A render that would last more than 3 hours (most likely a damaged song)\n"
+    "starts only with --full-length; one that would not fit in OUT's folder\n"
+    "does not start. Renders stop at 24 hours.\n"
     "--lyrics prints the titles and each line of the lyrics with the time it is\n"
     "sung, at once, without playing.\n"
     "--encoding NAME, before the files or --lyrics, reads the lyrics and titles\n"
@@ -186,6 +189,8 @@ int main(int argc, char** argv) {
       render = argv[i];
     } else if (arg == "--normalize") {
       renderOptions.normalize = true;
+    } else if (arg == "--full-length") {
+      renderOptions.fullLength = true;
     } else if (arg == "--volume") {
       if (++i == argc) return Usage(kExitUsage);
       char* end = nullptr;
@@ -198,8 +203,10 @@ int main(int argc, char** argv) {
       volumeGiven = true;
     } else if (arg == "--soundfont") {
       if (++i == argc) return Usage(kExitUsage);
-      if (access(argv[i], R_OK) != 0) {
-        std::fprintf(stderr, "vyrplay: %s: the SoundFont cannot be read: %s\n", argv[i], std::strerror(errno));
+      // Checked here, before FluidSynth sees it: it would wait for ever on a
+      // named pipe, and complains in its own words about a file of another kind.
+      if (const std::string problem = SoundFontProblem(argv[i]); !problem.empty()) {
+        std::fprintf(stderr, "vyrplay: %s: the SoundFont cannot be used: %s.\n", argv[i], problem.c_str());
         return kExitNotPlayed;
       }
       // The offline synthesizer reads it when it starts; the plug-in is given it.
@@ -218,7 +225,7 @@ int main(int argc, char** argv) {
     }
   }
   if (output + lyrics + (render != nullptr) > 1) return Usage(kExitUsage);
-  if (renderOptions.normalize && !render) return Usage(kExitUsage);
+  if ((renderOptions.normalize || renderOptions.fullLength) && !render) return Usage(kExitUsage);
   // One sound: a port is no SoundFont, and a render has no port.
   if (!ChosenSound().port.empty() && (!ChosenSound().soundFont.empty() || render || lyrics)) return Usage(kExitUsage);
   if (volumeGiven && (output || lyrics)) return Usage(kExitUsage);

@@ -1,9 +1,15 @@
 // Reading and writing M3U playlists against real files in a folder of the test's own.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,6 +43,43 @@ struct Case {
   std::vector<std::string> notes;  // a fragment of each note, in order
 };
 
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<playlist::Entry> LongList(const std::string& stem, int songs) {
+  std::vector<playlist::Entry> entries;
+  for (int i = 0; i < songs; ++i)
+    entries.push_back({"/music/" + stem + "/song number " + std::to_string(i) + ".kar", "Song " + std::to_string(i), 180});
+  return entries;
+}
+
+/// WriteM3u in a child process whose files may grow to `limit` bytes at most
+/// (as on a nearly full disk); its answer.
+std::string WriteUnderSizeLimit(const std::vector<playlist::Entry>& entries, const std::string& path, rlim_t limit) {
+  int answer[2];
+  if (pipe(answer) != 0) return "(no pipe)";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(answer[0]);
+    signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead of ending the process
+    rlimit size{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &size);
+    const std::string error = playlist::WriteM3u(entries, path, "UTF-8");
+    const ssize_t written = write(answer[1], error.data(), error.size());
+    _exit(written == static_cast<ssize_t>(error.size()) ? 0 : 1);
+  }
+  close(answer[1]);
+  std::string error;
+  char buffer[256];
+  for (ssize_t got; (got = read(answer[0], buffer, sizeof buffer)) > 0;) error.append(buffer, static_cast<size_t>(got));
+  close(answer[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? error : "(the child failed)";
+}
+
 std::vector<Case> Cases() {
   const std::string dir = Songs();
   const std::string folderName = dir.substr(dir.rfind('/') + 1);
@@ -69,6 +112,15 @@ std::vector<Case> Cases() {
        {"song.mid", "sub/two.mid"}, {"T", ""}, {5, -1}, {}},
       {"a byte-order mark makes a .m3u UTF-8", "\xEF\xBB\xBF#EXTINF:1,Пісня\nsong.mid\n", false, "WINDOWS-1251",
        {"song.mid"}, {"Пісня"}, {1}, {}},
+      // A note shows the whole line as text: nothing that drives a terminal, valid UTF-8.
+      {"control bytes are shown escaped", "\x1B[2Jgone\x07.mid\nsong.mid\n", false, "UTF-8", {"song.mid"}, {""}, {-1},
+       {"line 1: \"\\x1B[2Jgone\\x07.mid\": no such file"}},
+      {"a NUL names no file and is shown with the rest of the line", std::string("song.mid") + '\0' + "tail\n", false,
+       "UTF-8", {}, {}, {}, {"line 1: \"song.mid\\x00tail\": no such file"}},
+      {"bytes that are no UTF-8 are replaced", "gone\xFF\xC3.mid\ngone\xC2\x9B.mid\n", true, "UTF-8", {}, {}, {},
+       {"line 1: \"gone\xEF\xBF\xBD\xEF\xBF\xBD.mid\"", "line 2: \"gone\\x9B.mid\""}},
+      {"a .m3u line is shown decoded from the system's encoding", "\xCF\xB3\xF1\xED\xFF.kar\n", false, "WINDOWS-1251",
+       {}, {}, {}, {"line 1: \"Пісня.kar\": no such file"}},
       {"a line is never run", "$(touch " + dir + "/ran)\n`touch " + dir + "/ran`\n|touch ran\n", false, "UTF-8", {},
        {}, {}, {"no such file", "no such file", "no such file"}},
   };
@@ -108,7 +160,7 @@ TEST(M3u, SavedPlaylistReadsBackTheSameSongs) {
   for (const char* name : {"/evening.m3u8", "/evening.m3u"}) {
     SCOPED_TRACE(name);
     const std::string path = Songs() + name;
-    ASSERT_TRUE(playlist::WriteM3u(entries, path, "UTF-8"));
+    ASSERT_EQ(playlist::WriteM3u(entries, path, "UTF-8"), "");
     const std::string text = playlist::FormatM3u(entries, path, "UTF-8");
     // Inside the playlist's folder, a relative path (the folder can move); outside, the whole path.
     EXPECT_NE(text.find("\nsub/two.mid\n"), std::string::npos) << text;
@@ -126,6 +178,31 @@ TEST(M3u, SavedPlaylistReadsBackTheSameSongs) {
   // A .m3u holds its titles in the system's encoding.
   const std::string text = playlist::FormatM3u(entries, Songs() + "/cyr.m3u", "WINDOWS-1251");
   EXPECT_NE(text.find("#EXTINF:185,\xCF\xB3\xF1\xED\xFF\n"), std::string::npos);
+}
+
+TEST(M3u, ASaveThatTheDiskRefusesLeavesTheOldPlaylistAsItWas) {
+  const std::string dir = NewPrivateSubdir();
+  const std::string path = dir + "/evening.m3u8";
+  ASSERT_EQ(playlist::WriteM3u(LongList("old", 300), path, "UTF-8"), "");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  const std::string before = FileText(path);
+  ASSERT_GT(before.size(), 8000u);
+
+  // Room for a few kilobytes only: the new list of 300 songs does not fit.
+  EXPECT_EQ(WriteUnderSizeLimit(LongList("new", 300), path, 4096), "File too large");
+  EXPECT_EQ(FileText(path), before) << "the old playlist is byte for byte as it was";
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"evening.m3u8"}) << "no temporary file is left";
+
+  // Saved whole, the new list replaces the old one and keeps its permissions.
+  ASSERT_EQ(playlist::WriteM3u(LongList("new", 300), path, "UTF-8"), "");
+  EXPECT_EQ(FileText(path), playlist::FormatM3u(LongList("new", 300), path, "UTF-8"));
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  // A folder that cannot be written to is told in words too.
+  EXPECT_EQ(playlist::WriteM3u(LongList("x", 1), dir + "/missing/list.m3u", "UTF-8"), "No such file or directory");
 }
 
 TEST(M3u, UnreadablePlaylistIsOneNote) {

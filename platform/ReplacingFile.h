@@ -3,6 +3,12 @@
 // temporary name in the target's folder and renamed over the target at the
 // end, so that an interrupted or failed write leaves the target as it was.
 #include <string>
+#include <string_view>
+
+/// Removes the temporary files of target that a killed writer left (ours:
+/// named as ReplacingFile names them for target, owned by this user, older
+/// than a day, so that a write still in progress is never touched).
+void RemoveStaleTemporaries(const std::string& target);
 
 class ReplacingFile {
  public:
@@ -20,6 +26,10 @@ class ReplacingFile {
   /// The open temporary file, for writing; -1 when not Ok.
   int Fd() const { return mFd; }
   const std::string& TempPath() const { return mTempPath; }
+
+  /// Writes all of bytes to the temporary file; false, with Error set and the
+  /// temporary file removed, when the disk refuses them (full, or over a limit).
+  bool Write(std::string_view bytes);
 
   /// Flushes the file to the disk, closes it and renames it over the target,
   /// which keeps its permissions (new files get the usual ones). False, with
