@@ -277,17 +277,19 @@ TEST_F(QueueTest, ASongsTitlesAndTrackNamesAreDecodedInItsOneEncoding) {
   gQueuePlayer->Open({QString::fromStdString(WriteFile("detected.kar", CyrillicSong()))});
   const QString cyrillic = QString::fromStdString(cases[0].title);
   ASSERT_TRUE(ServeUntil([&] { return gKaraokeDialog->windowTitle().startsWith(cyrillic); }));
-  bool chosen = false;
-  QTimer::singleShot(0, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) return;
-    for (QAction* a : menu->findChildren<QAction*>())
-      if (!chosen && a->text() == QStringLiteral("Western (Windows-1252)")) a->trigger(), chosen = true;
-    menu->close();
-  });
   QWidget* lyrics = gKaraokeDialog->findChild<QWidget*>(QStringLiteral("ctl104"));
   ASSERT_NE(lyrics, nullptr);
   emit lyrics->customContextMenuRequested(QPoint(5, 5));
+  // The menu opens without blocking.
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(ServeUntil([&] {
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu != nullptr;
+  }));
+  bool chosen = false;
+  for (QAction* a : menu->findChildren<QAction*>())
+    if (!chosen && a->text() == QStringLiteral("Western (Windows-1252)")) a->trigger(), chosen = true;
+  menu->close();
   ASSERT_TRUE(chosen);
   const QString western = QString::fromStdString(cases[1].title);
   EXPECT_EQ(gKaraokeDialog->windowTitle(), western + QString::fromUtf8(" \u2014 VYR Karaoke"));
