@@ -50,7 +50,12 @@ void JsonWriter::Latin1String(std::string_view bytes) {
   WriteString(bytes);
 }
 
-void JsonWriter::WriteString(std::string_view bytes) {
+void JsonWriter::Utf8String(std::string_view text) {
+  BeforeValue();
+  WriteString(text, true);
+}
+
+void JsonWriter::WriteString(std::string_view bytes, bool utf8) {
   static constexpr char kHex[] = "0123456789abcdef";
   mText += '"';
   for (const char ch : bytes) {
@@ -68,7 +73,7 @@ void JsonWriter::WriteString(std::string_view bytes) {
           mText += "\\u00";
           mText += kHex[b >> 4];
           mText += kHex[b & 0xF];
-        } else if (b < 0x80) {
+        } else if (b < 0x80 || utf8) {
           mText += static_cast<char>(b);
         } else {
           // U+0080..U+00FF in UTF-8: two bytes.

@@ -24,6 +24,8 @@ class JsonWriter {
   /// The bytes as a JSON string, each byte one Latin-1 character, escaped as needed.
   void Latin1String(std::string_view bytes);
   void Latin1String(const void* bytes, std::size_t length);
+  /// Text already in UTF-8 as a JSON string, its characters as they are.
+  void Utf8String(std::string_view text);
   void Int(int64_t value);
   void Bool(bool value);
   void Null();
@@ -33,7 +35,8 @@ class JsonWriter {
 
  private:
   void BeforeValue();
-  void WriteString(std::string_view bytes);
+  /// Bytes as Latin-1 characters, or as they are when utf8.
+  void WriteString(std::string_view bytes, bool utf8 = false);
   void Open(char open, char close);
   void Close(char close);
 
