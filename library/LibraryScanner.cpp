@@ -1,9 +1,11 @@
 #include "library/LibraryScanner.h"
 
 #include <dirent.h>
+#include <sched.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -17,6 +19,21 @@ namespace {
 
 constexpr int kSongsPerTransaction = 500;
 constexpr auto kTransactionTime = std::chrono::milliseconds(500);
+constexpr size_t kReadBatch = 64;
+constexpr unsigned kMostReaders = 4;
+
+}  // namespace
+
+unsigned ScanReaderThreads() {
+  // The cores this process may run on (taskset, a container), not the machine's.
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const unsigned cores =
+      sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<unsigned>(CPU_COUNT(&set)) : 1u;
+  return std::clamp(cores > 2 ? cores - 1 : cores, 1u, kMostReaders);
+}
+
+namespace {
 
 int64_t MtimeNs(const struct stat& st) {
   return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
@@ -37,6 +54,7 @@ class FolderScan {
     mBatchStart = std::chrono::steady_clock::now();
     try {
       Walk(mFolder);
+      ReadPending();
       if (!mCancel) RemoveGone();
       mDb.Commit();
     } catch (...) {
@@ -49,6 +67,14 @@ class FolderScan {
   struct Known {
     StoredStamp stamp;
     bool seen;
+  };
+  /// A file to read: new, or changed since it was stored.
+  struct Pending {
+    std::string path;
+    int64_t size;
+    int64_t mtimeNs;
+    int64_t knownId;  // its stored song; -1 for none
+    SongReading reading;
   };
 
   void Count(int64_t ScanCounts::*field) {
@@ -113,6 +139,7 @@ class FolderScan {
 
   void File(const std::string& path, const struct stat& st) {
     auto known = mKnown.find(path);
+    int64_t knownId = -1;
     if (known != mKnown.end()) {
       known->second.seen = true;
       const StoredStamp& stamp = known->second.stamp;
@@ -124,20 +151,43 @@ class FolderScan {
         Count(&ScanCounts::unchanged);
         return;
       }
+      knownId = stamp.id;
     }
-    SongReading reading = ReadSongFacts(path);
-    if (!reading.isSong) {
-      if (known != mKnown.end()) {
-        mDb.RemoveSong(known->second.stamp.id);
+    mPending.push_back({path, st.st_size, MtimeNs(st), knownId, {}});
+    if (mPending.size() >= kReadBatch) ReadPending();
+  }
+
+  /// Reads the pending files on a few threads (reading is most of a first
+  /// scan), then stores them in order on this one.
+  void ReadPending() {
+    std::atomic<size_t> next{0};
+    auto readSome = [&] {
+      for (size_t i; !mCancel && (i = next++) < mPending.size();) mPending[i].reading = ReadSongFacts(mPending[i].path);
+    };
+    std::vector<std::thread> readers;
+    for (unsigned t = 1; t < ScanReaderThreads(); ++t) readers.emplace_back(readSome);
+    readSome();
+    for (std::thread& reader : readers) reader.join();
+    for (Pending& p : mPending) {
+      if (mCancel) break;
+      Store(p);
+    }
+    mPending.clear();
+  }
+
+  void Store(const Pending& p) {
+    if (!p.reading.isSong) {
+      if (p.knownId >= 0) {
+        mDb.RemoveSong(p.knownId);
         Count(&ScanCounts::removed);
         Wrote();
       }
-      Skip(reading.reason);
+      Skip(p.reading.reason);
       return;
     }
-    mDb.PutSong(mFolder, path, st.st_size, MtimeNs(st), reading.facts);
+    mDb.PutSong(mFolder, p.path, p.size, p.mtimeNs, p.reading.facts);
     Count(&ScanCounts::read);
-    if (reading.facts.wordCount > 0) Count(&ScanCounts::withWords);
+    if (p.reading.facts.wordCount > 0) Count(&ScanCounts::withWords);
     Wrote();
   }
 
@@ -165,6 +215,7 @@ class FolderScan {
   std::mutex* mLock;
   std::unordered_map<std::string, Known> mKnown;  // the folder's songs stored before the scan
   std::set<std::pair<dev_t, ino_t>> mVisited;
+  std::vector<Pending> mPending;
   std::vector<std::string> mUnreadable;  // folders that could not be listed, with a final '/'
   int mBatch = 0;
   std::chrono::steady_clock::time_point mBatchStart;

@@ -36,6 +36,10 @@ struct ScanCounts {
 void ScanFolders(LibraryDb& db, const std::vector<std::string>& folders, const std::atomic<bool>& cancel,
                  ScanCounts* counts, std::mutex* countsLock);
 
+/// How many threads read a scan's files: up to four, one fewer than the
+/// cores beyond two, so that a scan leaves the player a core.
+unsigned ScanReaderThreads();
+
 class LibraryScanner {
  public:
   explicit LibraryScanner(std::string dbPath);

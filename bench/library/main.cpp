@@ -106,8 +106,8 @@ int Run(const std::string& corpus, int64_t songs) {
     const double scanSeconds = Since(start);
     const double peakMb = static_cast<double>(StatusKb("VmHWM")) / 1024;
     const double perSecond = static_cast<double>(first.read) / scanSeconds;
-    std::printf("  first scan: %lld songs in %.2f s, %.0f songs/s (one scanner thread); target >= %.0f: %s\n",
-                static_cast<long long>(first.read), scanSeconds, perSecond, kTargetSongsPerSecond,
+    std::printf("  first scan: %lld songs in %.2f s, %.0f songs/s (%u reading threads); target >= %.0f: %s\n",
+                static_cast<long long>(first.read), scanSeconds, perSecond, ScanReaderThreads(), kTargetSongsPerSecond,
                 Verdict(perSecond >= kTargetSongsPerSecond));
     std::printf("  peak memory while scanning: %.1f MB (%.1f MB resident before); target <= %.0f MB: %s\n", peakMb,
                 static_cast<double>(residentKb) / 1024, kTargetPeakMb, Verdict(peakMb <= kTargetPeakMb));
