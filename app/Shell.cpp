@@ -24,7 +24,10 @@
 #include "app/PrefsApply.h"
 #include "app/PrefsStore.h"
 #include "app/QueuePlayer.h"
+#include "app/LibraryWindow.h"
 #include "app/QueueWindow.h"
+#include "app/SongLibrary.h"
+#include "library/LibraryPaths.h"
 #include "app/QuitSignals.h"
 #include "app/ShellGlobals.h"
 #include "app/SettingsTrouble.h"
@@ -80,8 +83,12 @@ void CreateShell() {
   gQueuePlayer = new QueuePlayer(gMainDialog);
   gQueueWindow = new QueueWindow(gQueuePlayer);
   gQueueWindow->setWindowIcon(LoadIcon800());
+  gSongLibrary = new SongLibrary(DefaultLibraryPath());
+  gLibraryWindow = new LibraryWindow(gSongLibrary, gQueuePlayer);
+  gLibraryWindow->setWindowIcon(LoadIcon800());
   for (QWidget* window : {static_cast<QWidget*>(gMainDialog), static_cast<QWidget*>(gKaraokeDialog),
-                          static_cast<QWidget*>(gChannelsWindow), static_cast<QWidget*>(gQueueWindow)})
+                          static_cast<QWidget*>(gChannelsWindow), static_cast<QWidget*>(gQueueWindow),
+                          static_cast<QWidget*>(gLibraryWindow)})
     InstallShortcuts(window);
   DescribeShortcuts(gMainDialog);
   InstallSoundMenu(gMainDialog);
@@ -110,6 +117,8 @@ void CreateShell() {
   InstallKaraokeHint(gKaraokeDialog);
   ApplyPrefs(gMainDialog);
   ApplyShellSettings();
+  // Songs added, changed or removed while the player was not running.
+  gSongLibrary->Rescan();
 }
 
 void InstallDevice(MIDIDevice* device, const QString& line) {
@@ -176,6 +185,8 @@ void ReleaseShell() {
   if (gSession) {
     gSession->Close([] {
       // The queue's listener goes once no broadcast can reach it; its reading threads end first.
+      delete gLibraryWindow;
+      gLibraryWindow = nullptr;
       delete gQueueWindow;
       gQueueWindow = nullptr;
       delete gQueuePlayer;
@@ -188,6 +199,9 @@ void ReleaseShell() {
     delete gSession;
     gSession = nullptr;
   }
+  // Its scan is cancelled and waited for.
+  delete gSongLibrary;
+  gSongLibrary = nullptr;
   delete gKarDisplay;
   gKarDisplay = nullptr;
   delete gKaraokeDialog;

@@ -277,6 +277,7 @@ bool LibraryScanner::Start(std::vector<std::string> folders) {
       mCounts.error = error;
       mCounts.done = true;
     }
+    ++mEnded;
     mRunning = false;
   });
   return true;

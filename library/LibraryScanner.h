@@ -52,6 +52,9 @@ class LibraryScanner {
   bool Start(std::vector<std::string> folders = {});
   void Cancel() { mCancel = true; }
   bool Running() const { return mRunning; }
+  /// How many scans have ended, so that a window that looks now and then
+  /// sees the end of a scan too short to be seen running.
+  int Ended() const { return mEnded; }
   /// Waits for the scan to end.
   void Wait();
   ScanCounts Counts() const;
@@ -61,6 +64,7 @@ class LibraryScanner {
   std::thread mThread;
   std::atomic<bool> mCancel{false};
   std::atomic<bool> mRunning{false};
+  std::atomic<int> mEnded{0};
   mutable std::mutex mCountsLock;
   ScanCounts mCounts;
 };

@@ -1,0 +1,14 @@
+#include "app/SongLibrary.h"
+
+SongLibrary* gSongLibrary = nullptr;
+
+SongLibrary::SongLibrary(const std::string& path) : mScanner(path) {
+  LibraryDb::Opened opened = LibraryDb::Open(path);
+  mDb = std::move(opened.db);
+  mNotice = QString::fromStdString(opened.notice);
+}
+
+bool SongLibrary::Rescan(std::vector<std::string> folders) {
+  if (!mDb || mDb->ReadOnly()) return false;
+  return mScanner.Start(std::move(folders));
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The window player's song library: the database connection of the user
+// interface thread (searches, folders, what is remembered per song) and the
+// scanner with its own thread and connection, so that a scan never holds the
+// windows up.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "library/LibraryDb.h"
+#include "library/LibraryScanner.h"
+
+class SongLibrary {
+ public:
+  /// Opens the database at path; when it cannot be used, Db() is nil and
+  /// Notice() says why.
+  explicit SongLibrary(const std::string& path);
+
+  /// Nil when the library cannot be used.
+  LibraryDb* Db() const { return mDb.get(); }
+  /// What the user was told of the database when it was opened ("" when all was well).
+  const QString& Notice() const { return mNotice; }
+  LibraryScanner& Scanner() { return mScanner; }
+  /// Scans folders (all when empty) in the background unless a scan runs or
+  /// the library is read-only; false then.
+  bool Rescan(std::vector<std::string> folders = {});
+
+ private:
+  std::unique_ptr<LibraryDb> mDb;
+  QString mNotice;
+  LibraryScanner mScanner;
+};
+
+/// The shell's library; made with the windows, nil after shutdown.
+extern SongLibrary* gSongLibrary;
