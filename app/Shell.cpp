@@ -25,6 +25,7 @@
 #include "app/PrefsStore.h"
 #include "app/QueuePlayer.h"
 #include "app/LibraryWindow.h"
+#include "app/LyricsEncodingMenu.h"
 #include "app/QueueWindow.h"
 #include "app/SongLibrary.h"
 #include "library/LibraryPaths.h"
@@ -84,6 +85,7 @@ void CreateShell() {
   gQueueWindow = new QueueWindow(gQueuePlayer);
   gQueueWindow->setWindowIcon(LoadIcon800());
   gSongLibrary = new SongLibrary(DefaultLibraryPath());
+  MoveEncodingChoicesToLibrary();
   gLibraryWindow = new LibraryWindow(gSongLibrary, gQueuePlayer);
   gLibraryWindow->setWindowIcon(LoadIcon800());
   for (QWidget* window : {static_cast<QWidget*>(gMainDialog), static_cast<QWidget*>(gKaraokeDialog),

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -62,12 +63,19 @@ CREATE TABLE song_memory(
 CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT NOT NULL);
 )sql";
 
-// Title and artist first, then the words, then the file name.
-const char* const kRankedMatch =
+// Songs found in tiers: every word in the title or artist, ranked; then in
+// those and the words; then anywhere (the file name). Only the first tier is
+// ranked by bm25, which reads every match's sizes: the others come in index
+// order and stop at the limit, so that a common prefix over the words of
+// 100,000 songs costs no more than reading its list.
+const char* const kFoundSongs =
     "SELECT s.id, s.path, s.title, s.artist, s.language, s.length_ms, s.word_count, s.missing "
     "FROM songs_fts JOIN songs s ON s.id = songs_fts.rowid "
-    "WHERE songs_fts MATCH ?1 AND (?2 = 0 OR s.word_count > 0) AND (?3 = '' OR s.language = ?3) "
-    "ORDER BY bm25(songs_fts, 100.0, 100.0, 10.0, 1.0), s.title LIMIT ?4";
+    "WHERE songs_fts MATCH ?1 AND (?2 = 0 OR s.word_count > 0) AND (?3 = '' OR s.language = ?3) ";
+const std::string kRankedTier = std::string(kFoundSongs) + "ORDER BY bm25(songs_fts, 10.0, 10.0), s.title LIMIT ?4";
+const std::string kTier = std::string(kFoundSongs) + "LIMIT ?4";
+constexpr const char* kNameColumns = "{title artist}";
+constexpr const char* kTextColumns = "{title artist words}";
 
 bool IsDamage(int code) {
   const int primary = code & 0xFF;
@@ -192,6 +200,8 @@ AttemptResult TryOpen(const std::string& path, bool readOnly) {
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   sqlite3_extended_result_codes(db, 1);
   try {
+    // A search reads pages all over the index: they stay in a larger cache.
+    ExecOn(db, "PRAGMA cache_size=-16384");
     Probe(db);
     const int version = UserVersion(db);
     if (version > LibraryDb::kSchemaVersion) {
@@ -411,16 +421,34 @@ void LibraryDb::SetSongMissing(int64_t id, bool missing) {
 }
 
 std::vector<LibrarySong> LibraryDb::Find(const std::string& words, const SearchFilter& filter) {
-  const std::string query = FtsQuery(words);
-  if (query.empty()) return {};
+  const std::string terms = FtsQuery(words);
+  if (terms.empty() || filter.limit <= 0) return {};
+  const std::string inNames = std::string(kNameColumns) + " : (" + terms + ")";
+  const std::string inText = std::string(kTextColumns) + " : (" + terms + ")";
+  const struct {
+    const char* sql;
+    std::string match;
+  } tiers[] = {
+      {kRankedTier.c_str(), inNames},
+      {kTier.c_str(), "(" + inText + ") NOT (" + inNames + ")"},
+      {kTier.c_str(), "(" + terms + ") NOT (" + inText + ")"},
+  };
   return Guarded([&] {
     std::vector<LibrarySong> songs;
-    sqlite3_stmt* st = Prepared(kRankedMatch);
-    Bind(st, 1, query);
-    sqlite3_bind_int(st, 2, filter.wordsOnly);
-    Bind(st, 3, filter.language);
-    sqlite3_bind_int(st, 4, filter.limit);
-    for (Step s(mDb, st); s.Row();) songs.push_back(SongRow(st));
+    for (const auto& tier : tiers) {
+      const size_t before = songs.size();
+      if (before >= static_cast<size_t>(filter.limit)) break;
+      sqlite3_stmt* st = Prepared(tier.sql);
+      Bind(st, 1, tier.match);
+      sqlite3_bind_int(st, 2, filter.wordsOnly);
+      Bind(st, 3, filter.language);
+      sqlite3_bind_int(st, 4, filter.limit - static_cast<int>(before));
+      for (Step s(mDb, st); s.Row();) songs.push_back(SongRow(st));
+      // Within an unranked tier, in the order of their titles.
+      if (tier.sql != kRankedTier.c_str())
+        std::sort(songs.begin() + static_cast<std::ptrdiff_t>(before), songs.end(),
+                  [](const LibrarySong& a, const LibrarySong& b) { return a.title < b.title; });
+    }
     return songs;
   });
 }

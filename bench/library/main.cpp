@@ -126,21 +126,27 @@ int Run(const std::string& corpus, int64_t songs) {
                 Verdict(rescan <= rescanTarget));
 
     smf::Lcg random(7);
-    std::vector<double> ms;
+    std::vector<std::pair<double, std::string>> timed;
     int64_t found = 0;
     for (int i = 0; i < kQueries; ++i) {
       const std::string query = Query(library, random);
       start = Clock::now();
       found += static_cast<int64_t>(db.Find(query).size());
-      ms.push_back(Since(start) * 1000);
+      timed.emplace_back(Since(start) * 1000, query);
     }
-    std::sort(ms.begin(), ms.end());
+    std::sort(timed.begin(), timed.end());
+    std::vector<double> ms;
+    for (const auto& t : timed) ms.push_back(t.first);
     const double p50 = ms[ms.size() / 2];
     const double p99 = ms[ms.size() * 99 / 100];
     std::printf("  search, %d queries of 2-3 prefixes (up to 200 results each, %.0f on average): "
                 "p50 %.2f ms, p99 %.2f ms, max %.2f ms; target p99 <= %.0f ms at 100,000: %s\n",
                 kQueries, static_cast<double>(found) / kQueries, p50, p99, ms.back(), kTargetSearchP99Ms,
                 Verdict(p99 <= kTargetSearchP99Ms));
+    std::printf("  slowest:");
+    for (size_t i = timed.size() - std::min<size_t>(timed.size(), 5); i < timed.size(); ++i)
+      std::printf(" \"%s\" %.1f ms;", timed[i].second.c_str(), timed[i].first);
+    std::printf("\n");
   }
   struct stat st {};
   stat(library.Database().c_str(), &st);
