@@ -76,6 +76,8 @@ LibraryWindow::LibraryWindow(SongLibrary* library, QueuePlayer* player) : mLibra
   mResults->setHeaderLabels({QStringLiteral("Title"), QStringLiteral("Artist"), QStringLiteral("Length"),
                              QStringLiteral("Words"), QStringLiteral("Language"), QStringLiteral("Folder")});
   mResults->header()->setStretchLastSection(true);
+  for (const auto& [column, width] : {std::pair{kTitle, 230}, {kArtist, 150}, {kLength, 55}, {kWords, 50}, {kLanguage, 70}})
+    mResults->header()->resizeSection(column, width);
   mResults->setContextMenuPolicy(Qt::CustomContextMenu);
   mResults->installEventFilter(this);
   layout->addWidget(mResults, 1);
