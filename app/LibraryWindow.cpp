@@ -135,7 +135,7 @@ LibraryWindow::LibraryWindow(SongLibrary* library, QueuePlayer* player) : mLibra
   });
   mScanWatch.setInterval(kScanWatchMs);
   connect(&mScanWatch, &QTimer::timeout, this, [this] { ShowScan(); });
-  mScanWatch.start();
+  mLibrary->OnScanStarted([this] { mScanWatch.start(); });
 
   resize(720, 480);
   if (!mLibrary->Db()) {
@@ -145,6 +145,8 @@ LibraryWindow::LibraryWindow(SongLibrary* library, QueuePlayer* player) : mLibra
   ShowFolders();
   ShowScan();
 }
+
+LibraryWindow::~LibraryWindow() { mLibrary->OnScanStarted({}); }
 
 void LibraryWindow::ShowInFront() {
   show();
@@ -301,7 +303,10 @@ void LibraryWindow::ShowScan() {
   mRemove->setEnabled(!scanning && mLibrary->Db() && !mLibrary->Db()->ReadOnly());
   mRescan->setEnabled(!scanning && mLibrary->Db() && !mLibrary->Db()->ReadOnly());
   const int ended = mLibrary->Scanner().Ended();
-  if (!scanning && ended == mScansShown) return;
+  if (!scanning && ended == mScansShown) {
+    mScanWatch.stop();  // no scan: nothing to watch until the next starts
+    return;
+  }
   const ScanCounts counts = mLibrary->Scanner().Counts();
   mCounts->setText(Counts(counts));
   if (scanning) return;

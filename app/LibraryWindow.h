@@ -22,6 +22,7 @@ class SongLibrary;
 class LibraryWindow : public QWidget {
  public:
   LibraryWindow(SongLibrary* library, QueuePlayer* player);
+  ~LibraryWindow() override;
 
   /// Shown in front with the search field's text selected.
   void ShowInFront();

@@ -10,5 +10,7 @@ SongLibrary::SongLibrary(const std::string& path) : mScanner(path) {
 
 bool SongLibrary::Rescan(std::vector<std::string> folders) {
   if (!mDb || mDb->ReadOnly()) return false;
-  return mScanner.Start(std::move(folders));
+  if (!mScanner.Start(std::move(folders))) return false;
+  if (mScanStarted) mScanStarted();
+  return true;
 }

@@ -3,6 +3,7 @@
 // interface thread (searches, folders, what is remembered per song) and the
 // scanner with its own thread and connection, so that a scan never holds the
 // windows up.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,11 +27,15 @@ class SongLibrary {
   /// Scans folders (all when empty) in the background unless a scan runs or
   /// the library is read-only; false then.
   bool Rescan(std::vector<std::string> folders = {});
+  /// Called (on this thread) each time Rescan starts a scan: a window watches
+  /// the scan only while one runs.
+  void OnScanStarted(std::function<void()> started) { mScanStarted = std::move(started); }
 
  private:
   std::unique_ptr<LibraryDb> mDb;
   QString mNotice;
   LibraryScanner mScanner;
+  std::function<void()> mScanStarted;
 };
 
 /// The shell's library; made with the windows, nil after shutdown.
