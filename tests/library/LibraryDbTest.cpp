@@ -2,6 +2,7 @@
 // by each field with case and accents folded, ranking, filters, rescans, and
 // a database that is damaged, newer or locked.
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -179,14 +180,36 @@ TEST_F(LibraryScan, MissingFolderKeepsItsSongsUntilItIsBack) {
   EXPECT_TRUE(db->Folders().empty());
 }
 
+/// The folders without permission a scan of folder counts, run as a user
+/// whom permissions bind: as root, in a child process that becomes nobody.
+int64_t UnreadableFoldersCounted(const Place& place, std::unique_ptr<LibraryDb>* db) {
+  if (geteuid() != 0) return Scan(**db, place.songs).skippedFor["folder without permission"];
+  db->reset();  // the child makes the journal files, as nobody
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(place.root))
+    if (!entry.is_symlink() && entry.path().filename() != "russian") chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
+  chmod(place.root.c_str(), 0777);
+  chmod(PrivateDir().c_str(), 0711);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+    LibraryDb::Opened opened = LibraryDb::Open(place.dbPath);
+    if (!opened.db || opened.db->ReadOnly()) _exit(101);
+    _exit(static_cast<int>(Scan(*opened.db, place.songs).skippedFor["folder without permission"]));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  *db = OpenDb(place.dbPath);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST_F(LibraryScan, UnreadableSubfolderIsCountedAndItsSongsKept) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
   chmod((place.songs + "/russian").c_str(), 0);
-  ScanCounts counts = Scan(*db, place.songs);
+  const int64_t counted = UnreadableFoldersCounted(place, &db);
   chmod((place.songs + "/russian").c_str(), 0700);
-  EXPECT_EQ(counts.skippedFor["folder without permission"], 1);
+  EXPECT_EQ(counted, 1);
   EXPECT_EQ(db->SongCount(), 6);
   EXPECT_TRUE(db->Find("folk").at(0).missing);
+  EXPECT_FALSE(db->Find("cafe").at(0).missing);
 }
 
 TEST(LibraryNames, NonUtf8FileNameIsStoredAsBytesAndShownDecoded) {
