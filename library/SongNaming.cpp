@@ -62,11 +62,14 @@ bool IsMeaningless(const std::string& name) {
   std::string bare;
   for (char c : Lower(name))
     if (!std::isdigit(static_cast<unsigned char>(c)) && c != ' ' && c != '#' && c != '-' && c != '.') bare += c;
-  static constexpr std::array<std::string_view, 22> kDefaults = {
-      "untitled", "track",      "sequence", "seq",   "midi",   "song",    "words",  "lyrics",
-      "karaoke",  "softkaraoke", "melody",  "tempo", "conductor", "tempotrack", "copyright", "noname",
-      "newsong",  "title",      "unnamed",  "intro", "vocal",  "voice"};
-  if (std::find(kDefaults.begin(), kDefaults.end(), bare) != kDefaults.end()) return true;
+  static constexpr std::array<std::string_view, 26> kDefaults = {
+      "track",      "sequence",   "seq",        "midi",      "song",       "words",      "lyrics",
+      "karaoke",    "softkaraoke", "melody",    "tempo",     "conductor",  "tempotrack", "tempomap",
+      "controltrack", "conductortrack", "copyright", "noname", "newsong",  "title",      "unnamed",
+      "intro",      "vocal",      "voice",      "setup",     "system"};
+  // "Untitled", "Untitled Song", "Untitled 3": a sequencer's default.
+  if (bare.starts_with("untitled") || std::find(kDefaults.begin(), kDefaults.end(), bare) != kDefaults.end())
+    return true;
   const std::string lower = Lower(Trimmed(name));
   for (int program = 0; program < 128; ++program)
     if (lower == Lower(GeneralMidiProgramName(program))) return true;
@@ -87,7 +90,7 @@ std::string FromCopyright(const std::string& text) {
   std::string s = Lower(text);
   std::string out = text;
   // Words and years of the notice go; what is left names who holds it.
-  for (const char* word : {"copyright", "(c)", "\xc2\xa9", "all rights reserved", "by "}) {
+  for (const char* word : {"copyright", "(c)", "\xc2\xa9", "all rights reserved", "by ", "von "}) {
     for (size_t at; (at = s.find(word)) != std::string::npos;) {
       s.erase(at, std::strlen(word));
       out.erase(at, std::strlen(word));

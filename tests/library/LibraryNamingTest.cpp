@@ -24,6 +24,8 @@ TEST(SongNaming, TitleAndArtistFromWhatTheFileSays) {
       {{{}, "Untitled", {}, "Queen - Bohemian_Rhapsody.mid"}, "Bohemian Rhapsody", "Queen"},
       {{{}, "Acoustic Grand Piano", {}, "my_song_www.midisite.com.kar"}, "my song", ""},
       {{{}, "Track 12", {}, "Sunny.mid"}, "Sunny", ""},
+      {{{}, "Control track", {"Copyright 2006 von Bernd Kr\xC3\xBCger"}, "Suite.mid"}, "Suite", "Bernd Kr\xC3\xBCger"},
+      {{{}, "Untitled Song", {}, "b.mid"}, "b", ""},
       // Site names out of a title.
       {{{"Hello (www.karaoke.ru)"}, "", {}, "h.kar"}, "Hello", ""},
       {{{}, "", {}, "noext"}, "noext", ""},
