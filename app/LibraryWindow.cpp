@@ -252,6 +252,7 @@ void LibraryWindow::AddFolder() {
     return;
   }
   ShowFolders();
+  mLibrary->WatchFolders();
   if (!mLibrary->Rescan({bytes})) Note(QStringLiteral("A scan is running: rescan the folder when it has ended."));
   ShowScan();
 }
@@ -264,6 +265,7 @@ void LibraryWindow::RemoveFolder() {
   } catch (const LibraryError& e) {
     Note(QString::fromStdString(e.what()));
   }
+  mLibrary->WatchFolders();
   ShowFolders();
   Find();
 }

@@ -119,8 +119,10 @@ void CreateShell() {
   InstallKaraokeHint(gKaraokeDialog);
   ApplyPrefs(gMainDialog);
   ApplyShellSettings();
-  // Songs added, changed or removed while the player was not running.
+  // Songs added, changed or removed while the player was not running, and
+  // while it runs.
   gSongLibrary->Rescan();
+  gSongLibrary->WatchFolders();
 }
 
 void InstallDevice(MIDIDevice* device, const QString& line) {

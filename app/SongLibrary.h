@@ -1,15 +1,18 @@
 #pragma once
 // The window player's song library: the database connection of the user
-// interface thread (searches, folders, what is remembered per song) and the
+// interface thread (searches, folders, what is remembered per song), the
 // scanner with its own thread and connection, so that a scan never holds the
-// windows up.
+// windows up, and the watch on the folders, which rescans a folder whose
+// files changed while the player runs.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <QObject>
 #include <QString>
 
+#include "library/FolderWatcher.h"
 #include "library/LibraryDb.h"
 #include "library/LibraryScanner.h"
 
@@ -30,12 +33,21 @@ class SongLibrary {
   /// Called (on this thread) each time Rescan starts a scan: a window watches
   /// the scan only while one runs.
   void OnScanStarted(std::function<void()> started) { mScanStarted = std::move(started); }
+  /// Watches the library's folders as they are now (again after a folder was
+  /// added or removed); nothing while the library is read-only.
+  void WatchFolders();
 
  private:
+  /// Rescans folder now, or once the scan that runs has ended.
+  void RescanWhenFree(const std::string& folder);
+
   std::unique_ptr<LibraryDb> mDb;
   QString mNotice;
+  QObject mContext;  // the user-interface thread's, for the watcher's calls
   LibraryScanner mScanner;
   std::function<void()> mScanStarted;
+  // Last: its thread ends before what it calls goes.
+  std::unique_ptr<FolderWatcher> mWatcher;
 };
 
 /// The shell's library; made with the windows, nil after shutdown.

@@ -86,6 +86,23 @@ TEST_F(LibraryWindowTest, CtrlEnterPutsTheSongInTheQueueWithoutPlayingIt) {
   EXPECT_FALSE(Struck(*mDevice, 67) || Struck(*mDevice, 71)) << "queued, not played";
 }
 
+TEST_F(LibraryWindowTest, ASongWrittenIntoAWatchedFolderIsFoundWithoutARescan) {
+  gSongLibrary->WatchFolders();
+  ASSERT_NO_FATAL_FAILURE(Search(QStringLiteral("danube")));
+  EXPECT_EQ(gLibraryWindow->Results()->topLevelItemCount(), 0);
+  // The watch starts a moment after it is asked for: the song is written
+  // again now and then (less often than the quiet a change waits for) until
+  // it is seen.
+  auto written = std::chrono::steady_clock::now() - std::chrono::hours(1);
+  EXPECT_TRUE(ServeUntil([&] {
+    if (std::chrono::steady_clock::now() - written > std::chrono::seconds(5)) {
+      WriteFile("library/danube.mid", NamedSong("The Blue Danube", 74));
+      written = std::chrono::steady_clock::now();
+    }
+    return FirstTitle() == QStringLiteral("The Blue Danube");
+  }, std::chrono::seconds(60)));
+}
+
 TEST_F(LibraryWindowTest, AScanEndsWithItsCountsAndNewSongsAreFound) {
   WriteFile("library/new.mid", NamedSong("Fly Me To The Moon", 72));
   Press(gMainDialog, Qt::Key_L);
