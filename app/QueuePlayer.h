@@ -57,6 +57,8 @@ class QueuePlayer : public QObject {
   /// fills the queue; several go at its end, and the first of them plays when
   /// nothing plays.
   void Open(const QStringList& paths);
+  /// Songs put at the end of the queue; nothing starts.
+  void Enqueue(const QStringList& paths);
   /// The playlist's songs in place of the queue; the first plays.
   void OpenPlaylist(const QString& path);
   /// Writes the queue as a playlist; false, with the reason, when it cannot.
