@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressDialog>
-#include <QSettings>
 #include <QTimer>
 #include <QTreeView>
 
