@@ -18,7 +18,6 @@
 #include "app/PlayerActions.h"
 #include "app/QueuePlayer.h"
 #include "app/QueueWindow.h"
-#include "app/ShellStrings.h"
 #include "app/SongLibrary.h"
 #include "app/SongMemory.h"
 #include "tests/app/KeyPress.h"
