@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "app/DialogUnits.h"
+#include "app/LibraryWindow.h"
 #include "app/PlayerActions.h"
 #include "app/VolumeControl.h"
 #include "engine/MIDIPlayerEngine.h"
@@ -71,16 +72,17 @@ ControlsRow::ControlsRow(QWidget* parent, const DialogBaseUnits& units, int y) :
     return v;
   };
 
-  label(QStringLiteral("Key"), 4, 16);
-  button("keyDown", QStringLiteral("\u2212"), 22, 12, [] { StepKey(-1); });
-  mKey = value("keyValue", 35, 16, ResetKey);
-  button("keyUp", QStringLiteral("+"), 52, 12, [] { StepKey(+1); });
-  label(QStringLiteral("Tempo"), 68, 24);
-  button("tempoDown", QStringLiteral("\u2212"), 94, 12, [] { StepTempo(-kTempoStep); });
-  mTempo = value("tempoValue", 107, 26, ResetTempo);
-  button("tempoUp", QStringLiteral("+"), 134, 12, [] { StepTempo(+kTempoStep); });
-  place(new VolumeControl(this), 148, 2, 18, 14);
-  button("channels", QStringLiteral("Channels ..."), 168, 48, ShowChannelsWindow);
+  label(QStringLiteral("Key"), 4, 14);
+  button("keyDown", QStringLiteral("\u2212"), 19, 12, [] { StepKey(-1); });
+  mKey = value("keyValue", 32, 14, ResetKey);
+  button("keyUp", QStringLiteral("+"), 47, 12, [] { StepKey(+1); });
+  label(QStringLiteral("Tempo"), 60, 22);
+  button("tempoDown", QStringLiteral("\u2212"), 84, 12, [] { StepTempo(-kTempoStep); });
+  mTempo = value("tempoValue", 97, 24, ResetTempo);
+  button("tempoUp", QStringLiteral("+"), 122, 12, [] { StepTempo(+kTempoStep); });
+  place(new VolumeControl(this), 136, 2, 18, 14);
+  button("channels", QStringLiteral("Channels"), 156, 32, ShowChannelsWindow);
+  button("library", QStringLiteral("Library"), 189, 27, ShowLibraryWindow);
   Refresh();
 }
 

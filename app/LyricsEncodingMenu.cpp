@@ -8,6 +8,8 @@
 
 #include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
+#include "app/SongLibrary.h"
+#include "app/SongMemory.h"
 #include "karaoke/KarEngine.h"
 #include "lyrics/LyricsEncoding.h"
 #include "session/PlayerSession.h"
@@ -51,13 +53,16 @@ std::function<void()> gShownAnew;
 
 QString Absolute(const QString& path) { return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath(); }
 
+LibraryDb* Library() { return gSongLibrary ? gSongLibrary->Db() : nullptr; }
+
 void Remember(const QString& path, const std::optional<TextEncoding>& choice) {
-  QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
-  QVariantMap chosen = store.value(kEncodingsKey).toMap();
-  if (choice) chosen.insert(path, QString::fromStdString(choice->Name()));
-  else chosen.remove(path);
-  store.setValue(kEncodingsKey, chosen);
-  store.sync();
+  LibraryDb* db = Library();
+  if (!db) return;
+  try {
+    db->RememberEncoding(LibraryPathOf(path), choice ? choice->Name() : std::string());
+  } catch (const LibraryError&) {
+    // Not remembered: the lyrics are shown in the encoding chosen all the same.
+  }
 }
 
 // The session's karaoke engine; nil before start-up and after shutdown.
@@ -116,11 +121,16 @@ void UseEncodingChosenFor(const QString& path) {
 }
 
 std::optional<TextEncoding> EncodingChosenFor(const QString& path) {
-  if (path.isEmpty()) return std::nullopt;
-  const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
-  const QString name = store.value(kEncodingsKey).toMap().value(Absolute(path)).toString();
-  if (name.isEmpty()) return std::nullopt;
-  const TextEncoding encoding(name.toStdString());
+  LibraryDb* db = Library();
+  if (path.isEmpty() || !db) return std::nullopt;
+  std::string name;
+  try {
+    name = db->Memory(LibraryPathOf(path)).encoding;
+  } catch (const LibraryError&) {
+    return std::nullopt;
+  }
+  if (name.empty()) return std::nullopt;
+  const TextEncoding encoding(name);
   return encoding.Known() ? std::optional(encoding) : std::nullopt;
 }
 
@@ -130,3 +140,20 @@ TextEncoding SongEncodingInUse() {
 }
 
 void OnEncodingChosen(std::function<void()> shownAnew) { gShownAnew = std::move(shownAnew); }
+
+void MoveEncodingChoicesToLibrary() {
+  LibraryDb* db = Library();
+  if (!db || db->ReadOnly()) return;
+  QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
+  if (!store.contains(kEncodingsKey)) return;
+  const QVariantMap chosen = store.value(kEncodingsKey).toMap();
+  try {
+    for (auto it = chosen.begin(); it != chosen.end(); ++it)
+      if (db->Memory(LibraryPathOf(it.key())).encoding.empty())
+        db->RememberEncoding(LibraryPathOf(it.key()), it.value().toString().toStdString());
+  } catch (const LibraryError&) {
+    return;  // the key stays, to be read at the next start
+  }
+  store.remove(kEncodingsKey);
+  store.sync();
+}

@@ -1,8 +1,9 @@
 #pragma once
-// The karaoke window's choice of encoding for the song's lyrics: in the context
-// menu of the lyrics, the choice remembered for each song under the settings key
-// "lyricsEncodings" (a map from the song file's absolute path to an encoding's
-// name), beside the preferences record.
+// The karaoke window's choice of encoding for the song's lyrics: a context menu
+// on the lyrics, the choice remembered for each song in the song library's
+// database (app/SongLibrary.h). Earlier versions kept the choices under the
+// settings key "lyricsEncodings" (a map from the song file's absolute path to
+// an encoding's name): they are moved to the database once.
 #include <functional>
 #include <optional>
 
@@ -29,3 +30,7 @@ TextEncoding SongEncodingInUse();
 /// Called after the user chose another encoding for the loaded song: its
 /// texts outside the lyrics are shown anew. Set by the shell.
 void OnEncodingChosen(std::function<void()> shownAnew);
+/// The choices of the settings key "lyricsEncodings" into the library's
+/// database, and the key out of the settings; nothing without the key, or
+/// while the database cannot be written (the key stays for the next start).
+void MoveEncodingChoicesToLibrary();

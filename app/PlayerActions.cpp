@@ -1,3 +1,4 @@
+#include "app/SongMemory.h"
 #include "app/PlayerActions.h"
 
 #include "app/ChannelsWindow.h"
@@ -43,13 +44,25 @@ void SeekToStart() {
   AdjustButtons();
 }
 
-void StepKey(int semitones) { MIDIPlayer_SetKey(int16_t(MIDIPlayer_GetKey() + semitones)); }
+void StepKey(int semitones) {
+  MIDIPlayer_SetKey(int16_t(MIDIPlayer_GetKey() + semitones));
+  RememberKeyAndTempo();
+}
 
-void ResetKey() { MIDIPlayer_SetKey(0); }
+void ResetKey() {
+  MIDIPlayer_SetKey(0);
+  RememberKeyAndTempo();
+}
 
-void StepTempo(int percent) { MIDIPlayer_SetTempoScale(int16_t(MIDIPlayer_GetTempoScale() + percent)); }
+void StepTempo(int percent) {
+  MIDIPlayer_SetTempoScale(int16_t(MIDIPlayer_GetTempoScale() + percent));
+  RememberKeyAndTempo();
+}
 
-void ResetTempo() { MIDIPlayer_SetTempoScale(kTempoScaleNormal); }
+void ResetTempo() {
+  MIDIPlayer_SetTempoScale(kTempoScaleNormal);
+  RememberKeyAndTempo();
+}
 
 void ShowKaraokeWindow() {
   if (gKaraokeDialog) gKaraokeDialog->ShowInFront();

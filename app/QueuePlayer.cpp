@@ -197,6 +197,13 @@ bool QueuePlayer::SavePlaylist(const QString& path, QString* whyNot) const {
   return false;
 }
 
+void QueuePlayer::Enqueue(const QStringList& paths) {
+  std::vector<playlist::Entry> entries;
+  for (const QString& path : paths)
+    if (!path.isEmpty()) entries.push_back({FileBytes(QFileInfo(path).absoluteFilePath()), {}, -1});
+  if (!entries.empty()) Append(std::move(entries), false);
+}
+
 void QueuePlayer::Append(std::vector<playlist::Entry> entries, bool replace) {
   if (replace) Clear();
   std::vector<playlist::QueuedSong> songs;

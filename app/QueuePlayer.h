@@ -58,6 +58,8 @@ class QueuePlayer : public QObject {
   /// stands when it is queued already; one playlist fills the queue; several
   /// go at its end, and the first of them plays when nothing plays.
   void Open(const QStringList& paths);
+  /// Songs put at the end of the queue; nothing starts.
+  void Enqueue(const QStringList& paths);
   /// The playlist's songs in place of the queue. The first plays now when
   /// nothing plays; a song playing or paused plays on at the queue's head,
   /// the playlist after it.

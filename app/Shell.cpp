@@ -25,7 +25,11 @@
 #include "app/PrefsApply.h"
 #include "app/PrefsStore.h"
 #include "app/QueuePlayer.h"
+#include "app/LibraryWindow.h"
+#include "app/LyricsEncodingMenu.h"
 #include "app/QueueWindow.h"
+#include "app/SongLibrary.h"
+#include "library/LibraryPaths.h"
 #include "app/QuitSignals.h"
 #include "app/ShellGlobals.h"
 #include "app/SettingsTrouble.h"
@@ -86,8 +90,13 @@ void CreateShell() {
   gQueueWindow->setWindowIcon(LoadIcon800());
   gQueueWindow->PlaceClearOf({gMainDialog, gKaraokeDialog});
   KeepLyricsInFront();
+  gSongLibrary = new SongLibrary(DefaultLibraryPath());
+  MoveEncodingChoicesToLibrary();
+  gLibraryWindow = new LibraryWindow(gSongLibrary, gQueuePlayer);
+  gLibraryWindow->setWindowIcon(LoadIcon800());
   for (QWidget* window : {static_cast<QWidget*>(gMainDialog), static_cast<QWidget*>(gKaraokeDialog),
-                          static_cast<QWidget*>(gChannelsWindow), static_cast<QWidget*>(gQueueWindow)})
+                          static_cast<QWidget*>(gChannelsWindow), static_cast<QWidget*>(gQueueWindow),
+                          static_cast<QWidget*>(gLibraryWindow)})
     InstallShortcuts(window);
   DescribeShortcuts(gMainDialog);
   InstallSoundMenu(gMainDialog);
@@ -122,6 +131,10 @@ void CreateShell() {
   InstallKaraokeHint(gKaraokeDialog);
   ApplyPrefs(gMainDialog);
   ApplyShellSettings();
+  // Songs added, changed or removed while the player was not running, and
+  // while it runs.
+  gSongLibrary->Rescan();
+  gSongLibrary->WatchFolders();
 }
 
 void InstallDevice(MIDIDevice* device, const QString& line) {
@@ -188,6 +201,8 @@ void ReleaseShell() {
   if (gSession) {
     gSession->Close([] {
       // The queue's listener goes once no broadcast can reach it; its reading threads end first.
+      delete gLibraryWindow;
+      gLibraryWindow = nullptr;
       delete gQueueWindow;
       gQueueWindow = nullptr;
       delete gQueuePlayer;
@@ -200,6 +215,9 @@ void ReleaseShell() {
     delete gSession;
     gSession = nullptr;
   }
+  // Its scan is cancelled and waited for.
+  delete gSongLibrary;
+  gSongLibrary = nullptr;
   delete gKarDisplay;
   gKarDisplay = nullptr;
   delete gKaraokeDialog;

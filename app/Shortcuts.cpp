@@ -7,6 +7,7 @@
 
 #include "app/CommonDialogs.h"
 #include "app/KaraokeFullScreen.h"
+#include "app/LibraryWindow.h"
 #include "app/MainDialog.h"
 #include "app/PlayerActions.h"
 #include "app/QueueWindow.h"
@@ -49,6 +50,7 @@ const std::vector<Binding>& Bindings() {
       {{QKeySequence(Qt::Key_PageDown)}, PlayNextInQueue},
       {{QKeySequence(Qt::Key_PageUp)}, PlayPreviousInQueue},
       {{QKeySequence(Qt::Key_Q)}, ShowQueueWindow},
+      {{QKeySequence(Qt::Key_L)}, ShowLibraryWindow},
   };
   return bindings;
 }
@@ -84,6 +86,7 @@ void DescribeShortcuts(MainDialog* dlg) {
       {"tempoUp", "Tempo 5 % faster (])"},
       {"tempoValue", "Tempo in % of the song's (double-click: back to 100 %)"},
       {"channels", "Mute or solo the song's channels"},
+      {"library", "Find a song in the library (L)"},
   };
   for (const Tip& tip : kTips)
     if (QWidget* w = dlg->findChild<QWidget*>(QString::fromLatin1(tip.control)))

@@ -4,8 +4,8 @@
 // Right seek 5 s; Home goes to the start; + and - move the key; ] and [ the
 // tempo; K shows the karaoke window; Ctrl+O opens a song; Ctrl+D the Sound
 // dialog; F11 makes the karaoke window full screen; Page Down and Page Up play
-// the queue's next and previous song; Q shows the Queue window. The controls'
-// tooltips name their keys.
+// the queue's next and previous song; Q shows the Queue window; L the Library
+// window. The controls' tooltips name their keys.
 class QWidget;
 class MainDialog;
 

@@ -8,6 +8,7 @@
 #include "app/RecentSongs.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
+#include "app/SongMemory.h"
 #include "app/SongTitle.h"
 #include "app/UserMessage.h"
 #include "session/PlayerSession.h"
@@ -24,6 +25,7 @@ OpenSteps OpenedSongSteps(const QString& shownPath) {
     if (gViews.path) gViews.path(shownPath);
     RememberSong(QFileInfo(shownPath).absoluteFilePath());
     UseEncodingChosenFor(shownPath);
+    OfferKeyAndTempoOf(shownPath);
   };
   steps.titled = [shownPath](const IndSong&, const KarTitles& titles) {
     if (gViews.karaokeTitle)

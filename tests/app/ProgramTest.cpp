@@ -47,6 +47,7 @@ std::string NewDir() { return NewPrivateSubdir(); }
 ProgramRun RunProgram(const std::string& args, const std::string& configDir, int closeMs, bool withPlugin,
                       const std::function<void(const std::string&)>& onLine = {}) {
   setenv("XDG_CONFIG_HOME", configDir.c_str(), 1);
+  setenv("XDG_DATA_HOME", (configDir + "/data").c_str(), 1);  // the song library
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("VYR_PROBE_CLOSE_MS", std::to_string(closeMs).c_str(), 1);
   // FluidSynth's OpenMP pool keeps a parked worker for the life of the process;

@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressDialog>
-#include <QSettings>
 #include <QTreeView>
 
 #include "app/BusyIndicator.h"
@@ -18,7 +17,8 @@
 #include "app/PlayerActions.h"
 #include "app/QueuePlayer.h"
 #include "app/QueueWindow.h"
-#include "app/ShellStrings.h"
+#include "app/SongLibrary.h"
+#include "app/SongMemory.h"
 #include "tests/app/KeyPress.h"
 #include "tests/app/ShellFixture.h"
 
@@ -263,8 +263,8 @@ TEST_F(QueueTest, ASongsTitlesAndTrackNamesAreDecodedInItsOneEncoding) {
     SCOPED_TRACE(c.file);
     const std::string path = WriteFile(c.file, CyrillicSong());
     if (c.chosen) {
-      QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
-      store.setValue("lyricsEncodings", QVariantMap{{QString::fromStdString(path), QString::fromLatin1(c.chosen)}});
+      ASSERT_TRUE(gSongLibrary->Db());
+      gSongLibrary->Db()->RememberEncoding(LibraryPathOf(QString::fromStdString(path)), c.chosen);
     }
     gQueuePlayer->Clear();
     gQueuePlayer->Open({QString::fromStdString(path)});
@@ -305,7 +305,6 @@ TEST_F(QueueTest, ASongsTitlesAndTrackNamesAreDecodedInItsOneEncoding) {
   EXPECT_EQ(gKaraokeDialog->windowTitle(), western + QString::fromUtf8(" \u2014 VYR Karaoke"));
   EXPECT_TRUE(gMainDialog->windowTitle().startsWith(western)) << gMainDialog->windowTitle().toStdString();
   EXPECT_EQ(gChannelsWindow->findChild<QLabel*>(QStringLiteral("track0"))->text().toStdString(), cases[1].track);
-  QSettings(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication).remove("lyricsEncodings");
 }
 
 TEST_F(QueueTest, APlaylistGivenFillsTheQueueAndWhatItCannotPlayIsNoted) {

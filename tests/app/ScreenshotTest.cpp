@@ -4,17 +4,22 @@
 // what a user must see: the lyrics on their dark blue, partly sung in yellow.
 #include <QAbstractItemModel>
 #include <QImage>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPixmap>
 #include <QSlider>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTest>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include "app/ChannelsWindow.h"
+#include "app/LibraryWindow.h"
 #include "app/QueuePlayer.h"
 #include "app/QueueWindow.h"
+#include "app/SongLibrary.h"
 #include "karaoke/CWinKar.h"
 #include "tests/app/ShellFixture.h"
 
@@ -100,4 +105,29 @@ TEST_F(ShellTest, TheQueueWindowWithAnEveningOfSongs) {
   EXPECT_EQ(queue.size(), gQueueWindow->size() * gQueueWindow->devicePixelRatio());
   EXPECT_TRUE(queue.save(ShotDir() + "/queue-window.png"));
   gQueuePlayer->Clear();
+}
+
+TEST_F(ShellTest, TheLibraryWindowFindingASong) {
+  const std::string folder = FileDir() + "/evening";
+  mkdir(FileDir().c_str(), 0700);
+  mkdir(folder.c_str(), 0700);
+  for (const char* name : {"Twist and Shout", "Twilight Time", "Tennessee Waltz"}) {
+    const smf::Bytes song = smf::File(0, 96)
+                                .Add(smf::Track().Text(0, 3, name).Lyric(0, "la ").NoteOn(0, 0, 60, 100).NoteOff(96 * 300, 0, 60).End())
+                                .ToBytes();
+    WriteFile(std::string("evening/") + name + ".mid", song);
+  }
+  // After the start-up scan, so that this one reads the songs.
+  ASSERT_TRUE(ServeUntil([] { return !gSongLibrary->Scanner().Running(); }, std::chrono::seconds(60)));
+  ASSERT_TRUE(gSongLibrary->Db()->AddFolder(folder));
+  ASSERT_TRUE(gSongLibrary->Db()->AddFolder(VYR_EXAMPLES_DIR));
+  ASSERT_TRUE(ServeUntil([] { return gSongLibrary->Rescan(); }, std::chrono::seconds(60)));
+  ShowLibraryWindow();
+  ASSERT_TRUE(ServeUntil([] { return gLibraryWindow->NoteText().startsWith(QStringLiteral("Scan done")); },
+                         std::chrono::seconds(60)));
+  QTest::keyClicks(gLibraryWindow->Search(), QStringLiteral("tw"));
+  ASSERT_EQ(gLibraryWindow->Results()->topLevelItemCount(), 3);
+  const QImage library = gLibraryWindow->grab().toImage();
+  EXPECT_EQ(library.size(), gLibraryWindow->size() * gLibraryWindow->devicePixelRatio());
+  EXPECT_TRUE(library.save(ShotDir() + "/library-window.png"));
 }

@@ -151,6 +151,7 @@ TEST_F(InstalledPlayerTest, TheDemoSongPlaysIsSungOnScreenAndTheProgramClosesLik
                            {{"DISPLAY", x.Name()},
                             {"QT_QPA_PLATFORM", "xcb"},
                             {"XDG_CONFIG_HOME", mConfig},
+                            {"XDG_DATA_HOME", mConfig + "/data"},  // the song library
                             // FluidSynth's OpenMP pool: one thread is plenty for a small song.
                             {"OMP_NUM_THREADS", "1"},
                             // The plug-in must come from the installed tree alone.

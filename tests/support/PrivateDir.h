@@ -19,11 +19,13 @@ inline const std::string& PrivateDir() {
 }
 
 /// Points QSettings (and anything else following XDG) at a private settings
-/// folder; call before the first settings object is made.
+/// folder, and the song library at a private data folder; call before the
+/// first settings object is made.
 inline const std::string& UsePrivateConfigDir() {
   static const std::string dir = [] {
     const std::string path = PrivateDir() + "/config";
     setenv("XDG_CONFIG_HOME", path.c_str(), 1);
+    setenv("XDG_DATA_HOME", (PrivateDir() + "/data").c_str(), 1);
     return path;
   }();
   return dir;

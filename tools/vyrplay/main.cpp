@@ -1,6 +1,6 @@
 // vyrplay FILE...: plays songs in the terminal with their lyrics, through the
 // same output as the window player. vyrplay --render OUT FILE: renders a song
-// to a sound file.
+// to a sound file. vyrplay --scan and --find: the song library.
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include "plugin_qt/SoundFontChoice.h"
 #include "platform/VyrError.h"
 #include "tools/vyrplay/ChosenSound.h"
+#include "tools/vyrplay/LibraryCommands.h"
 #include "tools/vyrplay/QuietStderr.h"
 #include "tools/vyrplay/RenderCommand.h"
 #include "tools/vyrplay/SoundFileSink.h"
@@ -36,6 +37,8 @@ constexpr const char* kUsage =
     "       vyrplay --render OUT.wav|OUT.flac|OUT.ogg [--normalize] [--full-length] FILE\n"
     "       vyrplay --lyrics FILE\n"
     "       vyrplay --output\n"
+    "       vyrplay --scan DIR...\n"
+    "       vyrplay --find [--json] [--play] WORDS...\n"
     "       vyrplay --help\n"
     "Playing and rendering take --volume PERCENT and --soundfont SF2; playing\n"
     "takes --port NAME instead of --soundfont.\n"
@@ -60,6 +63,13 @@ constexpr const char* kUsage =
     "in NAME (an iconv name such as WINDOWS-1251, KOI8-R, SHIFT_JIS, UTF-8)\n"
     "instead of the encoding detected.\n"
     "--output says which output would be used.\n"
+    "--scan adds each DIR to the song library and scans it (again, only the\n"
+    "files that changed), with a summary: songs, with words, skipped, time.\n"
+    "--find prints the library's songs whose title, artist, words or file name\n"
+    "hold every word given (each a prefix), best first, one per line: title,\n"
+    "artist, length and path, tab-separated; with --json one JSON object per\n"
+    "line; with --play it plays the first. The library is kept in\n"
+    "$XDG_DATA_HOME/vyrplayer/library.db (~/.local/share/vyrplayer/library.db).\n"
     "--soundfont SF2, given with any of these, plays (or renders) with that\n"
     "SoundFont instead of the first General MIDI SoundFont installed.\n"
     "--port NAME plays (or with --output, would play) through the MIDI output\n"
@@ -69,7 +79,9 @@ constexpr const char* kUsage =
     "Exit status: 0 when every song played (or was rendered), 1 when one could\n"
     "not be played, there is no output or it went away while playing (no\n"
     "SoundFont, or the sound file cannot be written, for --render), 2 on bad\n"
-    "usage, 130 when stopped by a signal.\n";
+    "usage, 130 when stopped by a signal. --find: 0 when something was found, 1\n"
+    "when nothing was; --scan: 1 when a DIR is no folder or the library cannot\n"
+    "be written.\n";
 
 int Usage(int status) {
   std::fputs(kUsage, status == kExitOk ? stdout : stderr);
@@ -167,6 +179,10 @@ int main(int argc, char** argv) {
   bool output = false;
   const char* render = nullptr;
   bool lyrics = false;
+  bool scan = false;
+  bool find = false;
+  bool json = false;
+  bool play = false;
   RenderOptions renderOptions;
   bool volumeGiven = false;
   std::optional<TextEncoding> encoding;
@@ -177,6 +193,14 @@ int main(int argc, char** argv) {
       output = true;
     } else if (arg == "--lyrics") {
       lyrics = true;
+    } else if (arg == "--scan") {
+      scan = true;
+    } else if (arg == "--find") {
+      find = true;
+    } else if (arg == "--json") {
+      json = true;
+    } else if (arg == "--play") {
+      play = true;
     } else if (arg == "--encoding") {
       if (++i == argc) return Usage(kExitUsage);
       encoding = TextEncoding(argv[i]);
@@ -224,7 +248,18 @@ int main(int argc, char** argv) {
       files.push_back(argv[i]);
     }
   }
-  if (output + lyrics + (render != nullptr) > 1) return Usage(kExitUsage);
+  if (output + lyrics + scan + find + (render != nullptr) > 1) return Usage(kExitUsage);
+  if ((json || play) && !find) return Usage(kExitUsage);
+  if (json && play) return Usage(kExitUsage);
+  if (scan) return files.empty() || encoding || volumeGiven ? Usage(kExitUsage) : ScanCommand(files);
+  if (find) {
+    if (files.empty()) return Usage(kExitUsage);
+    std::string first;
+    const int found = FindCommand(files, json, &first);
+    if (found != kExitOk || !play) return found;
+    MIDIPlayer_SetVolume(renderOptions.volumePercent);
+    return PlayAll({first.c_str()}, encoding);
+  }
   if ((renderOptions.normalize || renderOptions.fullLength) && !render) return Usage(kExitUsage);
   // One sound: a port is no SoundFont, and a render has no port.
   if (!ChosenSound().port.empty() && (!ChosenSound().soundFont.empty() || render || lyrics)) return Usage(kExitUsage);

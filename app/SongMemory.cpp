@@ -1,0 +1,68 @@
+#include "app/SongMemory.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+#include "app/MainDialog.h"
+#include "app/ShellGlobals.h"
+#include "app/ShellStrings.h"
+#include "app/SongLibrary.h"
+#include "engine/MIDIPlayerEngine.h"
+
+namespace {
+
+std::string gSongPath;  // the song opened last, as the library keeps paths
+QPointer<QMessageBox> gOffer;
+
+QString KeyText(int key) { return key > 0 ? QStringLiteral("+%1").arg(key) : QString::number(key); }
+
+}  // namespace
+
+std::string LibraryPathOf(const QString& path) {
+  return path.isEmpty() ? std::string() : QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
+}
+
+void OfferKeyAndTempoOf(const QString& path) {
+  gSongPath = LibraryPathOf(path);
+  if (gOffer) gOffer->close();  // it was about the song before
+  LibraryDb* db = gSongLibrary ? gSongLibrary->Db() : nullptr;
+  if (!db || gSongPath.empty()) return;
+  SongMemory memory;
+  try {
+    memory = db->Memory(gSongPath);
+  } catch (const LibraryError&) {
+    return;  // nothing remembered can be read: nothing is offered
+  }
+  const int key = memory.key.value_or(0);
+  const int tempo = memory.tempo.value_or(kTempoScaleNormal);
+  if (key == 0 && tempo == kTempoScaleNormal) return;
+  gOffer = new QMessageBox(QMessageBox::Question, kShellTitle,
+                           QStringLiteral("Last time \"%1\" played with the key at %2 and the tempo at %3 %.")
+                               .arg(QFileInfo(path).fileName(), KeyText(key))
+                               .arg(tempo),
+                           QMessageBox::NoButton, gMainDialog);
+  QPushButton* use = gOffer->addButton(QStringLiteral("Use them"), QMessageBox::AcceptRole);
+  gOffer->addButton(QStringLiteral("Not now"), QMessageBox::RejectRole);
+  gOffer->setWindowModality(Qt::NonModal);
+  gOffer->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(use, &QPushButton::clicked, [key, tempo] {
+    MIDIPlayer_SetKey(static_cast<int16_t>(key));
+    MIDIPlayer_SetTempoScale(static_cast<int16_t>(tempo));
+  });
+  gOffer->show();
+}
+
+void RememberKeyAndTempo() {
+  LibraryDb* db = gSongLibrary ? gSongLibrary->Db() : nullptr;
+  if (!db || gSongPath.empty()) return;
+  try {
+    db->RememberKeyAndTempo(gSongPath, MIDIPlayer_GetKey(), MIDIPlayer_GetTempoScale());
+  } catch (const LibraryError&) {
+    // Not remembered: the song plays on as chosen.
+  }
+}
+
+QMessageBox* KeyAndTempoOffer() { return gOffer; }

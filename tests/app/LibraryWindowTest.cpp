@@ -1,0 +1,118 @@
+// The Library window in the shell, offscreen with a recording device: L shows
+// it with the search field's focus; typing finds, Enter plays the song now,
+// Ctrl+Enter puts it in the queue; a scan's progress and its end.
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include "app/LibraryWindow.h"
+#include "app/QueuePlayer.h"
+#include "app/SongLibrary.h"
+#include "tests/app/KeyPress.h"
+#include "tests/app/ShellFixture.h"
+
+using namespace shelltest;
+
+namespace {
+
+/// A format-0 song named title of one note on key, a quarter of a second long.
+smf::Bytes NamedSong(const std::string& title, uint8_t key) {
+  return smf::File(0, 96)
+      .Add(smf::Track().Text(0, 3, title).Tempo(0, 500000).Program(0, 0, 0).NoteOn(0, 0, key, 100).NoteOff(48, 0, key).End())
+      .ToBytes();
+}
+
+bool Struck(const RecordingDevice& device, uint8_t key) {
+  for (const auto& m : device.Messages())
+    if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[1] == key && m[2] != 0) return true;
+  return false;
+}
+
+class LibraryWindowTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    gQueuePlayer->Clear();
+    mRiver = WriteFile("library/river.mid", NamedSong("Moon River", 67));
+    mBlue = WriteFile("library/blue.mid", NamedSong("Blue Moon", 71));
+    ASSERT_TRUE(gSongLibrary->Db()) << gSongLibrary->Notice().toStdString();
+    ASSERT_TRUE(gSongLibrary->Db()->AddFolder(FileDir() + "/library"));
+    // The start-up rescan may still run: this one starts after it.
+    ASSERT_TRUE(ServeUntil([] { return gSongLibrary->Rescan({FileDir() + "/library"}); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(ServeUntil([] { return !gSongLibrary->Scanner().Running(); }, std::chrono::seconds(60)));
+  }
+  void TearDown() override {
+    if (gQueuePlayer) gQueuePlayer->Clear();
+    ShellTest::TearDown();
+  }
+  static std::string WriteFile(const std::string& name, const smf::Bytes& bytes) {
+    mkdir(FileDir().c_str(), 0700);
+    mkdir((FileDir() + "/library").c_str(), 0700);
+    return shelltest::WriteFile(name, bytes);
+  }
+  /// L in the main window, then words typed in the search field.
+  static void Search(const QString& words) {
+    Press(gMainDialog, Qt::Key_L);
+    ASSERT_TRUE(ServeUntil([] { return gLibraryWindow->isVisible() && gLibraryWindow->Search()->hasFocus(); }));
+    QTest::keyClicks(gLibraryWindow->Search(), words);
+  }
+  static QString FirstTitle() {
+    QTreeWidgetItem* first = gLibraryWindow->Results()->topLevelItem(0);
+    return first ? first->text(0) : QString();
+  }
+  std::string mRiver, mBlue;
+};
+
+TEST_F(LibraryWindowTest, TypingFindsAndEnterPlaysTheSongNow) {
+  ASSERT_NO_FATAL_FAILURE(Search(QStringLiteral("riv mo")));
+  EXPECT_EQ(gLibraryWindow->Results()->topLevelItemCount(), 1);
+  EXPECT_EQ(FirstTitle().toStdString(), "Moon River");
+  QTest::keyClick(gLibraryWindow->Search(), Qt::Key_Return);
+  EXPECT_TRUE(ServeUntil([&] { return Struck(*mDevice, 67); })) << "Enter plays the song found";
+  ASSERT_TRUE(gQueuePlayer->Queue().Current());
+  EXPECT_EQ(gQueuePlayer->Queue().At(*gQueuePlayer->Queue().Current()).path, mRiver);
+}
+
+TEST_F(LibraryWindowTest, CtrlEnterPutsTheSongInTheQueueWithoutPlayingIt) {
+  ASSERT_NO_FATAL_FAILURE(Search(QStringLiteral("moon")));
+  EXPECT_EQ(gLibraryWindow->Results()->topLevelItemCount(), 2);
+  // Down moves from the first song found to the second.
+  QTest::keyClick(gLibraryWindow->Search(), Qt::Key_Down);
+  const QString chosen = gLibraryWindow->Results()->currentItem()->text(0);
+  QTest::keyClick(gLibraryWindow->Search(), Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_EQ(gQueuePlayer->Queue().Size(), 1u);
+  EXPECT_EQ(gQueuePlayer->Queue().At(0).path, chosen == QStringLiteral("Moon River") ? mRiver : mBlue);
+  EXPECT_NE(gLibraryWindow->NoteText().indexOf(QStringLiteral("is in the queue")), -1);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_FALSE(Struck(*mDevice, 67) || Struck(*mDevice, 71)) << "queued, not played";
+}
+
+TEST_F(LibraryWindowTest, ASongWrittenIntoAWatchedFolderIsFoundWithoutARescan) {
+  gSongLibrary->WatchFolders();
+  ASSERT_NO_FATAL_FAILURE(Search(QStringLiteral("danube")));
+  EXPECT_EQ(gLibraryWindow->Results()->topLevelItemCount(), 0);
+  // The watch starts a moment after it is asked for: the song is written
+  // again now and then (less often than the quiet a change waits for) until
+  // it is seen.
+  auto written = std::chrono::steady_clock::now() - std::chrono::hours(1);
+  EXPECT_TRUE(ServeUntil([&] {
+    if (std::chrono::steady_clock::now() - written > std::chrono::seconds(5)) {
+      WriteFile("library/danube.mid", NamedSong("The Blue Danube", 74));
+      written = std::chrono::steady_clock::now();
+    }
+    return FirstTitle() == QStringLiteral("The Blue Danube");
+  }, std::chrono::seconds(60)));
+}
+
+TEST_F(LibraryWindowTest, AScanEndsWithItsCountsAndNewSongsAreFound) {
+  WriteFile("library/new.mid", NamedSong("Fly Me To The Moon", 72));
+  Press(gMainDialog, Qt::Key_L);
+  ASSERT_TRUE(gSongLibrary->Rescan());
+  ASSERT_TRUE(ServeUntil([] { return gLibraryWindow->NoteText().startsWith(QStringLiteral("Scan done")); },
+                         std::chrono::seconds(60)))
+      << gLibraryWindow->NoteText().toStdString();
+  EXPECT_NE(gLibraryWindow->NoteText().indexOf(QStringLiteral("1 songs read")), -1) << gLibraryWindow->NoteText().toStdString();
+  QTest::keyClicks(gLibraryWindow->Search(), QStringLiteral("fly"));
+  EXPECT_EQ(FirstTitle().toStdString(), "Fly Me To The Moon");
+}
+
+}  // namespace
