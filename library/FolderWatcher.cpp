@@ -25,6 +25,11 @@ FolderWatcher::FolderWatcher(std::vector<std::string> folders, std::function<voi
   mThread = std::thread([this] {
     // Walking the trees takes a while for many folders: here, not on the caller's thread.
     for (size_t i = 0; i < mFolders.size(); ++i) WatchTree(mFolders[i], i);
+    {
+      std::lock_guard lock(mWatchingLock);
+      mWatching = true;
+    }
+    mWatchingChanged.notify_all();
     Run();
   });
 }
@@ -38,6 +43,11 @@ FolderWatcher::~FolderWatcher() {
   }
   for (int fd : {mInotify, mStop[0], mStop[1]})
     if (fd >= 0) close(fd);
+}
+
+bool FolderWatcher::WaitUntilWatching(std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mWatchingLock);
+  return mWatchingChanged.wait_for(lock, limit, [this] { return mWatching; });
 }
 
 void FolderWatcher::WatchTree(const std::string& dir, size_t folder) {

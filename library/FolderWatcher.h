@@ -4,8 +4,10 @@
 // folder due for a rescan once it has been quiet for a moment, so that a copy
 // of many files costs one rescan.
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +22,9 @@ class FolderWatcher {
   FolderWatcher(std::vector<std::string> folders, std::function<void(const std::string&)> changed,
                 std::chrono::milliseconds quiet = std::chrono::milliseconds(2000));
   ~FolderWatcher();  // stops the thread and waits for it
+  /// Waits until the folders given are watched (their trees walked); whether
+  /// that came within limit. Changes made before are not seen.
+  bool WaitUntilWatching(std::chrono::milliseconds limit) const;
   FolderWatcher(const FolderWatcher&) = delete;
   FolderWatcher& operator=(const FolderWatcher&) = delete;
 
@@ -39,5 +44,8 @@ class FolderWatcher {
   };
   std::map<int, Watch> mWatches;  // by watch descriptor
   std::map<size_t, std::chrono::steady_clock::time_point> mDue;  // folders changed, by index: last change
+  mutable std::mutex mWatchingLock;
+  mutable std::condition_variable mWatchingChanged;
+  bool mWatching = false;
   std::thread mThread;
 };

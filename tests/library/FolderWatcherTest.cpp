@@ -43,6 +43,7 @@ TEST(FolderWatcher, AChangeUnderAFolderMakesItDueOnceQuiet) {
   Changes changes;
   FolderWatcher watcher({place.songs, other}, [&](const std::string& f) { changes.Add(f); },
                         std::chrono::milliseconds(100));
+  ASSERT_TRUE(watcher.WaitUntilWatching(std::chrono::seconds(60)));
 
   // Files written deep in one folder make it due, not the other.
   for (int i = 0; i < 20; ++i)
