@@ -3,7 +3,9 @@
 #include <jack/midiport.h>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "output/ThroughPort.h"
 
@@ -28,9 +30,29 @@ std::string FirstPlayablePort(jack_client_t* client) {
   return found;
 }
 
+// The clients JACK shut down, with their queues: never closed nor freed, and
+// kept reachable so that leak checkers see them as kept.
+struct DeadClient {
+  jack_client_t* client;
+  jack_ringbuffer_t* queue;
+};
+std::mutex gDeadLock;
+std::vector<DeadClient>& DeadClients() {
+  static auto* dead = new std::vector<DeadClient>;
+  return *dead;
+}
+
+void Quiet(const char*) {}
+
 }  // namespace
 
+void SilenceJackMessages() {
+  jack_set_error_function(Quiet);
+  jack_set_info_function(Quiet);
+}
+
 std::unique_ptr<JackMidiOut> JackMidiOut::Open(const char* clientName, const std::string& target) {
+  SilenceJackMessages();
   std::unique_ptr<JackMidiOut> out(new JackMidiOut);
   out->mQueue = jack_ringbuffer_create(kQueueBytes);
   if (!out->mQueue) return nullptr;
@@ -51,6 +73,11 @@ std::unique_ptr<JackMidiOut> JackMidiOut::Open(const char* clientName, const std
 }
 
 JackMidiOut::~JackMidiOut() {
+  if (mClient && mLost) {
+    std::lock_guard lock(gDeadLock);
+    DeadClients().push_back({mClient, mQueue});
+    return;
+  }
   if (mClient) jack_client_close(mClient);  // returns once no process cycle runs
   if (mQueue) jack_ringbuffer_free(mQueue);
 }

@@ -11,6 +11,11 @@
 #include <memory>
 #include <string>
 
+/// Keeps libjack's own lines ("Cannot read socket fd", "CheckRes error" as a
+/// server dies) off the terminal: every JACK client of the process is ours,
+/// and we say in our own words what went wrong. Before any client opens.
+void SilenceJackMessages();
+
 class JackMidiOut {
  public:
   /// Opens a client called clientName on the running server (never starts one)
@@ -21,6 +26,10 @@ class JackMidiOut {
   /// null is returned when it cannot be.
   static std::unique_ptr<JackMidiOut> Open(const char* clientName, const std::string& target = {});
   /// Closes the client first, so that no process cycle still reads the queue.
+  /// A client the server has shut down is never closed: libjack's close of a
+  /// dead client, once a new server runs, closes that server's client of the
+  /// same number instead (and crashes later). It is kept, with its queue,
+  /// until the program ends.
   ~JackMidiOut();
   JackMidiOut(const JackMidiOut&) = delete;
   JackMidiOut& operator=(const JackMidiOut&) = delete;

@@ -46,7 +46,7 @@ class JackTestServer {
       *why = "jackd is not installed";
       return false;
     }
-    mLock.emplace();
+    if (!mLock) mLock.emplace();  // held across a Kill: the server comes back for this test alone
     mName = "vyrtest-" + std::to_string(getuid());
     mLogPath = "/tmp/" + mName + ".log";  // one server at a time: one log
     std::ofstream{mLogPath, std::ios::trunc};
@@ -82,6 +82,14 @@ class JackTestServer {
   void Stop() {
     mServer.Stop();
     mLock.reset();
+  }
+
+  /// Kills the server as a crash ends it (SIGKILL: its clients are shut down
+  /// without a word), keeping the machine's JACK test lock, so that Start
+  /// brings the same server back for this test alone.
+  void Kill() {
+    mServer.Signal(SIGKILL);
+    mServer.Wait(60000);
   }
 
   const std::string& Name() const { return mName; }
