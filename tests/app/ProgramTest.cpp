@@ -158,6 +158,34 @@ TEST_F(ProgramTest, AQuitSignalEndsTheProgramNormallyAndStoresThePreferences) {
   }
 }
 
+// The JACK server dies under the playing program, which then runs on and is
+// closed: it says so in its own words (none of libjack's lines), and ends
+// normally, without closing the clients the server shut down.
+TEST_F(ProgramTest, AServerThatDiesUnderTheProgramIsToldInItsWordsAndTheProgramEndsCleanly) {
+  const std::string demo = std::string(VYR_EXAMPLES_DIR) + "/demo.kar";
+  for (const bool withPlugin : {false, true}) {
+    SCOPED_TRACE(withPlugin ? "the plug-in" : "the MIDI port");
+    const std::string config = NewDir();
+    int pid = 0;
+    const ProgramRun run = RunProgram("'" + demo + "'", config, 60000, withPlugin, [&](const std::string& line) {
+      if (line.rfind("pid: ", 0) == 0) {
+        pid = std::atoi(line.c_str() + 5);
+        mServer.Kill();
+      }
+      // Once told, the program is asked to end.
+      if (line.rfind("message: ", 0) == 0 && pid > 0) kill(pid, SIGTERM);
+    });
+    EXPECT_TRUE(Has(run.out, std::string("message: ") + "The song stopped: the output has gone")) << run.out << run.err;
+    EXPECT_FALSE(Has(run.err, "Cannot read socket")) << run.err;
+    EXPECT_FALSE(Has(run.err, "CheckRes")) << run.err;
+    // libjack keeps two idle threads of each client its server shut down.
+    EXPECT_TRUE(Has(run.out, "exit: 0 threads: ")) << run.out << run.err;
+    EXPECT_EQ(run.exitCode, 0);
+    std::string why;
+    ASSERT_TRUE(mServer.Start(&why)) << why;
+  }
+}
+
 TEST_F(ProgramTest, AMissingCommandLineFileIsToldAndTheProgramRunsOn) {
   const std::string config = NewDir();
   const ProgramRun run = RunProgram("/nonexistent/song.kar", config, 200, false);
