@@ -3,11 +3,15 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 
 namespace {
 
+bool gQuitting = false;
+
 void ShowMessageBox(const QString& title, const QString& text) {
+  if (gQuitting) return;
   // Owned by the active window when there is one, so that it comes up in front of it.
   QMessageBox::warning(QApplication::activeWindow(), title, text);
 }
@@ -30,3 +34,15 @@ UserMessageSink SetUserMessageSink(UserMessageSink sink) {
   Sink() = sink ? std::move(sink) : UserMessageSink(ShowMessageBox);
   return previous;
 }
+
+void QuitQuietly() {
+  gQuitting = true;
+  // The innermost first: each rejected dialog leaves the stack of modal ones,
+  // and its event loop returns once those above it have.
+  while (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+    modal->reject();
+    if (QApplication::activeModalWidget() == modal) break;
+  }
+}
+
+void QuitQuietlyOff() { gQuitting = false; }
