@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -184,6 +185,32 @@ TEST_F(ProgramTest, AServerThatDiesUnderTheProgramIsToldInItsWordsAndTheProgramE
     std::string why;
     ASSERT_TRUE(mServer.Start(&why)) << why;
   }
+}
+
+// A settings file of binary garbage: said to be damaged, kept aside as it
+// was, and the program starts afresh and stores its settings (no "cannot be
+// written", this start or the next).
+TEST_F(ProgramTest, ADamagedSettingsFileIsPutAsideAndThePlayerStartsAfresh) {
+  const std::string config = NewDir();
+  std::string garbage;
+  for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919 + 13) % 256);
+  std::ofstream(config + "/TovelsMidiPlayer.conf", std::ios::binary) << garbage;
+  ProgramRun run = RunProgram("", config, 200, false);
+  EXPECT_TRUE(Has(run.out, "message: The settings file \"" + config + "/TovelsMidiPlayer.conf\" is damaged: it was kept as \"" +
+                               config + "/TovelsMidiPlayer.conf.damaged-"))
+      << run.out;
+  EXPECT_FALSE(Has(run.out, "cannot be written")) << run.out;
+  EXPECT_EQ(run.exitCode, 0);
+  std::string aside;
+  for (const auto& entry : std::filesystem::directory_iterator(config))
+    if (entry.path().filename().string().rfind("TovelsMidiPlayer.conf.damaged-", 0) == 0) aside = entry.path();
+  ASSERT_FALSE(aside.empty());
+  EXPECT_EQ(ReadAll(aside), garbage) << "the damaged file was not kept as it was";
+  EXPECT_TRUE(Has(ReadAll(config + "/TovelsMidiPlayer.conf"), "vyrmain=")) << "fresh settings stored";
+
+  run = RunProgram("", config, 200, false);
+  EXPECT_FALSE(Has(run.out, "message:")) << run.out;
+  EXPECT_EQ(run.exitCode, 0);
 }
 
 TEST_F(ProgramTest, AMissingCommandLineFileIsToldAndTheProgramRunsOn) {
