@@ -236,10 +236,15 @@ TEST_F(InstalledPlayerTest, TheTerminalPlayerIsHeardPrintsTheLinesAndStopsCleanl
 
   JackAudioMeter ears(3.0);
   ASSERT_TRUE(ears.Ok());
+  // A library path that holds another libVYRQT.so (here one that cannot be
+  // loaded) does not come before the installed plug-in.
+  const std::string planted = mDir + "/planted";
+  fs::create_directories(planted);
+  std::ofstream(planted + "/libVYRQT.so") << "not a library";
   ChildProcess player;
   const std::string log = mDir + "/vyrplay.log";
   ASSERT_TRUE(player.Start({mPrefix + "/bin/vyrplay", VYR_EXAMPLES_DIR "/demo.kar"},
-                           {{"OMP_NUM_THREADS", "1"}, {"LD_LIBRARY_PATH", std::nullopt}}, log));
+                           {{"OMP_NUM_THREADS", "1"}, {"LD_LIBRARY_PATH", planted}}, log));
   ASSERT_TRUE(WaitFor(30000, [&] { return !player.Running() || ears.Connect("vyrplayer"); }) && player.Running())
       << "the plug-in's outputs did not come\n" << ReadAll(log);
   ASSERT_TRUE(WaitFor(20000, [&] { return ears.Done(); })) << "no audio came";
