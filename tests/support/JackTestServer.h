@@ -38,8 +38,8 @@ class JackTestServer {
   }
 
   /// Waits for the machine's JACK test lock, starts jackd -n NAME -d dummy -r
-  /// 48000 -p 256 and waits until a client can connect (some 0.4 s; up to 10 s
-  /// on a loaded machine). On failure says why.
+  /// 48000 -p 256 and waits until a client can connect (some 0.4 s; up to a
+  /// minute on a loaded machine). On failure says why.
   bool Start(std::string* why) {
     const std::string jackd = FindJackd();
     if (jackd.empty()) {
@@ -61,7 +61,7 @@ class JackTestServer {
       *why = "cannot run jackd";
       return false;
     }
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    for (int attempt = 0; attempt < 1200; ++attempt) {
       if (jack_client_t* probe = jack_client_open("probe", JackNoStartServer, nullptr)) {
         jack_client_close(probe);
         return true;
