@@ -425,7 +425,7 @@ void QueuePlayer::Restore(bool installCurrent) {
   bool ok = false;
   const int position = store.value(kPositionKey).toInt(&ok);
   state.current = ok && position >= 0 && position < static_cast<int>(state.paths.size()) ? position : -1;
-  const std::vector<std::string> notes = playlist::Restore(state, playlist::IsRegularFile, &mQueue);
+  const std::vector<std::string> notes = playlist::Restore(state, playlist::WhyNotASongFile, &mQueue);
   mQueue.SetRepeat(RepeatNamed(store.value(kRepeatKey).toString()));
   mQueue.SetShuffle(StoredBool(store.value(kShuffleKey), false));
   const int pause = store.value(kPauseKey).toInt(&ok);

@@ -11,6 +11,7 @@
 #include <QSocketNotifier>
 
 #include "app/ShellGlobals.h"
+#include "app/UserMessage.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ void OnQuitSignal(int sig) {
 void WatchQuitSignals() {
   if (gWakeFds[0] < 0 && pipe2(gWakeFds, O_CLOEXEC | O_NONBLOCK) != 0) return;
   gSignalled = false;
+  QuitQuietlyOff();
   // Only the handler's write happens in signal context; the request itself is
   // made on the user-interface thread, as a click on the close box makes it.
   auto* notifier = new QSocketNotifier(gWakeFds[0], QSocketNotifier::Read, QCoreApplication::instance());
@@ -44,6 +46,7 @@ void WatchQuitSignals() {
     while (read(gWakeFds[0], drained, sizeof drained) > 0) {
     }
     gEndRequested = true;
+    QuitQuietly();  // an open message box would hold the shutdown up until clicked
   });
   struct sigaction action {};
   action.sa_handler = OnQuitSignal;

@@ -232,6 +232,7 @@ int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
   app.setQuitOnLastWindowClosed(false);  // the quit handshake decides when to end
   WatchQuitSignals();
   const std::vector<std::string> songs = CommandLineSongs(argc, argv);
+  SetDamagedSettingsAside();
   try {
     LoadVYRPrefs();
     RaiseProcessPriority();

@@ -2,13 +2,18 @@
 
 #include <cstdio>
 
+#include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 
 #include "app/SingerScreen.h"
 
 namespace {
 
+bool gQuitting = false;
+
 void ShowMessageBox(const QString& title, const QString& text) {
+  if (gQuitting) return;
   // Over the window the user works in, never over the full-screen lyrics of
   // another screen. The text names files and songs: never taken for markup.
   QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, DialogOwner());
@@ -34,3 +39,15 @@ UserMessageSink SetUserMessageSink(UserMessageSink sink) {
   Sink() = sink ? std::move(sink) : UserMessageSink(ShowMessageBox);
   return previous;
 }
+
+void QuitQuietly() {
+  gQuitting = true;
+  // The innermost first: each rejected dialog leaves the stack of modal ones,
+  // and its event loop returns once those above it have.
+  while (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+    modal->reject();
+    if (QApplication::activeModalWidget() == modal) break;
+  }
+}
+
+void QuitQuietlyOff() { gQuitting = false; }

@@ -14,3 +14,10 @@ void TellUser(const QString& title, const QString& text);
 /// Replaces the sink (an empty one restores the message box) and returns the
 /// previous one.
 UserMessageSink SetUserMessageSink(UserMessageSink sink);
+/// For a quit request (a signal, with perhaps no one at the screen to click
+/// OK): closes the message boxes and other modal dialogs waiting for the user,
+/// as Escape would, and from then on shows no box; the lines on standard error
+/// stay. Until QuitQuietlyOff.
+void QuitQuietly();
+/// Message boxes are shown again (a new start in the same process).
+void QuitQuietlyOff();

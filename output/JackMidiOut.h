@@ -11,6 +11,11 @@
 #include <memory>
 #include <string>
 
+/// Keeps libjack's own lines ("Cannot read socket fd", "CheckRes error" as a
+/// server dies) off the terminal: every JACK client of the process is ours,
+/// and we say in our own words what went wrong. Before any client opens.
+void SilenceJackMessages();
+
 class JackMidiOut {
  public:
   /// Opens a client called clientName on the running server (never starts one)
@@ -21,6 +26,10 @@ class JackMidiOut {
   /// null is returned when it cannot be.
   static std::unique_ptr<JackMidiOut> Open(const char* clientName, const std::string& target = {});
   /// Closes the client first, so that no process cycle still reads the queue.
+  /// A client the server has shut down is never closed: libjack's close of a
+  /// dead client, once a new server runs, closes that server's client of the
+  /// same number instead (and crashes later). It is kept, with its Link,
+  /// until the program ends.
   ~JackMidiOut();
   JackMidiOut(const JackMidiOut&) = delete;
   JackMidiOut& operator=(const JackMidiOut&) = delete;
@@ -32,16 +41,23 @@ class JackMidiOut {
   void Send(const unsigned char* bytes, size_t size);
   /// True once the server has ended or thrown the client out: nothing sent
   /// reaches a port any more.
-  bool Lost() const { return mLost; }
+  bool Lost() const { return mLink->lost; }
+
+  /// What JACK's callbacks reach, apart from the object: a client the server
+  /// shut down is kept with it, so that a late callback of that client never
+  /// touches freed memory.
+  struct Link {
+    jack_port_t* port = nullptr;
+    jack_ringbuffer_t* queue = nullptr;  // each message: its size (uint32_t), then its bytes
+    std::atomic<bool> lost{false};
+  };
 
  private:
   JackMidiOut() = default;
-  static int Process(jack_nframes_t frames, void* self);
+  static int Process(jack_nframes_t frames, void* link);
   /// JACK's shutdown callback, on one of JACK's threads: it only notes the loss.
-  static void OnShutdown(jack_status_t code, const char* reason, void* self);
+  static void OnShutdown(jack_status_t code, const char* reason, void* link);
 
   jack_client_t* mClient = nullptr;
-  jack_port_t* mPort = nullptr;
-  jack_ringbuffer_t* mQueue = nullptr;  // each message: its size (uint32_t), then its bytes
-  std::atomic<bool> mLost{false};
+  std::unique_ptr<Link> mLink = std::make_unique<Link>();
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "output/CWinOutDevice.h"
+#include "output/JackMidiOut.h"
 #include "output/SoundFonts.h"
 #include "output/VYRPluginDevice.h"
 #include "platform/VyrError.h"
@@ -11,6 +12,7 @@
 void LeaveAMissingJackServerMissing() { setenv("JACK_NO_START_SERVER", "1", 0); }
 
 OutputChoice ChooseOutputDevice(const char* pluginFileName) {
+  SilenceJackMessages();  // the plug-in's audio may go to JACK as well
   std::string pluginFailure;
   try {
     return {new VYRPluginDevice(nullptr, pluginFileName), kUsingPluginText, true};
@@ -38,6 +40,7 @@ OutputChoice OpenOutput(const SoundRequest& request, const char* pluginFileName)
   const std::string problem = SoundFontProblem(request.soundFont);
   if (!problem.empty())
     throw NoOutputError("the SoundFont " + request.soundFont + " cannot be used: " + problem + ".");
+  SilenceJackMessages();
   try {
     return {new VYRPluginDevice(nullptr, pluginFileName, request.soundFont.c_str()), kUsingPluginText, true};
   } catch (const VyrError& e) {

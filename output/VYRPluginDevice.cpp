@@ -1,9 +1,11 @@
 #include "output/VYRPluginDevice.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 
 VYRPluginError::VYRPluginError(int32_t code, std::string reason)
     : VyrError(code), mReason(std::move(reason)) {}
@@ -28,6 +30,26 @@ Proc As(void* symbol) {
   return reinterpret_cast<Proc>(symbol);
 }
 
+// The folder of the running program, or "" when it cannot be told.
+std::string ProgramFolder() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : self.parent_path().string();
+}
+
+// A bare library name is the program's own plug-in: taken by its full path
+// from beside the program (the build tree) or ../lib/vyrplayer (installed),
+// so that no library path (LD_LIBRARY_PATH) puts another in its place. Only
+// when neither has it does the loader search for the name.
+std::string PluginPath(const std::string& fileName) {
+  if (fileName.find('/') != std::string::npos) return fileName;
+  const std::string folder = ProgramFolder();
+  if (folder.empty()) return fileName;
+  for (const std::string& candidate : {folder + "/" + fileName, folder + "/../lib/vyrplayer/" + fileName})
+    if (access(candidate.c_str(), F_OK) == 0) return candidate;
+  return fileName;
+}
+
 }  // namespace
 
 std::string VYRPluginDevice::LibraryFileName(const char* dllFileName) {
@@ -38,7 +60,7 @@ std::string VYRPluginDevice::LibraryFileName(const char* dllFileName) {
 
 VYRPluginDevice::VYRPluginDevice(void* hInstance, const char* dllFileName, const char* soundFontPath) {
   const std::string fileName = LibraryFileName(dllFileName);
-  mLibrary = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+  mLibrary = dlopen(PluginPath(fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!mLibrary) throw VYRPluginError(kErrPluginLoad, LoaderText("cannot load the plug-in"));
 
   mInstance = new VYRP{hInstance, this, nullptr};

@@ -26,8 +26,10 @@ class VYRPluginError : public VyrError {
 class VYRPluginDevice : public MIDIDevice {
  public:
   /// Loads the library dllFileName (a "NAME.DLL" is looked for as "libNAME.so"
-  /// along the program's RUNPATH and the system library path, never in the
-  /// current directory), binds the five entry points and calls VYRP_Create.
+  /// by its full path beside the program, then in ../lib/vyrplayer from there;
+  /// only when neither holds it, along the library path and the program's
+  /// RUNPATH; never in the current directory), binds the five entry points
+  /// and calls VYRP_Create.
   /// Throws VYRPluginError; a refused plug-in leaves nothing loaded, and its
   /// VYRP_Create is never called when an entry point is missing. With
   /// soundFontPath, VYRP_CreateWithSoundFont is called instead, and its

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/LFileStream.h"
 #include "plugin_qt/SharedSoundFont.h"
@@ -25,6 +27,18 @@ constexpr const char* kSoundFonts[] = {
 };
 // Tried after FluidSynth's own default, which comes first.
 constexpr const char* kAudioDrivers[] = {"pulseaudio", "jack", "alsa", "sdl2"};
+// Drivers whose sound server ended, with their settings: never deleted, and
+// kept reachable so that leak checkers see them as kept.
+struct LostDriver {
+  fluid_audio_driver_t* driver;
+  fluid_settings_t* settings;
+};
+std::mutex gLostLock;
+std::vector<LostDriver>& LostDrivers() {
+  static auto* lost = new std::vector<LostDriver>;
+  return *lost;
+}
+
 constexpr int kDrumBank = 128;
 constexpr int kPanController = 10;
 constexpr int kBalanceController = 8;
@@ -75,7 +89,15 @@ std::unique_ptr<FluidNoteAllocator> FluidNoteAllocator::Create(const std::string
   return na;
 }
 
+std::atomic<int64_t> FluidNoteAllocator::sAudioLosses{0};
+
 FluidNoteAllocator::~FluidNoteAllocator() {
+  if (AudioLost()) {
+    std::lock_guard lock(gLostLock);
+    LostDrivers().push_back({mDriver, mSettings});
+    mDriver = nullptr;
+    mSettings = nullptr;
+  }
   if (mDriver) delete_fluid_audio_driver(mDriver);
   if (mSynth) delete_fluid_synth(mSynth);
   if (mSettings) delete_fluid_settings(mSettings);
@@ -85,6 +107,7 @@ bool FluidNoteAllocator::StartAudio(fluid_audio_func_t render, void* data) {
   const auto open = [&] {
     return render ? new_fluid_audio_driver2(mSettings, render, data) : new_fluid_audio_driver(mSettings, mSynth);
   };
+  mLossesAtStart = sAudioLosses.load();
   mDriver = open();
   for (const char* name : kAudioDrivers) {
     if (mDriver) break;

@@ -2,6 +2,7 @@
 // The note allocator over FluidSynth: one synthesizer with a General MIDI
 // SoundFont, whose MIDI channels are handed out as note channels, and the
 // conversion of the allocator's scales back to MIDI.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +38,7 @@ class FluidNoteAllocator {
   /// SoundFont is loaded once for every allocator alive that shares it.
   static std::unique_ptr<FluidNoteAllocator> Create(const std::string& soundFontPath,
                                                     double sampleRate, bool shareSoundFont = false);
+  /// A driver whose output was lost is not deleted (see AudioLost).
   ~FluidNoteAllocator();
   FluidNoteAllocator(const FluidNoteAllocator&) = delete;
   FluidNoteAllocator& operator=(const FluidNoteAllocator&) = delete;
@@ -46,6 +48,16 @@ class FluidNoteAllocator {
   /// With render given, the driver asks it for the audio (with data) instead of
   /// rendering the synthesizer itself.
   bool StartAudio(fluid_audio_func_t render = nullptr, void* data = nullptr);
+  /// Called (on any thread, without locking) when FluidSynth says that an
+  /// audio output has lost its sound server. FluidSynth does not say whose, so
+  /// it counts for every allocator whose audio started before it.
+  static void NoteAudioLoss() { sAudioLosses.fetch_add(1); }
+  /// True once the sound server of this allocator's audio output has ended:
+  /// the synthesizer plays on unheard. Its driver then holds a JACK client
+  /// that the server shut down, and libjack's close of such a client closes a
+  /// restarted server's client of the same number instead: the driver is kept
+  /// until the program ends, never deleted.
+  bool AudioLost() const { return mDriver && sAudioLosses.load() != mLossesAtStart; }
   /// Whether channel is one this allocator handed out.
   bool Owns(NoteChannel channel) const;
 
@@ -76,6 +88,8 @@ class FluidNoteAllocator {
   fluid_settings_t* mSettings = nullptr;
   fluid_synth_t* mSynth = nullptr;
   fluid_audio_driver_t* mDriver = nullptr;
+  static std::atomic<int64_t> sAudioLosses;
+  int64_t mLossesAtStart = 0;
   int mSoundFont = -1;
   int mChannelsInUse = 0;
   NoteChannelRecord mChannels[kChannelCount] = {};

@@ -27,7 +27,13 @@ bool FluidScheduler::StartAudio() {
 void FluidScheduler::Submit(const Call& call, int64_t arrivalNs) {
   std::lock_guard lock(mSubmitLock);
   const uint32_t tail = mTail.load(std::memory_order_relaxed);
-  if (mTiming == Timing::kAtOnce || tail - mHead.load(std::memory_order_acquire) >= kCapacity) {
+  if (mTiming == Timing::kAtOnce) {
+    Carry(call);
+    return;
+  }
+  if (tail - mHead.load(std::memory_order_acquire) >= kCapacity) {
+    std::lock_guard carrying(mCarryLock);
+    CarryAllQueued();
     Carry(call);
     return;
   }
@@ -56,6 +62,14 @@ void FluidScheduler::Carry(const Call& call) {
     case Call::Kind::SetMasterVolume:
       na.SetMasterVolume(call.a);
       break;
+  }
+}
+
+void FluidScheduler::CarryAllQueued() {
+  const uint32_t tail = mTail.load(std::memory_order_acquire);
+  for (uint32_t head = mHead.load(std::memory_order_relaxed); head != tail; ++head) {
+    Carry(mRing[head % kCapacity].call);
+    mHead.store(head + 1, std::memory_order_release);
   }
 }
 
@@ -88,11 +102,14 @@ void FluidScheduler::Render(int64_t nowNs, int frames, float* left, float* right
   mNextOffset = (mNextOffset + 1) % kClockWindow;
   mOffsetNs = *std::min_element(std::begin(mOffsets), std::end(mOffsets));
 
+  // While a producer carries the queue (it found it full), this block plays
+  // without taking calls.
+  const std::unique_lock carrying(mCarryLock, std::try_to_lock);
   int done = 0;
   while (done < frames) {
     int until = frames;
     const uint32_t head = mHead.load(std::memory_order_relaxed);
-    if (head != mTail.load(std::memory_order_acquire)) {
+    if (carrying.owns_lock() && head != mTail.load(std::memory_order_acquire)) {
       const Entry& next = mRing[head % kCapacity];
       const int64_t at = DueFrame(next.arrivalNs, frames) - mRendered;
       if (at <= done) {

@@ -29,7 +29,9 @@ class FluidScheduler {
   };
 
   /// Calls waiting at most; a caller that finds the queue full (the audio has
-  /// stopped rendering) has its call carried out at once.
+  /// stopped rendering) has the waiting calls carried out at once, in their
+  /// order, and then its own: no call overtakes another (a note-off passing
+  /// its note-on would hang the note).
   static constexpr int kCapacity = 4096;
   /// FluidSynth's block, on whose edges voices start.
   static constexpr int kBlockFrames = 64;
@@ -68,6 +70,10 @@ class FluidScheduler {
   /// (not those at rest). The audio thread's.
   int64_t RenderedFrames() const { return mRendered; }
   int64_t SynthesizedFrames() const { return mSynthesized; }
+  /// Calls queued and not yet carried out.
+  uint32_t QueuedCalls() const {
+    return mTail.load(std::memory_order_acquire) - mHead.load(std::memory_order_acquire);
+  }
 
  private:
   struct Entry {
@@ -76,6 +82,8 @@ class FluidScheduler {
   };
   static int AudioCallback(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
   void Carry(const Call& call);
+  /// Carries out every queued call; the caller holds mCarryLock.
+  void CarryAllQueued();
   /// The first frame at which a call arrived at arrivalNs is carried out.
   int64_t DueFrame(int64_t arrivalNs, int periodFrames) const;
   void Process(int frames, float* left, float* right);
@@ -105,6 +113,9 @@ class FluidScheduler {
   Limiter mLimiter{kOutputCeiling, 0, kLimiterReleaseSeconds * 48000};
 
   std::mutex mSubmitLock;                // serialises producers
+  // Held by whoever carries the queue's calls: the audio thread only tries it
+  // (it never waits); a producer that found the queue full takes it.
+  std::mutex mCarryLock;
   std::unique_ptr<Entry[]> mRing;        // single producer (under the lock), single consumer
   std::atomic<uint32_t> mHead{0};        // next to read (audio thread)
   std::atomic<uint32_t> mTail{0};        // next to write (producers)

@@ -57,9 +57,10 @@ struct NoteRequest {
 /// Starts the synthesizer system; 0 on success. Every start is matched by an end.
 OSErr InitializeQTML(int32_t flags);
 void TerminateQTML();
-/// True once the audio output has gone for good since the start (its sound
-/// server ended); the synthesizer plays on unheard.
-bool QTMLOutputLost();
+/// True once na's audio output has gone for good (its sound server ended);
+/// the synthesizer plays on unheard. An allocator opened later plays on the
+/// server running then.
+bool QTMLOutputLost(NoteAllocator na);
 
 /// The note allocator for kNoteAllocatorComponentType, subtype 0, ready to
 /// sound; null when it cannot play (no SoundFont, no audio output). Subtype

@@ -3,7 +3,6 @@
 // the component instance.
 #include <fluidsynth.h>
 
-#include <atomic>
 #include <cstring>
 
 #include "plugin_qt/FluidNoteAllocator.h"
@@ -30,26 +29,24 @@ ComponentResult Schedule(NoteAllocator na, FluidScheduler::Call call) {
 constexpr int kLogLevels = FLUID_DBG + 1;
 int gStarted = 0;
 fluid_log_function_t gPreviousLog[kLogLevels] = {};
-std::atomic<bool> gOutputLost{false};
 
 // FluidSynth 2.3 offers no call for a lost audio output: its JACK driver's
-// shutdown callback only logs this line (on JACK's thread, so only a flag is set).
+// shutdown callback only logs this line (on JACK's thread, so only a count goes up).
 void NoteLostOutput(int, const char* message, void*) {
-  if (message && std::strstr(message, "Lost the connection to the JACK server")) gOutputLost = true;
+  if (message && std::strstr(message, "Lost the connection to the JACK server")) FluidNoteAllocator::NoteAudioLoss();
 }
 
 }  // namespace
 
 OSErr InitializeQTML(int32_t /*flags*/) {
   if (gStarted++ == 0) {
-    gOutputLost = false;
     for (int level = 0; level < kLogLevels; ++level)
       gPreviousLog[level] = fluid_set_log_function(level, level == FLUID_ERR ? NoteLostOutput : nullptr, nullptr);
   }
   return 0;
 }
 
-bool QTMLOutputLost() { return gOutputLost; }
+bool QTMLOutputLost(NoteAllocator na) { return Allocator(na)->AudioLost(); }
 
 void TerminateQTML() {
   if (gStarted == 0 || --gStarted > 0) return;

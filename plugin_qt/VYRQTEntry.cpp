@@ -59,4 +59,7 @@ VYRP_EXPORT void VYRP_Task(VYRP* instance) {
   }
 }
 
-VYRP_EXPORT int VYRP_OutputLost(VYRP*) { return QTMLOutputLost() ? 1 : 0; }
+VYRP_EXPORT int VYRP_OutputLost(VYRP* instance) {
+  const NewQTDevice* device = Device(instance);
+  return device && device->Allocator() && QTMLOutputLost(device->Allocator()) ? 1 : 0;
+}

@@ -14,15 +14,14 @@ QueueState StateOf(const SongQueue& queue) {
   return state;
 }
 
-std::vector<std::string> Restore(const QueueState& state, const std::function<bool(const std::string&)>& isFile,
-                                 SongQueue* queue) {
+std::vector<std::string> Restore(const QueueState& state, const SongFileCheck& check, SongQueue* queue) {
   queue->Clear();
   std::vector<std::string> notes;
   std::vector<QueuedSong> songs;
   int current = -1;
   for (size_t i = 0; i < state.paths.size(); ++i) {
-    if (!isFile(state.paths[i])) {
-      notes.push_back("\"" + state.paths[i] + "\" is no longer there; left out of the queue");
+    if (const std::string why = check(state.paths[i]); !why.empty()) {
+      notes.push_back("\"" + state.paths[i] + "\" " + why + "; left out of the queue");
       continue;
     }
     if (current < 0 && state.current >= 0 && i >= static_cast<size_t>(state.current)) {
@@ -35,9 +34,15 @@ std::vector<std::string> Restore(const QueueState& state, const std::function<bo
   return notes;
 }
 
-bool IsRegularFile(const std::string& path) {
+std::string WhyNotASongFile(const std::string& path) {
   struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  if (stat(path.c_str(), &info) != 0) return "is no longer there";
+  if (S_ISREG(info.st_mode)) return {};
+  if (S_ISDIR(info.st_mode)) return "is not a file (a folder)";
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "is not a file (a device)";
+  if (S_ISFIFO(info.st_mode)) return "is not a file (a named pipe)";
+  if (S_ISSOCK(info.st_mode)) return "is not a file (a socket)";
+  return "is not a file";
 }
 
 }  // namespace playlist

@@ -17,13 +17,18 @@ struct QueueState {
 
 QueueState StateOf(const SongQueue& queue);
 
-/// Fills `queue` (emptied first) from a stored state, leaving out the songs
-/// `isFile` no longer finds, each with a note. The current song is the stored
-/// one, or the first that followed it when it is gone. Returns the notes.
-std::vector<std::string> Restore(const QueueState& state, const std::function<bool(const std::string&)>& isFile,
-                                 SongQueue* queue);
+/// What keeps a stored path out of the queue, worded to follow the quoted
+/// path ("is no longer there"), or "" for a song file to keep.
+using SongFileCheck = std::function<std::string(const std::string& path)>;
 
-/// True for a regular file (the default test of Restore).
-bool IsRegularFile(const std::string& path);
+/// Fills `queue` (emptied first) from a stored state, leaving out the songs
+/// `check` refuses, each with a note. The current song is the stored one, or
+/// the first that followed it when it is left out. Returns the notes.
+std::vector<std::string> Restore(const QueueState& state, const SongFileCheck& check, SongQueue* queue);
+
+/// The default check of Restore: "" for a regular file; "is no longer there"
+/// when nothing is at path; "is not a file (a folder)", "(a device)", "(a
+/// named pipe)", "(a socket)" for what is there instead.
+std::string WhyNotASongFile(const std::string& path);
 
 }  // namespace playlist

@@ -3,13 +3,17 @@
 // for by a signal.
 #include <signal.h>
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "app/DialogUnits.h"
 #include "app/KaraokeFullScreen.h"
@@ -239,4 +243,42 @@ TEST_F(ShellTest, ATerminationSignalShutsDownAsClosingTheWindowDoes) {
   EXPECT_TRUE(everStruck);
   EXPECT_FALSE(sounding);
   EXPECT_EQ(StoredValue().size(), 108);
+}
+
+// A logout with a message box open: no one may be there to click OK. The
+// signal closes the box, the program shuts down as usual, and no box opens
+// after it.
+TEST_F(ShellTest, ATerminationSignalClosesAnOpenMessageBoxAndShutsDown) {
+  SetUserMessageSink({});  // the real message box
+  WatchQuitSignals();
+  bool told = false, signalled = false, stuck = false;
+  std::chrono::steady_clock::time_point signalledAt;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    if (!signalled) {
+      signalled = true;
+      signalledAt = std::chrono::steady_clock::now();
+      raise(SIGTERM);
+    } else if (std::chrono::steady_clock::now() - signalledAt > std::chrono::seconds(60)) {
+      stuck = true;  // the test's own way out, so that a failure does not hang the suite
+      box->reject();
+    }
+  });
+  watch.start(10);
+  QTimer::singleShot(0, [&] {
+    TellUser(QStringLiteral("vyrplayer"), QStringLiteral("A message that waits for OK."));
+    told = true;
+  });
+  ASSERT_TRUE(ServeUntil([&] { return told; }, std::chrono::seconds(120)));
+  EXPECT_TRUE(signalled) << "the box never opened";
+  EXPECT_FALSE(stuck) << "the box waited for OK after the signal";
+  EXPECT_TRUE(gEndRequested);
+  TellUser(QStringLiteral("vyrplayer"), QStringLiteral("Told after the request: no box."));
+  RunEventLoop();
+  ShutDownShell();
+  EXPECT_EQ(StoredValue().size(), 108) << "the preferences were stored";
+  watch.stop();
+  EXPECT_FALSE(stuck) << "a box opened after the request";
 }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -167,6 +168,60 @@ TEST_F(ProgramTest, AQuitSignalEndsTheProgramNormallyAndStoresThePreferences) {
     const std::string stored = ReadAll(config + "/TovelsMidiPlayer.conf");
     EXPECT_TRUE(Has(stored, "vyrmain=\"@ByteArray(\\x2\\0\\0\\0")) << stored;
   }
+}
+
+// The JACK server dies under the playing program, which then runs on and is
+// closed: it says so in its own words (none of libjack's lines), and ends
+// normally, without closing the clients the server shut down.
+TEST_F(ProgramTest, AServerThatDiesUnderTheProgramIsToldInItsWordsAndTheProgramEndsCleanly) {
+  const std::string demo = std::string(VYR_EXAMPLES_DIR) + "/demo.kar";
+  for (const bool withPlugin : {false, true}) {
+    SCOPED_TRACE(withPlugin ? "the plug-in" : "the MIDI port");
+    const std::string config = NewDir();
+    int pid = 0;
+    const ProgramRun run = RunProgram("'" + demo + "'", config, 60000, withPlugin, [&](const std::string& line) {
+      if (line.rfind("pid: ", 0) == 0) {
+        pid = std::atoi(line.c_str() + 5);
+        mServer.Kill();
+      }
+      // Once told, the program is asked to end.
+      if (line.rfind("message: ", 0) == 0 && pid > 0) kill(pid, SIGTERM);
+    });
+    EXPECT_TRUE(Has(run.out, std::string("message: ") + "The song stopped: the output has gone")) << run.out << run.err;
+    EXPECT_FALSE(Has(run.err, "Cannot read socket")) << run.err;
+    EXPECT_FALSE(Has(run.err, "CheckRes")) << run.err;
+    // libjack keeps two idle threads of each client its server shut down.
+    EXPECT_TRUE(Has(run.out, "exit: 0 threads: ")) << run.out << run.err;
+    EXPECT_EQ(run.exitCode, 0);
+    std::string why;
+    ASSERT_TRUE(mServer.Start(&why)) << why;
+  }
+}
+
+// A settings file of binary garbage: said to be damaged, kept aside as it
+// was, and the program starts afresh and stores its settings (no "cannot be
+// written", this start or the next).
+TEST_F(ProgramTest, ADamagedSettingsFileIsPutAsideAndThePlayerStartsAfresh) {
+  const std::string config = NewDir();
+  std::string garbage;
+  for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919 + 13) % 256);
+  std::ofstream(config + "/TovelsMidiPlayer.conf", std::ios::binary) << garbage;
+  ProgramRun run = RunProgram("", config, 200, false);
+  EXPECT_TRUE(Has(run.out, "message: The settings file \"" + config + "/TovelsMidiPlayer.conf\" is damaged: it was kept as \"" +
+                               config + "/TovelsMidiPlayer.conf.damaged-"))
+      << run.out;
+  EXPECT_FALSE(Has(run.out, "cannot be written")) << run.out;
+  EXPECT_EQ(run.exitCode, 0);
+  std::string aside;
+  for (const auto& entry : std::filesystem::directory_iterator(config))
+    if (entry.path().filename().string().rfind("TovelsMidiPlayer.conf.damaged-", 0) == 0) aside = entry.path();
+  ASSERT_FALSE(aside.empty());
+  EXPECT_EQ(ReadAll(aside), garbage) << "the damaged file was not kept as it was";
+  EXPECT_TRUE(Has(ReadAll(config + "/TovelsMidiPlayer.conf"), "vyrmain=")) << "fresh settings stored";
+
+  run = RunProgram("", config, 200, false);
+  EXPECT_FALSE(Has(run.out, "message:")) << run.out;
+  EXPECT_EQ(run.exitCode, 0);
 }
 
 TEST_F(ProgramTest, AMissingCommandLineFileIsToldAndTheProgramRunsOn) {

@@ -63,7 +63,7 @@ inline smf::Bytes LongSong(uint8_t key) {
 /// the caller's expectation fails, never a timing bound of its own). A
 /// condition that waits for the song to reach a place needs that much song
 /// time and a loaded machine's delay on top: give it a limit of its own.
-inline bool ServeUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(10)) {
+inline bool ServeUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60)) {
   const auto giveUp = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > giveUp) return false;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -16,6 +17,8 @@
 #include "app/SoundChoice.h"
 #include "app/SoundDialog.h"
 #include "app/SoundLoader.h"
+#include "app/StartWithFile.h"
+#include "output/OutputChoice.h"
 #include "output/SoundFonts.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/support/JackAudioMeter.h"
@@ -110,6 +113,55 @@ TEST_F(SoundTest, PlayPressedWhileTheSoundLoadsStartsOnceItIsReady) {
   ASSERT_TRUE(ServeUntil([&meter] { return meter.Done(); }));
   EXPECT_GT(meter.Peak(), 0.001f) << "the song is heard";
   EXPECT_TRUE(mMessages.empty());
+}
+
+// The JACK server is killed under the playing player and comes back: Play
+// opens the chosen output again on the new server and it is heard there (the
+// plug-in's audio, the MIDI port's notes); then the player quits cleanly.
+TEST_F(SoundTest, AfterTheServerWasKilledAndCameBackPlayIsHeardOnTheNewServer) {
+  const std::string song = WriteFile("comeback.mid", LongSong(64));
+  const std::string lostText = std::string(kOutputLostText) + " Play opens it again once it can be opened.";
+  for (const SoundRequest& chosen : {SoundFont(kTimGM6mb), Port("recorder:in")}) {
+    SCOPED_TRACE(chosen.port.empty() ? chosen.soundFont : chosen.port);
+    auto recorder = std::make_unique<MidiRecorder>(std::vector<std::string>{"in"});
+    ASSERT_TRUE(recorder->Ok());
+    Choose(chosen);
+    StartWithFile(song.c_str());
+    ASSERT_TRUE(ServeUntil([] { return MIDIPlayer_Playing() != 0; }));
+    mMessages.clear();
+
+    sServer->Kill();
+    ASSERT_TRUE(ServeUntil([this] { return !mMessages.empty(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(mMessages[0].toStdString(), lostText);
+    recorder.reset();  // the test's own client went with the server
+    std::string why;
+    ASSERT_TRUE(sServer->Start(&why)) << why;
+    recorder = std::make_unique<MidiRecorder>(std::vector<std::string>{"in"});
+    ASSERT_TRUE(recorder->Ok());
+    JackAudioMeter ears(60);
+    ASSERT_TRUE(ears.Ok());
+
+    qobject_cast<QPushButton*>(gMainDialog->Control(MainControl::kPlay))->click();
+    ASSERT_EQ(mMessages.size(), 1u) << mMessages.back().toStdString();
+    ASSERT_TRUE(ServeUntil([] { return MIDIPlayer_Playing() != 0; }));
+    if (chosen.port.empty()) {
+      ASSERT_TRUE(ServeUntil([&ears] { return ears.Connect("vyrplayer"); }, std::chrono::seconds(60)))
+          << sServer->Log();
+      EXPECT_TRUE(ServeUntil([&ears] { return ears.Peak() > 0.001f; }, std::chrono::seconds(60)))
+          << "nothing was heard on the new server";
+    } else {
+      const std::vector<unsigned char> noteOn = {0x90, 64, 100};
+      const auto heard = [&recorder, &noteOn] {
+        for (const MidiRecorder::Event& event : recorder->Events())
+          if (event.bytes == noteOn) return true;
+        return false;
+      };
+      EXPECT_TRUE(ServeUntil(heard, std::chrono::seconds(60))) << "the note never reached the new server";
+    }
+    EXPECT_FALSE(MIDIPlayer_OutputLost());
+    EXPECT_EQ(mMessages.size(), 1u);
+  }
+  StopShell();  // quits as the user does: the lost outputs are let go without a crash
 }
 
 TEST_F(SoundTest, TheChosenSoundIsRememberedAcrossARestart) {

@@ -159,7 +159,7 @@ TEST_F(InstalledPlayerTest, TheDemoSongPlaysIsSungOnScreenAndTheProgramClosesLik
                            log));
 
   XvfbDisplay::Window main = 0, karaoke = 0;
-  const bool started = WaitFor(30000, [&] {
+  const bool started = WaitFor(60000, [&] {
     if (!player.Running()) return true;
     if (!main) main = x.FindWindow(kMainTitle);
     if (!karaoke) karaoke = x.FindWindow(kKaraokeTitle);
@@ -175,7 +175,7 @@ TEST_F(InstalledPlayerTest, TheDemoSongPlaysIsSungOnScreenAndTheProgramClosesLik
   // placing its windows. A picture counts once it shows the lyrics alone.
   QImage firstImage;
   KaraokePicture first;
-  const bool sung = WaitFor(15000, [&] {
+  const bool sung = WaitFor(60000, [&] {
     x.Move(main, 600, 560);
     x.Raise(karaoke);
     firstImage = x.Grab(karaoke);
@@ -202,9 +202,13 @@ TEST_F(InstalledPlayerTest, TheDemoSongPlaysIsSungOnScreenAndTheProgramClosesLik
   EXPECT_EQ(KaraokePicture::InkMismatch(firstImage, reference), 0)
       << "the window does not show the first paragraph (see " << mDir << ")";
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  x.Raise(karaoke);
-  const KaraokePicture later = KaraokePicture::Of(x.Grab(karaoke));
+  // Later in the first line, as soon as the program gets to it.
+  KaraokePicture later;
+  EXPECT_TRUE(WaitFor(60000, [&] {
+    x.Raise(karaoke);
+    later = KaraokePicture::Of(x.Grab(karaoke));
+    return later.foreign == 0 && later.sungInk > first.sungInk;
+  }));
   EXPECT_EQ(later.foreign, 0);
   EXPECT_GT(later.sung, 0);
   EXPECT_GT(later.sungInk, first.sungInk) << "the highlight did not move on";
@@ -212,14 +216,14 @@ TEST_F(InstalledPlayerTest, TheDemoSongPlaysIsSungOnScreenAndTheProgramClosesLik
   EXPECT_EQ(later.lines.size(), first.lines.size()) << "the paragraph changed too soon";
 
   // Heard (measured from the moment the outputs were connected): the drums start on the first beat.
-  ASSERT_TRUE(WaitFor(20000, [&] { return ears.Done(); })) << "no audio came";
+  ASSERT_TRUE(WaitFor(60000, [&] { return ears.Done(); })) << "no audio came";
   EXPECT_GT(ears.Peak(), 0.02f) << "the first seconds of the song were silent";
   RecordProperty("peak", std::to_string(ears.Peak()));
 
   // Closed as the window manager closes the main window: the program ends
   // with exit status 0 and has saved its preferences.
   ASSERT_TRUE(x.RequestClose(main));
-  const std::optional<int> exitCode = player.Wait(20000);
+  const std::optional<int> exitCode = player.Wait(60000);
   ASSERT_TRUE(exitCode.has_value()) << "the program did not end\n" << ReadAll(log);
   EXPECT_EQ(*exitCode, 0) << ReadAll(log);
   const QSettings stored(QString::fromStdString(mConfig + "/TovelsMidiPlayer.conf"), QSettings::IniFormat);
@@ -237,13 +241,18 @@ TEST_F(InstalledPlayerTest, TheTerminalPlayerIsHeardPrintsTheLinesAndStopsCleanl
 
   JackAudioMeter ears(3.0);
   ASSERT_TRUE(ears.Ok());
+  // A library path that holds another libVYRQT.so (here one that cannot be
+  // loaded) does not come before the installed plug-in.
+  const std::string planted = mDir + "/planted";
+  fs::create_directories(planted);
+  std::ofstream(planted + "/libVYRQT.so") << "not a library";
   ChildProcess player;
   const std::string log = mDir + "/vyrplay.log";
   ASSERT_TRUE(player.Start({mPrefix + "/bin/vyrplay", VYR_EXAMPLES_DIR "/demo.kar"},
-                           {{"OMP_NUM_THREADS", "1"}, {"LD_LIBRARY_PATH", std::nullopt}}, log));
-  ASSERT_TRUE(WaitFor(30000, [&] { return !player.Running() || ears.Connect("vyrplayer"); }) && player.Running())
+                           {{"OMP_NUM_THREADS", "1"}, {"LD_LIBRARY_PATH", planted}}, log));
+  ASSERT_TRUE(WaitFor(60000, [&] { return !player.Running() || ears.Connect("vyrplayer"); }) && player.Running())
       << "the plug-in's outputs did not come\n" << ReadAll(log);
-  ASSERT_TRUE(WaitFor(20000, [&] { return ears.Done(); })) << "no audio came";
+  ASSERT_TRUE(WaitFor(60000, [&] { return ears.Done(); })) << "no audio came";
   EXPECT_GT(ears.Peak(), 0.02f) << "the first seconds of the song were silent";
 
   // Standard output is a file: plain lines, each with the song's time when it
@@ -252,7 +261,7 @@ TEST_F(InstalledPlayerTest, TheTerminalPlayerIsHeardPrintsTheLinesAndStopsCleanl
   const std::regex firstLine(R"(\[0:0(\d\.\d\d)\] Twinkle, twinkle, little star,\n)");
   std::smatch shown;
   std::string printed;
-  ASSERT_TRUE(WaitFor(20000, [&] {
+  ASSERT_TRUE(WaitFor(60000, [&] {
     printed = ReadAll(log);
     return std::regex_search(printed, shown, firstLine);
   })) << printed;
@@ -263,7 +272,7 @@ TEST_F(InstalledPlayerTest, TheTerminalPlayerIsHeardPrintsTheLinesAndStopsCleanl
 
   // Ctrl+C: playback stops, the synthesizer is closed, the status says so.
   player.Signal(SIGINT);
-  const std::optional<int> exitCode = player.Wait(20000);
+  const std::optional<int> exitCode = player.Wait(60000);
   ASSERT_TRUE(exitCode.has_value()) << "the program did not end\n" << ReadAll(log);
   EXPECT_EQ(*exitCode, 130) << ReadAll(log);
   std::string clients;

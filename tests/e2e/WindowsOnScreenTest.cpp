@@ -54,11 +54,7 @@ XvfbDisplay* Desktop(std::string* why) {
 }
 
 /// ServeUntil with room for a window manager slowed down by a busy machine.
-bool ServeLongUntil(const std::function<bool()>& done) {
-  for (int tries = 0; tries < 6; ++tries)
-    if (ServeUntil(done)) return true;
-  return false;
-}
+bool ServeLongUntil(const std::function<bool()>& done) { return ServeUntil(done, std::chrono::seconds(120)); }
 
 /// Framed by the window manager: Qt knows the frame around it.
 bool Framed(const QWidget* w) { return w->isVisible() && FrameOnScreen(w) != w->geometry(); }

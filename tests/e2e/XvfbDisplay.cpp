@@ -44,7 +44,7 @@ bool XvfbDisplay::StartWindowManager(const std::string& logPath, std::string* wh
   }
   // A window manager that runs announces itself on the root window.
   const Atom check = XInternAtom(mDisplay, "_NET_SUPPORTING_WM_CHECK", False);
-  for (int attempt = 0; attempt < 400; ++attempt) {
+  for (int attempt = 0; attempt < 1200; ++attempt) {
     Atom type = 0;
     int format = 0;
     unsigned long items = 0, after = 0;

@@ -207,7 +207,7 @@ TEST_F(KaraokeWindowPlayback, ASeekWhilePlayingRedrawsWhatIsSungThere) {
   MIDIPlayer_StartPlay();
   // Serves the window until it shows marks (a hang guard, not a timing check).
   auto shows = [&](const std::string& marks) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (HighlightMarks(edit) != marks && std::chrono::steady_clock::now() < giveUp)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return HighlightMarks(edit) == marks;

@@ -8,14 +8,14 @@
 #include <QVariantAnimation>
 
 /// Serves events until the display's scroll on edit has stopped; false when
-/// it still runs after ten seconds (generous: a stalled machine only makes it
+/// it still runs after a minute (generous: a stalled machine only makes it
 /// take longer).
 inline bool FinishScrolling(QTextEdit& edit) {
   auto* scroll = edit.findChild<QVariantAnimation*>();
   if (!scroll) return false;
   QElapsedTimer waited;
   waited.start();
-  while (scroll->state() == QAbstractAnimation::Running && waited.elapsed() < 10000) {
+  while (scroll->state() == QAbstractAnimation::Running && waited.elapsed() < 60000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(5);
   }

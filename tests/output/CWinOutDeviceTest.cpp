@@ -112,12 +112,35 @@ TEST_F(CWinOutDeviceJackTest, ABurstLargerThanACycleArrivesWholeAndInOrder) {
   for (size_t i = 0; i < burst.size(); ++i) ASSERT_EQ(events[i].bytes, burst[i]) << "message " << i;
 }
 
+// The server is killed under the player and comes back; Play makes a new
+// output before the lost one goes (see PlayerSession::OpenOutput). The lost
+// one's going must not touch the new server: its client there has the number
+// the dead one had, and closing the dead one closed it.
+TEST_F(CWinOutDeviceJackTest, AfterTheServerCameBackANewOutputPlaysOnItAndTheLostOneGoesQuietly) {
+  auto lost = std::make_unique<CWinOutDevice>();
+  sServer->Kill();
+  for (int i = 0; i < 3000 && !lost->OutputLost(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(lost->OutputLost());
+  ASSERT_TRUE(sServer->Start(&sWhy)) << sWhy;
+  MidiRecorder recorder({"in"});
+  ASSERT_TRUE(recorder.Ok());
+  auto reopened = std::make_unique<CWinOutDevice>();
+  EXPECT_FALSE(reopened->OutputLost());
+  lost.reset();
+  const Bytes note = {0x90, 0x3C, 0x64};
+  reopened->ProcessMessage(note.data(), 3);
+  const auto events = recorder.WaitFor(1);
+  ASSERT_EQ(events.size(), 1u) << sServer->Log();
+  EXPECT_EQ(events[0].bytes, note);
+  EXPECT_FALSE(reopened->OutputLost());
+}
+
 TEST_F(CWinOutDeviceJackTest, AServerThatEndsIsNoticedAsALostOutput) {
   auto device = std::make_unique<CWinOutDevice>();
   EXPECT_FALSE(device->OutputLost());
   sServer->Stop();
   // libjack calls the shutdown callback on its own thread: give it some seconds.
-  for (int i = 0; i < 500 && !device->OutputLost(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 3000 && !device->OutputLost(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(device->OutputLost());
   const Bytes note = {0x90, 0x3C, 0x64};
   device->ProcessMessage(note.data(), 3);  // goes nowhere, and blocks nothing

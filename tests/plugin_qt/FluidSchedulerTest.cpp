@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
@@ -125,6 +126,7 @@ TEST_F(FluidSchedulerTest, CallsWaitForTheirFrameUnlessTheQueueIsFull) {
     scheduler->Submit({FluidScheduler::Call::Kind::PlayNote, piano, 60, 0}, FrameNs(600));
   scheduler->Submit({FluidScheduler::Call::Kind::SetController, piano, 7, 0x7FFF}, FrameNs(600));
   EXPECT_EQ(volume(), 127);
+  EXPECT_EQ(scheduler->QueuedCalls(), 0u) << "the waiting calls were not carried out before it";
 }
 
 TEST_F(FluidSchedulerTest, AtRestNothingIsRenderedUntilTheNextNote) {
@@ -166,10 +168,36 @@ TEST_F(FluidSchedulerTest, CallsFromAnotherThreadArriveWhileBlocksRender) {
     scheduler->Render(MonotonicNanoseconds(), kPeriod, l.data(), r.data());
   }
   host.join();
-  for (int i = 0; i < 4; ++i) RenderBlock(MonotonicNanoseconds() - FrameNs(scheduler->RenderedFrames()));
+  // Blocks rendered faster or slower than real time shift the clock by up to
+  // its window: the last calls come due some blocks later, whatever the machine.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (scheduler->QueuedCalls() > 0 && std::chrono::steady_clock::now() < limit)
+    RenderBlock(MonotonicNanoseconds() - FrameNs(scheduler->RenderedFrames()));
+  ASSERT_EQ(scheduler->QueuedCalls(), 0u) << "calls were left waiting";
   int volume = -1;
   fluid_synth_get_cc(na.Synth(), drums->fluidChannel, 7, &volume);
   EXPECT_EQ(volume, kCalls % 128) << "the last call was not carried out last";
+}
+
+TEST_F(FluidSchedulerTest, AFullQueueIsCarriedOutInOrderBeforeTheCallThatFoundItFull) {
+  // The audio has stopped rendering (a stalled server): the queue fills. The
+  // call that finds it full must not overtake those waiting, or a note-off
+  // passes its note-on and the volume ends at an older value.
+  FluidNoteAllocator& na = scheduler->Allocator();
+  const auto volumeCall = [&](int midi) {
+    return FluidScheduler::Call{FluidScheduler::Call::Kind::SetController, drums, 7, midi * 0x7FFF / 127};
+  };
+  for (int i = 0; i < FluidScheduler::kCapacity; ++i) scheduler->Submit(volumeCall(i % 100));
+  scheduler->Submit(volumeCall(127));
+  scheduler->Submit({FluidScheduler::Call::Kind::PlayNote, drums, kSideStick, 127});
+  scheduler->Submit({FluidScheduler::Call::Kind::PlayNote, drums, kSideStick, 0});
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (scheduler->QueuedCalls() > 0 && std::chrono::steady_clock::now() < limit)
+    RenderBlock(MonotonicNanoseconds() - FrameNs(scheduler->RenderedFrames()));
+  ASSERT_EQ(scheduler->QueuedCalls(), 0u);
+  int volume = -1;
+  fluid_synth_get_cc(na.Synth(), drums->fluidChannel, 7, &volume);
+  EXPECT_EQ(volume, 127) << "an older volume came after the newest";
 }
 
 TEST_F(FluidSchedulerTest, AfterABreakInTheAudioTheClockFollowsItsNewTimeline) {

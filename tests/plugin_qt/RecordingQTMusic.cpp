@@ -64,7 +64,7 @@ OSErr InitializeQTML(int32_t flags) {
 
 void TerminateQTML() { Record("TerminateQTML", nullptr); }
 
-bool QTMLOutputLost() { return false; }
+bool QTMLOutputLost(NoteAllocator) { return false; }
 
 ComponentInstance OpenDefaultComponent(OSType componentType, OSType componentSubType) {
   Record("OpenDefaultComponent", nullptr, {componentType, componentSubType});

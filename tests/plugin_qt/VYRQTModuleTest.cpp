@@ -179,7 +179,9 @@ TEST(VYRQTOnJack, PlaysNotesThroughFluidSynthsJackOutput) {
   }
   const unsigned char kick[] = {0x99, 36, 110};
   device.ProcessMessage(kick, 3);
-  for (int i = 0; i < 50; ++i) {
+  // Heard once JACK has carried some periods of it: on a busy machine later.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((recorder.Rms() <= 0.005 || recorder.Peak() <= 0.02f) && std::chrono::steady_clock::now() < giveUp) {
     device.Task();
     Wait(10);
   }

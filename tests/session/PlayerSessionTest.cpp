@@ -46,7 +46,7 @@ smf::Bytes Song(uint8_t key, uint32_t beats, uint16_t division = 96) {
 /// Waits until done() or about ten seconds have passed (then the caller's
 /// expectation fails, never a timing bound of its own).
 bool WaitUntil(const std::function<bool()>& done) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!done()) {
     if (std::chrono::steady_clock::now() > giveUp) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));

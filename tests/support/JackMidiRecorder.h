@@ -35,11 +35,16 @@ class MidiRecorder {
   jack_client_t* Client() const { return mClient; }
   std::string PortName(int port) const { return jack_port_name(mPorts[port]); }
 
-  /// The events so far, once there are at least count of them or after 10 s
+  /// The events so far, once there are at least count of them or after 60 s
   /// (at most 4096 are kept).
   std::vector<Event> WaitFor(size_t count) {
-    for (int i = 0; i < 1000 && mCount.load() < count; ++i)
+    for (int i = 0; i < 6000 && mCount.load() < count; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return Events();
+  }
+
+  /// The events so far, without waiting.
+  std::vector<Event> Events() const {
     std::vector<Event> events;
     for (size_t i = 0; i < mCount.load(); ++i)
       events.push_back({mSlots[i].port, {mSlots[i].bytes, mSlots[i].bytes + mSlots[i].size}});

@@ -38,15 +38,15 @@ class JackTestServer {
   }
 
   /// Waits for the machine's JACK test lock, starts jackd -n NAME -d dummy -r
-  /// 48000 -p 256 and waits until a client can connect (some 0.4 s; up to 10 s
-  /// on a loaded machine). On failure says why.
+  /// 48000 -p 256 and waits until a client can connect (some 0.4 s; up to a
+  /// minute on a loaded machine). On failure says why.
   bool Start(std::string* why) {
     const std::string jackd = FindJackd();
     if (jackd.empty()) {
       *why = "jackd is not installed";
       return false;
     }
-    mLock.emplace();
+    if (!mLock) mLock.emplace();  // held across a Kill: the server comes back for this test alone
     mName = "vyrtest-" + std::to_string(getuid());
     mLogPath = "/tmp/" + mName + ".log";  // one server at a time: one log
     std::ofstream{mLogPath, std::ios::trunc};
@@ -61,7 +61,7 @@ class JackTestServer {
       *why = "cannot run jackd";
       return false;
     }
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    for (int attempt = 0; attempt < 1200; ++attempt) {
       if (jack_client_t* probe = jack_client_open("probe", JackNoStartServer, nullptr)) {
         jack_client_close(probe);
         return true;
@@ -82,6 +82,14 @@ class JackTestServer {
   void Stop() {
     mServer.Stop();
     mLock.reset();
+  }
+
+  /// Kills the server as a crash ends it (SIGKILL: its clients are shut down
+  /// without a word), keeping the machine's JACK test lock, so that Start
+  /// brings the same server back for this test alone.
+  void Kill() {
+    mServer.Signal(SIGKILL);
+    mServer.Wait(60000);
   }
 
   const std::string& Name() const { return mName; }

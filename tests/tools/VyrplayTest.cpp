@@ -589,7 +589,7 @@ TEST_F(VyrplayPlay, AnOutputLostMidSongIsToldAndTheStatusIsNot0) {
   ASSERT_TRUE(play.Start({VYRPLAY_PATH, song.Path()}, {}, log));
   // Playing once the song is headed by its file's name (standard output is no terminal).
   const std::string name = song.Path().substr(song.Path().rfind('/') + 1);
-  for (int i = 0; i < 1500 && play.Running() && !Has(ReadAll(log), name + "\n"); ++i)
+  for (int i = 0; i < 3000 && play.Running() && !Has(ReadAll(log), name + "\n"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_TRUE(play.Running()) << ReadAll(log);
   ASSERT_TRUE(Has(ReadAll(log), name + "\n")) << ReadAll(log);

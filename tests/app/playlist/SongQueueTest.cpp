@@ -2,6 +2,12 @@
 // what of it survives a restart.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -9,6 +15,7 @@
 
 #include "app/playlist/QueueState.h"
 #include "app/playlist/SongQueue.h"
+#include "support/PrivateDir.h"
 
 namespace {
 
@@ -129,7 +136,7 @@ TEST(SongQueue, RestoreDropsMissingSongs) {
   queue.SetCurrent(3);
   const playlist::QueueState state = playlist::StateOf(queue);
   EXPECT_EQ(state.current, 3);
-  const auto isFile = [](const std::string& path) { return !path.starts_with("gone"); };
+  const auto isFile = [](const std::string& path) { return path.starts_with("gone") ? "is no longer there" : ""; };
   SongQueue restored;
   const std::vector<std::string> notes = playlist::Restore(state, isFile, &restored);
   EXPECT_EQ(Paths(restored), (std::vector<std::string>{"a", "b", "c"}));
@@ -158,7 +165,7 @@ TEST(SongQueue, RestoreKeepsThePlaylistsTitles) {
   const playlist::QueueState state = playlist::StateOf(queue);
   EXPECT_EQ(state.titles, (std::vector<std::string>{"Evening opener", "", "Closer"}));
 
-  const auto isFile = [](const std::string&) { return true; };
+  const auto isFile = [](const std::string&) { return std::string(); };
   SongQueue restored;
   playlist::Restore(state, isFile, &restored);
   ASSERT_EQ(restored.Size(), 3u);
@@ -172,6 +179,42 @@ TEST(SongQueue, RestoreKeepsThePlaylistsTitles) {
   ASSERT_EQ(restored.Size(), 3u);
   EXPECT_EQ(restored.At(0).title, "Evening opener");
   EXPECT_EQ(restored.At(2).title, "");
+}
+
+TEST(SongQueue, RestoreSaysWhatIsThereInsteadOfASongFile) {
+  const std::string dir = NewPrivateSubdir();
+  const std::string song = dir + "/song.mid", fifo = dir + "/pipe.mid", socketPath = dir + "/socket.mid";
+  ASSERT_EQ(close(creat(song.c_str(), 0600)), 0);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const struct {
+    std::string path;
+    std::string note;  // empty: kept
+  } cases[] = {
+      {song, ""},
+      {dir + "/gone.mid", "\"" + dir + "/gone.mid\" is no longer there; left out of the queue"},
+      {"/dev/zero", "\"/dev/zero\" is not a file (a device); left out of the queue"},
+      {dir, "\"" + dir + "\" is not a file (a folder); left out of the queue"},
+      {fifo, "\"" + fifo + "\" is not a file (a named pipe); left out of the queue"},
+      {socketPath, "\"" + socketPath + "\" is not a file (a socket); left out of the queue"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    SongQueue restored;
+    const std::vector<std::string> notes = playlist::Restore({{c.path}, 0}, playlist::WhyNotASongFile, &restored);
+    if (c.note.empty()) {
+      EXPECT_TRUE(notes.empty());
+      EXPECT_EQ(Paths(restored), std::vector<std::string>{c.path});
+    } else {
+      EXPECT_EQ(notes, std::vector<std::string>{c.note});
+      EXPECT_TRUE(restored.Empty());
+    }
+  }
+  close(listening);
 }
 
 }  // namespace
