@@ -205,7 +205,7 @@ TEST(SongQueue, RestoreSaysWhatIsThereInsteadOfASongFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     SongQueue restored;
-    const std::vector<std::string> notes = playlist::Restore({{c.path}, 0}, playlist::WhyNotASongFile, &restored);
+    const std::vector<std::string> notes = playlist::Restore({{c.path}, 0, {}}, playlist::WhyNotASongFile, &restored);
     if (c.note.empty()) {
       EXPECT_TRUE(notes.empty());
       EXPECT_EQ(Paths(restored), std::vector<std::string>{c.path});
