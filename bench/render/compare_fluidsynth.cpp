@@ -10,7 +10,12 @@
 // a few milliseconds apart interfere otherwise). Without FluidSynth's
 // program it says so and prints nothing else.
 //
-//   build/bench/render_compare [--soundfont SF2] [--songs N] [FILE...]
+//   build/bench/render_compare [--soundfont SF2] [--songs N] [--fixtures] [FILE...]
+//
+// --fixtures: instead of the corpus, small songs that use pressure, bank
+// variations, fine halves, parameters and resets (MessageFixtures.h), each
+// with its grid comparison beside the target (within 0.1 dB, correlation
+// 0.999 or more).
 //
 // Without files: the N (default 20) densest songs of the corpus, by note-ons
 // per second over the song's length; songs under 10 s are left out (test
@@ -26,6 +31,7 @@
 
 #include "plugin_qt/SoundFontChoice.h"
 #include "bench/render/FluidSynthAtExactTimes.h"
+#include "bench/render/MessageFixtures.h"
 #include "song/TempoMap.h"
 #include "tests/support/RenderComparison.h"
 #include "session/SongOpen.h"
@@ -41,7 +47,13 @@ struct Song {
   std::string path;
   double seconds = 0;
   double noteOnsPerSecond = 0;
+  bool fixture = false;
 };
+
+constexpr double kFixtureLevelDb = 0.1, kFixtureCorrelation = 0.999;
+
+// The fixtures written into dir, as songs.
+std::vector<Song> WriteFixtures(const fs::path& dir);
 
 // Length and density of a song as the player opens it; seconds 0 when it cannot be played.
 Song Measure(const std::string& path) {
@@ -86,18 +98,37 @@ std::string Shown(const std::string& path) {
   return full.rfind(corpus, 0) == 0 ? full.substr(corpus.size()) : path;
 }
 
+std::vector<Song> WriteFixtures(const fs::path& dir) {
+  std::vector<Song> songs;
+  fs::create_directories(dir);
+  for (const auto& [name, bytes] : MessageFixtures()) {
+    const fs::path path = dir / (name + ".mid");
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+    }
+    Song song = Measure(path.string());
+    song.fixture = true;
+    songs.push_back(song);
+  }
+  return songs;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string soundFont = kTimGM6mb;
   size_t count = 20;
   std::vector<Song> songs;
+  bool fixtures = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--soundfont" && i + 1 < argc) {
       soundFont = argv[++i];
     } else if (arg == "--songs" && i + 1 < argc) {
       count = std::strtoul(argv[++i], nullptr, 10);
+    } else if (arg == "--fixtures") {
+      fixtures = true;
     } else {
       songs.push_back(Measure(arg));
     }
@@ -111,6 +142,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   setenv(kVyrqtSoundFontVariable, soundFont.c_str(), 1);
+  const fs::path fixtureDir = "/tmp/render_compare_fixtures_" + std::to_string(getpid());
+  if (fixtures) {
+    const std::vector<Song> made = WriteFixtures(fixtureDir);
+    songs.insert(songs.end(), made.begin(), made.end());
+  }
   if (songs.empty()) songs = DensestOfCorpus(count);
 
   const std::string theirsPath = "/tmp/render_compare_" + std::to_string(getpid()) + ".wav";
@@ -149,12 +185,20 @@ int main(int argc, char** argv) {
     agreeingFile += agrees(file);
     agreeingExact += agrees(same);
     agreeingGrid += agrees(grid);
-    std::printf("%7.1f %6.1f %+7.2f %6.3f %+7.2f %6.3f %+7.2f %6.3f  %s\n", song.noteOnsPerSecond, song.seconds,
+    const std::string shown = song.fixture ? fs::path(song.path).stem().string() : Shown(song.path);
+    std::printf("%7.1f %6.1f %+7.2f %6.3f %+7.2f %6.3f %+7.2f %6.3f  %s", song.noteOnsPerSecond, song.seconds,
                 file.levelDb, file.envelopeCorrelation, same.levelDb, same.envelopeCorrelation, grid.levelDb,
-                grid.envelopeCorrelation, Shown(song.path).c_str());
+                grid.envelopeCorrelation, shown.c_str());
+    if (song.fixture) {
+      const bool met = std::abs(grid.levelDb) <= kFixtureLevelDb && grid.envelopeCorrelation >= kFixtureCorrelation;
+      std::printf("  (grid target: within %.1f dB, >= %.3f: %s)", kFixtureLevelDb, kFixtureCorrelation,
+                  met ? "met" : "MISSED");
+    }
+    std::printf("\n");
     std::fflush(stdout);
   }
   std::printf("Within 0.5 dB with an envelope correlation of 0.97 or more, of %d: file %d, exact %d, grid %d\n",
               compared, agreeingFile, agreeingExact, agreeingGrid);
+  if (fixtures) fs::remove_all(fixtureDir);
   return 0;
 }
