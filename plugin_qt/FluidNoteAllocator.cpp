@@ -26,7 +26,7 @@ constexpr const char* kSoundFonts[] = {
 // Tried after FluidSynth's own default, which comes first.
 constexpr const char* kAudioDrivers[] = {"pulseaudio", "jack", "alsa", "sdl2"};
 constexpr int kDrumBank = 128;
-constexpr int kAnySysExDevice = 16;
+constexpr int kSysExDevice = 0x10;
 constexpr int kPanController = 10;
 constexpr int kBalanceController = 8;
 
@@ -60,9 +60,9 @@ std::unique_ptr<FluidNoteAllocator> FluidNoteAllocator::Create(const std::string
   // Heard on a JACK system only when connected to its outputs.
   fluid_settings_setint(na->mSettings, "audio.jack.autoconnect", 1);
   fluid_settings_setstr(na->mSettings, "audio.jack.id", "vyrplayer");
-  // System exclusives for any device number: a file's GS or XG reset is
-  // addressed to its device 0x10, FluidSynth's own default is 0.
-  fluid_settings_setint(na->mSettings, "synth.device-id", kAnySysExDevice);
+  // A file's GS and XG resets address device 0x10: FluidSynth's own default
+  // (0) would leave them unheard. Broadcasts (0x7F) are taken either way.
+  fluid_settings_setint(na->mSettings, "synth.device-id", kSysExDevice);
   na->mSynth = new_fluid_synth(na->mSettings);
   if (!na->mSynth) return nullptr;
   if (shareSoundFont) {
