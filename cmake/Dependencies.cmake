@@ -7,6 +7,7 @@ pkg_check_modules(RTMIDI REQUIRED IMPORTED_TARGET GLOBAL rtmidi)
 pkg_check_modules(JACK REQUIRED IMPORTED_TARGET GLOBAL jack)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET GLOBAL sndfile)
 pkg_check_modules(UCHARDET REQUIRED IMPORTED_TARGET GLOBAL uchardet)
+pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET GLOBAL libebur128)
 
 if(VYR_WITH_QT)
   find_package(Qt6 REQUIRED COMPONENTS Core Widgets)

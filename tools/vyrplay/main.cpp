@@ -33,7 +33,7 @@ constexpr int kExitInterrupted = 130;  // 128 + SIGINT, as shells report it
 
 constexpr const char* kUsage =
     "usage: vyrplay FILE...\n"
-    "       vyrplay --render OUT.wav|OUT.flac|OUT.ogg [--normalize] FILE\n"
+    "       vyrplay --render OUT.wav|OUT.flac|OUT.ogg [--normalize] [--loudness LUFS|off] FILE\n"
     "       vyrplay --lyrics FILE\n"
     "       vyrplay --output\n"
     "       vyrplay --help\n"
@@ -51,6 +51,9 @@ constexpr const char* kUsage =
     "--render writes the whole song to a sound file instead, faster than real\n"
     "time, through the plug-in's synthesizer and SoundFont, its peaks limited to\n"
     "-1 dBFS; with --normalize, scaled as a whole to a peak of -1 dBFS instead.\n"
+    "--loudness LUFS brings the render to that integrated loudness (EBU R128;\n"
+    "-18 unless given, -40 to -6) before the volume and the limiter; --loudness\n"
+    "off keeps the file's own level.\n"
     "--lyrics prints the titles and each line of the lyrics with the time it is\n"
     "sung, at once, without playing.\n"
     "--encoding NAME, before the files or --lyrics, reads the lyrics and titles\n"
@@ -166,6 +169,7 @@ int main(int argc, char** argv) {
   bool lyrics = false;
   RenderOptions renderOptions;
   bool volumeGiven = false;
+  bool loudnessGiven = false;
   std::optional<TextEncoding> encoding;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -186,6 +190,20 @@ int main(int argc, char** argv) {
       render = argv[i];
     } else if (arg == "--normalize") {
       renderOptions.normalize = true;
+    } else if (arg == "--loudness") {
+      if (++i == argc) return Usage(kExitUsage);
+      if (std::strcmp(argv[i], "off") == 0) {
+        renderOptions.matchLoudness = false;
+      } else {
+        char* end = nullptr;
+        const double lufs = std::strtod(argv[i], &end);
+        if (end == argv[i] || *end != '\0' || !(lufs >= -40 && lufs <= -6)) {
+          std::fprintf(stderr, "vyrplay: --loudness takes a loudness from -40 to -6 LUFS, or off\n");
+          return kExitUsage;
+        }
+        renderOptions.loudnessLufs = lufs;
+      }
+      loudnessGiven = true;
     } else if (arg == "--volume") {
       if (++i == argc) return Usage(kExitUsage);
       char* end = nullptr;
@@ -218,7 +236,7 @@ int main(int argc, char** argv) {
     }
   }
   if (output + lyrics + (render != nullptr) > 1) return Usage(kExitUsage);
-  if (renderOptions.normalize && !render) return Usage(kExitUsage);
+  if ((renderOptions.normalize || loudnessGiven) && !render) return Usage(kExitUsage);
   // One sound: a port is no SoundFont, and a render has no port.
   if (!ChosenSound().port.empty() && (!ChosenSound().soundFont.empty() || render || lyrics)) return Usage(kExitUsage);
   if (volumeGiven && (output || lyrics)) return Usage(kExitUsage);
