@@ -221,7 +221,7 @@ int RenderSongToFile(const std::string& outPath, const char* songPath, const Ren
                  Quoted(songPath).c_str(), Length(songSeconds - seconds).c_str());
 
   const double taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  char peakText[128] = "silent";
+  char peakText[64] = "silent";
   if (peak > 0) std::snprintf(peakText, sizeof peakText, "%.1f dBFS", 20 * std::log10(peak));
   const float leastGain = std::min(renderer.LeastGain(), limiter.LeastGain());
   if (leastGain < 1.0f) {
@@ -229,14 +229,12 @@ int RenderSongToFile(const std::string& outPath, const char* songPath, const Ren
     std::snprintf(peakText + used, sizeof peakText - used, " (limited by up to %.1f dB)",
                   -20 * std::log10(leastGain));
   }
-  if (matching && std::isfinite(lufs)) {
-    const size_t used = std::strlen(peakText);
-    std::snprintf(peakText + used, sizeof peakText - used, ", loudness %.1f LUFS brought %+.1f dB", lufs,
-                  loudnessGainDb);
-  }
+  char loudnessText[64] = "";
+  if (matching && std::isfinite(lufs))
+    std::snprintf(loudnessText, sizeof loudnessText, "; loudness %.1f LUFS, brought %+.1f dB", lufs, loudnessGainDb);
   if (options.normalize) std::strncat(peakText, " (normalized)", sizeof peakText - std::strlen(peakText) - 1);
-  std::printf("%s: %s of audio (%d Hz, stereo), peak %s, rendered in %.2f s (%.1f times real time)\n",
+  std::printf("%s: %s of audio (%d Hz, stereo), peak %s, rendered in %.2f s (%.1f times real time)%s\n",
               outPath.c_str(), Duration(seconds).c_str(), static_cast<int>(rate), peakText, taken,
-              taken > 0 ? seconds / taken : 0.0);
+              taken > 0 ? seconds / taken : 0.0, loudnessText);
   return kExitOk;
 }
