@@ -31,6 +31,7 @@
 
 #include "plugin_qt/SoundFontChoice.h"
 #include "bench/render/FluidSynthAtExactTimes.h"
+#include "bench/render/CorpusSongs.h"
 #include "bench/render/MessageFixtures.h"
 #include "song/TempoMap.h"
 #include "tests/support/RenderComparison.h"
@@ -41,55 +42,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kMinSongSeconds = 10;
-
-struct Song {
-  std::string path;
-  double seconds = 0;
-  double noteOnsPerSecond = 0;
-  bool fixture = false;
-};
-
 constexpr double kFixtureLevelDb = 0.1, kFixtureCorrelation = 0.999;
 
 // The fixtures written into dir, as songs.
 std::vector<Song> WriteFixtures(const fs::path& dir);
-
-// Length and density of a song as the player opens it; seconds 0 when it cannot be played.
-Song Measure(const std::string& path) {
-  Song song{path};
-  OpenedSong opened = OpenSongToPlay(path.c_str());
-  if (!opened.song) return song;
-  song.seconds = TempoMap(*opened.song).EndNs() / 1e9;
-  int64_t noteOns = 0;
-  for (int16_t t = 0; t < opened.song->GetNumTracks(); ++t) {
-    const IndTrack* track = opened.song->GetTrack(t);
-    if (!track) continue;
-    for (TrackCursor c(*track); !c.AtEnd(); c.Next()) {
-      const MEvent& e = c.Event();
-      noteOns += (e.mStatus & 0xF0) == 0x90 && e.mDataLen >= 2 && e.DataPtr()[1] != 0;
-    }
-  }
-  if (song.seconds > 0) song.noteOnsPerSecond = noteOns / song.seconds;
-  return song;
-}
-
-std::vector<Song> DensestOfCorpus(size_t count) {
-  std::vector<Song> songs;
-  std::error_code ec;
-  for (const auto& entry : fs::recursive_directory_iterator(VYR_CORPUS_DIR, ec)) {
-    if (!entry.is_regular_file()) continue;
-    std::string ext = entry.path().extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (ext != ".mid" && ext != ".midi" && ext != ".kar") continue;
-    Song song = Measure(entry.path().string());
-    if (song.seconds >= kMinSongSeconds) songs.push_back(song);
-  }
-  std::sort(songs.begin(), songs.end(),
-            [](const Song& a, const Song& b) { return a.noteOnsPerSecond > b.noteOnsPerSecond; });
-  if (songs.size() > count) songs.resize(count);
-  return songs;
-}
 
 // A corpus song by its place in the corpus, any other file as given.
 std::string Shown(const std::string& path) {
@@ -107,7 +63,7 @@ std::vector<Song> WriteFixtures(const fs::path& dir) {
       std::fwrite(bytes.data(), 1, bytes.size(), f);
       std::fclose(f);
     }
-    Song song = Measure(path.string());
+    Song song = MeasureSong(path.string());
     song.fixture = true;
     songs.push_back(song);
   }
@@ -130,7 +86,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--fixtures") {
       fixtures = true;
     } else {
-      songs.push_back(Measure(arg));
+      songs.push_back(MeasureSong(arg));
     }
   }
   if (!HaveFluidSynthProgram()) {
@@ -147,7 +103,10 @@ int main(int argc, char** argv) {
     const std::vector<Song> made = WriteFixtures(fixtureDir);
     songs.insert(songs.end(), made.begin(), made.end());
   }
-  if (songs.empty()) songs = DensestOfCorpus(count);
+  if (songs.empty()) {
+    songs = SongsOfCorpus(VYR_CORPUS_DIR);
+    if (songs.size() > count) songs.resize(count);
+  }
 
   const std::string theirsPath = "/tmp/render_compare_" + std::to_string(getpid()) + ".wav";
   std::printf("SoundFont %s; 48000 Hz, gain %.3f, reverb and chorus on, 256 voices\n", soundFont.c_str(),
