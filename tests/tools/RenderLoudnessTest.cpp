@@ -65,4 +65,29 @@ TEST(RenderLoudness, TwoSongsTwelveDecibelsApartRenderWithinOneLu) {
   EXPECT_NEAR(RenderedLufs(loud, half), kDefaultLoudnessLufs - 6, 1.0);
 }
 
+TEST(RenderLoudness, MatchingKeepsEveryNoteOnItsFrame) {
+  if (!UseTestSoundFont()) GTEST_SKIP() << kTimGM6mb << " is not installed";
+  // A loud chord (the limiter acts on it) at 1 s; before it, exact silence,
+  // so its first sample that is not zero is its onset whatever the gain.
+  smf::Track t;
+  t.NoteOn(192, 0, 60, 127).NoteOn(0, 0, 64, 127).NoteOn(0, 0, 67, 127).NoteOn(0, 0, 72, 127);
+  t.NoteOff(96, 0, 60).NoteOff(0, 0, 64).NoteOff(0, 0, 67).NoteOff(0, 0, 72);
+  const std::string song = Write("onsets.mid", smf::File(0, 96).Add(t.End()).ToBytes());
+  const auto onset = [&](const RenderOptions& options) {
+    const std::string out = song + ".wav";
+    EXPECT_EQ(RenderSongToFile(out, song.c_str(), options), 0);
+    const StereoSound sound = ReadStereo(out);
+    for (size_t i = 0; i < sound.Frames(); ++i)
+      if (sound.samples[2 * i] != 0.0f) return i;
+    return sound.Frames();
+  };
+  RenderOptions off, loud;
+  off.matchLoudness = false;
+  loud.loudnessLufs = -6;  // pushes the chord into the limiter
+  const size_t own = onset(off);
+  EXPECT_NEAR(double(own), 48000, 7);
+  EXPECT_EQ(onset(RenderOptions{}), own);
+  EXPECT_EQ(onset(loud), own);
+}
+
 }  // namespace
