@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
   summary("own level", before);
   summary("matched", after);
   std::printf("measurement per minute of music: the meter %.3f s CPU on the render vyrplay makes anyway; "
-              "a render of its own to measure (the window player's) %.2f s CPU\n",
+              "a render of its own to measure a song before it plays %.2f s CPU\n",
               60 * meterCpu / musicSeconds, 60 * (renderCpu + meterCpu) / musicSeconds);
   return 0;
 }
