@@ -65,6 +65,9 @@ void State::Take(Pos p, const Event& e) {
       c.bankMsbAtProgram = c.bankMsb;
       c.bankLsbAtProgram = c.bankLsb;
       break;
+    case 0xD:
+      c.pressure.Set(p, e.data0);
+      break;
     case 0xE:
       c.bend.Set(p, e.data0, e.data1);
       break;
@@ -94,6 +97,7 @@ void State::Items(int ch, std::vector<Item>& out) const {
     add(c.program.pos, bytes);
   }
   if (c.bend.pos.Known()) add(c.bend.pos, {uint8_t(0xE0 | ch), c.bend.value, c.bend.value2});
+  if (c.pressure.pos.Known()) add(c.pressure.pos, {uint8_t(0xD0 | ch), c.pressure.value});
   for (int rpn = 0; rpn < kChasedRpns; ++rpn) {
     if (!c.rpnData[rpn].pos.Known()) continue;
     std::vector<uint8_t> bytes{cc, kRpnMsb, 0, cc, kRpnLsb, uint8_t(rpn), cc, kDataEntryMsb, c.rpnData[rpn].value};

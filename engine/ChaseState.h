@@ -1,7 +1,7 @@
 #pragma once
 // The state a song has built up at some point of its playing order, as far as
 // a seek restores it: the tempo, and per channel the last program (with the
-// bank it was chosen from), pitch bend, sound-shaping controllers and
+// bank it was chosen from, MSB and LSB), pitch bend, channel pressure, sound-shaping controllers and
 // registered parameter settings, each with the place where the song set it.
 // A plain value: copies of it are the snapshots of a seek index.
 #include <cstdint>
@@ -45,6 +45,7 @@ inline bool Read(const MEvent& e, Event* out) {
       *out = {e.mStatus, uint8_t(d[0] & 0x7F), uint8_t(d[1] & 0x7F), 0};
       return true;
     case 0xC:
+    case 0xD:
       if (e.mDataLen != 1) return false;
       *out = {e.mStatus, uint8_t(d[0] & 0x7F), 0, 0};
       return true;
@@ -85,7 +86,7 @@ class State {
  private:
   struct Channel {
     Value controllers[kShapingCount];
-    Value bankMsb, bankLsb, program, bend;
+    Value bankMsb, bankLsb, program, bend, pressure;
     Value bankMsbAtProgram, bankLsbAtProgram;  // the bank the program was chosen from
     Value rpnMsb, rpnLsb, nrpnMsb, nrpnLsb;    // the parameter selection
     Value rpnData[kChasedRpns], rpnDataLsb[kChasedRpns];

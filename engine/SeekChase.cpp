@@ -15,7 +15,7 @@ void ChaseSongState(const ChaseIndex& index, IndReader& reader) {
   reader.DisableRunningStatus();
   for (size_t at = 0; at < chase.bytes.size();) {
     const uint8_t status = chase.bytes[at];
-    const int32_t len = MsgFromStatus(status) == 0xC ? 1 : 2;
+    const int32_t len = MsgFromStatus(status) == 0xC || MsgFromStatus(status) == 0xD ? 1 : 2;
     DirectProcessEvent(status, chase.bytes.data() + at + 1, len);
     at += size_t(len) + 1;
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -40,6 +41,7 @@ std::vector<LostDriver>& LostDrivers() {
 }
 
 constexpr int kDrumBank = 128;
+constexpr int kSysExDevice = 0x10;
 constexpr int kPanController = 10;
 constexpr int kBalanceController = 8;
 
@@ -76,6 +78,9 @@ std::unique_ptr<FluidNoteAllocator> FluidNoteAllocator::Create(const std::string
   // Heard on a JACK system only when connected to its outputs.
   fluid_settings_setint(na->mSettings, "audio.jack.autoconnect", 1);
   fluid_settings_setstr(na->mSettings, "audio.jack.id", "vyrplayer");
+  // A file's GS and XG resets address device 0x10: FluidSynth's own default
+  // (0) would leave them unheard. Broadcasts (0x7F) are taken either way.
+  fluid_settings_setint(na->mSettings, "synth.device-id", kSysExDevice);
   na->mSynth = new_fluid_synth(na->mSettings);
   if (!na->mSynth) return nullptr;
   if (shareSoundFont) {
@@ -124,12 +129,12 @@ bool FluidNoteAllocator::Owns(NoteChannel channel) const {
 void FluidNoteAllocator::InitChannel(int chan) {
   fluid_synth_all_notes_off(mSynth, chan);
   fluid_synth_cc(mSynth, chan, 121, 0);  // reset all controllers: bend, sustain, expression...
-  fluid_synth_cc(mSynth, chan, 7, 100);
-  fluid_synth_cc(mSynth, chan, kPanController, 64);
-  fluid_synth_cc(mSynth, chan, kBalanceController, 64);
-  // Bends come in semitones; the widest range makes every bend expressible
-  // at once, without a second call that the audio thread could see half done.
-  fluid_synth_pitch_wheel_sens(mSynth, chan, kMaxBendSemitones);
+  // Reset all controllers keeps the volume, pan and balance: they start again
+  // too, fine halves included, with the bend range.
+  for (const auto& [controller, value] : {std::pair{7, 100}, {39, 0}, {kPanController, 64}, {42, 0},
+                                          {kBalanceController, 64}, {40, 0}})
+    fluid_synth_cc(mSynth, chan, controller, value);
+  fluid_synth_pitch_wheel_sens(mSynth, chan, kDefaultBendSemitones);
 }
 
 NoteChannel FluidNoteAllocator::NewNoteChannel(int32_t instrument) {
@@ -165,9 +170,12 @@ ComponentResult FluidNoteAllocator::SetController(NoteChannel channel, int32_t c
   const int chan = channel->fluidChannel;
   int result;
   if (controller == kControllerPitchBend) {
-    const double semitones =
-        std::clamp(value / 256.0, double(-kMaxBendSemitones), double(kMaxBendSemitones));
-    const long wheel = std::lround(8192 + semitones * 8192 / kMaxBendSemitones);
+    // Over the channel's bend range, which the song sets (registered parameter 0).
+    int range = kDefaultBendSemitones;
+    fluid_synth_get_pitch_wheel_sens(mSynth, chan, &range);
+    range = std::max(range, 1);
+    const double semitones = std::clamp(value / 256.0, double(-range), double(range));
+    const long wheel = std::lround(8192 + semitones * 8192 / range);
     result = fluid_synth_pitch_bend(mSynth, chan, static_cast<int>(std::clamp(wheel, 0L, 16383L)));
   } else if (controller == kPanController) {
     result = fluid_synth_cc(mSynth, chan, controller, ClampMidi((value - 256) / 2));
@@ -180,6 +188,34 @@ ComponentResult FluidNoteAllocator::SetController(NoteChannel channel, int32_t c
   } else {
     return kNoteAllocatorErr;
   }
+  return result == FLUID_OK ? 0 : kNoteAllocatorErr;
+}
+
+ComponentResult FluidNoteAllocator::PlayMIDIMessage(NoteChannel channel, int32_t kind, int32_t data1,
+                                                    int32_t data2) {
+  if (!Owns(channel)) return kNoteAllocatorErr;
+  const int chan = channel->fluidChannel;
+  const int d1 = data1 & 0x7F, d2 = data2 & 0x7F;
+  int result = FLUID_FAILED;
+  switch (kind) {
+    case 0x8: result = fluid_synth_noteoff(mSynth, chan, d1); break;
+    case 0x9: result = d2 ? fluid_synth_noteon(mSynth, chan, d1, d2) : fluid_synth_noteoff(mSynth, chan, d1); break;
+    case 0xA: result = fluid_synth_key_pressure(mSynth, chan, d1, d2); break;
+    case 0xB: result = fluid_synth_cc(mSynth, chan, d1, d2); break;
+    // From the bank selected, falling back to bank 0 (or the first kit) as FluidSynth does.
+    case 0xC: result = fluid_synth_program_change(mSynth, chan, d1); break;
+    case 0xD: result = fluid_synth_channel_pressure(mSynth, chan, d1); break;
+    case 0xE: result = fluid_synth_pitch_bend(mSynth, chan, d1 | d2 << 7); break;
+    default: break;
+  }
+  return result == FLUID_OK ? 0 : kNoteAllocatorErr;
+}
+
+ComponentResult FluidNoteAllocator::SysEx(const uint8_t* data, int32_t len) {
+  if (len < 2 || data[0] != 0xF0 || data[len - 1] != 0xF7) return kNoteAllocatorErr;
+  // FluidSynth takes the message without its F0 and F7.
+  const int result = fluid_synth_sysex(mSynth, reinterpret_cast<const char*>(data + 1), len - 2, nullptr,
+                                       nullptr, nullptr, 0);
   return result == FLUID_OK ? 0 : kNoteAllocatorErr;
 }
 

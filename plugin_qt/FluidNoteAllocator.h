@@ -19,8 +19,8 @@ struct NoteChannelRecord {
 class FluidNoteAllocator {
  public:
   static constexpr int kChannelCount = 16;
-  /// FluidSynth's pitch-wheel sensitivity stops here; wider bends are clamped.
-  static constexpr int kMaxBendSemitones = 72;
+  /// A channel's bend range after a reset, in semitones, as MIDI has it.
+  static constexpr int kDefaultBendSemitones = 2;
   /// The synthesizer's gain at full master volume: 18 dB above FluidSynth's
   /// own 0.2, which leaves a General MIDI song of a few voices some 20 dB
   /// under full scale. Dense songs then go past it: the output's limiter
@@ -69,6 +69,11 @@ class FluidNoteAllocator {
   ComponentResult PlayNote(NoteChannel channel, int32_t pitch, int32_t velocity);
   ComponentResult SetController(NoteChannel channel, int32_t controller, int32_t value);
   ComponentResult SetBalance(NoteChannel channel, int32_t balance);
+  /// One MIDI channel message as FluidSynth's own MIDI player passes it (see
+  /// NAPlayMIDIMessage); a release velocity is dropped, as FluidSynth has none.
+  ComponentResult PlayMIDIMessage(NoteChannel channel, int32_t kind, int32_t data1, int32_t data2);
+  /// A whole system exclusive message (F0 to F7), handed to FluidSynth.
+  ComponentResult SysEx(const uint8_t* data, int32_t len);
   /// The synthesizer's gain for the MIDI master volume (0..kFullMasterVolume):
   /// at full, kFullGain. An allocator starts at FluidSynth's own gain (0.2);
   /// the note allocator component sets full master volume when it opens.

@@ -62,6 +62,12 @@ void FluidScheduler::Carry(const Call& call) {
     case Call::Kind::SetMasterVolume:
       na.SetMasterVolume(call.a);
       break;
+    case Call::Kind::MidiMessage:
+      na.PlayMIDIMessage(call.channel, call.a, call.b, call.c);
+      break;
+    case Call::Kind::SysEx:
+      na.SysEx(call.sysex, call.a);
+      break;
   }
 }
 

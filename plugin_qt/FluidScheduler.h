@@ -21,11 +21,15 @@ class FluidScheduler {
  public:
   /// A call of the note allocator, carried out when due.
   struct Call {
-    enum class Kind : uint8_t { PlayNote, SetController, SetBalance, SetInstrument, ResetChannel, SetMasterVolume };
+    enum class Kind : uint8_t {
+      PlayNote, SetController, SetBalance, SetInstrument, ResetChannel, SetMasterVolume, MidiMessage, SysEx
+    };
     Kind kind;
-    NoteChannel channel;  // none for SetMasterVolume
-    int32_t a;  // pitch, controller, balance or instrument
-    int32_t b;  // velocity or controller value
+    NoteChannel channel;  // none for SetMasterVolume and SysEx
+    int32_t a;  // pitch, controller, balance, instrument, a MIDI message's kind or the SysEx's length
+    int32_t b;  // velocity, controller value or a MIDI message's first data byte
+    int32_t c = 0;  // a MIDI message's second data byte
+    uint8_t sysex[kShortSysExBytes] = {};  // held inline: no allocation on the way to the audio thread
   };
 
   /// Calls waiting at most; a caller that finds the queue full (the audio has

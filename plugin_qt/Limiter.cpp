@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+constexpr float kMinus1Db = 0.891251f;
+}  // namespace
+
 Limiter::Limiter(float ceiling, int lookAheadFrames, double releaseFrames)
     : mCeiling(ceiling),
       mLookAhead(std::max(lookAheadFrames, 0)),
@@ -49,6 +53,7 @@ void Limiter::Process(float* left, float* right, int frames) {
     left[i] = std::clamp(mLeft[out] * g, -mCeiling, mCeiling);
     right[i] = std::clamp(mRight[out] * g, -mCeiling, mCeiling);
     mLeastGain = std::min(mLeastGain, g);
+    mReduced += g < kMinus1Db;
     ++mPos;
   }
 }

@@ -26,6 +26,9 @@ class Limiter {
   int LookAhead() const { return mLookAhead; }
   /// The smallest gain applied so far (1 when nothing was limited).
   float LeastGain() const { return mLeastGain; }
+  /// The frames let out so far whose gain was more than 1 dB down: how much
+  /// of a song the limiter is heard on.
+  int64_t FramesReducedOver1Db() const { return mReduced; }
 
  private:
   const float mCeiling;
@@ -41,4 +44,5 @@ class Limiter {
   int64_t mLeastAt = 0;  // the frame it belongs to
   int64_t mPos = 0;      // frames taken in
   float mLeastGain = 1;
+  int64_t mReduced = 0;
 };

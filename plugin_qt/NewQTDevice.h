@@ -3,20 +3,8 @@
 // channels of the music synthesizer, one channel per MIDI channel.
 #include <cstdint>
 
-#include "midi/MidiVocabulary.h"
 #include "plugin_qt/PluginDeviceBase.h"
 #include "plugin_qt/QTMusic.h"
-
-/// The parameter last selected with controllers 98 to 101.
-struct SelectedPrmRec {
-  uint8_t registered;  // true after 100/101, false after 98/99
-  SValue14 number;
-};
-
-struct SChanPrm {
-  int16_t pitchBendSensitivity;  // semitones; 2 after a reset
-  SelectedPrmRec selectedParam;
-};
 
 class NewQTDevice : public PluginDeviceBase {
  public:
@@ -34,15 +22,16 @@ class NewQTDevice : public PluginDeviceBase {
   NewQTDevice(const NewQTDevice&) = delete;
   NewQTDevice& operator=(const NewQTDevice&) = delete;
 
-  /// Plays one message, taken as long as its status byte says: notes, pitch
-  /// bend, controllers and program changes, and the universal Master Volume
-  /// (F0 7F dd 04 01 ll mm F7); pressure and other system messages are
-  /// ignored, and so is a message shorter than its status needs. A first byte
-  /// without the status bit is reported with DebugStr. Throws kErrAssert for a
-  /// program number above 127.
+  /// Plays one message, taken as long as its status byte says: every channel
+  /// message as written (NAPlayNote for notes, NAPlayMIDIMessage for the
+  /// rest), the universal Master Volume (F0 7F dd 04 01 ll mm F7) as the
+  /// allocator's, and any other system exclusive short enough for
+  /// NASendSysEx; other system messages are ignored, and so is a message
+  /// shorter than its status needs. A first byte without the status bit is
+  /// reported with DebugStr. Throws kErrAssert for a program number above 127.
   void ProcessMessage(const void* dataPtr, int32_t dataLen) override;
   bool NeedFlush() override { return false; }
-  /// Resets every note channel and its parameters (pitch-bend range 2, no
+  /// Resets every note channel (its controllers, pitch-bend range 2, no
   /// parameter selected); the instruments stay.
   void ResetAll() override;
   /// Gives the allocator and the synthesizer system time.
@@ -52,17 +41,14 @@ class NewQTDevice : public PluginDeviceBase {
   NoteAllocator Allocator() const { return mNA; }
 
  protected:
-  void HandleCtrlMsg(int16_t ch, int32_t controllerID, int32_t midiValue);
-  void HandlePitchBendMsg(int16_t ch, unsigned char b0, unsigned char b1);
-  /// A whole system exclusive message, F0 first: the master volume is acted on.
+  /// A whole system exclusive message, F0 first: the master volume is the
+  /// allocator's, a short other one goes to the synthesizer.
   void HandleSysEx(const unsigned char* data, int32_t len);
 
  private:
   void Close();
-  static void ResetChanPrm(SChanPrm& prm);
 
   NoteChannel mChannels[kChannelCount] = {};
-  SChanPrm mChanPrms[kChannelCount] = {};
   NoteAllocator mNA = nullptr;
 };
 
@@ -72,5 +58,3 @@ NoteChannel CreateNoteChannel(NoteAllocator na, int32_t prog);
 /// (0..15): a drum kit from 16385 on channel 9, prog + 1 elsewhere. Throws
 /// kErrAssert outside those ranges.
 int32_t GMToQTMProgNum(int16_t chan, int16_t prog);
-/// A MIDI controller value in the synthesizer's scale for controller id.
-int32_t MidiToQTControllerValue(int16_t id, int32_t midiValue);

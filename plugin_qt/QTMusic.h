@@ -1,11 +1,10 @@
 #pragma once
 // The music synthesizer the note-channel device plays on: a note allocator that
 // hands out note channels, each playing one instrument. Instruments 1 to 128
-// are the General MIDI instruments, 16385 and up are drum kits. Controllers
-// take their values in these scales: pitch bend (controller 32) in 8.8
-// fixed-point semitones, pan from 256 (left) to 510 (right), the switches
-// 64 to 69 0 or 1, the others from 0 to 32767; a channel's balance goes from -128 to 127.
-// Numeric fields of the records are big-endian.
+// are the General MIDI instruments, 16385 and up are drum kits. A channel
+// plays MIDI messages as written (NAPlayMIDIMessage); the allocator's own
+// controller scales (pitch bend, controller 32, in 8.8 fixed-point semitones)
+// remain inside it. Numeric fields of the records are big-endian.
 #include <cstdint>
 #include <string>
 
@@ -82,13 +81,21 @@ ComponentResult NANewNoteChannel(NoteAllocator na, NoteRequest* request, NoteCha
 ComponentResult NAResetNoteChannel(NoteAllocator na, NoteChannel channel);
 /// Starts note pitch (0 to 127) at velocity; velocity 0 ends it.
 ComponentResult NAPlayNote(NoteAllocator na, NoteChannel channel, int32_t pitch, int32_t velocity);
-/// Sets a controller in the scales above, or acts on a channel mode controller.
-ComponentResult NASetController(NoteAllocator na, NoteChannel channel, int32_t controllerNumber,
-                                int32_t controllerValue);
-ComponentResult NASetNoteChannelBalance(NoteAllocator na, NoteChannel channel, int32_t balance);
-/// Changes the channel's instrument; safe on any thread.
-ComponentResult NASetInstrumentNumberInterruptSafe(NoteAllocator na, NoteChannel channel,
-                                                   int32_t instrumentNumber);
+/// Plays a MIDI channel message on the channel as written, its data bytes
+/// unchanged: kind is the status's high nibble (0x8 to 0xE), data1 and data2
+/// its data bytes (data2 0 for a program change or channel pressure).
+/// Controllers pass with their values, bank select, the fine halves and the
+/// registered and non-registered parameters included; a program change takes
+/// the bank selected, or bank 0 where the SoundFont lacks it; pitch bends
+/// follow the channel's bend range (registered parameter 0).
+ComponentResult NAPlayMIDIMessage(NoteAllocator na, NoteChannel channel, int32_t kind, int32_t data1,
+                                  int32_t data2);
+/// The longest system exclusive message NASendSysEx takes, F0 and F7 included.
+constexpr int32_t kShortSysExBytes = 16;
+/// A whole system exclusive message (F0 to F7) of at most kShortSysExBytes:
+/// the synthesizer acts on those it knows (the GM, GS and XG resets, the GS
+/// drum part) and leaves the others; kNoteAllocatorErr for a longer one.
+ComponentResult NASendSysEx(NoteAllocator na, const unsigned char* data, int32_t len);
 /// The loudness of everything the allocator plays: the MIDI master volume,
 /// 0 (silent) to kFullMasterVolume (the allocator's full level, which it has
 /// from the start), in proportion to the amplitude.

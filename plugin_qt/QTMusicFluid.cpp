@@ -101,19 +101,19 @@ ComponentResult NAPlayNote(NoteAllocator na, NoteChannel channel, int32_t pitch,
   return Schedule(na, {FluidScheduler::Call::Kind::PlayNote, channel, pitch, velocity});
 }
 
-ComponentResult NASetController(NoteAllocator na, NoteChannel channel, int32_t controllerNumber,
-                                int32_t controllerValue) {
-  return Schedule(na, {FluidScheduler::Call::Kind::SetController, channel, controllerNumber, controllerValue});
+ComponentResult NAPlayMIDIMessage(NoteAllocator na, NoteChannel channel, int32_t kind, int32_t data1,
+                                  int32_t data2) {
+  FluidScheduler::Call call{FluidScheduler::Call::Kind::MidiMessage, channel, kind, data1};
+  call.c = data2;
+  return Schedule(na, call);
 }
 
-ComponentResult NASetNoteChannelBalance(NoteAllocator na, NoteChannel channel, int32_t balance) {
-  return Schedule(na, {FluidScheduler::Call::Kind::SetBalance, channel, balance, 0});
-}
-
-ComponentResult NASetInstrumentNumberInterruptSafe(NoteAllocator na, NoteChannel channel,
-                                                   int32_t instrumentNumber) {
-  if (!FluidNoteAllocator::IsInstrument(instrumentNumber)) return kNoteAllocatorErr;
-  return Schedule(na, {FluidScheduler::Call::Kind::SetInstrument, channel, instrumentNumber, 0});
+ComponentResult NASendSysEx(NoteAllocator na, const unsigned char* data, int32_t len) {
+  if (len < 2 || len > kShortSysExBytes || data[0] != 0xF0 || data[len - 1] != 0xF7) return kNoteAllocatorErr;
+  FluidScheduler::Call call{FluidScheduler::Call::Kind::SysEx, nullptr, len, 0};
+  std::memcpy(call.sysex, data, static_cast<size_t>(len));
+  Scheduler(na)->Submit(call);
+  return 0;
 }
 
 ComponentResult NASetMasterVolume(NoteAllocator na, int32_t volume) {

@@ -81,6 +81,7 @@ StereoSound RenderWithFluidSynthAtExactTimes(const std::string& soundFont, IndSo
   fluid_settings_setint(settings.get(), "synth.reverb.active", 1);
   fluid_settings_setint(settings.get(), "synth.chorus.active", 1);
   fluid_settings_setint(settings.get(), "synth.polyphony", 256);
+  fluid_settings_setint(settings.get(), "synth.device-id", 16);  // as the plug-in: a file's GS and XG device
   const std::unique_ptr<fluid_synth_t, void (*)(fluid_synth_t*)> synth(new_fluid_synth(settings.get()),
                                                                       delete_fluid_synth);
   if (!synth || fluid_synth_sfload(synth.get(), soundFont.c_str(), 1) == FLUID_FAILED) return sound;

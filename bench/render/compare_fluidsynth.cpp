@@ -10,7 +10,12 @@
 // a few milliseconds apart interfere otherwise). Without FluidSynth's
 // program it says so and prints nothing else.
 //
-//   build/bench/render_compare [--soundfont SF2] [--songs N] [FILE...]
+//   build/bench/render_compare [--soundfont SF2] [--songs N] [--fixtures] [FILE...]
+//
+// --fixtures: instead of the corpus, small songs that use pressure, bank
+// variations, fine halves, parameters and resets (MessageFixtures.h), each
+// with its grid comparison beside the target (within 0.1 dB, correlation
+// 0.999 or more).
 //
 // Without files: the N (default 20) densest songs of the corpus, by note-ons
 // per second over the song's length; songs under 10 s are left out (test
@@ -26,6 +31,8 @@
 
 #include "plugin_qt/SoundFontChoice.h"
 #include "bench/render/FluidSynthAtExactTimes.h"
+#include "bench/render/CorpusSongs.h"
+#include "bench/render/MessageFixtures.h"
 #include "song/TempoMap.h"
 #include "tests/support/RenderComparison.h"
 #include "session/SongOpen.h"
@@ -35,49 +42,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kMinSongSeconds = 10;
+constexpr double kFixtureLevelDb = 0.1, kFixtureCorrelation = 0.999;
 
-struct Song {
-  std::string path;
-  double seconds = 0;
-  double noteOnsPerSecond = 0;
-};
-
-// Length and density of a song as the player opens it; seconds 0 when it cannot be played.
-Song Measure(const std::string& path) {
-  Song song{path};
-  OpenedSong opened = OpenSongToPlay(path.c_str());
-  if (!opened.song) return song;
-  song.seconds = TempoMap(*opened.song).EndNs() / 1e9;
-  int64_t noteOns = 0;
-  for (int16_t t = 0; t < opened.song->GetNumTracks(); ++t) {
-    const IndTrack* track = opened.song->GetTrack(t);
-    if (!track) continue;
-    for (TrackCursor c(*track); !c.AtEnd(); c.Next()) {
-      const MEvent& e = c.Event();
-      noteOns += (e.mStatus & 0xF0) == 0x90 && e.mDataLen >= 2 && e.DataPtr()[1] != 0;
-    }
-  }
-  if (song.seconds > 0) song.noteOnsPerSecond = noteOns / song.seconds;
-  return song;
-}
-
-std::vector<Song> DensestOfCorpus(size_t count) {
-  std::vector<Song> songs;
-  std::error_code ec;
-  for (const auto& entry : fs::recursive_directory_iterator(VYR_CORPUS_DIR, ec)) {
-    if (!entry.is_regular_file()) continue;
-    std::string ext = entry.path().extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (ext != ".mid" && ext != ".midi" && ext != ".kar") continue;
-    Song song = Measure(entry.path().string());
-    if (song.seconds >= kMinSongSeconds) songs.push_back(song);
-  }
-  std::sort(songs.begin(), songs.end(),
-            [](const Song& a, const Song& b) { return a.noteOnsPerSecond > b.noteOnsPerSecond; });
-  if (songs.size() > count) songs.resize(count);
-  return songs;
-}
+// The fixtures written into dir, as songs.
+std::vector<Song> WriteFixtures(const fs::path& dir);
 
 // A corpus song by its place in the corpus, any other file as given.
 std::string Shown(const std::string& path) {
@@ -86,20 +54,39 @@ std::string Shown(const std::string& path) {
   return full.rfind(corpus, 0) == 0 ? full.substr(corpus.size()) : path;
 }
 
+std::vector<Song> WriteFixtures(const fs::path& dir) {
+  std::vector<Song> songs;
+  fs::create_directories(dir);
+  for (const auto& [name, bytes] : MessageFixtures()) {
+    const fs::path path = dir / (name + ".mid");
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+    }
+    Song song = MeasureSong(path.string());
+    song.fixture = true;
+    songs.push_back(song);
+  }
+  return songs;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string soundFont = kTimGM6mb;
   size_t count = 20;
   std::vector<Song> songs;
+  bool fixtures = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--soundfont" && i + 1 < argc) {
       soundFont = argv[++i];
     } else if (arg == "--songs" && i + 1 < argc) {
       count = std::strtoul(argv[++i], nullptr, 10);
+    } else if (arg == "--fixtures") {
+      fixtures = true;
     } else {
-      songs.push_back(Measure(arg));
+      songs.push_back(MeasureSong(arg));
     }
   }
   if (!HaveFluidSynthProgram()) {
@@ -111,7 +98,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   setenv(kVyrqtSoundFontVariable, soundFont.c_str(), 1);
-  if (songs.empty()) songs = DensestOfCorpus(count);
+  const fs::path fixtureDir = "/tmp/render_compare_fixtures_" + std::to_string(getpid());
+  if (fixtures) {
+    const std::vector<Song> made = WriteFixtures(fixtureDir);
+    songs.insert(songs.end(), made.begin(), made.end());
+  }
+  if (songs.empty()) {
+    songs = SongsOfCorpus(VYR_CORPUS_DIR);
+    if (songs.size() > count) songs.resize(count);
+  }
 
   const std::string theirsPath = "/tmp/render_compare_" + std::to_string(getpid()) + ".wav";
   std::printf("SoundFont %s; 48000 Hz, gain %.3f, reverb and chorus on, 256 voices\n", soundFont.c_str(),
@@ -149,12 +144,20 @@ int main(int argc, char** argv) {
     agreeingFile += agrees(file);
     agreeingExact += agrees(same);
     agreeingGrid += agrees(grid);
-    std::printf("%7.1f %6.1f %+7.2f %6.3f %+7.2f %6.3f %+7.2f %6.3f  %s\n", song.noteOnsPerSecond, song.seconds,
+    const std::string shown = song.fixture ? fs::path(song.path).stem().string() : Shown(song.path);
+    std::printf("%7.1f %6.1f %+7.2f %6.3f %+7.2f %6.3f %+7.2f %6.3f  %s", song.noteOnsPerSecond, song.seconds,
                 file.levelDb, file.envelopeCorrelation, same.levelDb, same.envelopeCorrelation, grid.levelDb,
-                grid.envelopeCorrelation, Shown(song.path).c_str());
+                grid.envelopeCorrelation, shown.c_str());
+    if (song.fixture) {
+      const bool met = std::abs(grid.levelDb) <= kFixtureLevelDb && grid.envelopeCorrelation >= kFixtureCorrelation;
+      std::printf("  (grid target: within %.1f dB, >= %.3f: %s)", kFixtureLevelDb, kFixtureCorrelation,
+                  met ? "met" : "MISSED");
+    }
+    std::printf("\n");
     std::fflush(stdout);
   }
   std::printf("Within 0.5 dB with an envelope correlation of 0.97 or more, of %d: file %d, exact %d, grid %d\n",
               compared, agreeingFile, agreeingExact, agreeingGrid);
+  if (fixtures) fs::remove_all(fixtureDir);
   return 0;
 }

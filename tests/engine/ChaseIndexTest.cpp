@@ -62,7 +62,7 @@ using smf::Lcg;
 
 /// Tracks writing to the same three channels at the same few dates: banks and
 /// programs, registered and non-registered selections with data entries,
-/// chased and unchased controllers, bends, tempos and notes.
+/// chased and unchased controllers, bends, channel pressure, tempos and notes.
 std::unique_ptr<IndSong> TangledSong(uint32_t seed) {
   static constexpr uint8_t kControllers[] = {0, 32, 6, 38, 98, 99, 100, 101, 101, 100, 7, 10, 64, 74};
   Lcg rng(seed);
@@ -72,7 +72,7 @@ std::unique_ptr<IndSong> TangledSong(uint32_t seed) {
     for (int i = 0; i < 120; ++i) {
       date += rng.Next(4) == 0 ? 10 : 0;
       const auto ch = uint8_t(rng.Next(3));
-      switch (rng.Next(6)) {
+      switch (rng.Next(7)) {
         case 0: {
           const uint8_t id = kControllers[rng.Next(sizeof kControllers)];
           // Small values often: selections of parameter 0/0 to 0/5 and beyond.
@@ -82,6 +82,7 @@ std::unique_ptr<IndSong> TangledSong(uint32_t seed) {
         case 1: events.push_back({date, {uint8_t(0xC0 | ch), uint8_t(rng.Next(128))}}); break;
         case 2: events.push_back({date, {uint8_t(0xE0 | ch), uint8_t(rng.Next(128)), uint8_t(rng.Next(128))}}); break;
         case 3: events.push_back(Tempo(date, 300000 + rng.Next(400000))); break;
+        case 4: events.push_back({date, {uint8_t(0xD0 | ch), uint8_t(rng.Next(128))}}); break;
         default: events.push_back(Note(date, ch, uint8_t(40 + rng.Next(40)), 90)); break;
       }
     }

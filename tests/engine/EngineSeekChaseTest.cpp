@@ -15,15 +15,15 @@ Ev Cc(int32_t date, uint8_t ch, uint8_t id, uint8_t v) { return {date, {uint8_t(
 
 // A conductor track with a tempo change at 960; channel 0 with banks, two
 // programs, volume, pan, a bend and a pitch-bend range, note 60 held from 0 to
-// 2000; channel 1 with expression, sustain, reverb, chorus and a controller
-// that is not chased (74).
+// 2000; channel 1 with expression, channel pressure, sustain, reverb, chorus
+// and a controller that is not chased (74).
 std::unique_ptr<IndSong> ChaseSong() {
   return MakeSong({{Tempo(0, 600000), Tempo(960, 300000)},
                    {Cc(0, 0, 0, 1), Cc(0, 0, 32, 2), {0, {0xC0, 5}}, Cc(0, 0, 7, 100), Cc(0, 0, 10, 20),
                     Cc(0, 0, 101, 0), Cc(0, 0, 100, 0), Cc(0, 0, 6, 12), Note(0, 0, 60, 100),
                     {100, {0xE0, 0x00, 0x50}}, Cc(500, 0, 7, 90), Cc(900, 0, 0, 3), {1000, {0xC0, 7}},
                     Cc(1200, 0, 0, 4), Note(1600, 0, 62, 100), Off(2000, 0, 60), Off(2000, 0, 62)},
-                   {Cc(200, 1, 11, 70), Cc(300, 1, 64, 127), Cc(300, 1, 91, 64), Cc(400, 1, 74, 16),
+                   {Cc(200, 1, 11, 70), {250, {0xD1, 40}}, {260, {0xD1, 90}}, Cc(300, 1, 64, 127), Cc(300, 1, 91, 64), Cc(400, 1, 74, 16),
                     Cc(1300, 1, 93, 16), Cc(1700, 1, 7, 127)}});
 }
 
@@ -46,7 +46,8 @@ TEST_F(EngineSeekChase, SeekForwardSendsTheStateInForceInTheOrderTheSongSetIt) {
       {0xB0, 101, 0}, {0xB0, 100, 0},                   // the parameter selection, at 0
       {0xB0, 101, 0}, {0xB0, 100, 0}, {0xB0, 6, 12},    // bend range 12, at 0
       {0xE0, 0x00, 0x50},                               // bend, at 100
-      {0xB1, 11, 70}, {0xB1, 64, 127}, {0xB1, 91, 64},  // channel 1, at 200 and 300
+      {0xB1, 11, 70}, {0xD1, 90},                       // channel 1, at 200, the last pressure at 260
+      {0xB1, 64, 127}, {0xB1, 91, 64},                  // and at 300
       {0xB0, 7, 90},                                    // volume, at 500
       {0xB0, 0, 3}, {0xB0, 32, 2}, {0xC0, 7},           // the program with its bank, at 1000
       {0xB0, 0, 4},                                     // a bank for a program still to come
@@ -76,7 +77,7 @@ TEST_F(EngineSeekChase, ASeekWhilePausedChasesAtContinueAndNotBefore) {
   MIDIPlayer_PauseButton();  // Continue
   const std::vector<Msg> chase{
       {0xB0, 10, 20}, {0xB0, 101, 0}, {0xB0, 100, 0}, {0xB0, 101, 0}, {0xB0, 100, 0}, {0xB0, 6, 12},
-      {0xE0, 0x00, 0x50}, {0xB1, 11, 70}, {0xB1, 64, 127}, {0xB1, 91, 64}, {0xB0, 7, 90},
+      {0xE0, 0x00, 0x50}, {0xB1, 11, 70}, {0xD1, 90}, {0xB1, 64, 127}, {0xB1, 91, 64}, {0xB0, 7, 90},
       {0xB0, 0, 3}, {0xB0, 32, 2}, {0xC0, 7}, {0xB0, 0, 4}, {0xB1, 93, 16}};
   EXPECT_EQ(dev->Messages(), chase) << "the state at 1500, as a seek while playing sends it";
   EXPECT_EQ(MIDIPlayer_GetTempo(), 300000) << "the tempo set at 960";

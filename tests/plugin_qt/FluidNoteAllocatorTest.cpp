@@ -133,6 +133,9 @@ TEST_F(FluidNoteAllocatorTest, SixteenChannelsAreGrantedAndNoMore) {
 TEST_F(FluidNoteAllocatorTest, PitchBendInSemitonesMovesThePitch) {
   NoteChannel flute = na->NewNoteChannel(74);
   ASSERT_NE(flute, nullptr);
+  // A bend range of 12 semitones, as a song sets it (registered parameter 0).
+  for (auto [controller, value] : {std::pair{101, 0}, {100, 0}, {6, 12}})
+    ASSERT_EQ(na->PlayMIDIMessage(flute, 0xB, controller, value), 0);
   const double plain = BentFrequency(flute, 0);
   const double up2 = BentFrequency(flute, 2 * 256);
   const double down12 = BentFrequency(flute, -12 * 256);
@@ -142,15 +145,16 @@ TEST_F(FluidNoteAllocatorTest, PitchBendInSemitonesMovesThePitch) {
   EXPECT_NEAR(plain, 440, 440 * 0.02);
   EXPECT_NEAR(up2 / plain, std::pow(2.0, 2 / 12.0), 0.02);
   EXPECT_NEAR(down12 / plain, 0.5, 0.02);
-  // A reset centres the wheel again.
+  // A reset centres the wheel again, and the range is 2 again.
   na->SetController(flute, kControllerPitchBend, 2 * 256);
   na->ResetNoteChannel(flute);
   EXPECT_NEAR(BentFrequency(flute, 0) / plain, 1.0, 0.01);
+  EXPECT_NEAR(BentFrequency(flute, 12 * 256) / plain, std::pow(2.0, 2 / 12.0), 0.02);
 }
 
-TEST_F(FluidNoteAllocatorTest, BendsBeyondSeventyTwoSemitonesAreClamped) {
+TEST_F(FluidNoteAllocatorTest, BendsBeyondTheChannelsRangeAreClamped) {
   NoteChannel channel = na->NewNoteChannel(1);
-  for (int32_t qtBend : {72 * 256, 127 * 256, -127 * 256, -72 * 256}) {
+  for (int32_t qtBend : {2 * 256, 127 * 256, -127 * 256, -2 * 256}) {
     ASSERT_EQ(na->SetController(channel, kControllerPitchBend, qtBend), 0);
     int wheel = -1;
     fluid_synth_get_pitch_bend(na->Synth(), channel->fluidChannel, &wheel);
@@ -158,7 +162,7 @@ TEST_F(FluidNoteAllocatorTest, BendsBeyondSeventyTwoSemitonesAreClamped) {
   }
   int sensitivity = 0;
   fluid_synth_get_pitch_wheel_sens(na->Synth(), channel->fluidChannel, &sensitivity);
-  EXPECT_EQ(sensitivity, FluidNoteAllocator::kMaxBendSemitones);
+  EXPECT_EQ(sensitivity, FluidNoteAllocator::kDefaultBendSemitones);
 }
 
 TEST_F(FluidNoteAllocatorTest, ControllerScalesGoBackToMidi) {

@@ -112,25 +112,19 @@ ComponentResult NAPlayNote(NoteAllocator, NoteChannel channel, int32_t pitch, in
   return 0;
 }
 
-ComponentResult NASetController(NoteAllocator, NoteChannel channel, int32_t controllerNumber,
-                                int32_t controllerValue) {
-  Record("NASetController", channel, {controllerNumber, controllerValue});
+ComponentResult NAPlayMIDIMessage(NoteAllocator, NoteChannel channel, int32_t kind, int32_t data1,
+                                  int32_t data2) {
+  Record("NAPlayMIDIMessage", channel, {kind, data1, data2});
   return 0;
 }
 
-ComponentResult NASetNoteChannelBalance(NoteAllocator, NoteChannel channel, int32_t balance) {
-  Record("NASetNoteChannelBalance", channel, {balance});
+ComponentResult NASendSysEx(NoteAllocator, const unsigned char* data, int32_t len) {
+  Record("NASendSysEx", nullptr, std::vector<int32_t>(data, data + len));
   return 0;
 }
 
 ComponentResult NASetMasterVolume(NoteAllocator, int32_t volume) {
   Record("NASetMasterVolume", nullptr, {volume});
-  return 0;
-}
-
-ComponentResult NASetInstrumentNumberInterruptSafe(NoteAllocator, NoteChannel channel,
-                                                   int32_t instrumentNumber) {
-  Record("NASetInstrumentNumberInterruptSafe", channel, {instrumentNumber});
   return 0;
 }
 

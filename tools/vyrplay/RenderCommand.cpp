@@ -17,6 +17,7 @@
 #include "platform/ReplacingFile.h"
 #include "tools/vyrplay/RenderSize.h"
 #include "session/SongOpen.h"
+#include "tools/vyrplay/SongLoudness.h"
 #include "tools/vyrplay/SoundFileSink.h"
 #include "tools/vyrplay/StopSignals.h"
 
@@ -78,19 +79,40 @@ std::string Duration(double seconds) {
   return text;
 }
 
-// Copies the float WAV at rawPath into out, every sample times gain; stops
-// early (false) when a stop signal comes.
-bool CopyScaled(const std::string& rawPath, SoundFileSink& out, float gain) {
+// Copies the float WAV at rawPath into out, every sample times gain, through
+// limiter when given (its delay taken back); stops early (false) when a stop
+// signal comes. *peak: the largest magnitude written.
+bool CopyScaled(const std::string& rawPath, SoundFileSink& out, float gain, Limiter* limiter, float* peak) {
   SF_INFO info{};
   SNDFILE* raw = sf_open(rawPath.c_str(), SFM_READ, &info);
   if (!raw) return false;
-  std::vector<float> buffer(2 * 4096);
+  constexpr sf_count_t kBlock = 4096;
+  std::vector<float> buffer(2 * kBlock), left(kBlock), right(kBlock);
+  int64_t toDrop = limiter ? limiter->LookAhead() : 0;
+  *peak = 0;
+  const auto put = [&](sf_count_t n) {
+    if (limiter) {
+      for (sf_count_t i = 0; i < n; ++i) left[i] = buffer[2 * i], right[i] = buffer[2 * i + 1];
+      limiter->Process(left.data(), right.data(), static_cast<int>(n));
+      for (sf_count_t i = 0; i < n; ++i) buffer[2 * i] = left[i], buffer[2 * i + 1] = right[i];
+    }
+    const sf_count_t dropped = std::min<sf_count_t>(toDrop, n);
+    toDrop -= dropped;
+    for (sf_count_t i = 2 * dropped; i < 2 * n; ++i) *peak = std::max(*peak, std::fabs(buffer[i]));
+    return n == dropped || out.Write(buffer.data() + 2 * dropped, n - dropped);
+  };
   bool ok = true;
-  for (sf_count_t n; ok && !StopSignalled() && (n = sf_readf_float(raw, buffer.data(), 4096)) > 0;) {
+  for (sf_count_t n; ok && !StopSignalled() && (n = sf_readf_float(raw, buffer.data(), kBlock)) > 0;) {
     for (sf_count_t i = 0; i < 2 * n; ++i) buffer[i] *= gain;
-    ok = out.Write(buffer.data(), n);
+    ok = put(n);
   }
   sf_close(raw);
+  if (ok && limiter && !StopSignalled()) {
+    // The song's last frames, still in the limiter.
+    const sf_count_t n = limiter->LookAhead();
+    std::fill(buffer.begin(), buffer.begin() + 2 * n, 0.0f);
+    ok = put(n);
+  }
   return ok;
 }
 
@@ -125,8 +147,10 @@ int RenderSongToFile(const std::string& outPath, const char* songPath, const Ren
   if (StopSignalled()) return Stopped(outPath);
   const double rate = VyrOfflineSynth_SampleRate(synth.get());
   const int format = SoundFileSink::FormatFor(outPath);
+  const bool matching = options.matchLoudness && !options.normalize;
+  // Normalized or matched, the render goes through a float file too: its room counts.
   if (const std::string refused = RenderRefusal(outPath, songPath, ExpectedRenderUs(*opened.song), rate, format,
-                                                options.normalize, options.fullLength);
+                                                options.normalize || matching, options.fullLength);
       !refused.empty())
     return Fail(refused);
   SoundFileSink file(out.Fd(), format, static_cast<int>(rate));
@@ -136,7 +160,7 @@ int RenderSongToFile(const std::string& outPath, const char* songPath, const Ren
   // known. Never put in place: it goes on every path.
   std::unique_ptr<ReplacingFile> rawFile;
   std::unique_ptr<SoundFileSink> raw;
-  if (options.normalize) {
+  if (options.normalize || matching) {
     rawFile = std::make_unique<ReplacingFile>(outPath + kFloatFileTail);
     if (!rawFile->Ok()) return CannotWrite(outPath, rawFile->Error());
     raw = std::make_unique<SoundFileSink>(rawFile->Fd(), kFloatFileFormat, static_cast<int>(rate));
@@ -145,13 +169,15 @@ int RenderSongToFile(const std::string& outPath, const char* songPath, const Ren
 
   const int64_t songUs = TempoMap(*opened.song).EndNs() / 1000;
   ProgressBar bar(std::min(songUs, SongRenderer::kMaxAudioUs));
+  // Matching loudness, the render is measured on its way to the raw file.
+  MeteringSink meter(rate, raw.get());
   SongRenderer renderer(
-      synth.get(), raw ? *raw : file,
+      synth.get(), matching ? static_cast<FrameSink&>(meter) : raw ? static_cast<FrameSink&>(*raw) : file,
       [&bar, &renderer](int64_t us) {
         bar.Show(us);
         if (StopSignalled()) renderer.Abandon();
       },
-      !options.normalize);
+      !raw);
   const auto start = std::chrono::steady_clock::now();
   int64_t endUs = 0;
   try {
@@ -165,14 +191,19 @@ int RenderSongToFile(const std::string& outPath, const char* songPath, const Ren
   renderer.Finish(endUs);
   float peak = renderer.Peak();
   bool scaled = true;
+  // Measured at the volume asked for; the gain is the song's at full volume,
+  // so that the volume stays on top of it.
+  const double volumeDb = 20 * std::log10(std::max<int16_t>(options.volumePercent, 1) / 100.0);
+  const double lufs = meter.Meter().IntegratedLufs() - volumeDb;
+  const double loudnessGainDb = matching ? LoudnessGainDb(lufs, options.loudnessLufs) : 0;
+  Limiter limiter(kOutputCeiling, SongRenderer::kLookAheadFrames, kLimiterReleaseSeconds * rate);
   if (raw && renderer.Ok() && !StopSignalled()) {
     if (!raw->Close()) {
       bar.End();
       return CannotWrite(outPath, raw->Error());
     }
-    const float gain = peak > 0 ? kOutputCeiling / peak : 1.0f;
-    scaled = CopyScaled(rawFile->TempPath(), file, gain);
-    peak *= gain;
+    const float gain = matching ? DbToAmplitude(loudnessGainDb) : peak > 0 ? kOutputCeiling / peak : 1.0f;
+    scaled = CopyScaled(rawFile->TempPath(), file, gain, matching ? &limiter : nullptr, &peak);
   }
   bar.End();
   if (StopSignalled()) return Stopped(outPath);
@@ -191,14 +222,18 @@ int RenderSongToFile(const std::string& outPath, const char* songPath, const Ren
   const double taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   char peakText[64] = "silent";
   if (peak > 0) std::snprintf(peakText, sizeof peakText, "%.1f dBFS", 20 * std::log10(peak));
-  if (renderer.LeastGain() < 1.0f) {
+  const float leastGain = std::min(renderer.LeastGain(), limiter.LeastGain());
+  if (leastGain < 1.0f) {
     const size_t used = std::strlen(peakText);
     std::snprintf(peakText + used, sizeof peakText - used, " (limited by up to %.1f dB)",
-                  -20 * std::log10(renderer.LeastGain()));
+                  -20 * std::log10(leastGain));
   }
+  char loudnessText[64] = "";
+  if (matching && std::isfinite(lufs))
+    std::snprintf(loudnessText, sizeof loudnessText, "; loudness %.1f LUFS, brought %+.1f dB", lufs, loudnessGainDb);
   if (options.normalize) std::strncat(peakText, " (normalized)", sizeof peakText - std::strlen(peakText) - 1);
-  std::printf("%s: %s of audio (%d Hz, stereo), peak %s, rendered in %.2f s (%.1f times real time)\n",
+  std::printf("%s: %s of audio (%d Hz, stereo), peak %s, rendered in %.2f s (%.1f times real time)%s\n",
               outPath.c_str(), Duration(seconds).c_str(), static_cast<int>(rate), peakText, taken,
-              taken > 0 ? seconds / taken : 0.0);
+              taken > 0 ? seconds / taken : 0.0, loudnessText);
   return kExitOk;
 }

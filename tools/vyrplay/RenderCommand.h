@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "loudness/LoudnessTarget.h"
+
 struct RenderOptions {
   int16_t volumePercent = 100;  // the player's volume (MIDIPlayer_SetVolume)
   /// Scale the whole render to a peak of kOutputCeiling (-1 dBFS) instead of
@@ -11,12 +13,17 @@ struct RenderOptions {
   /// Render a song longer than kSuspiciousRenderUs (RenderSize.h) all the
   /// same, instead of refusing it as most likely damaged.
   bool fullLength = false;
+  /// Bring the song to loudnessLufs (integrated, EBU R128) before the
+  /// volume and the limiter; off: the file's own level.
+  bool matchLoudness = true;
+  double loudnessLufs = kDefaultLoudnessLufs;
 };
 
 /// Renders songPath into outPath (a name that SoundFileSink::FormatFor takes)
 /// through the plug-in's synthesizer, driven by the engine on its virtual
 /// clock: a progress bar on standard error while it runs (on a terminal), a
-/// summary on standard output at the end. The mix is limited to -1 dBFS, or
+/// summary on standard output at the end. The mix is brought to the loudness
+/// asked for (measured on the render itself) and limited to -1 dBFS, or
 /// normalized. outPath is replaced only by a complete file; until then it
 /// stays as it was. The exit status: 0 when written, 1 when the song cannot be
 /// played, no SoundFont is installed, the render would be suspiciously long

@@ -54,12 +54,12 @@ int64_t ExpectedRenderUs(const IndSong& song) {
   return std::min(soundUs, SongRenderer::kMaxAudioUs - SongRenderer::kMaxTailUs) + SongRenderer::kMaxTailUs;
 }
 
-int64_t ExpectedRenderBytes(int64_t audioUs, double rate, int format, bool normalize) {
+int64_t ExpectedRenderBytes(int64_t audioUs, double rate, int format, bool throughFloatFile) {
   const auto frames = static_cast<int64_t>(static_cast<double>(audioUs) * rate / 1e6);
   constexpr int64_t kHeaderBytes = 4096;  // the file's chunks besides its samples, with room to spare
   const int64_t pcm = FrameBytes(format);
   int64_t bytes = pcm > 0 && (format & SF_FORMAT_TYPEMASK) != SF_FORMAT_FLAC ? kHeaderBytes + frames * pcm : 0;
-  if (normalize) bytes += kHeaderBytes + frames * FrameBytes(SF_FORMAT_FLOAT);
+  if (throughFloatFile) bytes += kHeaderBytes + frames * FrameBytes(SF_FORMAT_FLOAT);
   return bytes;
 }
 
@@ -70,9 +70,9 @@ int64_t FreeBytesIn(const std::string& folder) {
 }
 
 std::string RenderRefusal(const std::string& outPath, const std::string& songPath, int64_t audioUs, double rate,
-                          int format, bool normalize, bool fullLength,
+                          int format, bool throughFloatFile, bool fullLength,
                           const std::function<int64_t(const std::string& folder)>& freeBytes) {
-  const int64_t bytes = ExpectedRenderBytes(audioUs, rate, format, normalize);
+  const int64_t bytes = ExpectedRenderBytes(audioUs, rate, format, throughFloatFile);
   const std::string size = bytes > 0 ? " (" + ByteSize(bytes) + ")" : "";
   if (audioUs > kSuspiciousRenderUs && !fullLength)
     return Quoted(songPath) + " would render " + Length(static_cast<double>(audioUs) / 1e6) + " of audio" + size +

@@ -23,8 +23,9 @@ int64_t ExpectedRenderUs(const IndSong& song);
 /// The bytes that a render of audioUs at rate (stereo) holds in the target's
 /// folder at its end: the sound file's when its format's size is known
 /// beforehand (PCM; FLAC and Vorbis compress by what the music allows, and
-/// count 0), plus the float file that a normalized render goes through.
-int64_t ExpectedRenderBytes(int64_t audioUs, double rate, int format, bool normalize);
+/// count 0), plus the float file that a normalized or loudness-matched render
+/// goes through (throughFloatFile).
+int64_t ExpectedRenderBytes(int64_t audioUs, double rate, int format, bool throughFloatFile);
 
 /// The bytes free for an ordinary user in folder; -1 when the system cannot tell.
 int64_t FreeBytesIn(const std::string& folder);
@@ -34,7 +35,7 @@ int64_t FreeBytesIn(const std::string& folder);
 /// without fullLength, or one that needs more bytes than freeBytes (statvfs in
 /// the program, a stand-in in tests) says the target's folder has.
 std::string RenderRefusal(const std::string& outPath, const std::string& songPath, int64_t audioUs, double rate,
-                          int format, bool normalize, bool fullLength,
+                          int format, bool throughFloatFile, bool fullLength,
                           const std::function<int64_t(const std::string& folder)>& freeBytes = FreeBytesIn);
 
 /// A size in the unit that shows it best: "830 KB", "4.8 GB".

@@ -127,6 +127,8 @@ bool SongRenderer::Put(bool silence, int64_t n) {
 }
 
 void SongRenderer::Deliver(float* left, float* right, int64_t n) {
+  if (mGain != 1)
+    for (int64_t i = 0; i < n; ++i) left[i] *= mGain, right[i] *= mGain;
   if (mLimiter) mLimiter->Process(left, right, static_cast<int>(n));
   // The limiter's first frames are its delay, from before the song.
   const int64_t dropped = std::min(mToDrop, n);

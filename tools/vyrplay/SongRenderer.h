@@ -51,6 +51,9 @@ class SongRenderer : public TimedMessageSink {
   /// Renders nothing more from now on (the user asked to stop); Ok turns false.
   void Abandon();
 
+  /// Scales the mix by gain (an amplitude) before the limiter, from the next
+  /// frames on: the song's loudness gain. 1 at the start.
+  void SetGain(float gain) { mGain = gain; }
   /// The frame at us: the nearest one.
   int64_t FrameAt(int64_t us) const;
   /// The frames written.
@@ -60,6 +63,8 @@ class SongRenderer : public TimedMessageSink {
   float Peak() const { return mPeak; }
   /// The least gain the limiter applied (1: it never acted, or there is none).
   float LeastGain() const { return mLimiter ? mLimiter->LeastGain() : 1.0f; }
+  /// The frames on which the limiter took off more than 1 dB.
+  int64_t FramesLimitedOver1Db() const { return mLimiter ? mLimiter->FramesReducedOver1Db() : 0; }
   /// False once the sink has refused frames, or after Abandon.
   bool Ok() const { return mOk; }
   /// True when the song went on past maxAudioUs and was cut there.
@@ -99,6 +104,7 @@ class SongRenderer : public TimedMessageSink {
   int64_t mWritten = 0;         // frames written; those up to mFrame are owed silence
   int64_t mLastSoundFrame = 0;  // the frame after the last block that sounded
   float mPeak = 0;
+  float mGain = 1;
   bool mQuiet = false;          // the last block rendered was silent, no message came since
   bool mOk = true;
   bool mCut = false;

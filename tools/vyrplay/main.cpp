@@ -34,7 +34,7 @@ constexpr int kExitInterrupted = 130;  // 128 + SIGINT, as shells report it
 
 constexpr const char* kUsage =
     "usage: vyrplay FILE...\n"
-    "       vyrplay --render OUT.wav|OUT.flac|OUT.ogg [--normalize] [--full-length] FILE\n"
+    "       vyrplay --render OUT.wav|OUT.flac|OUT.ogg [--normalize] [--full-length] [--loudness LUFS|off] FILE\n"
     "       vyrplay --lyrics FILE\n"
     "       vyrplay --output\n"
     "       vyrplay --scan DIR...\n"
@@ -57,6 +57,9 @@ constexpr const char* kUsage =
     "A render that would last more than 3 hours (most likely a damaged song)\n"
     "starts only with --full-length; one that would not fit in OUT's folder\n"
     "does not start. Renders stop at 24 hours.\n"
+    "--loudness LUFS brings the render to that integrated loudness (EBU R128;\n"
+    "-18 unless given, -40 to -6) before the volume and the limiter; --loudness\n"
+    "off keeps the file's own level.\n"
     "--lyrics prints the titles and each line of the lyrics with the time it is\n"
     "sung, at once, without playing.\n"
     "--encoding NAME, before the files or --lyrics, reads the lyrics and titles\n"
@@ -185,6 +188,7 @@ int main(int argc, char** argv) {
   bool play = false;
   RenderOptions renderOptions;
   bool volumeGiven = false;
+  bool loudnessGiven = false;
   std::optional<TextEncoding> encoding;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -215,6 +219,20 @@ int main(int argc, char** argv) {
       renderOptions.normalize = true;
     } else if (arg == "--full-length") {
       renderOptions.fullLength = true;
+    } else if (arg == "--loudness") {
+      if (++i == argc) return Usage(kExitUsage);
+      if (std::strcmp(argv[i], "off") == 0) {
+        renderOptions.matchLoudness = false;
+      } else {
+        char* end = nullptr;
+        const double lufs = std::strtod(argv[i], &end);
+        if (end == argv[i] || *end != '\0' || !(lufs >= -40 && lufs <= -6)) {
+          std::fprintf(stderr, "vyrplay: --loudness takes a loudness from -40 to -6 LUFS, or off\n");
+          return kExitUsage;
+        }
+        renderOptions.loudnessLufs = lufs;
+      }
+      loudnessGiven = true;
     } else if (arg == "--volume") {
       if (++i == argc) return Usage(kExitUsage);
       char* end = nullptr;
@@ -260,7 +278,7 @@ int main(int argc, char** argv) {
     MIDIPlayer_SetVolume(renderOptions.volumePercent);
     return PlayAll({first.c_str()}, encoding);
   }
-  if ((renderOptions.normalize || renderOptions.fullLength) && !render) return Usage(kExitUsage);
+  if ((renderOptions.normalize || renderOptions.fullLength || loudnessGiven) && !render) return Usage(kExitUsage);
   // One sound: a port is no SoundFont, and a render has no port.
   if (!ChosenSound().port.empty() && (!ChosenSound().soundFont.empty() || render || lyrics)) return Usage(kExitUsage);
   if (volumeGiven && (output || lyrics)) return Usage(kExitUsage);

@@ -1,0 +1,93 @@
+// vyrplay --render brings every song to one loudness: two songs 12 dB apart
+// come out within 1 LU of each other and of the target, unless matching is off.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "loudness/LoudnessMeter.h"
+#include "support/PrivateDir.h"
+#include "support/RenderComparison.h"
+#include "support/SmfBytes.h"
+#include "tools/vyrplay/RenderCommand.h"
+
+namespace {
+
+// A few bars of piano chords, the channel's volume at volume.
+smf::Bytes Chords(uint8_t volume) {
+  smf::Track t;
+  t.Controller(0, 0, 7, volume);
+  for (int bar = 0; bar < 8; ++bar) {
+    for (uint8_t key : {60, 64, 67}) t.NoteOn(0, 0, uint8_t(key + bar % 3), 100);
+    t.NoteOff(96, 0, uint8_t(60 + bar % 3)).NoteOff(0, 0, uint8_t(64 + bar % 3)).NoteOff(0, 0, uint8_t(67 + bar % 3));
+  }
+  return smf::File(0, 96).Add(t.End()).ToBytes();
+}
+
+std::string Write(const std::string& name, const smf::Bytes& bytes) {
+  const std::string path = PrivateDir() + "/" + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  return path;
+}
+
+double RenderedLufs(const std::string& song, const RenderOptions& options) {
+  const std::string out = song + ".wav";
+  if (RenderSongToFile(out, song.c_str(), options) != 0) return NAN;
+  const StereoSound sound = ReadStereo(out);
+  LoudnessMeter meter(sound.rate);
+  meter.Add(sound.samples.data(), static_cast<int64_t>(sound.Frames()));
+  return meter.IntegratedLufs();
+}
+
+TEST(RenderLoudness, TwoSongsTwelveDecibelsApartRenderWithinOneLu) {
+  if (!UseTestSoundFont()) GTEST_SKIP() << kTimGM6mb << " is not installed";
+  // Volume 50 against 100: 12 dB down by FluidSynth's volume curve.
+  const std::string loud = Write("loud.mid", Chords(100)), quiet = Write("quiet.mid", Chords(50));
+  RenderOptions off;
+  off.matchLoudness = false;
+  const double loudOwn = RenderedLufs(loud, off), quietOwn = RenderedLufs(quiet, off);
+  RecordProperty("own_levels_LU_apart", std::to_string(loudOwn - quietOwn));
+  EXPECT_NEAR(loudOwn - quietOwn, 12, 1.5) << "the file's own levels";
+
+  const RenderOptions matched;
+  const double loudMatched = RenderedLufs(loud, matched), quietMatched = RenderedLufs(quiet, matched);
+  EXPECT_NEAR(loudMatched, quietMatched, 1.0);
+  EXPECT_NEAR(loudMatched, kDefaultLoudnessLufs, 1.0);
+  // Another target, and the volume on top of the matched level.
+  RenderOptions lower;
+  lower.loudnessLufs = -23;
+  EXPECT_NEAR(RenderedLufs(quiet, lower), -23, 1.0);
+  RenderOptions half;
+  half.volumePercent = 50;
+  EXPECT_NEAR(RenderedLufs(loud, half), kDefaultLoudnessLufs - 6, 1.0);
+}
+
+TEST(RenderLoudness, MatchingKeepsEveryNoteOnItsFrame) {
+  if (!UseTestSoundFont()) GTEST_SKIP() << kTimGM6mb << " is not installed";
+  // A loud chord (the limiter acts on it) at 1 s; before it, exact silence,
+  // so its first sample that is not zero is its onset whatever the gain.
+  smf::Track t;
+  t.NoteOn(192, 0, 60, 127).NoteOn(0, 0, 64, 127).NoteOn(0, 0, 67, 127).NoteOn(0, 0, 72, 127);
+  t.NoteOff(96, 0, 60).NoteOff(0, 0, 64).NoteOff(0, 0, 67).NoteOff(0, 0, 72);
+  const std::string song = Write("onsets.mid", smf::File(0, 96).Add(t.End()).ToBytes());
+  const auto onset = [&](const RenderOptions& options) {
+    const std::string out = song + ".wav";
+    EXPECT_EQ(RenderSongToFile(out, song.c_str(), options), 0);
+    const StereoSound sound = ReadStereo(out);
+    for (size_t i = 0; i < sound.Frames(); ++i)
+      if (sound.samples[2 * i] != 0.0f) return i;
+    return sound.Frames();
+  };
+  RenderOptions off, loud;
+  off.matchLoudness = false;
+  loud.loudnessLufs = -6;  // pushes the chord into the limiter
+  const size_t own = onset(off);
+  EXPECT_NEAR(double(own), 48000, 7);
+  EXPECT_EQ(onset(RenderOptions{}), own);
+  EXPECT_EQ(onset(loud), own);
+}
+
+}  // namespace
