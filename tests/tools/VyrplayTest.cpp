@@ -444,17 +444,19 @@ TEST_F(VyrplayRender, OnAFullDiskEachFormatSaysNoSpaceAndAWavThatWouldNotFitDoes
     SCOPED_TRACE(name);
     const std::string out = disk + "/" + name;
     ProgramRun run;
-    if (!RunOnSmallDisk(disk, "256k", {VYRPLAY_PATH, "--render", out, demo}, &run))
+    // At the file's own level: no float file beside it, whose room would be counted before the start.
+    if (!RunOnSmallDisk(disk, "256k", {VYRPLAY_PATH, "--render", out, "--loudness", "off", demo}, &run))
       GTEST_SKIP() << "no tmpfs can be mounted here (root only)";
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.err, "vyrplay: \"" + out + "\" cannot be written: No space left on device.\n");
   }
-  // A WAV's size is known: told before the synthesizer has rendered a frame.
+  // A WAV's size is known: told before the synthesizer has rendered a frame,
+  // with the float file that matching the loudness goes through (16 MB).
   const std::string out = disk + "/song.wav";
   ProgramRun run;
   ASSERT_TRUE(RunOnSmallDisk(disk, "256k", {VYRPLAY_PATH, "--render", out, demo}, &run));
   EXPECT_EQ(run.exitStatus, 1);
-  const std::string told = "vyrplay: \"" + out + "\" cannot be written: the render takes 8 MB, and its folder has ";
+  const std::string told = "vyrplay: \"" + out + "\" cannot be written: the render takes 24 MB, and its folder has ";
   EXPECT_EQ(run.err.substr(0, told.size()), told) << run.err;
   EXPECT_TRUE(Has(run.err, " KB free.\n")) << run.err;
   EXPECT_EQ(run.out, "");

@@ -73,7 +73,9 @@ std::string RenderRefusal(const std::string& outPath, const std::string& songPat
                           int format, bool throughFloatFile, bool fullLength,
                           const std::function<int64_t(const std::string& folder)>& freeBytes) {
   const int64_t bytes = ExpectedRenderBytes(audioUs, rate, format, throughFloatFile);
-  const std::string size = bytes > 0 ? " (" + ByteSize(bytes) + ")" : "";
+  // The length is told with the size of the file it makes; the room needed counts the float file too.
+  const int64_t fileBytes = ExpectedRenderBytes(audioUs, rate, format, false);
+  const std::string size = fileBytes > 0 ? " (" + ByteSize(fileBytes) + ")" : "";
   if (audioUs > kSuspiciousRenderUs && !fullLength)
     return Quoted(songPath) + " would render " + Length(static_cast<double>(audioUs) / 1e6) + " of audio" + size +
            ". A render of more than " + Length(static_cast<double>(kSuspiciousRenderUs) / 1e6) +
