@@ -46,10 +46,13 @@ void AppendParagraph1(const unsigned char* text, int32_t textLen, int32_t startP
       for (; end < textLen && text[end] != kParagraphMark && text[end] != kLineMark; ++end)
         shows = shows || !InvisibleChar(static_cast<char>(text[end]));
       if (shows) {
+        // The space that parts the line's last word from the next is not shown before ')'.
+        int32_t last = end;
+        while (last > line && InvisibleChar(static_cast<char>(text[last - 1]))) --last;
         out->Append(2, kCrLf);
         out->Append(2, kCrLf);
         AppendByte('(', out);
-        out->Append(end - line, text + line);
+        out->Append(last - line, text + line);
         AppendByte(')', out);
         return;
       }

@@ -47,6 +47,7 @@ TEST(KarParagraph, Format1Screens) {
       {"ab\\/", 0, "\r\nab\r\n"},
       {"ab\\\\cd", 0, "\r\nab\r\n"},
       {"ab\\ / /cd/ef", 0, "\r\nab\r\n\r\n(cd)"},
+      {"ab\\cd \r/ef", 0, "\r\nab\r\n\r\n(cd)"},  // the line's closing space and CR not shown before ')'
   };
   for (const Case& c : cases) EXPECT_EQ(Paragraph1(c.text, c.start), c.shown) << c.text << " @" << c.start;
 }
