@@ -25,6 +25,8 @@ class JsonWriter {
   void Latin1String(std::string_view bytes);
   void Latin1String(const void* bytes, std::size_t length);
   void Int(int64_t value);
+  /// A number in [0, 1] (a share, a confidence) with two decimals: "0.87".
+  void Fraction(double value);
   void Bool(bool value);
   void Null();
 
