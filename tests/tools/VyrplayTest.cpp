@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -446,4 +447,64 @@ TEST_F(VyrplayPlay, AnOutputLostMidSongIsToldAndTheStatusIsNot0) {
   EXPECT_EQ(play.Wait(60000), std::optional<int>(1)) << ReadAll(log);
   EXPECT_TRUE(Has(ReadAll(log), "vyrplay: The song stopped: the output has gone (its sound server ended).\n"))
       << ReadAll(log);
+}
+
+// Each "[m:ss.cc]" of text: --lyrics lines and LRC line times alike.
+static std::vector<std::string> LineTimes(const std::string& text) {
+  std::vector<std::string> times;
+  for (std::size_t at = 0; (at = text.find("\n[", at)) != std::string::npos; ++at) {
+    const std::size_t close = text.find(']', at);
+    std::string t = text.substr(at + 2, close - at - 2);
+    if (t.find(':') == std::string::npos || !std::isdigit(static_cast<unsigned char>(t[0]))) continue;
+    if (t.size() == 8 && t[0] == '0') t.erase(0, 1);  // LRC writes two digits of minutes
+    times.push_back(t);
+  }
+  return times;
+}
+
+TEST(VyrplayExport, LrcLinesAtTheTimesLyricsPrintsAtAnyTempoAndUsageRefused) {
+  const std::string demo = VYR_EXAMPLES_DIR "/demo.kar";
+  const std::string lrc = PrivateDir() + "/demo.lrc";
+  const ProgramRun lines = Vyrplay({"--lyrics", demo});
+  ASSERT_EQ(lines.exitStatus, 0) << lines.err;
+  const ProgramRun exported = Vyrplay({"--export", lrc, demo});
+  ASSERT_EQ(exported.exitStatus, 0) << exported.err;
+  EXPECT_EQ(exported.out, lrc + ": 42 syllables\n");
+  EXPECT_EQ(LineTimes("\n" + ReadAll(lrc)), LineTimes(lines.out));
+  EXPECT_EQ(LineTimes(lines.out).size(), 6u);
+  // At half the tempo every time doubles (cut to centiseconds after scaling).
+  ASSERT_EQ(Vyrplay({"--tempo", "50", "--export", lrc, demo}).exitStatus, 0);
+  EXPECT_EQ(LineTimes("\n" + ReadAll(lrc))[1], "0:14.40");
+
+  const std::vector<std::vector<std::string>> usage = {
+      {"--export", lrc},
+      {"--export", PrivateDir() + "/demo.srt", demo},
+      {"--key", "2", demo},
+      {"--key", "13", "--export", lrc, demo},
+      {"--tempo", "20", "--export", lrc, demo},
+      {"--audio", "--export", lrc, demo},
+      {"--audio", "--key", "1", "--export", PrivateDir() + "/demo.txt", demo},
+      {"--export", lrc, "--lyrics", demo},
+  };
+  for (const auto& args : usage) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    EXPECT_EQ(Vyrplay(args).exitStatus, 2);
+  }
+  const TempFile noWords(Chord());
+  const ProgramRun none = Vyrplay({"--export", lrc, noWords.Path()});
+  EXPECT_EQ(none.exitStatus, 1);
+  EXPECT_EQ(none.err, "vyrplay: \"" + noWords.Path() + "\" has no words to export.\n");
+}
+
+TEST(VyrplayExport, AnUltraStarSongWithItsAudioBesideIt) {
+  if (!UseTestSoundFont()) GTEST_SKIP() << kTimGM6mb << " is not installed";
+  const std::string txt = PrivateDir() + "/with-audio.txt";
+  const ProgramRun run = Vyrplay({"--audio", "--export", txt, VYR_EXAMPLES_DIR "/demo.kar"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_TRUE(Has(ReadAll(txt), "\n#MP3:with-audio.ogg\n")) << ReadAll(txt);
+  SF_INFO info{};
+  SNDFILE* ogg = sf_open((PrivateDir() + "/with-audio.ogg").c_str(), SFM_READ, &info);
+  ASSERT_NE(ogg, nullptr);
+  EXPECT_GT(info.frames, 30 * info.samplerate);
+  sf_close(ogg);
 }

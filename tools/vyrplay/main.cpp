@@ -18,6 +18,7 @@
 #include "plugin_qt/SoundFontChoice.h"
 #include "platform/VyrError.h"
 #include "tools/vyrplay/ChosenSound.h"
+#include "tools/vyrplay/LyricsExport.h"
 #include "tools/vyrplay/QuietStderr.h"
 #include "tools/vyrplay/RenderCommand.h"
 #include "tools/vyrplay/SoundFileSink.h"
@@ -35,6 +36,7 @@ constexpr const char* kUsage =
     "usage: vyrplay FILE...\n"
     "       vyrplay --render OUT.wav|OUT.flac|OUT.ogg [--normalize] FILE\n"
     "       vyrplay --lyrics FILE\n"
+    "       vyrplay --export OUT.lrc|OUT.ass|OUT.txt [--key N] [--tempo PERCENT] [--audio] FILE\n"
     "       vyrplay --output\n"
     "       vyrplay --help\n"
     "Playing and rendering take --volume PERCENT and --soundfont SF2; playing\n"
@@ -53,7 +55,12 @@ constexpr const char* kUsage =
     "-1 dBFS; with --normalize, scaled as a whole to a peak of -1 dBFS instead.\n"
     "--lyrics prints the titles and each line of the lyrics with the time it is\n"
     "sung, at once, without playing.\n"
-    "--encoding NAME, before the files or --lyrics, reads the lyrics and titles\n"
+    "--export writes the words with the time of each syllable: enhanced LRC,\n"
+    "ASS karaoke subtitles or an UltraStar song (its notes from the melody);\n"
+    "--key N (-12 to 12) and --tempo PERCENT (25 to 400) export as the Key and\n"
+    "Tempo controls play; --audio also renders the song beside an UltraStar\n"
+    "file (OUT.ogg), named in it.\n"
+    "--encoding NAME, before the files, --lyrics or --export, reads the lyrics and titles\n"
     "in NAME (an iconv name such as WINDOWS-1251, KOI8-R, SHIFT_JIS, UTF-8)\n"
     "instead of the encoding detected.\n"
     "--output says which output would be used.\n"
@@ -156,6 +163,29 @@ int TellOutput() {
   }
 }
 
+// The timed words of one song; with audio, an UltraStar file's song rendered
+// beside it first, so that the file names only audio that exists.
+int ExportSong(const std::string& outPath, const std::vector<const char*>& files,
+               const std::optional<TextEncoding>& encoding, ExportOptions options, bool audio, bool volumeGiven) {
+  if (files.size() != 1 || !ChosenSound().port.empty()) return Usage(kExitUsage);
+  if (!ExportFormatFor(outPath)) {
+    std::fprintf(stderr, "vyrplay: %s: the file's name must end in .lrc, .ass or .txt\n", outPath.c_str());
+    return kExitUsage;
+  }
+  options.encoding = encoding;
+  if (audio) {
+    // The render plays at the song's own key and tempo.
+    if (*ExportFormatFor(outPath) != ExportFormat::kUltraStar || options.key != 0 || options.tempoPercent != 100)
+      return Usage(kExitUsage);
+    const std::string audioPath = outPath.substr(0, outPath.size() - 4) + ".ogg";
+    if (const int status = RenderSongToFile(audioPath, files[0]); status != kExitOk) return status;
+    options.audioFile = audioPath.substr(audioPath.rfind('/') + 1);
+  } else if (volumeGiven) {
+    return Usage(kExitUsage);
+  }
+  return ExportLyricsToFile(outPath, files[0], options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,6 +194,9 @@ int main(int argc, char** argv) {
   bool output = false;
   const char* render = nullptr;
   bool lyrics = false;
+  const char* exportPath = nullptr;
+  ExportOptions exportOptions;
+  bool controlsGiven = false, audio = false;
   RenderOptions renderOptions;
   bool volumeGiven = false;
   std::optional<TextEncoding> encoding;
@@ -181,6 +214,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vyrplay: %s is not an encoding this system can read\n", argv[i]);
         return Usage(kExitUsage);
       }
+    } else if (arg == "--export") {
+      if (++i == argc) return Usage(kExitUsage);
+      exportPath = argv[i];
+    } else if (arg == "--key" || arg == "--tempo") {
+      if (++i == argc) return Usage(kExitUsage);
+      char* end = nullptr;
+      const long value = std::strtol(argv[i], &end, 10);
+      const bool key = arg == "--key";
+      if (end == argv[i] || *end != '\0' || value < (key ? kKeyMin : kTempoScaleMin) ||
+          value > (key ? kKeyMax : kTempoScaleMax)) {
+        std::fprintf(stderr, "vyrplay: %s takes %s\n", argv[i - 1],
+                     key ? "semitones from -12 to 12" : "a percentage from 25 to 400");
+        return kExitUsage;
+      }
+      (key ? exportOptions.key : exportOptions.tempoPercent) = static_cast<int16_t>(value);
+      controlsGiven = true;
+    } else if (arg == "--audio") {
+      audio = true;
     } else if (arg == "--render") {
       if (++i == argc) return Usage(kExitUsage);
       render = argv[i];
@@ -217,7 +268,9 @@ int main(int argc, char** argv) {
       files.push_back(argv[i]);
     }
   }
-  if (output + lyrics + (render != nullptr) > 1) return Usage(kExitUsage);
+  if (output + lyrics + (render != nullptr) + (exportPath != nullptr) > 1) return Usage(kExitUsage);
+  if ((controlsGiven || audio) && !exportPath) return Usage(kExitUsage);
+  if (exportPath) return ExportSong(exportPath, files, encoding, exportOptions, audio, volumeGiven);
   if (renderOptions.normalize && !render) return Usage(kExitUsage);
   // One sound: a port is no SoundFont, and a render has no port.
   if (!ChosenSound().port.empty() && (!ChosenSound().soundFont.empty() || render || lyrics)) return Usage(kExitUsage);
