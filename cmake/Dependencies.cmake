@@ -10,6 +10,8 @@ pkg_check_modules(UCHARDET REQUIRED IMPORTED_TARGET GLOBAL uchardet)
 
 if(VYR_WITH_QT)
   find_package(Qt6 REQUIRED COMPONENTS Core Widgets)
+  # Karaoke videos: FFmpeg's container and codec libraries.
+  pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET GLOBAL libavformat libavcodec libswscale libswresample libavutil)
 endif()
 
 if(VYR_BUILD_TESTS)

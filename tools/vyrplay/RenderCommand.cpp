@@ -15,6 +15,7 @@
 #include "song/TempoMap.h"
 #include "platform/ReplacingFile.h"
 #include "session/SongOpen.h"
+#include "tools/vyrplay/RenderProgress.h"
 #include "tools/vyrplay/SoundFileSink.h"
 #include "tools/vyrplay/StopSignals.h"
 
@@ -23,7 +24,6 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitInterrupted = 130;  // 128 + SIGINT, as shells report it
-constexpr int kBarWidth = 30;
 
 int Fail(const std::string& text) {
   std::fprintf(stderr, "vyrplay: %s\n", text.c_str());
@@ -59,38 +59,6 @@ std::string Length(double seconds) {
   return text;
 }
 
-// "Rendering [####------] 42%" on standard error, redrawn when the percentage
-// moves; nothing when standard error is not a terminal.
-class ProgressBar {
- public:
-  explicit ProgressBar(int64_t lengthUs) : mLengthUs(lengthUs), mShown(isatty(STDERR_FILENO)) {}
-  void Show(int64_t us) {
-    if (!mShown) return;
-    const int percent = mLengthUs > 0 ? static_cast<int>(std::min<int64_t>(us * 100 / mLengthUs, 100)) : 100;
-    if (percent == mPercent) return;
-    mPercent = percent;
-    const int filled = percent * kBarWidth / 100;
-    std::fprintf(stderr, "\rRendering [%s%s] %3d%%", std::string(filled, '#').c_str(),
-                 std::string(kBarWidth - filled, '-').c_str(), percent);
-    std::fflush(stderr);
-  }
-  void End() {
-    if (mShown && mPercent >= 0) std::fputc('\n', stderr);
-  }
-
- private:
-  const int64_t mLengthUs;
-  const bool mShown;
-  int mPercent = -1;
-};
-
-std::string Duration(double seconds) {
-  char text[32];
-  const int minutes = static_cast<int>(seconds / 60);
-  std::snprintf(text, sizeof text, "%d:%05.2f", minutes, seconds - 60.0 * minutes);
-  return text;
-}
-
 // Copies the float WAV at rawPath into out, every sample times gain; stops
 // early (false) when a stop signal comes.
 bool CopyScaled(const std::string& rawPath, SoundFileSink& out, float gain) {
@@ -109,6 +77,20 @@ bool CopyScaled(const std::string& rawPath, SoundFileSink& out, float gain) {
 
 }  // namespace
 
+OfflineSynthPtr StartRenderSynth(std::string* whyNot) {
+  OfflineSynthPtr synth(nullptr, VyrOfflineSynth_Destroy);
+  if (!VyrOfflineSynth_SoundFont()) {
+    *whyNot =
+        "there is no SoundFont to render with: install a General MIDI SoundFont (Debian package "
+        "timgm6mb-soundfont or fluid-soundfont-gm) as /usr/share/sounds/sf2/default-GM.sf2, FluidR3_GM.sf2 "
+        "or TimGM6mb.sf2.";
+    return synth;
+  }
+  synth.reset(VyrOfflineSynth_Create());
+  if (!synth) *whyNot = std::string("the synthesizer cannot start: FluidSynth could not load ") + VyrOfflineSynth_SoundFont() + ".";
+  return synth;
+}
+
 int RenderSongToFile(const std::string& outPath, const char* songPath, const RenderOptions& options) {
   InstallStopSignals();
   // Over a file-size limit a write fails like one on a full disk, and is told so.
@@ -119,16 +101,9 @@ int RenderSongToFile(const std::string& outPath, const char* songPath, const Ren
   // cannot be written is told at once; OUT itself is replaced only at the end.
   ReplacingFile out(outPath);
   if (!out.Ok()) return CannotWrite(outPath, out.Error());
-  if (!VyrOfflineSynth_SoundFont())
-    return Fail(
-        "there is no SoundFont to render with: install a General MIDI SoundFont (Debian package "
-        "timgm6mb-soundfont or fluid-soundfont-gm) as /usr/share/sounds/sf2/default-GM.sf2, FluidR3_GM.sf2 "
-        "or TimGM6mb.sf2.");
-  const std::unique_ptr<VyrOfflineSynth, void (*)(VyrOfflineSynth*)> synth(VyrOfflineSynth_Create(),
-                                                                           VyrOfflineSynth_Destroy);
-  if (!synth)
-    return Fail(std::string("the synthesizer cannot start: FluidSynth could not load ") +
-                VyrOfflineSynth_SoundFont() + ".");
+  std::string whyNot;
+  const OfflineSynthPtr synth = StartRenderSynth(&whyNot);
+  if (!synth) return Fail(whyNot);
   if (StopSignalled()) return Stopped(outPath);
   const double rate = VyrOfflineSynth_SampleRate(synth.get());
   SoundFileSink file(out.Fd(), SoundFileSink::FormatFor(outPath), static_cast<int>(rate));

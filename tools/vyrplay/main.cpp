@@ -24,6 +24,10 @@
 #include "tools/vyrplay/SoundFileSink.h"
 #include "tools/vyrplay/TerminalPlayer.h"
 #include "tools/vyrplay/TimedLyrics.h"
+#ifdef VYR_WITH_VIDEO
+#include "tools/vyrplay/video/VideoEncoder.h"
+#include "tools/vyrplay/video/VideoRender.h"
+#endif
 
 namespace {
 
@@ -35,6 +39,7 @@ constexpr int kExitInterrupted = 130;  // 128 + SIGINT, as shells report it
 constexpr const char* kUsage =
     "usage: vyrplay FILE...\n"
     "       vyrplay --render OUT.wav|OUT.flac|OUT.ogg [--normalize] FILE\n"
+    "       vyrplay --render OUT.mp4|OUT.mkv|OUT.webm [--size WxH] [--fps 30|60] FILE\n"
     "       vyrplay --lyrics FILE\n"
     "       vyrplay --export OUT.lrc|OUT.ass|OUT.txt [--key N] [--tempo PERCENT] [--audio] FILE\n"
     "       vyrplay --output\n"
@@ -53,6 +58,9 @@ constexpr const char* kUsage =
     "--render writes the whole song to a sound file instead, faster than real\n"
     "time, through the plug-in's synthesizer and SoundFont, its peaks limited to\n"
     "-1 dBFS; with --normalize, scaled as a whole to a peak of -1 dBFS instead.\n"
+    "A video (.mp4, .mkv: H.264 and AAC; .webm: VP9 and Opus) shows the\n"
+    "karaoke window's screens over the render, each syllable lit at its time,\n"
+    "1280x720 at 30 frames a second unless --size and --fps say otherwise.\n"
     "--lyrics prints the titles and each line of the lyrics with the time it is\n"
     "sung, at once, without playing.\n"
     "--export writes the words with the time of each syllable: enhanced LRC,\n"
@@ -197,6 +205,7 @@ int main(int argc, char** argv) {
   const char* exportPath = nullptr;
   ExportOptions exportOptions;
   bool controlsGiven = false, audio = false;
+  int width = 0, height = 0, fps = 0;
   RenderOptions renderOptions;
   bool volumeGiven = false;
   std::optional<TextEncoding> encoding;
@@ -230,6 +239,19 @@ int main(int argc, char** argv) {
       }
       (key ? exportOptions.key : exportOptions.tempoPercent) = static_cast<int16_t>(value);
       controlsGiven = true;
+    } else if (arg == "--size") {
+      char x = 0, rest = 0;
+      if (++i == argc || std::sscanf(argv[i], "%d%c%d%c", &width, &x, &height, &rest) != 3 || x != 'x' ||
+          width < 64 || height < 64 || width > 7680 || height > 4320 || width % 2 || height % 2) {
+        std::fprintf(stderr, "vyrplay: --size takes WIDTHxHEIGHT, even numbers from 64x64 to 7680x4320\n");
+        return kExitUsage;
+      }
+    } else if (arg == "--fps") {
+      if (++i == argc || (std::strcmp(argv[i], "30") != 0 && std::strcmp(argv[i], "60") != 0)) {
+        std::fprintf(stderr, "vyrplay: --fps takes 30 or 60\n");
+        return kExitUsage;
+      }
+      fps = std::atoi(argv[i]);
     } else if (arg == "--audio") {
       audio = true;
     } else if (arg == "--render") {
@@ -277,6 +299,18 @@ int main(int argc, char** argv) {
   if (volumeGiven && (output || lyrics)) return Usage(kExitUsage);
   if (output) return files.empty() ? TellOutput() : Usage(kExitUsage);
   if (lyrics) return files.size() == 1 ? PrintLyrics(files[0], encoding) : Usage(kExitUsage);
+#ifdef VYR_WITH_VIDEO
+  if (render && VideoContainerFor(render)) {
+    if (files.size() != 1 || renderOptions.normalize) return Usage(kExitUsage);
+    VideoOptions video;
+    if (width) video.width = width, video.height = height;
+    if (fps) video.fps = fps;
+    video.volumePercent = renderOptions.volumePercent;
+    video.encoding = encoding;
+    return RenderVideoToFile(render, files[0], video);
+  }
+#endif
+  if (width || fps) return Usage(kExitUsage);
   if (render) {
     if (encoding) return Usage(kExitUsage);
     if (files.size() != 1) return Usage(kExitUsage);
