@@ -139,6 +139,9 @@ TEST(VyrplayUsage, BadUsageIsStatus2WithTheUsage) {
       {song.Path(), "--soundfont"},
       {"--encoding"},
       {"--encoding", "NO-SUCH-ENCODING", "--lyrics", song.Path()},
+      {"--size", "640x360", "--render", wav, song.Path()},
+      {"--fps", "30", song.Path()},
+      {"--normalize", "--render", PrivateDir() + "/never-written.mp4", song.Path()},
   };
   for (const auto& args : cases) {
     const ProgramRun run = Vyrplay(args);
@@ -150,6 +153,15 @@ TEST(VyrplayUsage, BadUsageIsStatus2WithTheUsage) {
     const ProgramRun volume = Vyrplay({"--volume", bad, "--render", wav, song.Path()});
     EXPECT_EQ(volume.exitStatus, 2) << bad;
     EXPECT_EQ(volume.err, "vyrplay: --volume takes a percentage from 0 to 100\n") << bad;
+  }
+  const std::string mp4 = PrivateDir() + "/never-written.mp4";
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--fps", "25"}, {"--size", "641x360"},
+                                             {"--size", "big"}, {"--size", "32x32"}}) {
+    const ProgramRun video = Vyrplay({bad[0], bad[1], "--render", mp4, song.Path()});
+    EXPECT_EQ(video.exitStatus, 2) << bad[1];
+    EXPECT_EQ(video.err, bad[0] == "--fps" ? "vyrplay: --fps takes 30 or 60\n"
+                                           : "vyrplay: --size takes WIDTHxHEIGHT, even numbers from 64x64 to 7680x4320\n")
+        << bad[1];
   }
   const ProgramRun mp3 = Vyrplay({"--render", "/tmp/out.mp3", song.Path()});
   EXPECT_EQ(mp3.exitStatus, 2);
@@ -358,6 +370,31 @@ TEST_F(VyrplayRender, AStopSignalMidRenderLeavesTheEarlierFileAsItWas) {
     EXPECT_EQ(here.Names(), std::vector<std::string>{"song.wav"}) << "the temporary file was left";
     EXPECT_TRUE(Has(ReadAll(log), "vyrplay: stopped; \"" + out + "\" is left as it was.\n")) << ReadAll(log);
   }
+}
+
+TEST_F(VyrplayRender, AStoppedVideoRenderLeavesTheEarlierFileAsItWas) {
+  const TempFile song(TenMinutes());
+  OutputFolder here;
+  const std::string out = here.File("song.mp4");
+  WriteAll(out, "an earlier video");
+  const std::string log = folder.File("log-video");
+  ChildProcess render;
+  ASSERT_TRUE(render.Start({VYRPLAY_PATH, "--render", out, "--size", "320x180", song.Path()}, {}, log));
+  // Signalled once pictures are being written: the sound comes first, whole.
+  bool writing = false;
+  while (!writing && render.Running()) {
+    for (const std::string& name : here.Names()) {
+      struct stat st {};
+      if (name != "song.mp4" && stat(here.File(name).c_str(), &st) == 0 && st.st_size > 300000) writing = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(writing) << "the render ended before it was signalled: " << ReadAll(log);
+  render.Signal(SIGTERM);
+  EXPECT_EQ(render.Wait(60000), std::optional<int>(130)) << ReadAll(log);
+  EXPECT_EQ(ReadAll(out), "an earlier video");
+  EXPECT_EQ(here.Names(), std::vector<std::string>{"song.mp4"}) << "the temporary file was left";
+  EXPECT_EQ(ReadAll(log), "vyrplay: stopped; \"" + out + "\" is left as it was.\n");
 }
 
 TEST_F(VyrplayRender, AFullDiskLeavesTheEarlierFileAsItWas) {

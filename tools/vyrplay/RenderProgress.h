@@ -1,5 +1,6 @@
 #pragma once
-// What every render shows while it runs and says at the end: audio and video alike.
+// What every render shows while it runs and says at the end or when it
+// fails: audio and video alike.
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,3 +42,25 @@ inline std::string Duration(double seconds) {
   return text;
 }
 
+
+/// The exit statuses of a render that failed and of one stopped by a signal.
+inline constexpr int kRenderFailed = 1;
+inline constexpr int kRenderStopped = 130;  // 128 + SIGINT, as shells report it
+
+/// A line on standard error; the failure's status.
+inline int Fail(const std::string& text) {
+  std::fprintf(stderr, "vyrplay: %s\n", text.c_str());
+  return kRenderFailed;
+}
+
+inline std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+inline int CannotWrite(const std::string& outPath, const std::string& reason) {
+  return Fail(Quoted(outPath) + " cannot be written: " + reason + ".");
+}
+
+/// Said when a stop signal ended the render, outPath untouched.
+inline int Stopped(const std::string& outPath) {
+  std::fprintf(stderr, "vyrplay: stopped; %s is left as it was.\n", Quoted(outPath).c_str());
+  return kRenderStopped;
+}

@@ -27,24 +27,6 @@
 namespace {
 
 constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitInterrupted = 130;
-
-int Fail(const std::string& text) {
-  std::fprintf(stderr, "vyrplay: %s\n", text.c_str());
-  return kExitFailed;
-}
-
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
-
-int CannotWrite(const std::string& outPath, const std::string& reason) {
-  return Fail(Quoted(outPath) + " cannot be written: " + reason + ".");
-}
-
-int Stopped(const std::string& outPath) {
-  std::fprintf(stderr, "vyrplay: stopped; %s is left as it was.\n", Quoted(outPath).c_str());
-  return kExitInterrupted;
-}
 
 // The instant of frame n from Play, in whole us cut: a syllable dated at or
 // before it (in whole us) is at or before the frame's exact instant.
