@@ -5,6 +5,7 @@
 // UltraStar export all need it.
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "melody/SungWords.h"

@@ -71,7 +71,7 @@ SungWords SungWordsOf(const IndSong& song, const std::optional<TextEncoding>& en
       if (BreaksLine(bytes[p], marks)) lineStart = true;
       else if (p >= first && bytes[p] != ' ') break;
     }
-    scanned = p + 1;
+    scanned = p <= last ? p + 1 : p;  // past this syllable's first letter, or past a blank one
     std::string shown = Shown(bytes + first, last - first + 1, decoder, marks);
     if (Blank(shown)) continue;
     words.syllables.push_back({e.mDate, map.NsAt(e.mDate), std::move(shown), lineStart, paragraphStart});

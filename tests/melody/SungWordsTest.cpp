@@ -10,7 +10,8 @@ TEST(SungWords, KaraokeSyllablesWithTheirTimesLinesAndParagraphsDecoded) {
   // A '.kar' words track: titles, then two paragraphs of two lines; UTF-8 text.
   smf::Track words;
   words.Text(0, 3, "Words").Text(0, 1, "@KMIDI KARAOKE FILE").Text(0, 1, "@TCaf\xC3\xA9 song").Text(0, 1, "@TSomebody");
-  for (const char* s : {"\\One ", "two ", "/three ", "\\Caf", "\xC3\xA9 ", "/", "four"}) words.Text(96, 1, s);
+  for (const char* s : {"\\One ", "two ", "/three ", "\\Caf", "\xC3\xA9 ", "/", "four", " ", "/five"})
+    words.Text(96, 1, s);
   smf::File file(1, 96);
   file.Add(smf::Track().Tempo(0, 250000).End()).Add(smf::Track().NoteOn(0, 0, 60, 90).NoteOff(960, 0, 60).End())
       .Add(words.End());
@@ -26,7 +27,8 @@ TEST(SungWords, KaraokeSyllablesWithTheirTimesLinesAndParagraphsDecoded) {
   };
   const Expected expected[] = {{"One ", 96, true, true},   {"two ", 192, false, false}, {"three ", 288, true, false},
                                {"Caf", 384, true, true},   {"\xC3\xA9 ", 480, false, false},
-                               {"four", 672, true, false}};  // the lone line mark passes its line on
+                               {"four", 672, true, false},  // the lone line mark passes its line on
+                               {"five", 864, true, false}};  // a blank between hides no mark
   ASSERT_EQ(sung.syllables.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     SCOPED_TRACE(i);

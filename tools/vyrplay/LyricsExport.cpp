@@ -1,8 +1,10 @@
 #include "tools/vyrplay/LyricsExport.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
-#include <strings.h>
+#include <cstdlib>
 
 #include "karaoke/ClassicColours.h"
 #include "melody/MelodyFinder.h"

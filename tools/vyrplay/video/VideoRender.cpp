@@ -33,7 +33,8 @@ constexpr int kExitOk = 0;
 int64_t FrameUs(int64_t n, int fps) { return n * 1'000'000 / fps; }
 
 // The karaoke screens of songPath, a picture per frame for frames frames,
-// into encoder; false when stopped or the encoder fails. The engine plays the
+// into encoder; false when stopped, when the encoder fails (its Error says
+// why) or when the song cannot be played (*error says why). The engine plays the
 // song on its virtual clock, silently, as for --lyrics; before each frame
 // every alarm due by its instant is delivered and shown.
 bool EncodePictures(const char* songPath, const VideoOptions& options, int64_t frames, VideoEncoder& encoder,
@@ -67,10 +68,7 @@ bool EncodePictures(const char* songPath, const VideoOptions& options, int64_t f
       return encoder.AddPicture(picture.constBits(), static_cast<int>(picture.bytesPerLine()));
     }()
                                        : encoder.RepeatPicture();
-    if (!ok) {
-      *error = encoder.Error();
-      return false;
-    }
+    if (!ok) return false;
     bar.Show(barFrom + at);
     if (StopSignalled()) return false;
   }
@@ -148,11 +146,11 @@ int RenderVideoToFile(const std::string& outPath, const char* songPath, const Vi
   try {
     drawn = EncodePictures(songPath, options, frames, encoder, bar, songUs, &error);
   } catch (const VyrError& e) {
-    error = Quoted(songPath) + " cannot be played: error " + e.what();
+    error = Quoted(songPath) + " cannot be played: error " + e.what() + ".";
   }
   bar.End();
   if (StopSignalled()) return Stopped(outPath);
-  if (!drawn) return error == encoder.Error() ? CannotWrite(outPath, error) : Fail(error + ".");
+  if (!drawn) return encoder.Ok() ? Fail(error) : CannotWrite(outPath, encoder.Error());
   if (!encoder.Finish()) return CannotWrite(outPath, encoder.Error());
   if (!out.Commit()) return CannotWrite(outPath, out.Error());
   const double taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
