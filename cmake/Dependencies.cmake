@@ -13,6 +13,8 @@ pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET GLOBAL libebur128)
 
 if(VYR_WITH_QT)
   find_package(Qt6 REQUIRED COMPONENTS Core Widgets)
+  # Karaoke videos: FFmpeg's container and codec libraries.
+  pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET GLOBAL libavformat libavcodec libswscale libswresample libavutil)
 endif()
 
 if(VYR_BUILD_TESTS)

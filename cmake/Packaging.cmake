@@ -17,7 +17,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 
 # The SoundFont is read at run time, never linked, so dpkg-shlibdeps cannot see
 # it; it finds the libraries of the programs and the plug-in (Qt, FluidSynth,
-# RtMidi, JACK, libsndfile, uchardet). Without dpkg-shlibdeps they are listed by hand.
+# RtMidi, JACK, libsndfile, uchardet, FFmpeg). Without dpkg-shlibdeps they are listed by hand.
 set(_vyr_soundfont "timgm6mb-soundfont | fluid-soundfont-gm")
 find_program(VYR_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(VYR_DPKG_SHLIBDEPS)
@@ -25,7 +25,8 @@ if(VYR_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${_vyr_soundfont}")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libqt6core6, libqt6gui6, libqt6widgets6, \
-libfluidsynth3, librtmidi6, libasound2, libjack-jackd2-0 | libjack0, libsndfile1, libuchardet0, ${_vyr_soundfont}")
+libfluidsynth3, librtmidi6, libasound2, libjack-jackd2-0 | libjack0, libsndfile1, libuchardet0, \
+libavformat59, libavcodec59, libswscale6, libswresample4, libavutil57, ${_vyr_soundfont}")
 endif()
 
 include(CPack)

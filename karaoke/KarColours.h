@@ -6,6 +6,8 @@
 
 #include <QColor>
 
+#include "karaoke/ClassicColours.h"
+
 struct KarColours {
   const char* name;  // as the menu shows it, and as the setting stores it
   QColor back;
@@ -14,7 +16,9 @@ struct KarColours {
 };
 
 inline constexpr std::array<KarColours, 3> kKarColourSchemes{{
-    {"Classic", {0, 0, 92}, {128, 255, 128}, {255, 255, 0}},
+    {"Classic", {kClassicBack.red, kClassicBack.green, kClassicBack.blue},
+     {kClassicText.red, kClassicText.green, kClassicText.blue},
+     {kClassicHilite.red, kClassicHilite.green, kClassicHilite.blue}},
     {"High contrast", {0, 0, 0}, {125, 125, 125}, {255, 255, 0}},
     {"Dark on light", {255, 255, 255}, {112, 112, 112}, {0, 0, 0}},
 }};

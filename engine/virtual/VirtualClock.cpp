@@ -70,3 +70,9 @@ bool VirtualClock::FireNext() {
   mTimer->Deliver();
   return true;
 }
+
+bool VirtualClock::NextAlarm(int64_t* instantUs) const {
+  if (!mTimer || !mTimer->Pending()) return false;
+  *instantUs = std::max(mNowUs, mTimer->DeadlineUs());
+  return true;
+}

@@ -32,6 +32,9 @@ class VirtualClock : public XClock {
   /// (never back) and delivers it, then true; false when none is pending.
   /// Errors raised by the alarm pass to the caller.
   bool FireNext();
+  /// The instant (on the NowUs scale) at which FireNext would deliver the
+  /// pending alarm; false when none is pending.
+  bool NextAlarm(int64_t* instantUs) const;
 
  private:
   int64_t ClockTimeUs() const;

@@ -75,3 +75,11 @@ TEST(JsonWriter, MisuseIsRefused) {
   closeAfterKey.Key("a");
   EXPECT_THROW(closeAfterKey.EndObject(), VyrError);
 }
+
+TEST(JsonWriter, FractionsWithTwoDecimalsWithinZeroAndOne) {
+  JsonWriter w;
+  w.BeginArray();
+  for (double v : {0.0, 0.125, 0.996, 1.0, 1.5, -0.2}) w.Fraction(v);
+  w.EndArray();
+  EXPECT_EQ(w.Text(), "[0.00,0.12,1.00,1.00,1.00,0.00]");
+}

@@ -57,9 +57,19 @@ std::string CheckReportShape(const QJsonObject& report) {
                                   {"titles", Kind::Array},
                                   {"title_text", Kind::String},
                                   {"encoding", Kind::String},
-                                  {"shown_titles", Kind::Array}},
+                                  {"shown_titles", Kind::Array},
+                                  {"melody", Kind::Object, true}},
                                  "report");
   if (!why.empty()) return why;
+  if (const QJsonValue melody = report["melody"]; melody.isObject()) {
+    // The one number of the report that is no integer: a share.
+    QJsonObject whole = melody.toObject();
+    const QJsonValue confidence = whole.take("confidence");
+    if (!confidence.isDouble() || confidence.toDouble() < 0 || confidence.toDouble() > 1)
+      return "melody.confidence is not from 0 to 1";
+    why = CheckMembers(whole, {{"channel", Kind::Double}, {"track", Kind::Double}}, "melody");
+    if (!why.empty()) return why;
+  }
   if (!(why = CheckIntArray(report["time_signature"], 2, "time_signature")).empty()) return why;
 
   const QJsonArray tracks = report["tracks"].toArray();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -138,6 +139,9 @@ TEST(VyrplayUsage, BadUsageIsStatus2WithTheUsage) {
       {song.Path(), "--soundfont"},
       {"--encoding"},
       {"--encoding", "NO-SUCH-ENCODING", "--lyrics", song.Path()},
+      {"--size", "640x360", "--render", wav, song.Path()},
+      {"--fps", "30", song.Path()},
+      {"--normalize", "--render", PrivateDir() + "/never-written.mp4", song.Path()},
   };
   for (const auto& args : cases) {
     const ProgramRun run = Vyrplay(args);
@@ -149,6 +153,15 @@ TEST(VyrplayUsage, BadUsageIsStatus2WithTheUsage) {
     const ProgramRun volume = Vyrplay({"--volume", bad, "--render", wav, song.Path()});
     EXPECT_EQ(volume.exitStatus, 2) << bad;
     EXPECT_EQ(volume.err, "vyrplay: --volume takes a percentage from 0 to 100\n") << bad;
+  }
+  const std::string mp4 = PrivateDir() + "/never-written.mp4";
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--fps", "25"}, {"--size", "641x360"},
+                                             {"--size", "big"}, {"--size", "32x32"}}) {
+    const ProgramRun video = Vyrplay({bad[0], bad[1], "--render", mp4, song.Path()});
+    EXPECT_EQ(video.exitStatus, 2) << bad[1];
+    EXPECT_EQ(video.err, bad[0] == "--fps" ? "vyrplay: --fps takes 30 or 60\n"
+                                           : "vyrplay: --size takes WIDTHxHEIGHT, even numbers from 64x64 to 7680x4320\n")
+        << bad[1];
   }
   const ProgramRun mp3 = Vyrplay({"--render", "/tmp/out.mp3", song.Path()});
   EXPECT_EQ(mp3.exitStatus, 2);
@@ -395,6 +408,31 @@ TEST_F(VyrplayRender, AStopSignalMidRenderLeavesTheEarlierFileAsItWas) {
   }
 }
 
+TEST_F(VyrplayRender, AStoppedVideoRenderLeavesTheEarlierFileAsItWas) {
+  const TempFile song(TenMinutes());
+  OutputFolder here;
+  const std::string out = here.File("song.mp4");
+  WriteAll(out, "an earlier video");
+  const std::string log = folder.File("log-video");
+  ChildProcess render;
+  ASSERT_TRUE(render.Start({VYRPLAY_PATH, "--render", out, "--size", "320x180", song.Path()}, {}, log));
+  // Signalled once pictures are being written: the sound comes first, whole.
+  bool writing = false;
+  while (!writing && render.Running()) {
+    for (const std::string& name : here.Names()) {
+      struct stat st {};
+      if (name != "song.mp4" && stat(here.File(name).c_str(), &st) == 0 && st.st_size > 300000) writing = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(writing) << "the render ended before it was signalled: " << ReadAll(log);
+  render.Signal(SIGTERM);
+  EXPECT_EQ(render.Wait(60000), std::optional<int>(130)) << ReadAll(log);
+  EXPECT_EQ(ReadAll(out), "an earlier video");
+  EXPECT_EQ(here.Names(), std::vector<std::string>{"song.mp4"}) << "the temporary file was left";
+  EXPECT_EQ(ReadAll(log), "vyrplay: stopped; \"" + out + "\" is left as it was.\n");
+}
+
 TEST_F(VyrplayRender, AFullDiskLeavesTheEarlierFileAsItWas) {
   // A file-size limit stands in for a full disk: the demo's render is some
   // 6 MB as WAV, 400 KB as Vorbis (normalized, its float file first fills the
@@ -599,4 +637,64 @@ TEST_F(VyrplayPlay, AnOutputLostMidSongIsToldAndTheStatusIsNot0) {
   EXPECT_EQ(play.Wait(60000), std::optional<int>(1)) << ReadAll(log);
   EXPECT_TRUE(Has(ReadAll(log), "vyrplay: The song stopped: the output has gone (its sound server ended).\n"))
       << ReadAll(log);
+}
+
+// Each "[m:ss.cc]" of text: --lyrics lines and LRC line times alike.
+static std::vector<std::string> LineTimes(const std::string& text) {
+  std::vector<std::string> times;
+  for (std::size_t at = 0; (at = text.find("\n[", at)) != std::string::npos; ++at) {
+    const std::size_t close = text.find(']', at);
+    std::string t = text.substr(at + 2, close - at - 2);
+    if (t.find(':') == std::string::npos || !std::isdigit(static_cast<unsigned char>(t[0]))) continue;
+    if (t.size() == 8 && t[0] == '0') t.erase(0, 1);  // LRC writes two digits of minutes
+    times.push_back(t);
+  }
+  return times;
+}
+
+TEST(VyrplayExport, LrcLinesAtTheTimesLyricsPrintsAtAnyTempoAndUsageRefused) {
+  const std::string demo = VYR_EXAMPLES_DIR "/demo.kar";
+  const std::string lrc = PrivateDir() + "/demo.lrc";
+  const ProgramRun lines = Vyrplay({"--lyrics", demo});
+  ASSERT_EQ(lines.exitStatus, 0) << lines.err;
+  const ProgramRun exported = Vyrplay({"--export", lrc, demo});
+  ASSERT_EQ(exported.exitStatus, 0) << exported.err;
+  EXPECT_EQ(exported.out, lrc + ": 42 syllables\n");
+  EXPECT_EQ(LineTimes("\n" + ReadAll(lrc)), LineTimes(lines.out));
+  EXPECT_EQ(LineTimes(lines.out).size(), 6u);
+  // At half the tempo every time doubles (cut to centiseconds after scaling).
+  ASSERT_EQ(Vyrplay({"--tempo", "50", "--export", lrc, demo}).exitStatus, 0);
+  EXPECT_EQ(LineTimes("\n" + ReadAll(lrc))[1], "0:14.40");
+
+  const std::vector<std::vector<std::string>> usage = {
+      {"--export", lrc},
+      {"--export", PrivateDir() + "/demo.srt", demo},
+      {"--key", "2", demo},
+      {"--key", "13", "--export", lrc, demo},
+      {"--tempo", "20", "--export", lrc, demo},
+      {"--audio", "--export", lrc, demo},
+      {"--audio", "--key", "1", "--export", PrivateDir() + "/demo.txt", demo},
+      {"--export", lrc, "--lyrics", demo},
+  };
+  for (const auto& args : usage) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    EXPECT_EQ(Vyrplay(args).exitStatus, 2);
+  }
+  const TempFile noWords(Chord());
+  const ProgramRun none = Vyrplay({"--export", lrc, noWords.Path()});
+  EXPECT_EQ(none.exitStatus, 1);
+  EXPECT_EQ(none.err, "vyrplay: \"" + noWords.Path() + "\" has no words to export.\n");
+}
+
+TEST(VyrplayExport, AnUltraStarSongWithItsAudioBesideIt) {
+  if (!UseTestSoundFont()) GTEST_SKIP() << kTimGM6mb << " is not installed";
+  const std::string txt = PrivateDir() + "/with-audio.txt";
+  const ProgramRun run = Vyrplay({"--audio", "--export", txt, VYR_EXAMPLES_DIR "/demo.kar"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_TRUE(Has(ReadAll(txt), "\n#MP3:with-audio.ogg\n")) << ReadAll(txt);
+  SF_INFO info{};
+  SNDFILE* ogg = sf_open((PrivateDir() + "/with-audio.ogg").c_str(), SFM_READ, &info);
+  ASSERT_NE(ogg, nullptr);
+  EXPECT_GT(info.frames, 30 * info.samplerate);
+  sf_close(ogg);
 }

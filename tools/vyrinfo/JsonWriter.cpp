@@ -1,5 +1,8 @@
 #include "tools/vyrinfo/JsonWriter.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "platform/VyrError.h"
 
 void JsonWriter::BeforeValue() {
@@ -88,6 +91,13 @@ void JsonWriter::WriteString(std::string_view bytes, bool latin1) {
 void JsonWriter::Int(int64_t value) {
   BeforeValue();
   mText += std::to_string(value);
+}
+
+void JsonWriter::Fraction(double value) {
+  BeforeValue();
+  char text[8];
+  std::snprintf(text, sizeof text, "%.2f", std::clamp(value, 0.0, 1.0));
+  mText += text;
 }
 
 void JsonWriter::Bool(bool value) {

@@ -27,6 +27,8 @@ class JsonWriter {
   /// Text in UTF-8 as a JSON string, escaped as needed.
   void Utf8String(std::string_view text);
   void Int(int64_t value);
+  /// A number in [0, 1] (a share, a confidence) with two decimals: "0.87".
+  void Fraction(double value);
   void Bool(bool value);
   void Null();
 

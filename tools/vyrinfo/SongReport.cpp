@@ -5,6 +5,7 @@
 #include "lyrics/KarLyrics.h"
 #include "lyrics/KarTrackBuilder.h"
 #include "lyrics/LyricsEncoding.h"
+#include "melody/MelodyFinder.h"
 #include "platform/VyrError.h"
 #include "song/KaraokeRecord.h"
 #include "song/TrackCursor.h"
@@ -46,6 +47,7 @@ void WriteSongReport(JsonWriter& w, const IndSong& song, const LoadOutcome& outc
   WriteTracks(w, song);
   WriteKaraoke(w, song);
   WriteLyrics(w, song);
+  WriteMelody(w, song);
   w.EndObject();
 }
 
@@ -140,4 +142,21 @@ void WriteLyrics(JsonWriter& w, const IndSong& song) {
   for (int16_t i = 0; i < titles.numTitles; ++i)
     w.Utf8String(DecodeShownText(titles.titles[i].Chars(), titles.titles[i].Length(), encoding));
   w.EndArray();
+}
+
+void WriteMelody(JsonWriter& w, const IndSong& song) {
+  w.Key("melody");
+  const std::optional<MelodyChoice> melody = FindMelody(song);
+  if (!melody) {
+    w.Null();
+    return;
+  }
+  w.BeginObject();
+  w.Key("channel");
+  w.Int(melody->channel);
+  w.Key("track");
+  w.Int(melody->track);
+  w.Key("confidence");
+  w.Fraction(melody->confidence);
+  w.EndObject();
 }

@@ -16,7 +16,7 @@ struct LoadOutcome {
 
 /// Writes the whole report object: read_result, build_ok, error, the song's
 /// header values, its tracks (the karaoke track included), its karaoke records
-/// and its lyrics.
+/// and its lyrics, then its melody.
 void WriteSongReport(JsonWriter& w, const IndSong& song, const LoadOutcome& outcome);
 
 /// The "tracks" array: name, instrument, channel summary, program changes, event
@@ -35,3 +35,8 @@ void WriteKaraoke(JsonWriter& w, const IndSong& song);
 /// paragraph ("" for other songs); "encoding": the encoding detected for the
 /// lyrics and titles, by its iconv name ("UTF-8", "WINDOWS-1251").
 void WriteLyrics(JsonWriter& w, const IndSong& song);
+
+/// "melody": the channel (0-15) whose notes carry the words, the index of the
+/// track that holds most of them and the confidence of the choice (0.00-1.00);
+/// null for a song without words or whose notes do not follow them.
+void WriteMelody(JsonWriter& w, const IndSong& song);

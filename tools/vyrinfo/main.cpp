@@ -29,7 +29,7 @@ constexpr const char* kUsage =
     "Reads and builds FILE (a Standard MIDI File or karaoke file) as the player\n"
     "does, without playing it, and prints one JSON object: read_result, build_ok,\n"
     "error, format, division, tempo, time_signature, last_date, tracks, karaoke,\n"
-    "lyrics, titles, title_text, encoding, shown_titles.\n"
+    "lyrics, titles, title_text, encoding, shown_titles, melody.\n"
     "Text is given byte for byte, each byte read as a Latin-1 character;\n"
     "shown_titles are the titles as the windows show them, decoded in encoding.\n"
     "\n"

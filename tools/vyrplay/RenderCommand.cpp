@@ -17,6 +17,7 @@
 #include "platform/ReplacingFile.h"
 #include "tools/vyrplay/RenderSize.h"
 #include "session/SongOpen.h"
+#include "tools/vyrplay/RenderProgress.h"
 #include "tools/vyrplay/SongLoudness.h"
 #include "tools/vyrplay/SoundFileSink.h"
 #include "tools/vyrplay/StopSignals.h"
@@ -24,60 +25,9 @@
 namespace {
 
 constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitInterrupted = 130;  // 128 + SIGINT, as shells report it
-constexpr int kBarWidth = 30;
 // RF64 past 4 GiB (three hours of floats), as any long WAV.
 constexpr const char* kFloatFileTail = ".raw.wav";
 constexpr int kFloatFileFormat = SF_FORMAT_RF64 | SF_FORMAT_FLOAT;
-
-int Fail(const std::string& text) {
-  std::fprintf(stderr, "vyrplay: %s\n", text.c_str());
-  return kExitFailed;
-}
-
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
-
-int CannotWrite(const std::string& outPath, const std::string& reason) {
-  return Fail(Quoted(outPath) + " cannot be written: " + reason + ".");
-}
-
-int Stopped(const std::string& outPath) {
-  std::fprintf(stderr, "vyrplay: stopped; %s is left as it was.\n", Quoted(outPath).c_str());
-  return kExitInterrupted;
-}
-
-// "Rendering [####------] 42%" on standard error, redrawn when the percentage
-// moves; nothing when standard error is not a terminal.
-class ProgressBar {
- public:
-  explicit ProgressBar(int64_t lengthUs) : mLengthUs(lengthUs), mShown(isatty(STDERR_FILENO)) {}
-  void Show(int64_t us) {
-    if (!mShown) return;
-    const int percent = mLengthUs > 0 ? static_cast<int>(std::min<int64_t>(us * 100 / mLengthUs, 100)) : 100;
-    if (percent == mPercent) return;
-    mPercent = percent;
-    const int filled = percent * kBarWidth / 100;
-    std::fprintf(stderr, "\rRendering [%s%s] %3d%%", std::string(filled, '#').c_str(),
-                 std::string(kBarWidth - filled, '-').c_str(), percent);
-    std::fflush(stderr);
-  }
-  void End() {
-    if (mShown && mPercent >= 0) std::fputc('\n', stderr);
-  }
-
- private:
-  const int64_t mLengthUs;
-  const bool mShown;
-  int mPercent = -1;
-};
-
-std::string Duration(double seconds) {
-  char text[32];
-  const int minutes = static_cast<int>(seconds / 60);
-  std::snprintf(text, sizeof text, "%d:%05.2f", minutes, seconds - 60.0 * minutes);
-  return text;
-}
 
 // Copies the float WAV at rawPath into out, every sample times gain, through
 // limiter when given (its delay taken back); stops early (false) when a stop
@@ -118,6 +68,25 @@ bool CopyScaled(const std::string& rawPath, SoundFileSink& out, float gain, Limi
 
 }  // namespace
 
+OfflineSynthPtr StartRenderSynth(std::string* whyNot) {
+  OfflineSynthPtr synth(nullptr, VyrOfflineSynth_Destroy);
+  if (!VyrOfflineSynth_SoundFont()) {
+    *whyNot =
+        "there is no SoundFont to render with: install a General MIDI SoundFont (Debian package "
+        "timgm6mb-soundfont or fluid-soundfont-gm) as /usr/share/sounds/sf2/default-GM.sf2, FluidR3_GM.sf2 "
+        "or TimGM6mb.sf2.";
+    return synth;
+  }
+  // Also named in the environment: checked before FluidSynth sees it, as --soundfont is.
+  if (const std::string problem = SoundFontProblem(VyrOfflineSynth_SoundFont()); !problem.empty()) {
+    *whyNot = std::string("the SoundFont ") + VyrOfflineSynth_SoundFont() + " cannot be used: " + problem + ".";
+    return synth;
+  }
+  synth.reset(VyrOfflineSynth_Create());
+  if (!synth) *whyNot = std::string("the synthesizer cannot start: FluidSynth could not load ") + VyrOfflineSynth_SoundFont() + ".";
+  return synth;
+}
+
 int RenderSongToFile(const std::string& outPath, const char* songPath, const RenderOptions& options) {
   InstallStopSignals();
   // Over a file-size limit a write fails like one on a full disk, and is told so.
@@ -131,19 +100,9 @@ int RenderSongToFile(const std::string& outPath, const char* songPath, const Ren
   RemoveStaleTemporaries(outPath + kFloatFileTail);
   ReplacingFile out(outPath);
   if (!out.Ok()) return CannotWrite(outPath, out.Error());
-  if (!VyrOfflineSynth_SoundFont())
-    return Fail(
-        "there is no SoundFont to render with: install a General MIDI SoundFont (Debian package "
-        "timgm6mb-soundfont or fluid-soundfont-gm) as /usr/share/sounds/sf2/default-GM.sf2, FluidR3_GM.sf2 "
-        "or TimGM6mb.sf2.");
-  // Also named in the environment: checked before FluidSynth sees it, as --soundfont is.
-  if (const std::string problem = SoundFontProblem(VyrOfflineSynth_SoundFont()); !problem.empty())
-    return Fail(std::string("the SoundFont ") + VyrOfflineSynth_SoundFont() + " cannot be used: " + problem + ".");
-  const std::unique_ptr<VyrOfflineSynth, void (*)(VyrOfflineSynth*)> synth(VyrOfflineSynth_Create(),
-                                                                           VyrOfflineSynth_Destroy);
-  if (!synth)
-    return Fail(std::string("the synthesizer cannot start: FluidSynth could not load ") +
-                VyrOfflineSynth_SoundFont() + ".");
+  std::string whyNot;
+  const OfflineSynthPtr synth = StartRenderSynth(&whyNot);
+  if (!synth) return Fail(whyNot);
   if (StopSignalled()) return Stopped(outPath);
   const double rate = VyrOfflineSynth_SampleRate(synth.get());
   const int format = SoundFileSink::FormatFor(outPath);

@@ -1,9 +1,11 @@
 #pragma once
 // vyrplay --render: a whole song rendered offline to a sound file.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "loudness/LoudnessTarget.h"
+#include "plugin_qt/OfflineSynth.h"
 
 struct RenderOptions {
   int16_t volumePercent = 100;  // the player's volume (MIDIPlayer_SetVolume)
@@ -30,3 +32,9 @@ struct RenderOptions {
 /// or would not fit in the target's folder, or the file cannot be written (the
 /// reason on standard error), 130 when stopped by SIGINT, SIGTERM or SIGHUP.
 int RenderSongToFile(const std::string& outPath, const char* songPath, const RenderOptions& options = {});
+
+using OfflineSynthPtr = std::unique_ptr<VyrOfflineSynth, void (*)(VyrOfflineSynth*)>;
+/// The offline synthesizer with the SoundFont renders use; nil, with the
+/// sentence the user is told in *whyNot, when there is no SoundFont or
+/// FluidSynth cannot load it.
+OfflineSynthPtr StartRenderSynth(std::string* whyNot);

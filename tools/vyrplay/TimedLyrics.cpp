@@ -5,18 +5,8 @@
 #include "engine/MIDIPlayerEngine.h"
 #include "engine/virtual/VirtualClock.h"
 #include "karaoke/TermKar.h"
-#include "output/MIDIDevice.h"
 #include "session/PlayerSession.h"
-
-namespace {
-
-// Nothing is heard: the messages go nowhere.
-class SilentDevice : public MIDIDevice {
- public:
-  void ProcessMessage(const void*, int32_t) override {}
-};
-
-}  // namespace
+#include "tools/vyrplay/SilentDevice.h"
 
 std::string PrintTimedLyrics(const char* path, std::FILE* out, const std::optional<TextEncoding>& encoding) {
   auto* clock = new VirtualClock;  // the session's engine owns it

@@ -19,11 +19,16 @@
 #include "platform/VyrError.h"
 #include "tools/vyrplay/ChosenSound.h"
 #include "tools/vyrplay/LibraryCommands.h"
+#include "tools/vyrplay/LyricsExport.h"
 #include "tools/vyrplay/QuietStderr.h"
 #include "tools/vyrplay/RenderCommand.h"
 #include "tools/vyrplay/SoundFileSink.h"
 #include "tools/vyrplay/TerminalPlayer.h"
 #include "tools/vyrplay/TimedLyrics.h"
+#ifdef VYR_WITH_VIDEO
+#include "tools/vyrplay/video/VideoEncoder.h"
+#include "tools/vyrplay/video/VideoRender.h"
+#endif
 
 namespace {
 
@@ -35,7 +40,9 @@ constexpr int kExitInterrupted = 130;  // 128 + SIGINT, as shells report it
 constexpr const char* kUsage =
     "usage: vyrplay FILE...\n"
     "       vyrplay --render OUT.wav|OUT.flac|OUT.ogg [--normalize] [--full-length] [--loudness LUFS|off] FILE\n"
+    "       vyrplay --render OUT.mp4|OUT.mkv|OUT.webm [--size WxH] [--fps 30|60] FILE\n"
     "       vyrplay --lyrics FILE\n"
+    "       vyrplay --export OUT.lrc|OUT.ass|OUT.txt [--key N] [--tempo PERCENT] [--audio] FILE\n"
     "       vyrplay --output\n"
     "       vyrplay --scan DIR...\n"
     "       vyrplay --find [--json] [--play] WORDS...\n"
@@ -60,9 +67,17 @@ constexpr const char* kUsage =
     "--loudness LUFS brings the render to that integrated loudness (EBU R128;\n"
     "-18 unless given, -40 to -6) before the volume and the limiter; --loudness\n"
     "off keeps the file's own level.\n"
+    "A video (.mp4, .mkv: H.264 and AAC; .webm: VP9 and Opus) shows the\n"
+    "karaoke window's screens over the render, each syllable lit at its time,\n"
+    "1280x720 at 30 frames a second unless --size and --fps say otherwise.\n"
     "--lyrics prints the titles and each line of the lyrics with the time it is\n"
     "sung, at once, without playing.\n"
-    "--encoding NAME, before the files or --lyrics, reads the lyrics and titles\n"
+    "--export writes the words with the time of each syllable: enhanced LRC,\n"
+    "ASS karaoke subtitles or an UltraStar song (its notes from the melody);\n"
+    "--key N (-12 to 12) and --tempo PERCENT (25 to 400) export as the Key and\n"
+    "Tempo controls play; --audio also renders the song beside an UltraStar\n"
+    "file (OUT.ogg), named in it.\n"
+    "--encoding NAME, before the files, --lyrics or --export, reads the lyrics and titles\n"
     "in NAME (an iconv name such as WINDOWS-1251, KOI8-R, SHIFT_JIS, UTF-8)\n"
     "instead of the encoding detected.\n"
     "--output says which output would be used.\n"
@@ -174,6 +189,29 @@ int TellOutput() {
   }
 }
 
+// The timed words of one song; with audio, an UltraStar file's song rendered
+// beside it first, so that the file names only audio that exists.
+int ExportSong(const std::string& outPath, const std::vector<const char*>& files,
+               const std::optional<TextEncoding>& encoding, ExportOptions options, bool audio, bool volumeGiven) {
+  if (files.size() != 1 || !ChosenSound().port.empty()) return Usage(kExitUsage);
+  if (!ExportFormatFor(outPath)) {
+    std::fprintf(stderr, "vyrplay: %s: the file's name must end in .lrc, .ass or .txt\n", outPath.c_str());
+    return kExitUsage;
+  }
+  options.encoding = encoding;
+  if (audio) {
+    // The render plays at the song's own key and tempo.
+    if (*ExportFormatFor(outPath) != ExportFormat::kUltraStar || options.key != 0 || options.tempoPercent != 100)
+      return Usage(kExitUsage);
+    const std::string audioPath = outPath.substr(0, outPath.size() - 4) + ".ogg";
+    if (const int status = RenderSongToFile(audioPath, files[0]); status != kExitOk) return status;
+    options.audioFile = audioPath.substr(audioPath.rfind('/') + 1);
+  } else if (volumeGiven) {
+    return Usage(kExitUsage);
+  }
+  return ExportLyricsToFile(outPath, files[0], options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,6 +224,10 @@ int main(int argc, char** argv) {
   bool find = false;
   bool json = false;
   bool play = false;
+  const char* exportPath = nullptr;
+  ExportOptions exportOptions;
+  bool controlsGiven = false, audio = false;
+  int width = 0, height = 0, fps = 0;
   RenderOptions renderOptions;
   bool volumeGiven = false;
   bool loudnessGiven = false;
@@ -212,6 +254,37 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vyrplay: %s is not an encoding this system can read\n", argv[i]);
         return Usage(kExitUsage);
       }
+    } else if (arg == "--export") {
+      if (++i == argc) return Usage(kExitUsage);
+      exportPath = argv[i];
+    } else if (arg == "--key" || arg == "--tempo") {
+      if (++i == argc) return Usage(kExitUsage);
+      char* end = nullptr;
+      const long value = std::strtol(argv[i], &end, 10);
+      const bool key = arg == "--key";
+      if (end == argv[i] || *end != '\0' || value < (key ? kKeyMin : kTempoScaleMin) ||
+          value > (key ? kKeyMax : kTempoScaleMax)) {
+        std::fprintf(stderr, "vyrplay: %s takes %s\n", argv[i - 1],
+                     key ? "semitones from -12 to 12" : "a percentage from 25 to 400");
+        return kExitUsage;
+      }
+      (key ? exportOptions.key : exportOptions.tempoPercent) = static_cast<int16_t>(value);
+      controlsGiven = true;
+    } else if (arg == "--size") {
+      char x = 0, rest = 0;
+      if (++i == argc || std::sscanf(argv[i], "%d%c%d%c", &width, &x, &height, &rest) != 3 || x != 'x' ||
+          width < 64 || height < 64 || width > 7680 || height > 4320 || width % 2 || height % 2) {
+        std::fprintf(stderr, "vyrplay: --size takes WIDTHxHEIGHT, even numbers from 64x64 to 7680x4320\n");
+        return kExitUsage;
+      }
+    } else if (arg == "--fps") {
+      if (++i == argc || (std::strcmp(argv[i], "30") != 0 && std::strcmp(argv[i], "60") != 0)) {
+        std::fprintf(stderr, "vyrplay: --fps takes 30 or 60\n");
+        return kExitUsage;
+      }
+      fps = std::atoi(argv[i]);
+    } else if (arg == "--audio") {
+      audio = true;
     } else if (arg == "--render") {
       if (++i == argc) return Usage(kExitUsage);
       render = argv[i];
@@ -266,9 +339,11 @@ int main(int argc, char** argv) {
       files.push_back(argv[i]);
     }
   }
-  if (output + lyrics + scan + find + (render != nullptr) > 1) return Usage(kExitUsage);
+  if (output + lyrics + scan + find + (render != nullptr) + (exportPath != nullptr) > 1) return Usage(kExitUsage);
   if ((json || play) && !find) return Usage(kExitUsage);
   if (json && play) return Usage(kExitUsage);
+  if ((controlsGiven || audio) && !exportPath) return Usage(kExitUsage);
+  if (exportPath) return ExportSong(exportPath, files, encoding, exportOptions, audio, volumeGiven);
   if (scan) return files.empty() || encoding || volumeGiven ? Usage(kExitUsage) : ScanCommand(files);
   if (find) {
     if (files.empty()) return Usage(kExitUsage);
@@ -284,6 +359,19 @@ int main(int argc, char** argv) {
   if (volumeGiven && (output || lyrics)) return Usage(kExitUsage);
   if (output) return files.empty() ? TellOutput() : Usage(kExitUsage);
   if (lyrics) return files.size() == 1 ? PrintLyrics(files[0], encoding) : Usage(kExitUsage);
+#ifdef VYR_WITH_VIDEO
+  if (render && VideoContainerFor(render)) {
+    if (files.size() != 1 || renderOptions.normalize || renderOptions.fullLength || loudnessGiven)
+      return Usage(kExitUsage);
+    VideoOptions video;
+    if (width) video.width = width, video.height = height;
+    if (fps) video.fps = fps;
+    video.volumePercent = renderOptions.volumePercent;
+    video.encoding = encoding;
+    return RenderVideoToFile(render, files[0], video);
+  }
+#endif
+  if (width || fps) return Usage(kExitUsage);
   if (render) {
     if (encoding) return Usage(kExitUsage);
     if (files.size() != 1) return Usage(kExitUsage);
