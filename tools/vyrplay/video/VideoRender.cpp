@@ -84,6 +84,8 @@ int RenderVideoToFile(const std::string& outPath, const char* songPath, const Vi
   if (!container) return Fail(Quoted(outPath) + ": the video file's name must end in .mp4, .mkv or .webm.");
   OpenedSong opened = OpenSongToPlay(songPath);
   if (!opened.song) return Fail(opened.error);
+  // Temporaries that a killed render left beside the target go first, as for sound files.
+  RemoveStaleTemporaries(outPath);
   ReplacingFile out(outPath);
   if (!out.Ok()) return CannotWrite(outPath, out.Error());
   std::string whyNot;
