@@ -121,6 +121,11 @@ ComponentResult NASetMasterVolume(NoteAllocator na, int32_t volume) {
   return 0;
 }
 
+ComponentResult NASetSongGain(NoteAllocator na, double gainDb, bool glide) {
+  Scheduler(na)->SetSongGain(gainDb, glide);
+  return 0;
+}
+
 // FluidSynth renders on its audio driver's own thread: there is nothing to do
 // in the host's task, nor any other task to yield to.
 ComponentResult NATask(NoteAllocator) { return 0; }

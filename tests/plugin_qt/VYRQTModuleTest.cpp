@@ -44,7 +44,7 @@ TEST(VYRQTLibrary, ExportsOnlyTheFiveEntryPointsAndTheTwoOptionalOnes) {
   // The linker's own markers of the data segment are in every library.
   for (const char* marker : {"__bss_start", "_edata", "_end"}) names.erase(marker);
   EXPECT_EQ(names, (std::set<std::string>{"VYRP_Create", "VYRP_Destroy", "VYRP_ProcessMessage",
-                                          "VYRP_ResetAll", "VYRP_Task", "VYRP_OutputLost",
+                                          "VYRP_ResetAll", "VYRP_Task", "VYRP_OutputLost", "VYRP_SetSongGain",
                                           "VYRP_CreateWithSoundFont"}));
 }
 
