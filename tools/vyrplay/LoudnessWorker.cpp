@@ -59,7 +59,7 @@ void LoudnessWorker::Run() {
     double lufs = -std::numeric_limits<double>::infinity();
     bool rendered = false;
     if (OpenedSong opened = OpenSongToPlay(path.c_str()); opened.song) {
-      const SongLoudness measured = MeasureSongLoudness(opened.song.get());
+      const SongLoudness measured = AnalyseSongLoudness(*opened.song);
       rendered = measured.seconds > 0;
       if (rendered) lufs = measured.lufs;
     }
