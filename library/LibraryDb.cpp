@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -61,6 +63,17 @@ CREATE TABLE song_memory(
   key_shift INTEGER,
   tempo INTEGER);
 CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT NOT NULL);
+)sql";
+
+// Added in version 2: a song's integrated loudness (NULL: silent) with the
+// stamp of the file it was measured from.
+constexpr const char* kLoudnessSchema = R"sql(
+CREATE TABLE song_loudness(
+  path BLOB PRIMARY KEY,
+  size INTEGER NOT NULL,
+  mtime_ns INTEGER NOT NULL,
+  hash TEXT NOT NULL,
+  lufs REAL);
 )sql";
 
 // Songs found in tiers: every word in the title or artist, ranked; then in
@@ -211,13 +224,15 @@ AttemptResult TryOpen(const std::string& path, bool readOnly) {
     if (!readOnly) {
       ExecOn(db, "PRAGMA journal_mode=WAL");
       ExecOn(db, "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON");
-      if (version == 0) {
+      if (version < LibraryDb::kSchemaVersion) {
         ExecOn(db, "BEGIN IMMEDIATE");
         try {
-          if (UserVersion(db) == 0) {
-            ExecOn(db, kSchema);
+          // Read again under the write lock: another player may have done it.
+          const int now = UserVersion(db);
+          if (now == 0) ExecOn(db, kSchema);
+          if (now < 2) ExecOn(db, kLoudnessSchema);
+          if (now < LibraryDb::kSchemaVersion)
             ExecOn(db, ("PRAGMA user_version=" + std::to_string(LibraryDb::kSchemaVersion)).c_str());
-          }
           ExecOn(db, "COMMIT");
         } catch (...) {
           sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -538,6 +553,40 @@ void LibraryDb::RememberKeyAndTempo(const std::string& path, int32_t key, int32_
     BindBlob(st, 1, path);
     sqlite3_bind_int(st, 2, key);
     sqlite3_bind_int(st, 3, tempo);
+    Step(mDb, st).Row();
+  });
+}
+
+std::optional<double> LibraryDb::Loudness(const std::string& path, int64_t size, int64_t mtimeNs,
+                                          const std::string& hash) {
+  return Guarded([&]() -> std::optional<double> {
+    sqlite3_stmt* st = Prepared(
+        "SELECT lufs FROM song_loudness WHERE path = ?1 AND size = ?2 AND mtime_ns = ?3 AND hash = ?4");
+    BindBlob(st, 1, path);
+    sqlite3_bind_int64(st, 2, size);
+    sqlite3_bind_int64(st, 3, mtimeNs);
+    Bind(st, 4, hash);
+    Step s(mDb, st);
+    if (!s.Row()) return std::nullopt;
+    if (sqlite3_column_type(st, 0) == SQLITE_NULL) return -std::numeric_limits<double>::infinity();
+    return sqlite3_column_double(st, 0);
+  });
+}
+
+void LibraryDb::RememberLoudness(const std::string& path, int64_t size, int64_t mtimeNs,
+                                 const std::string& hash, double lufs) {
+  if (mReadOnly) return;
+  Guarded([&] {
+    sqlite3_stmt* st = Prepared("INSERT OR REPLACE INTO song_loudness(path, size, mtime_ns, hash, lufs) "
+                                "VALUES (?1, ?2, ?3, ?4, ?5)");
+    BindBlob(st, 1, path);
+    sqlite3_bind_int64(st, 2, size);
+    sqlite3_bind_int64(st, 3, mtimeNs);
+    Bind(st, 4, hash);
+    if (std::isfinite(lufs))
+      sqlite3_bind_double(st, 5, lufs);
+    else
+      sqlite3_bind_null(st, 5);
     Step(mDb, st).Row();
   });
 }

@@ -56,7 +56,7 @@ struct StoredStamp {
 
 class LibraryDb {
  public:
-  static constexpr int kSchemaVersion = 1;
+  static constexpr int kSchemaVersion = 2;  // 2: song_loudness
 
   /// How the database could be opened, with what the user is told.
   struct Opened {
@@ -113,6 +113,12 @@ class LibraryDb {
   SongMemory Memory(const std::string& path);
   void RememberEncoding(const std::string& path, const std::string& encoding);
   void RememberKeyAndTempo(const std::string& path, int32_t key, int32_t tempo);
+  /// A song's integrated loudness as measured when the file had this size,
+  /// modification time and content hash (-inf: silent); nullopt when it was
+  /// not, or the file was different then.
+  std::optional<double> Loudness(const std::string& path, int64_t size, int64_t mtimeNs, const std::string& hash);
+  void RememberLoudness(const std::string& path, int64_t size, int64_t mtimeNs, const std::string& hash,
+                        double lufs);
   /// A setting of the library's own (what was taken over from elsewhere).
   std::optional<std::string> Setting(const std::string& name);
   void SetSetting(const std::string& name, const std::string& value);

@@ -25,4 +25,11 @@ class MIDIDevice {
   /// is heard any more. Asked by the background task after Task, never on the
   /// timer thread.
   virtual bool OutputLost() { return false; }
+  /// The song's gain in dB on top of the volume, raising as well as lowering;
+  /// with glide it is reached over a few seconds. False where the output has
+  /// no such gain (it then plays at the file's own level).
+  virtual bool SetSongGain(double gainDb, bool glide) {
+    (void)gainDb, (void)glide;
+    return false;
+  }
 };

@@ -1,8 +1,8 @@
 #pragma once
 // The output plug-in interface: the only things that cross between the player
 // and a plug-in library are this plain record and five plain functions, and a
-// two more that a plug-in may leave out (VYRP_OutputLost,
-// VYRP_CreateWithSoundFont).
+// three more that a plug-in may leave out (VYRP_OutputLost,
+// VYRP_CreateWithSoundFont, VYRP_SetSongGain).
 #include <cstdint>
 
 /// Allocated, owned and freed by the host. Each side reads only its own field.
@@ -30,3 +30,7 @@ using VYRP_OutputLostProc = int (*)(VYRP* instance);
 /// own choice; the same results. A host that has a SoundFont to give and
 /// finds no such entry point says so rather than play another.
 using VYRP_CreateWithSoundFontProc = int (*)(VYRP* instance, const char* soundFontPath);
+/// Optional: the song's gain in dB (raising or lowering) on top of the master
+/// volume; with glide non-zero the output glides to it over a few seconds
+/// (never a step), with zero the next sound has it. 0 is success. Any thread.
+using VYRP_SetSongGainProc = int (*)(VYRP* instance, double gainDb, int glide);

@@ -103,6 +103,7 @@ void VYRPluginDevice::GetProcs() {
   mResetAllProc = As<VYRP_ResetAllProc>(Get1Proc("VYRP_ResetAll"));
   mTaskProc = As<VYRP_TaskProc>(Get1Proc("VYRP_Task"));
   mOutputLostProc = As<VYRP_OutputLostProc>(dlsym(mLibrary, "VYRP_OutputLost"));
+  mSetSongGainProc = As<VYRP_SetSongGainProc>(dlsym(mLibrary, "VYRP_SetSongGain"));
 }
 
 void* VYRPluginDevice::Get1Proc(const char* procName) {
@@ -123,3 +124,7 @@ void VYRPluginDevice::ResetAll() { mResetAllProc(mInstance); }
 void VYRPluginDevice::Task() { mTaskProc(mInstance); }
 
 bool VYRPluginDevice::OutputLost() { return mOutputLostProc && mOutputLostProc(mInstance) != 0; }
+
+bool VYRPluginDevice::SetSongGain(double gainDb, bool glide) {
+  return mSetSongGainProc && mSetSongGainProc(mInstance, gainDb, glide ? 1 : 0) == 0;
+}

@@ -48,6 +48,8 @@ class VYRPluginDevice : public MIDIDevice {
   void Task() override;
   /// Forwarded to VYRP_OutputLost when the plug-in has it; false otherwise.
   bool OutputLost() override;
+  /// Forwarded to VYRP_SetSongGain when the plug-in has it; false otherwise.
+  bool SetSongGain(double gainDb, bool glide) override;
 
   /// The file the loader is given for dllFileName: "VYRQT.DLL" (any case of
   /// ".dll") becomes "libVYRQT.so"; other names are kept.
@@ -68,6 +70,7 @@ class VYRPluginDevice : public MIDIDevice {
   VYRP_ResetAllProc mResetAllProc = nullptr;
   VYRP_TaskProc mTaskProc = nullptr;
   VYRP_OutputLostProc mOutputLostProc = nullptr;  // optional
+  VYRP_SetSongGainProc mSetSongGainProc = nullptr;  // optional
   VYRP* mInstance = nullptr;
   void* mLibrary = nullptr;
 };

@@ -135,12 +135,16 @@ void FluidScheduler::Process(int frames, float* left, float* right) {
   // At rest (no voice, the effects' tails died away) the buffers stay silent
   // without asking the synthesizer for silence.
   if (fluid_synth_get_active_voice_count(mNa->Synth()) > 0) mQuietFrames = 0;
-  if (mQuietFrames >= std::llround(kTailSeconds * mRate.load(std::memory_order_relaxed))) return;
+  if (mQuietFrames >= std::llround(kTailSeconds * mRate.load(std::memory_order_relaxed))) {
+    mSongGain.Settle();  // nothing is heard: no glide is needed
+    return;
+  }
   mQuietFrames += frames;
   mSynthesized += frames;
   float* dry[2] = {left, right};
   float* fx[4] = {left, right, left, right};  // reverb and chorus mixed into the dry signal
   fluid_synth_process(mNa->Synth(), frames, 4, fx, 2, dry);
+  mSongGain.Apply(left, right, frames, mRate.load(std::memory_order_relaxed));
   mLimiter.Process(left, right, frames);
 }
 

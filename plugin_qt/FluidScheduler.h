@@ -16,6 +16,7 @@
 #include "platform/Handles.h"
 #include "plugin_qt/FluidNoteAllocator.h"
 #include "plugin_qt/Limiter.h"
+#include "plugin_qt/SongGain.h"
 
 class FluidScheduler {
  public:
@@ -74,6 +75,9 @@ class FluidScheduler {
   /// (not those at rest). The audio thread's.
   int64_t RenderedFrames() const { return mRendered; }
   int64_t SynthesizedFrames() const { return mSynthesized; }
+  /// The song's gain in dB, applied before the limiter (see SongGain). Any thread.
+  void SetSongGain(double gainDb, bool glide) { mSongGain.Set(gainDb, glide); }
+  double SongGainDb() const { return mSongGain.CurrentDb(); }
   /// Calls queued and not yet carried out.
   uint32_t QueuedCalls() const {
     return mTail.load(std::memory_order_acquire) - mHead.load(std::memory_order_acquire);
@@ -114,6 +118,7 @@ class FluidScheduler {
 
   // What reaches the audio output never goes past full scale; without a
   // look-ahead, so that the latency stays one period.
+  SongGain mSongGain;
   Limiter mLimiter{kOutputCeiling, 0, kLimiterReleaseSeconds * 48000};
 
   std::mutex mSubmitLock;                // serialises producers

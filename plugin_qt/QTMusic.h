@@ -100,6 +100,10 @@ ComponentResult NASendSysEx(NoteAllocator na, const unsigned char* data, int32_t
 /// 0 (silent) to kFullMasterVolume (the allocator's full level, which it has
 /// from the start), in proportion to the amplitude.
 ComponentResult NASetMasterVolume(NoteAllocator na, int32_t volume);
+/// The song's gain in dB on top of the master volume, applied before the
+/// limiter: with glide the output glides to it over a few seconds, without it
+/// the next sound has it at once.
+ComponentResult NASetSongGain(NoteAllocator na, double gainDb, bool glide);
 /// Processing time for the allocator.
 ComponentResult NATask(NoteAllocator na);
 /// Lets the synthesizer system's own tasks run.

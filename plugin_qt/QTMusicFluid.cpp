@@ -32,8 +32,13 @@ fluid_log_function_t gPreviousLog[kLogLevels] = {};
 
 // FluidSynth 2.3 offers no call for a lost audio output: its JACK driver's
 // shutdown callback only logs this line (on JACK's thread, so only a count goes up).
-void NoteLostOutput(int, const char* message, void*) {
+// The log functions are FluidSynth's, one set per process: another copy of
+// this layer (the offline synthesizer measuring a song beside the playing
+// plug-in) that took them over passes the line on to the one it found.
+void NoteLostOutput(int level, const char* message, void* data) {
   if (message && std::strstr(message, "Lost the connection to the JACK server")) FluidNoteAllocator::NoteAudioLoss();
+  const fluid_log_function_t previous = gPreviousLog[FLUID_ERR];
+  if (previous && previous != fluid_default_log_function) previous(level, message, data);
 }
 
 }  // namespace
@@ -118,6 +123,11 @@ ComponentResult NASendSysEx(NoteAllocator na, const unsigned char* data, int32_t
 
 ComponentResult NASetMasterVolume(NoteAllocator na, int32_t volume) {
   Scheduler(na)->Submit({FluidScheduler::Call::Kind::SetMasterVolume, nullptr, volume, 0});
+  return 0;
+}
+
+ComponentResult NASetSongGain(NoteAllocator na, double gainDb, bool glide) {
+  Scheduler(na)->SetSongGain(gainDb, glide);
   return 0;
 }
 

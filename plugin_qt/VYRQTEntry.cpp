@@ -1,4 +1,4 @@
-// The plug-in's five entry points and the two optional ones: the only names
+// The plug-in's five entry points and the three optional ones: the only names
 // the library makes visible.
 #include <new>
 
@@ -57,6 +57,12 @@ VYRP_EXPORT void VYRP_Task(VYRP* instance) {
     Device(instance)->Task();
   } catch (...) {
   }
+}
+
+VYRP_EXPORT int VYRP_SetSongGain(VYRP* instance, double gainDb, int glide) {
+  const NewQTDevice* device = Device(instance);
+  if (!device || !device->Allocator()) return -1;
+  return NASetSongGain(device->Allocator(), gainDb, glide != 0) == 0 ? 0 : -1;
 }
 
 VYRP_EXPORT int VYRP_OutputLost(VYRP* instance) {

@@ -10,6 +10,7 @@
 #include "engine/CWinClock.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "engine/PreparedSong.h"
+#include "output/MIDIDevice.h"
 #include "output/OutputChoice.h"
 #include "platform/Saturating.h"
 #include "session/SongOpen.h"
@@ -28,7 +29,14 @@ const char* PlayerSession::OpenOutput(const SoundRequest& request) {
   return output.line;
 }
 
-void PlayerSession::InstallOutput(MIDIDevice* device) { MIDIPlayer_SetDevice(device); }
+void PlayerSession::InstallOutput(MIDIDevice* device) {
+  MIDIPlayer_SetDevice(device);
+  mDevice = device;
+}
+
+bool PlayerSession::SetSongGain(double gainDb, bool glide) {
+  return !mClosed && mDevice && mDevice->SetSongGain(gainDb, glide);
+}
 
 void PlayerSession::StartKaraoke(KarDisplay* display) {
   mKar = std::make_unique<KarEngine>();
@@ -183,6 +191,7 @@ void PlayerSession::Close(const std::function<void()>& releaseListeners) {
   if (mBackground.joinable()) mBackground.join();
   mKar.reset();
   if (releaseListeners) releaseListeners();
+  mDevice = nullptr;
   MIDIPlayer_CleanUp();  // the device goes with it: the plug-in's synthesizer ends
   ForgetSong();           // the engine has let it go
 }

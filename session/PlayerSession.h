@@ -74,6 +74,9 @@ class PlayerSession {
   const char* OpenOutput(const SoundRequest& request = {});
   /// Installs device (owned from here on) in place of the output in use.
   void InstallOutput(MIDIDevice* device);
+  /// The song's gain on the output in use (MIDIDevice::SetSongGain): false
+  /// when it has none. The thread that opens songs.
+  bool SetSongGain(double gainDb, bool glide);
 
   // ---- The karaoke engine ----------------------------------------------------
   /// Makes the karaoke engine, drawing on display (not owned). It listens to
@@ -142,6 +145,7 @@ class PlayerSession {
   void ForgetSong();
 
   std::unique_ptr<KarEngine> mKar;
+  MIDIDevice* mDevice = nullptr;  // the engine's, while it holds it
   std::unique_ptr<IndSong> mSong;
   std::string mPath;
   KarTitles mTitles{};

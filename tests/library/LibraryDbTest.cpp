@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "library/LibraryPaths.h"
 #include "tests/library/LibraryFixture.h"
@@ -307,6 +308,42 @@ TEST(LibraryMemory, RemembersEncodingKeyAndTempoPerPath) {
   db->RememberEncoding(path, "");
   EXPECT_EQ(db->Memory(path).encoding, "");
   EXPECT_EQ(db->Memory(path).key, -2);
+}
+
+TEST(LibraryMemory, KeepsLoudnessForTheFileAsItWasMeasured) {
+  Place place;
+  auto db = OpenDb(place.dbPath);
+  const std::string path = "/songs/\xFF odd.kar";
+  EXPECT_FALSE(db->Loudness(path, 100, 7, "ab"));
+  db->RememberLoudness(path, 100, 7, "ab", -21.5);
+  db->RememberLoudness("/songs/silent.mid", 10, 1, "cd", -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(db->Loudness(path, 100, 7, "ab"), -21.5);
+  EXPECT_EQ(db->Loudness("/songs/silent.mid", 10, 1, "cd"), -std::numeric_limits<double>::infinity());
+  // Another size, time or content: measured again.
+  EXPECT_FALSE(db->Loudness(path, 101, 7, "ab"));
+  EXPECT_FALSE(db->Loudness(path, 100, 8, "ab"));
+  EXPECT_FALSE(db->Loudness(path, 100, 7, "ac"));
+  db->RememberLoudness(path, 100, 8, "ac", -9);
+  EXPECT_EQ(db->Loudness(path, 100, 8, "ac"), -9);
+  EXPECT_FALSE(db->Loudness(path, 100, 7, "ab")) << "the older measurement was kept";
+}
+
+TEST(LibraryOpen, AVersion1LibraryGainsTheLoudnessTableAndKeepsItsMemory) {
+  Place place;
+  OpenDb(place.dbPath)->RememberKeyAndTempo("/songs/a.kar", 2, 95);
+  // As the first version left it: no loudness table.
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(place.dbPath.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "DROP TABLE song_loudness; PRAGMA user_version=1", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+  LibraryDb::Opened opened = LibraryDb::Open(place.dbPath);
+  ASSERT_TRUE(opened.db) << opened.notice;
+  EXPECT_EQ(opened.notice, "");
+  EXPECT_EQ(opened.db->Memory("/songs/a.kar").tempo, 95);
+  opened.db->RememberLoudness("/songs/a.kar", 1, 2, "ff", -17);
+  EXPECT_EQ(opened.db->Loudness("/songs/a.kar", 1, 2, "ff"), -17);
+  opened.db.reset();
+  EXPECT_EQ(LibraryDb::Open(place.dbPath).db->Loudness("/songs/a.kar", 1, 2, "ff"), -17);
 }
 
 TEST(LibraryQuery, UserTextBecomesQuotedPrefixTerms) {

@@ -56,6 +56,7 @@ TEST_F(VYRPluginDeviceTest, DrivesAPluginFromCreateToUnload) {
   // The host's other operations do not cross the interface.
   EXPECT_EQ(device->NeedFlush(), 0);
   EXPECT_EQ(device->SlowProgChange(), 0);
+  EXPECT_FALSE(device->SetSongGain(6, true)) << "a plug-in without VYRP_SetSongGain took a gain";
   const std::string created = "create " + Pointer(&hostInstance) + " " + Pointer(device) + " (nil)";
   delete device;
   EXPECT_EQ(gEvents, (std::vector<std::string>{"load", created, "message 90 3c 64",

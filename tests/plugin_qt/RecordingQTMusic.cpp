@@ -1,6 +1,7 @@
 #include "RecordingQTMusic.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ostream>
 
 #include "plugin_qt/NewQTDevice.h"
@@ -125,6 +126,11 @@ ComponentResult NASendSysEx(NoteAllocator, const unsigned char* data, int32_t le
 
 ComponentResult NASetMasterVolume(NoteAllocator, int32_t volume) {
   Record("NASetMasterVolume", nullptr, {volume});
+  return 0;
+}
+
+ComponentResult NASetSongGain(NoteAllocator, double gainDb, bool glide) {
+  Record("NASetSongGain", nullptr, {static_cast<int32_t>(std::lround(gainDb * 100)), glide ? 1 : 0});
   return 0;
 }
 

@@ -29,7 +29,7 @@ std::string OutputOf(const std::string& command) {
   return out;
 }
 
-TEST(VYRQTLibrary, ExportsOnlyTheFiveEntryPointsAndTheTwoOptionalOnes) {
+TEST(VYRQTLibrary, ExportsOnlyTheFiveEntryPointsAndTheOptionalOnes) {
   const std::string listing = OutputOf("nm -D --defined-only '" VYRQT_PATH "' 2>/dev/null");
   if (listing.empty()) GTEST_SKIP() << "nm (binutils) is not available";
   std::set<std::string> names;
@@ -44,7 +44,7 @@ TEST(VYRQTLibrary, ExportsOnlyTheFiveEntryPointsAndTheTwoOptionalOnes) {
   // The linker's own markers of the data segment are in every library.
   for (const char* marker : {"__bss_start", "_edata", "_end"}) names.erase(marker);
   EXPECT_EQ(names, (std::set<std::string>{"VYRP_Create", "VYRP_Destroy", "VYRP_ProcessMessage",
-                                          "VYRP_ResetAll", "VYRP_Task", "VYRP_OutputLost",
+                                          "VYRP_ResetAll", "VYRP_Task", "VYRP_OutputLost", "VYRP_SetSongGain",
                                           "VYRP_CreateWithSoundFont"}));
 }
 
@@ -191,6 +191,7 @@ TEST(VYRQTOnJack, PlaysNotesThroughFluidSynthsJackOutput) {
     RecordProperty("first_sound_after_note_on_ms",
                    std::to_string((recorder.FirstSound() - sent) * 1000.0 / 48000));
   RecordProperty("rms", std::to_string(recorder.Rms()));
+  EXPECT_TRUE(device.SetSongGain(-6, true)) << "the song's gain is not bound";
 
   for (unsigned char key : {60, 64, 67}) {
     const unsigned char off[] = {0x80, key, 0};

@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <string>
 
 #include "loudness/LoudnessMeter.h"
 #include "support/PrivateDir.h"
 #include "support/RenderComparison.h"
 #include "support/SmfBytes.h"
+#include "library/LibraryLoudness.h"
+#include "session/SongOpen.h"
+#include "tools/vyrplay/LoudnessWorker.h"
 #include "tools/vyrplay/RenderCommand.h"
+#include "tools/vyrplay/SongLoudness.h"
 
 namespace {
 
@@ -63,6 +69,42 @@ TEST(RenderLoudness, TwoSongsTwelveDecibelsApartRenderWithinOneLu) {
   RenderOptions half;
   half.volumePercent = 50;
   EXPECT_NEAR(RenderedLufs(loud, half), kDefaultLoudnessLufs - 6, 1.0);
+}
+
+// What a player measures of the songs it plays, on the worker's thread,
+// kept in a song library of the test's own by the file's stamp.
+TEST(RenderLoudness, PlayedSongsAreMeasuredOnceUntilTheirFileChanges) {
+  if (!UseTestSoundFont()) GTEST_SKIP() << kTimGM6mb << " is not installed";
+  const std::string loud = Write("played-loud.mid", Chords(100)), quiet = Write("played-quiet.mid", Chords(50));
+  LibraryDb::Opened library = LibraryDb::Open(PrivateDir() + "/played-library.db");
+  ASSERT_TRUE(library.db) << library.notice;
+  LoudnessWorker worker(std::make_unique<LibraryLoudnessStore>(std::move(library.db)));
+  const auto waitFor = [&](int finished) {
+    for (int i = 0; i < 6000 && worker.Finished() < finished; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(worker.Finished(), finished);
+  };
+  EXPECT_FALSE(worker.Request(loud));
+  EXPECT_FALSE(worker.Request(quiet));
+  waitFor(2);
+  const double loudLufs = worker.Measured(loud).value_or(NAN), quietLufs = worker.Measured(quiet).value_or(NAN);
+  EXPECT_NEAR(loudLufs - quietLufs, 12, 1.5);
+  // The analysis agrees with the render vyrplay --render measures.
+  const OpenedSong opened = OpenSongToPlay(loud.c_str());
+  ASSERT_TRUE(opened.song);
+  const double rendered = MeasureSongLoudness(opened.song.get()).lufs;
+  RecordProperty("analysis_minus_render_LU", std::to_string(loudLufs - rendered));
+  EXPECT_NEAR(loudLufs, rendered, 0.5);
+
+  // Asked again: from the store, nothing measured.
+  EXPECT_EQ(worker.Request(loud), loudLufs);
+  EXPECT_EQ(worker.Request(quiet), quietLufs);
+  EXPECT_EQ(worker.Finished(), 2);
+  // The same size, another content: measured again.
+  Write("played-loud.mid", Chords(50));
+  EXPECT_FALSE(worker.Request(loud));
+  waitFor(3);
+  EXPECT_NEAR(worker.Measured(loud).value_or(NAN), quietLufs, 0.1);
 }
 
 TEST(RenderLoudness, MatchingKeepsEveryNoteOnItsFrame) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/JackAudioMeter.h"
 #include "support/JackServerTest.h"
 #include "support/PrivateDir.h"
 #include "support/SmfBytes.h"
@@ -594,9 +596,64 @@ class VyrplayPlay : public JackServerTest {
  protected:
   void SetUp() override {
     UseTestSoundFont();
+    // Playing keeps each song's loudness in the song library: the test's own.
+    setenv("XDG_DATA_HOME", NewPrivateSubdir().c_str(), 1);
     JackServerTest::SetUp();
   }
+
+  /// The loudest sample heard while vyrplay plays with args.
+  float PeakPlayed(const std::vector<std::string>& args) {
+    JackAudioMeter ears(60);  // longer than the run: everything heard counts
+    EXPECT_TRUE(ears.Ok());
+    ProgramRun run;
+    std::atomic<bool> ended{false};
+    std::thread program([&] {
+      run = Vyrplay(args);
+      ended = true;
+    });
+    bool connected = false;
+    while (!connected && !ended) {
+      connected = ears.Connect("vyrplayer");
+      if (!connected) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    program.join();
+    EXPECT_TRUE(connected) << "the plug-in's outputs never appeared\n" << run.err;
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    return ears.Peak();
+  }
 };
+
+// A held chord whose channel volume is volume.
+smf::Bytes ChordAt(uint8_t volume) {
+  return smf::File(0, 480)
+      .Add(smf::Track()
+               .Controller(0, 0, 7, volume)
+               .NoteOn(0, 0, 60, 80)
+               .NoteOn(0, 0, 67, 80)
+               .NoteOff(960, 0, 60)
+               .NoteOff(0, 0, 67)
+               .End(480))
+      .ToBytes();
+}
+
+double Db(float peak) { return 20 * std::log10(std::max(peak, 1e-9f)); }
+
+TEST_F(VyrplayPlay, TwoSongsTwelveDecibelsApartPlayAtOneLevelUnlessLoudnessIsOff) {
+  // Volume 50 against 100: 12 dB down by FluidSynth's volume curve.
+  const TempFile loud(ChordAt(100)), quiet(ChordAt(50));
+  const double ownApart =
+      Db(PeakPlayed({"--loudness", "off", loud.Path()})) - Db(PeakPlayed({"--loudness", "off", quiet.Path()}));
+  RecordProperty("own_levels_dB_apart", std::to_string(ownApart));
+  EXPECT_NEAR(ownApart, 12, 1.5) << "the file's own levels";
+
+  // The first play measures each song and keeps it; the next plays at its
+  // gain from the first note. A target both reach within the gain's bounds.
+  PeakPlayed({"--loudness", "-30", loud.Path(), quiet.Path()});
+  const double matchedApart = Db(PeakPlayed({"--loudness", "-30", loud.Path()})) -
+                              Db(PeakPlayed({"--loudness", "-30", quiet.Path()}));
+  RecordProperty("matched_dB_apart", std::to_string(matchedApart));
+  EXPECT_NEAR(matchedApart, 0, 1.0);
+}
 
 TEST_F(VyrplayPlay, SongsPlayOneAfterAnotherAndABadOneIsToldOnTheWay) {
   const TempFile song(Chord());

@@ -26,6 +26,15 @@ struct SongLoudness {
   double seconds = 0;  // of audio measured
 };
 
+/// song's channel messages rendered at their times straight through the
+/// offline synthesizer, without the engine (so it may run while the engine
+/// plays another song) and without its extras (system exclusives, the chase),
+/// at full volume without the limiter, at most kAnalysisSeconds of it, and
+/// measured: the analysis a player makes of a song it plays.
+SongLoudness AnalyseSongLoudness(const IndSong& song);
+/// The longest stretch of a song the analysis renders.
+constexpr double kAnalysisSeconds = 3600;
+
 /// song rendered as `vyrplay --render` renders it at full volume, without the
 /// limiter and written nowhere, and measured; seconds 0 when the
 /// synthesizer cannot start. Takes as long as a render.

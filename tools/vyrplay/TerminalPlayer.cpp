@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/MIDIPlayerEngine.h"
+#include "loudness/LoudnessTarget.h"
 #include "output/OutputChoice.h"
 #include "tools/vyrplay/ChosenSound.h"
 #include "tools/vyrplay/QuietStderr.h"
@@ -49,9 +50,21 @@ TerminalPlayer::~TerminalPlayer() {
   mDisplay.Finish();
 }
 
+void TerminalPlayer::MatchLoudness(double targetLufs, std::unique_ptr<LoudnessStore> store) {
+  mTargetLufs = targetLufs;
+  mLoudness = std::make_unique<LoudnessWorker>(std::move(store));
+}
+
 PlayOutcome TerminalPlayer::Play(const char* path, TerminalInput& input) {
   if (MIDIPlayer_OutputLost()) return PlayOutcome::kOutputLost;
+  // Asked before the song opens: a song measured before starts at its gain.
+  std::optional<double> lufs;
+  if (mLoudness) lufs = mLoudness->Request(path);
+  bool gliding = mLoudness && !lufs;
   OpenSteps steps;
+  steps.released = [&] {
+    if (mLoudness) mSession.SetSongGain(lufs ? LoudnessGainDb(*lufs, mTargetLufs) : kUnmeasuredGainDb, false);
+  };
   steps.titled = [&](const IndSong&, const KarTitles& titles) { mDisplay.ShowTitles(Heading(titles, path)); };
   const OpenResult opened = mSession.Open(path, steps);
   if (!opened.opened) {
@@ -83,6 +96,12 @@ PlayOutcome TerminalPlayer::Play(const char* path, TerminalInput& input) {
         break;
     }
     if (!MIDIPlayer_Active()) break;
+    if (gliding) {
+      if (const std::optional<double> measured = mLoudness->Measured(path)) {
+        mSession.SetSongGain(LoudnessGainDb(*measured, mTargetLufs), true);
+        gliding = false;
+      }
+    }
     ShowPosition();
   }
   if (MIDIPlayer_OutputLost()) {

@@ -6,6 +6,7 @@
 #include "karaoke/TermKar.h"
 #include "lyrics/TextEncoding.h"
 #include "session/PlayerSession.h"
+#include "tools/vyrplay/LoudnessWorker.h"
 #include "tools/vyrplay/TerminalInput.h"
 
 enum class PlayOutcome {
@@ -33,6 +34,11 @@ class TerminalPlayer {
   void SetEncodingChoice(std::optional<TextEncoding> choice) {
     mSession.Karaoke()->SetEncodingChoice(std::move(choice));
   }
+  /// From now on each song plays at targetLufs: its loudness is measured on
+  /// a thread of its own and kept in store (may be nil: kept nowhere); a song
+  /// not yet measured starts at kUnmeasuredGainDb and glides to its gain.
+  /// Without this call, songs play at the file's own level.
+  void MatchLoudness(double targetLufs, std::unique_ptr<LoudnessStore> store);
   /// Plays path to its end, its titles and lyrics on standard output, keys
   /// and signals read from input.
   PlayOutcome Play(const char* path, TerminalInput& input);
@@ -43,4 +49,6 @@ class TerminalPlayer {
   TermKar mDisplay;  // made before the session and taken down after it
   PlayerSession mSession;
   const char* mOutputLine = "";
+  double mTargetLufs = 0;
+  std::unique_ptr<LoudnessWorker> mLoudness;  // nil: the file's own level
 };

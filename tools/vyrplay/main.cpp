@@ -12,6 +12,8 @@
 
 #include "app/playlist/M3u.h"
 #include "engine/MIDIPlayerEngine.h"
+#include "library/LibraryLoudness.h"
+#include "library/LibraryPaths.h"
 #include "output/MIDIDevice.h"
 #include "output/OutputChoice.h"
 #include "output/SoundFonts.h"
@@ -47,7 +49,8 @@ constexpr const char* kUsage =
     "       vyrplay --scan DIR...\n"
     "       vyrplay --find [--json] [--play] WORDS...\n"
     "       vyrplay --help\n"
-    "Playing and rendering take --volume PERCENT and --soundfont SF2; playing\n"
+    "Playing and rendering take --volume PERCENT, --loudness LUFS|off and\n"
+    "--soundfont SF2; playing\n"
     "takes --port NAME instead of --soundfont.\n"
     "\n"
     "Plays each FILE (a Standard MIDI File or karaoke file) in turn through the\n"
@@ -64,9 +67,10 @@ constexpr const char* kUsage =
     "A render that would last more than 3 hours (most likely a damaged song)\n"
     "starts only with --full-length; one that would not fit in OUT's folder\n"
     "does not start. Renders stop at 24 hours.\n"
-    "--loudness LUFS brings the render to that integrated loudness (EBU R128;\n"
+    "--loudness LUFS brings each song to that integrated loudness (EBU R128;\n"
     "-18 unless given, -40 to -6) before the volume and the limiter; --loudness\n"
-    "off keeps the file's own level.\n"
+    "off keeps the file's own level. Played, a song not measured before starts\n"
+    "6 dB down and glides to its level once measured (kept in the song library).\n"
     "A video (.mp4, .mkv: H.264 and AAC; .webm: VP9 and Opus) shows the\n"
     "karaoke window's screens over the render, each syllable lit at its time,\n"
     "1280x720 at 30 frames a second unless --size and --fps say otherwise.\n"
@@ -129,7 +133,8 @@ std::vector<std::string> SongsOf(const std::vector<const char*>& files, int* sta
   return songs;
 }
 
-int PlayAll(const std::vector<const char*>& files, const std::optional<TextEncoding>& encoding) {
+int PlayAll(const std::vector<const char*>& files, const std::optional<TextEncoding>& encoding,
+            const RenderOptions& options) {
   TerminalInput input;  // raw keys and stop signals first: Ctrl+C while starting stops cleanly too
   int status = kExitOk;
   const std::vector<std::string> paths = SongsOf(files, &status);
@@ -137,6 +142,11 @@ int PlayAll(const std::vector<const char*>& files, const std::optional<TextEncod
     TerminalPlayer player(TerminalStyle());
     std::fprintf(stderr, "vyrplay: %s\n", player.OutputLine());
     player.SetEncodingChoice(encoding);
+    if (options.matchLoudness) {
+      LibraryDb::Opened library = LibraryDb::Open(DefaultLibraryPath());
+      player.MatchLoudness(options.loudnessLufs,
+                           library.db ? std::make_unique<LibraryLoudnessStore>(std::move(library.db)) : nullptr);
+    }
     for (const std::string& path : paths) {
       if (TerminalInput::Interrupted()) return kExitInterrupted;
       switch (player.Play(path.c_str(), input)) {
@@ -351,12 +361,12 @@ int main(int argc, char** argv) {
     const int found = FindCommand(files, json, &first);
     if (found != kExitOk || !play) return found;
     MIDIPlayer_SetVolume(renderOptions.volumePercent);
-    return PlayAll({first.c_str()}, encoding);
+    return PlayAll({first.c_str()}, encoding, renderOptions);
   }
-  if ((renderOptions.normalize || renderOptions.fullLength || loudnessGiven) && !render) return Usage(kExitUsage);
+  if ((renderOptions.normalize || renderOptions.fullLength) && !render) return Usage(kExitUsage);
   // One sound: a port is no SoundFont, and a render has no port.
   if (!ChosenSound().port.empty() && (!ChosenSound().soundFont.empty() || render || lyrics)) return Usage(kExitUsage);
-  if (volumeGiven && (output || lyrics)) return Usage(kExitUsage);
+  if ((volumeGiven || loudnessGiven) && (output || lyrics)) return Usage(kExitUsage);
   if (output) return files.empty() ? TellOutput() : Usage(kExitUsage);
   if (lyrics) return files.size() == 1 ? PrintLyrics(files[0], encoding) : Usage(kExitUsage);
 #ifdef VYR_WITH_VIDEO
@@ -383,5 +393,5 @@ int main(int argc, char** argv) {
   }
   if (files.empty()) return Usage(kExitUsage);
   MIDIPlayer_SetVolume(renderOptions.volumePercent);
-  return PlayAll(files, encoding);
+  return PlayAll(files, encoding, renderOptions);
 }
