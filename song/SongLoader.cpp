@@ -2,11 +2,22 @@
 
 #include <malloc.h>
 
+#include <mutex>
+
 #include "song/IndSongBuilder.h"
 #include "song/MIDIStorage.h"
 #include "song/SeqSong.h"
 
 namespace {
+constexpr int64_t kTrimFromBytes = 4 << 20;
+
+int64_t RawBytes(const SeqSong& song) {
+  int64_t bytes = 0;
+  for (int16_t i = 0; i < song.mNTracks; ++i)
+    if (song.mTracks[i]) bytes += song.mTracks[i]->mHandleSize;
+  return bytes;
+}
+
 /// Reading and building over a reader that is already bound to its stream,
 /// filling result as it goes.
 void ReadAndBuildInto(MIDIStorage& storage, LListener* progress, SongLoadResult& result) {
@@ -18,10 +29,19 @@ void ReadAndBuildInto(MIDIStorage& storage, LListener* progress, SongLoadResult&
   builder.SetDest(result.song.get());
   if (progress) builder.AddListener(progress);
   result.built = builder.Build() != 0;
+  const bool large = RawBytes(*seqSong) >= kTrimFromBytes;
   seqSong.reset();  // step 6: the raw song is gone as soon as the conversion is done
-  // Its chunks, freed in the middle of the heap, would stay resident: as much
-  // memory again as the song itself takes. Giving them back costs a few ms.
-  malloc_trim(0);
+  // A large song's chunks, freed in the middle of the heap, would stay
+  // resident: as much memory again as the song itself takes. Giving them back
+  // costs a few ms; small ones the allocator reuses (a library scan reads
+  // thousands of songs on several threads).
+  if (large) {
+    // One at a time: behind a sanitizer's allocator the first call sets up
+    // glibc's own unused heap, which two threads at once do not survive.
+    static std::mutex trimming;
+    std::lock_guard lock(trimming);
+    malloc_trim(0);
+  }
 }
 
 SongLoadResult ReadAndBuild(MIDIStorage& storage, LListener* progress) {
