@@ -28,11 +28,13 @@ constexpr const char* kSoundFonts[] = {
 };
 // Tried after FluidSynth's own default, which comes first.
 constexpr const char* kAudioDrivers[] = {"pulseaudio", "jack", "alsa", "sdl2"};
-// Drivers whose sound server ended, with their settings: never deleted, and
-// kept reachable so that leak checkers see them as kept.
+// Drivers whose sound server ended, with what their thread may still reach:
+// never deleted, and kept reachable so that leak checkers see them as kept.
 struct LostDriver {
   fluid_audio_driver_t* driver;
   fluid_settings_t* settings;
+  fluid_synth_t* synth;
+  void* hook;
 };
 std::mutex gLostLock;
 std::vector<LostDriver>& LostDrivers() {
@@ -96,21 +98,54 @@ std::unique_ptr<FluidNoteAllocator> FluidNoteAllocator::Create(const std::string
 
 std::atomic<int64_t> FluidNoteAllocator::sAudioLosses{0};
 
+// Between a driver's thread and the render it was given: a lost driver is
+// never deleted, and its thread may still run a cycle after the render's data
+// have gone; once cut, a cycle is silence.
+struct FluidNoteAllocator::AudioHook {
+  std::atomic<fluid_audio_func_t> render;
+  void* data;
+  std::atomic<int> inside{0};
+
+  static int Call(void* hook, int len, int nfx, float* fx[], int nout, float* out[]) {
+    auto* self = static_cast<AudioHook*>(hook);
+    self->inside.fetch_add(1);
+    int result = FLUID_OK;
+    if (const fluid_audio_func_t render = self->render.load()) {
+      result = render(self->data, len, nfx, fx, nout, out);
+    } else {
+      for (int i = 0; i < nout; ++i)
+        if (out[i]) std::fill(out[i], out[i] + len, 0.0f);
+    }
+    self->inside.fetch_sub(1);
+    return result;
+  }
+  // After it returns, no cycle touches data.
+  void Cut() {
+    render.store(nullptr);
+    while (inside.load() != 0) usleep(100);
+  }
+};
+
 FluidNoteAllocator::~FluidNoteAllocator() {
   if (AudioLost()) {
+    if (mHook) mHook->Cut();
     std::lock_guard lock(gLostLock);
-    LostDrivers().push_back({mDriver, mSettings});
+    LostDrivers().push_back({mDriver, mSettings, mSynth, mHook});
     mDriver = nullptr;
     mSettings = nullptr;
+    mSynth = nullptr;
+    mHook = nullptr;
   }
   if (mDriver) delete_fluid_audio_driver(mDriver);
+  delete mHook;
   if (mSynth) delete_fluid_synth(mSynth);
   if (mSettings) delete_fluid_settings(mSettings);
 }
 
 bool FluidNoteAllocator::StartAudio(fluid_audio_func_t render, void* data) {
+  if (render && !mHook) mHook = new AudioHook{{render}, data};
   const auto open = [&] {
-    return render ? new_fluid_audio_driver2(mSettings, render, data) : new_fluid_audio_driver(mSettings, mSynth);
+    return mHook ? new_fluid_audio_driver2(mSettings, AudioHook::Call, mHook) : new_fluid_audio_driver(mSettings, mSynth);
   };
   mLossesAtStart = sAudioLosses.load();
   mDriver = open();

@@ -93,6 +93,8 @@ class FluidNoteAllocator {
   fluid_settings_t* mSettings = nullptr;
   fluid_synth_t* mSynth = nullptr;
   fluid_audio_driver_t* mDriver = nullptr;
+  struct AudioHook;
+  AudioHook* mHook = nullptr;  // what mDriver's thread calls (StartAudio with a render)
   static std::atomic<int64_t> sAudioLosses;
   int64_t mLossesAtStart = 0;
   int mSoundFont = -1;
