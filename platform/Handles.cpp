@@ -70,13 +70,21 @@ void SetHandleSize(Handle h, int32_t newSize) {
     tMemError = kMemFullErr;
     return;
   }
-  Ptr fresh = NewPtr(newSize);
-  if (!fresh) return;  // the old block stays; MemError tells the caller
-  const int32_t oldSize = GetPtrSize(*h);
-  const int32_t keep = oldSize < newSize ? oldSize : newSize;
-  if (keep > 0) std::memcpy(fresh, *h, static_cast<std::size_t>(keep));
-  DisposePtr(*h);
-  *h = fresh;
+  if (newSize < 0 || !*h) {
+    Ptr fresh = NewPtr(newSize);
+    if (fresh) *h = fresh;  // else the old block stays; MemError tells the caller
+    return;
+  }
+  // realloc cuts a block in place and may grow it in place: a large block made
+  // its final size after being filled is not copied.
+  auto* raw = static_cast<signed char*>(std::realloc(*h - kHeader, kHeader + static_cast<std::size_t>(newSize)));
+  if (!raw) {
+    tMemError = kMemFullErr;
+    return;
+  }
+  tMemError = kNoErr;
+  *h = raw + kHeader;
+  SizeOf(*h) = newSize;
 }
 
 int32_t GetHandleSize(Handle h) { return h ? GetPtrSize(*h) : 0; }

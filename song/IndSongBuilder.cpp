@@ -33,6 +33,21 @@ int16_t IndTrackBuilder::BroadcastProgress(int32_t cur, int32_t max) {
   return info.cancel;
 }
 
+void IndTrackBuilder::TakeInfo(const MEvent& e) {
+  const unsigned char* data = e.DataPtr();
+  const int32_t len = e.mDataLen;
+  const int16_t n = e.mStatus & 0x0F;
+  const int16_t kind = MsgFromStatus(e.mStatus);
+  // Channel messages always carry their bytes (the reader reads them or fails).
+  if (kind == 0x9 && len >= 2 && data[1] != 0) {
+    fDestTrack->AddChannel(n);
+  } else if (kind == 0xC && len >= 1) {
+    fDestTrack->AddProg(SProgInfo{n, data[0]});
+  } else if (e.mStatus == 0xFF) {
+    HandleMetaEvent(data, len);
+  }
+}
+
 int16_t IndTrackBuilder::Build(ZeroTrackInfo* outGeneralInfo) {
   VyrAssert(fSourceTrack && fDestTrack);
   mCurDate = 0;
@@ -48,10 +63,15 @@ int16_t IndTrackBuilder::Build(ZeroTrackInfo* outGeneralInfo) {
   const int32_t size = fSourceTrack->mHandleSize;
 
   BroadcastProgress(0, size);
-  // The storage is made its final size at once: growing or shrinking it copies
-  // every byte into fresh pages, which for a large song costs more than this
-  // counting pass.
-  if (!fDestTrack->Reserve(PackedSizeOfEvents())) return 0;
+  // Growing the storage copies every byte into fresh pages, so it is made room
+  // for the events at once: the track's size and a half holds them unless most
+  // are data bytes in running status after a system status (each then gains its
+  // status and length), which AddEvent grows for. The room left is given back in
+  // place. Only when that much cannot be had are the events counted first.
+  if (!fDestTrack->Reserve(int64_t{size} + size / 2 + 64)) {
+    fDestTrack->mMemFull = 0;
+    if (!fDestTrack->Reserve(PackedSizeOfEvents())) return 0;
+  }
   uint32_t delta;
   ChunkReader reader = fSourceTrack->Reader(0);  // reader.offset: the offset reached
   while (DecodeEvent(reader, &delta, &status, &runningStatus, data, &dataLen, &channelStatus) == 0) {
@@ -95,21 +115,6 @@ void IndTrackBuilder::Update(ZeroTrackInfo* outGeneralInfo) {
   fDestTrack->ResetInfo();
   for (TrackCursor c(*fDestTrack); !c.AtEnd(); c.Next()) TakeInfo(c.Event());
   *outGeneralInfo = mGeneralInfo;
-}
-
-void IndTrackBuilder::TakeInfo(const MEvent& e) {
-  const unsigned char* data = e.DataPtr();
-  const int32_t len = e.mDataLen;
-  const int16_t n = e.mStatus & 0x0F;
-  const int16_t kind = MsgFromStatus(e.mStatus);
-  // Channel messages always carry their bytes (the reader reads them or fails).
-  if (kind == 0x9 && len >= 2 && data[1] != 0) {
-    fDestTrack->AddChannel(n);
-  } else if (kind == 0xC && len >= 1) {
-    fDestTrack->AddProg(SProgInfo{n, data[0]});
-  } else if (e.mStatus == 0xFF) {
-    HandleMetaEvent(data, len);
-  }
 }
 
 void IndTrackBuilder::HandleMetaEvent(const unsigned char* data, int32_t dataLen) {

@@ -53,7 +53,8 @@ class IndTrackBuilder : public LBroadcaster {
   /// The storage the source's events take in the destination.
   int64_t PackedSizeOfEvents() const;
   /// What Update() gathers from one event.
-  void TakeInfo(const MEvent& e);
+  /// Inlined into the builder's loop, which runs it for every event.
+  [[gnu::always_inline]] inline void TakeInfo(const MEvent& e);
   /// data/dataLen: an event's data as stored (type byte, length field, payload).
   void HandleMetaEvent(const unsigned char* data, int32_t dataLen);
   void HandleTextEvent(const unsigned char* data, int32_t dataLen);

@@ -11,16 +11,6 @@ int32_t PackedNumberSize(uint32_t v) {
   while (v >>= 7) ++n;
   return n;
 }
-
-unsigned char* WritePackedNumber(unsigned char* p, uint32_t v) {
-  const int32_t n = PackedNumberSize(v);
-  for (int32_t i = n - 1; i >= 0; --i) *p++ = static_cast<unsigned char>(((v >> (7 * i)) & 0x7F) | (i ? 0x80 : 0));
-  return p;
-}
-
-bool HasOwnLength(unsigned char status, int32_t dataLen) {
-  return status >= 0xF0 || dataLen != kVoiceMsgLens[(status >> 4) & 7];
-}
 }  // namespace
 
 int16_t EnoughFreeMemAvailable() { return 1; }
@@ -46,6 +36,7 @@ void IndTrack::Clear() {
   mMemFull = 0;
   mNEvents = 0;
   mUsedBytes = 0;
+  mCapacity = 0;
   mLastDate = 0;
   mLongestData = 0;
   DisposeHandle(mEventH);
@@ -71,6 +62,7 @@ bool IndTrack::Grow(int64_t bytes) {
   // A size past 32 bits is a failure like an allocation the system refuses.
   if (bytes > INT32_MAX) return false;
   SetHandleSize(mEventH, static_cast<int32_t>(bytes));
+  mCapacity = GetHandleSize(mEventH);
   return MemError() == kNoErr && EnoughFreeMemAvailable();
 }
 
@@ -86,6 +78,7 @@ int16_t IndTrack::Reserve(int64_t bytes) {
 
 void IndTrack::AdjustCapacity() {
   if (mEventH && GetHandleSize(mEventH) > mUsedBytes) SetHandleSize(mEventH, mUsedBytes);
+  mCapacity = GetHandleSize(mEventH);
 }
 
 int32_t IndTrack::PackedSize(uint32_t delta, unsigned char status, int32_t dataLen) {
@@ -94,21 +87,13 @@ int32_t IndTrack::PackedSize(uint32_t delta, unsigned char status, int32_t dataL
          (ownLength ? PackedNumberSize(static_cast<uint32_t>(dataLen)) : 0) + dataLen;
 }
 
-int16_t IndTrack::AddEvent(const MEvent& e) {
-  VyrAssert(e.mDate >= mLastDate);
-  VyrAssert((e.mStatus & 0x80) && e.mDataLen >= 0);
-  const bool ownLength = HasOwnLength(e.mStatus, e.mDataLen);
-  const uint32_t delta = static_cast<uint32_t>(e.mDate - mLastDate);
-  const uint32_t len = static_cast<uint32_t>(e.mDataLen);
-  const int64_t need = int64_t{mUsedBytes} + PackedSize(delta, e.mStatus, e.mDataLen);
-  if (need > (mEventH ? GetHandleSize(mEventH) : 0)) {
-    // Geometric growth: appending event by event copies the block a bounded number of times.
-    const int64_t have = mEventH ? GetHandleSize(mEventH) : 0;
-    if (!Grow(std::max<int64_t>(need, have + have / 2 + 4096)) && !Grow(need)) {
-      mMemFull = 1;
-      return 0;
-    }
-  }
+unsigned char* IndTrack::WriteWideNumber(unsigned char* p, uint32_t v) {
+  const int32_t n = PackedNumberSize(v);
+  for (int32_t i = n - 1; i >= 0; --i) *p++ = static_cast<unsigned char>(((v >> (7 * i)) & 0x7F) | (i ? 0x80 : 0));
+  return p;
+}
+
+bool IndTrack::IndexEvent(const MEvent& e) {
   try {
     const Checkpoint here{mUsedBytes, mLastDate};
     if (mNEvents % kCheckpointEvery == 0) mCheckpoints.push_back(here);
@@ -116,20 +101,15 @@ int16_t IndTrack::AddEvent(const MEvent& e) {
   } catch (const std::bad_alloc&) {
     // An entry may have gone in: the event is not stored, so take it out.
     if (!mCheckpoints.empty() && mCheckpoints.back().offset == mUsedBytes) mCheckpoints.pop_back();
-    mMemFull = 1;
-    return 0;
+    return false;
   }
-  auto* p = reinterpret_cast<unsigned char*>(*mEventH) + mUsedBytes;
-  p = WritePackedNumber(p, delta);
-  if (ownLength && e.mStatus < 0xF0) *p++ = 0;
-  *p++ = e.mStatus;
-  if (ownLength) p = WritePackedNumber(p, len);
-  if (len > 0) std::memcpy(p, e.mData, len);
-  mUsedBytes = static_cast<int32_t>(need);
-  mLastDate = e.mDate;
-  if (e.mDataLen > mLongestData) mLongestData = e.mDataLen;
-  ++mNEvents;
-  return 1;
+  return true;
+}
+
+bool IndTrack::MakeRoom(int64_t need) {
+  if (need <= mCapacity) return true;
+  // Geometric growth: appending event by event copies the block a bounded number of times.
+  return Grow(std::max<int64_t>(need, int64_t{mCapacity} + mCapacity / 2 + 4096)) || Grow(need);
 }
 
 MEvent IndTrack::GetEvent(int32_t index) const {
@@ -172,10 +152,4 @@ SProgInfo IndTrack::GetProg(int16_t i) const {
 
 void IndTrack::AddProg(SProgInfo p) {
   if (mNumProgs < kMaxProgs) mProgs[mNumProgs++] = p;
-}
-
-void IndTrack::AddChannel(int16_t chan) {
-  VyrAssert(chan >= 0);
-  if (mChannel == -1) mChannel = chan;
-  else if (mChannel != chan) mChannel = -2;
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "midi/MEvent.h"
@@ -50,7 +51,41 @@ class IndTrack {
   /// dated before the last event (an empty track's last date counts as 0), for a
   /// status without its high bit and for a negative length. Returns 0, storing
   /// nothing and setting mMemFull, when the storage cannot grow.
-  int16_t AddEvent(const MEvent& e);
+  /// Inline: the builder stores every event of a file through it.
+  [[gnu::always_inline]] int16_t AddEvent(const MEvent& e) {
+    VyrAssert(e.mDate >= mLastDate);
+    VyrAssert((e.mStatus & 0x80) && e.mDataLen >= 0);
+    const bool ownLength = HasOwnLength(e.mStatus, e.mDataLen);
+    const uint32_t delta = static_cast<uint32_t>(e.mDate - mLastDate);
+    const uint32_t len = static_cast<uint32_t>(e.mDataLen);
+    // The most an event takes (a 5-byte delta, the 0, the status, a 5-byte
+    // length): the exact size is counted only when the room may be short.
+    if (int64_t{mUsedBytes} + 12 + len > mCapacity &&
+        !MakeRoom(int64_t{mUsedBytes} + PackedSize(delta, e.mStatus, e.mDataLen))) {
+      mMemFull = 1;
+      return 0;
+    }
+    if ((mNEvents % kCheckpointEvery == 0 || e.mStatus == 0xFF) && !IndexEvent(e)) {
+      mMemFull = 1;
+      return 0;
+    }
+    unsigned char* const start = reinterpret_cast<unsigned char*>(*mEventH);
+    unsigned char* p = WritePackedNumber(start + mUsedBytes, delta);
+    if (ownLength && e.mStatus < 0xF0) *p++ = 0;
+    *p++ = e.mStatus;
+    if (ownLength) p = WritePackedNumber(p, len);
+    if (len <= 2) {  // channel messages: no copy loop for two bytes
+      if (len > 0) p[0] = e.mData[0];
+      if (len > 1) p[1] = e.mData[1];
+    } else {
+      std::memcpy(p, e.mData, len);
+    }
+    mUsedBytes = static_cast<int32_t>(p + len - start);
+    mLastDate = e.mDate;
+    if (e.mDataLen > mLongestData) mLongestData = e.mDataLen;
+    ++mNEvents;
+    return 1;
+  }
   /// Makes room for bytes more bytes of packed events, so that a builder that
   /// knows its size never has the storage copied. 0 with mMemFull set when the
   /// room cannot be had (the storage stays as it was).
@@ -119,7 +154,12 @@ class IndTrack {
   /// Appends while fewer than 128 are held; ignored beyond.
   void AddProg(SProgInfo p);
   /// -1 becomes chan; another channel makes -2; -2 stays. Raises 'asrt' for chan < 0.
-  void AddChannel(int16_t chan);
+  /// Inline: the builder calls it for every note.
+  void AddChannel(int16_t chan) {
+    VyrAssert(chan >= 0);
+    if (mChannel == -1) mChannel = chan;
+    else if (mChannel != chan) mChannel = -2;
+  }
 
   void LockPlay() { mPlaying = 1; }
   void UnlockPlay() { mPlaying = 0; }
@@ -156,12 +196,36 @@ class IndTrack {
     } while (c & 0x80);
     return v;
   }
+  static bool HasOwnLength(unsigned char status, int32_t dataLen) {
+    return status >= 0xF0 || dataLen != kVoiceMsgLens[(status >> 4) & 7];
+  }
+  static unsigned char* WritePackedNumber(unsigned char* p, uint32_t v) {
+    // One or two bytes hold nearly every delta and length.
+    if (v < 0x80) {
+      *p = static_cast<unsigned char>(v);
+      return p + 1;
+    }
+    if (v < 0x4000) {
+      p[0] = static_cast<unsigned char>((v >> 7) | 0x80);
+      p[1] = static_cast<unsigned char>(v & 0x7F);
+      return p + 2;
+    }
+    return WriteWideNumber(p, v);
+  }
+  static unsigned char* WriteWideNumber(unsigned char* p, uint32_t v);
   /// Room for at least bytes in mEventH; false (storage unchanged) when refused.
   bool Grow(int64_t bytes);
+  /// Room for need bytes, grown with a margin; false (storage unchanged) when refused.
+  bool MakeRoom(int64_t need);
+  /// The position index's entry and the text events' entry of e, about to be
+  /// stored, where it takes them; false (none added) when memory is short. Out
+  /// of AddEvent's line: one event in 64 and the meta events come here.
+  [[gnu::noinline]] bool IndexEvent(const MEvent& e);
   [[noreturn]] static void RaiseBadIndex();
 
   int32_t mLastDate;
   int32_t mLongestData = 0;
+  int32_t mCapacity = 0;  // GetHandleSize(mEventH), kept here: AddEvent checks it for every event
   // The offset and preceding date of every kCheckpointEvery-th event.
   std::vector<Checkpoint> mCheckpoints;
   // The same of every text event: a song of millions of notes has a few

@@ -32,7 +32,12 @@ struct ChunkReader {
   /// takes no copy.
   int16_t Get(void* dest, int32_t len) {
     if (offset < 0 || len < 0 || int64_t{offset} + len > size) return kSmfErrChunkEnd;
-    if (dest && len > 0) std::memcpy(dest, data + offset, static_cast<std::size_t>(len));
+    if (dest && len <= 2) {  // channel messages, read by the million: no copy loop
+      if (len > 0) static_cast<unsigned char*>(dest)[0] = data[offset];
+      if (len > 1) static_cast<unsigned char*>(dest)[1] = data[offset + 1];
+    } else if (dest) {
+      std::memcpy(dest, data + offset, static_cast<std::size_t>(len));
+    }
     offset += len;
     return 0;
   }

@@ -23,11 +23,17 @@ int ProbeLoadMemory(const char* path) {
   return 0;
 }
 
-std::optional<LoadMemory> MeasureLoadMemory(const std::string& path) {
+std::string SelfPath() {
   char self[PATH_MAX];
   const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (len <= 0) return std::nullopt;
-  self[len] = '\0';
+  if (len <= 0) return {};
+  return std::string(self, static_cast<size_t>(len));
+}
+
+std::optional<LoadMemory> MeasureLoadMemory(const std::string& path) {
+  const std::string selfPath = SelfPath();
+  if (selfPath.empty()) return std::nullopt;
+  const char* self = selfPath.c_str();
   int out[2];
   if (pipe(out) != 0) return std::nullopt;
   std::fflush(nullptr);

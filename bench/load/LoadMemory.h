@@ -15,6 +15,8 @@ struct LoadMemory {
 /// Runs this program again as `PROGRAM --probe-memory path` and reads its answer;
 /// nullopt when that fails.
 std::optional<LoadMemory> MeasureLoadMemory(const std::string& path);
+/// This program's own path (/proc/self/exe); empty when it cannot be read.
+std::string SelfPath();
 /// The child's side: loads path with LoadSongFromFile and prints
 /// "before after peak" in kB. Returns the exit status.
 int ProbeLoadMemory(const char* path);

@@ -1,7 +1,8 @@
 // Load benchmark: generates Standard MIDI Files and times reading and building
 // them as the player does. The small file (by default 17 tracks, 1.06 M events):
 // best and median of several runs beside the events/s target, and, when they
-// are installed, other readers on the same file for comparison. The large file
+// are installed, other readers on the same file beside the ratios targeted, and
+// the instructions per event callgrind counts (valgrind). The large file
 // (17 tracks, 10.6 M events, 38.6 MB): the load time, the time of a seek in the
 // player and the loaded song's memory, each beside its target (LargeCase.h).
 //
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "bench/load/LargeCase.h"
+#include "bench/load/LoadInstructions.h"
 #include "bench/load/LoadMemory.h"
 #include "bench/load/LoadTiming.h"
 #include "bench/load/SmfGenerator.h"
@@ -29,6 +31,10 @@
 namespace {
 
 constexpr double kTargetEventsPerSecond = 50e6;  // read and build, best run
+// Half the 336 a reading pass, a counting pass and a storing pass took.
+constexpr double kTargetInstructionsPerEvent = 168;
+constexpr double kTargetTimesMido = 400;        // their best time over ours
+constexpr double kTargetTimesMidiFile = 10;
 
 // Runs a helper that prints "<best s> <median s> <events>"; nullopt when it fails.
 std::optional<Timing> TimeHelper(const std::string& command) {
@@ -43,12 +49,21 @@ std::optional<Timing> TimeHelper(const std::string& command) {
   return t;
 }
 
+const char* Verdict(bool met) { return met ? "met" : "NOT met"; }
+
 void PrintRow(const char* name, const Timing& t, double bytes, const Timing* ours) {
   std::printf("%-22s best %8.3f s  median %8.3f s  %12.0f events/s  %8.1f MB/s  events %lld", name,
               t.best, t.median, static_cast<double>(t.events) / t.best, bytes / t.best / 1e6,
               static_cast<long long>(t.events));
   if (ours) std::printf("  (%.1fx our best time)", t.best / ours->best);
   std::printf("\n");
+}
+
+// A peer's row and its ratio to ours beside the target.
+void PrintPeer(const char* name, const Timing& t, double bytes, const Timing& ours, double target) {
+  PrintRow(name, t, bytes, &ours);
+  const double times = t.best / ours.best;
+  std::printf("  target >= %.0fx %s: %.1fx, %s\n", target, name, times, Verdict(times >= target));
 }
 
 bool Installed(const std::string& check) { return std::system((check + " >/dev/null 2>&1").c_str()) == 0; }
@@ -75,12 +90,17 @@ int RunSmallCase(int runs, int voices, int32_t perTrack) {
                 static_cast<long long>(ours.events), smf.events);
     status = 1;
   }
+  if (const auto perEvent = CountLoadInstructionsPerEvent(path, ours.events))
+    std::printf("  instructions per event (callgrind, the load alone): %.1f; target <= %.0f: %s\n", *perEvent,
+                kTargetInstructionsPerEvent, Verdict(*perEvent <= kTargetInstructionsPerEvent));
+  else
+    std::printf("  instructions per event: not counted (apt-get install valgrind)\n");
 
   const std::string dir = VYR_BENCH_LOAD_DIR;
   if (Installed("/usr/bin/python3 -c 'import mido'")) {
     const auto mido = TimeHelper("/usr/bin/python3 " + dir + "/parse_mido.py " + path + " " +
                                  std::to_string(otherRuns));
-    if (mido) PrintRow("python3-mido", *mido, bytes, &ours);
+    if (mido) PrintPeer("python3-mido", *mido, bytes, ours, kTargetTimesMido);
     else std::printf("python3-mido: failed\n");
   } else {
     std::printf("python3-mido: not installed (apt-get install python3-mido)\n");
@@ -88,7 +108,7 @@ int RunSmallCase(int runs, int voices, int32_t perTrack) {
   if (Installed("test -d " + dir + "/node_modules/midi-file && node --version")) {
     const auto node = TimeHelper("node " + dir + "/parse_midi_file.js " + path + " " +
                                  std::to_string(otherRuns));
-    if (node) PrintRow("node midi-file", *node, bytes, &ours);
+    if (node) PrintPeer("node midi-file", *node, bytes, ours, kTargetTimesMidiFile);
     else std::printf("node midi-file: failed\n");
   } else {
     std::printf("node midi-file: not installed (cd bench/load && npm install)\n");

@@ -14,7 +14,7 @@ TEST(Handles, SetHandleSizeKeepsPrefixAndCell) {
   SetHandleSize(h, 4);
   EXPECT_EQ(GetHandleSize(h), 4);
   EXPECT_EQ(std::memcmp(*h, "0123", 4), 0);
-  EXPECT_NE(*h, before);  // every call replaces the block
+  EXPECT_EQ(*h, before);  // cut in place, not copied
   SetHandleSize(h, 10);
   EXPECT_EQ(GetHandleSize(h), 10);
   EXPECT_EQ(std::memcmp(*h, "0123", 4), 0);

@@ -320,3 +320,24 @@ TEST(IndSongBuilder, NeedsSourceAndDestination) {
   EXPECT_EQ(RaisedCode([&] { trackBuilder.Build(&info); }), kErrAssert);
   EXPECT_EQ(RaisedCode([&] { trackBuilder.Update(&info); }), kErrAssert);
 }
+
+// Data bytes in running status after a clock are each a clock of their own, and
+// each takes three bytes stored where it took one: the storage, made room for at
+// the track's size and a half, grows for them and ends at its exact size.
+TEST(IndTrackBuilder, EventsLargerStoredThanReadGrowTheStorage) {
+  constexpr int kRunning = 5000;
+  Bytes raw = {0x00, 0xF8};
+  raw.insert(raw.end(), kRunning, 0x00);
+  OneTrack t = LoadTrack(smf::Track().Raw(raw));
+  ASSERT_TRUE(t.loaded.built);
+  ASSERT_EQ(t.track->mNEvents, kRunning);  // the last byte is a delta without its event
+  EXPECT_EQ(t.track->mMemFull, 0);
+  EXPECT_EQ(t.track->mUsedBytes, 3 * kRunning);
+  EXPECT_EQ(GetHandleSize(t.track->mEventH), t.track->mUsedBytes);
+  for (int32_t i : {0, 1, 63, 64, 2500, kRunning - 1}) {
+    const MEvent e = t.track->GetEvent(i);
+    EXPECT_EQ(e.mStatus, 0xF8) << i;
+    EXPECT_EQ(e.mDataLen, 0) << i;
+    EXPECT_EQ(int32_t{e.mDate}, 0) << i;
+  }
+}
