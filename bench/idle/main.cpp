@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -41,6 +43,23 @@ int64_t ProcessCpuNs(pid_t pid) {
     if (in >> ns) total += ns;
   }
   return total;
+}
+
+/// CPU seconds pid has used so far, its ended threads' included (an OpenMP
+/// worker pool ends with the thread that loaded the SoundFont).
+double ProcessCpuSecondsWithEnded(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {  // state is field 3, utime 14, stime 15
+    if (i == 14) utime = std::atoll(field.c_str());
+    if (i == 15) stime = std::atoll(field.c_str());
+  }
+  return double(utime + stime) / sysconf(_SC_CLK_TCK);
 }
 
 /// Starts the player at program with args, its settings in configDir; stdout
@@ -77,7 +96,7 @@ double MeasureAndEnd(pid_t pid, int seconds, double* settleCpuS = nullptr) {
   std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
   const auto t0 = std::chrono::steady_clock::now();
   const int64_t cpu0 = ProcessCpuNs(pid);
-  if (settleCpuS) *settleCpuS = cpu0 / 1e9;
+  if (settleCpuS) *settleCpuS = ProcessCpuSecondsWithEnded(pid);
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   const int64_t cpu = ProcessCpuNs(pid) - cpu0;
   const double wallNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
