@@ -2,6 +2,7 @@
 # the imported targets (Qt6::Widgets, PkgConfig::JACK, GTest::gtest, ...).
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
+find_package(OpenMP REQUIRED COMPONENTS CXX)
 pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET GLOBAL fluidsynth)
 pkg_check_modules(RTMIDI REQUIRED IMPORTED_TARGET GLOBAL rtmidi)
 pkg_check_modules(JACK REQUIRED IMPORTED_TARGET GLOBAL jack)

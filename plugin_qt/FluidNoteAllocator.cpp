@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/LFileStream.h"
+#include "plugin_qt/OpenMpWorkers.h"
 #include "plugin_qt/SharedSoundFont.h"
 #include "plugin_qt/SoundFontChoice.h"
 
@@ -73,6 +74,7 @@ std::unique_ptr<FluidNoteAllocator> FluidNoteAllocator::Create(const std::string
   // FluidSynth would wait for ever on a named pipe: only a file is loaded, by
   // the rule that song files pass (the host says why in words beforehand).
   if (!LFileStream(soundFontPath.c_str()).IsOpen()) return nullptr;
+  KeepOpenMpOnCallingThread();
   std::unique_ptr<FluidNoteAllocator> na(new FluidNoteAllocator);
   na->mSettings = new_fluid_settings();
   if (!na->mSettings) return nullptr;

@@ -18,9 +18,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 
+#include "bench/MachineState.h"
 #include "tests/support/JackTestServer.h"
 
 namespace fs = std::filesystem;
@@ -40,6 +43,23 @@ int64_t ProcessCpuNs(pid_t pid) {
     if (in >> ns) total += ns;
   }
   return total;
+}
+
+/// CPU seconds pid has used so far, its ended threads' included (an OpenMP
+/// worker pool ends with the thread that loaded the SoundFont).
+double ProcessCpuSecondsWithEnded(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {  // state is field 3, utime 14, stime 15
+    if (i == 14) utime = std::atoll(field.c_str());
+    if (i == 15) stime = std::atoll(field.c_str());
+  }
+  return double(utime + stime) / sysconf(_SC_CLK_TCK);
 }
 
 /// Starts the player at program with args, its settings in configDir; stdout
@@ -70,11 +90,13 @@ void EndPlayer(pid_t pid) {
 }
 
 /// The share of one core (%) that pid uses over seconds after it has settled,
-/// then ends it; -1 when it ended by itself.
-double MeasureAndEnd(pid_t pid, int seconds) {
+/// then ends it; -1 when it ended by itself. settleCpuS, when given, receives
+/// the CPU seconds it took to settle (start-up, the SoundFont's load).
+double MeasureAndEnd(pid_t pid, int seconds, double* settleCpuS = nullptr) {
   std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
   const auto t0 = std::chrono::steady_clock::now();
   const int64_t cpu0 = ProcessCpuNs(pid);
+  if (settleCpuS) *settleCpuS = ProcessCpuSecondsWithEnded(pid);
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   const int64_t cpu = ProcessCpuNs(pid) - cpu0;
   const double wallNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
@@ -93,6 +115,7 @@ struct Scenario {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrintMachineState({"fluidsynth", "jackd"});
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
   const std::string player = argc > 2 ? argv[2] : VYR_PLAYER_PATH;
   JackTestServer jack;
@@ -117,17 +140,18 @@ int main(int argc, char** argv) {
   };
   std::printf("CPU of the player process over %d s (JACK dummy, 48 kHz, 256 frames), %% of one core\n",
               seconds);
-  std::printf("  %-30s %8s %8s\n", "", "measured", "target");
+  std::printf("  %-30s %8s %8s %s\n", "", "measured", "target", "(CPU s to settle)");
   for (const Scenario& s : scenarios) {
     const pid_t pid = StartPlayer(s.plugin ? player : portOnly, s.playing ? demo : "", dir);
-    const double percent = MeasureAndEnd(pid, seconds);
+    double settleCpuS = 0;
+    const double percent = MeasureAndEnd(pid, seconds, &settleCpuS);
     if (percent < 0) {
       std::printf("  %-30s ended early\n", s.what);
       continue;
     }
     char target[16] = "-";
     if (s.targetPercent > 0) std::snprintf(target, sizeof target, "<= %.1f", s.targetPercent);
-    std::printf("  %-30s %7.2f%% %8s\n", s.what, percent, target);
+    std::printf("  %-30s %7.2f%% %8s (%.2f)\n", s.what, percent, target, settleCpuS);
     std::fflush(stdout);
   }
   // The floor under any JACK client at rest: the server wakes it every period.

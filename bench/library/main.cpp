@@ -16,6 +16,7 @@
 #include <mutex>
 #include <vector>
 
+#include "bench/MachineState.h"
 #include "bench/ProcessMemory.h"
 #include "bench/library/GeneratedLibrary.h"
 #include "library/LibraryDb.h"
@@ -159,6 +160,7 @@ int Run(const std::string& corpus, int64_t songs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrintMachineState();
   std::vector<int64_t> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoll(argv[i]));
   if (sizes.empty()) sizes = {10000, 100000};

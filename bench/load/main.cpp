@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/MachineState.h"
 #include "bench/load/LargeCase.h"
 #include "bench/load/LoadInstructions.h"
 #include "bench/load/LoadMemory.h"
@@ -120,6 +121,7 @@ int RunSmallCase(int runs, int voices, int32_t perTrack) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrintMachineState();
   if (argc == 3 && std::strcmp(argv[1], "--probe-memory") == 0) return ProbeLoadMemory(argv[2]);
   bool small = true, large = true;
   std::vector<const char*> numbers;

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/MachineState.h"
 #include "engine/virtual/VirtualClock.h"
 #include "karaoke/KarEngine.h"
 #include "session/PlayerSession.h"
@@ -49,6 +50,7 @@ void Report(int16_t percent, Tally& t) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrintMachineState();
   const std::string folder = argc > 1 ? argv[1] : VYR_DEFAULT_CORPUS;
   std::error_code error;
   if (!std::filesystem::is_directory(folder, error)) {

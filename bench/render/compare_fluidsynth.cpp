@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/MachineState.h"
 #include "plugin_qt/SoundFontChoice.h"
 #include "bench/render/FluidSynthAtExactTimes.h"
 #include "bench/render/CorpusSongs.h"
@@ -73,6 +74,7 @@ std::vector<Song> WriteFixtures(const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrintMachineState({"fluidsynth"});
   std::string soundFont = kTimGM6mb;
   size_t count = 20;
   std::vector<Song> songs;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/MachineState.h"
 #include "bench/render/CorpusSongs.h"
 #include "loudness/LoudnessMeter.h"
 #include "loudness/LoudnessTarget.h"
@@ -79,6 +80,7 @@ struct Figures {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrintMachineState({"fluidsynth"});
   std::string soundFont = kTimGM6mb;
   size_t count = 30;
   std::vector<Song> songs;

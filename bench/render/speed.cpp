@@ -13,14 +13,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/MachineState.h"
 #include "plugin_qt/OfflineSynth.h"
 
 extern char** environ;
@@ -116,6 +119,52 @@ std::vector<std::string> TimidityCommand(const Renderer& r, const std::string& s
   return {r.program, "-c", r.config, "-Ow", "-s", "48000", "-o", wav, song};
 }
 
+// TiMidity++ reads the system's configuration even when given another, and
+// Debian's maps every program to FluidR3 there, which a `soundfont` line does
+// not override: the SoundFont's own Debian configuration (its programs mapped
+// to it, with their levels) does. Names it in config; false, with why, when
+// there is none.
+bool WriteTimidityConfig(const std::string& soundFont, const std::string& config, std::string* why) {
+  std::error_code ec;
+  const fs::path real = fs::canonical(soundFont, ec);
+  std::string stem = (ec ? fs::path(soundFont) : real).stem().string();
+  std::transform(stem.begin(), stem.end(), stem.begin(), [](unsigned char c) { return std::tolower(c); });
+  const fs::path debian = fs::path("/etc/timidity") / (stem + ".cfg");
+  if (!fs::is_regular_file(debian)) {
+    *why = "no TiMidity++ configuration " + debian.string() + " for " + soundFont;
+    return false;
+  }
+  std::ofstream(config) << "source " << debian.string() << "\n";
+  return true;
+}
+
+// Whether TiMidity++, by its own verbose account of a render of the demo,
+// opens no SoundFont but the named one; why not, when it opens others.
+bool PlaysOnly(const std::string& timidity, const std::string& config, const std::string& soundFont, std::string* why) {
+  const std::string command = "'" + timidity + "' -c '" + config + "' -idvvv -Ow -o /dev/null '" VYR_EXAMPLES_DIR
+                              "/demo.kar' 2>&1";
+  FILE* out = popen(command.c_str(), "r");
+  if (!out) return false;
+  std::error_code ec;
+  const std::string wanted = fs::canonical(soundFont, ec).filename().string();
+  std::string others;
+  char line[1024];
+  static constexpr char kOpening[] = "Trying to open ";
+  while (std::fgets(line, sizeof line, out)) {
+    const char* at = std::strstr(line, kOpening);
+    if (!at) continue;
+    std::string opened = at + sizeof kOpening - 1;
+    while (!opened.empty() && std::isspace(static_cast<unsigned char>(opened.back()))) opened.pop_back();
+    if (opened.size() > 4 && opened.ends_with(".sf2") && fs::path(opened).filename() != wanted &&
+        others.find(opened) == std::string::npos)
+      others += " " + opened;
+  }
+  const int status = pclose(out);
+  if (status != 0) *why = "timidity -idvvv failed";
+  else if (!others.empty()) *why = "it opens" + others + ", not only " + wanted;
+  return status == 0 && others.empty();
+}
+
 double PerSecond(const Figures& f) { return f.audioSeconds > 0 ? f.cpuSeconds / f.audioSeconds : 0; }
 
 void PrintRow(const std::string& song, const std::vector<Renderer>& renderers, const std::vector<Figures>& figures) {
@@ -129,6 +178,7 @@ void PrintRow(const std::string& song, const std::vector<Renderer>& renderers, c
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrintMachineState({"fluidsynth", "timidity"});
   int runs = 1;
   std::vector<std::string> songs;
   for (int i = 1; i < argc; ++i) {
@@ -144,12 +194,16 @@ int main(int argc, char** argv) {
   }
   if (songs.empty()) {
     songs.push_back(VYR_EXAMPLES_DIR "/demo.kar");
-    for (const char* song : kDenseSongs) {
-      const fs::path path = fs::path(VYR_CORPUS_DIR) / song;
-      if (fs::exists(path)) songs.push_back(path.string());
-      else std::fprintf(stderr, "render_speed_bench: %s is missing\n", path.c_str());
-    }
+    for (const char* song : kDenseSongs) songs.push_back((fs::path(VYR_CORPUS_DIR) / song).string());
   }
+  // A verdict over fewer songs than named would say what it did not measure.
+  bool missing = false;
+  for (const std::string& song : songs)
+    if (!fs::is_regular_file(song)) {
+      std::fprintf(stderr, "render_speed_bench: %s is missing\n", song.c_str());
+      missing = true;
+    }
+  if (missing) return 1;
   const char* soundFont = VyrOfflineSynth_SoundFont();
   if (!soundFont) {
     std::fprintf(stderr, "render_speed_bench: no General MIDI SoundFont installed\n");
@@ -163,8 +217,11 @@ int main(int argc, char** argv) {
   if (auto fluidsynth = OnPath("fluidsynth")) renderers.push_back({"fluidsynth", FluidsynthCommand, *fluidsynth, soundFont, "", {}});
   if (auto timidity = OnPath("timidity")) {
     const std::string config = (scratch / "timidity.cfg").string();
-    std::ofstream(config) << "soundfont " << soundFont << "\n";
-    renderers.push_back({"timidity", TimidityCommand, *timidity, soundFont, config, {}});
+    std::string why;
+    if (WriteTimidityConfig(soundFont, config, &why) && PlaysOnly(*timidity, config, soundFont, &why))
+      renderers.push_back({"timidity", TimidityCommand, *timidity, soundFont, config, {}});
+    else
+      std::printf("timidity left out: %s\n", why.c_str());
   }
 
   std::printf("SoundFont %s, 48000 Hz, best of %d run(s); per renderer: CPU s per s of audio, s of audio, peak MB\n",
@@ -175,6 +232,7 @@ int main(int argc, char** argv) {
   std::printf("\n");
 
   double worstCpuRatio = 0, worstExtraMb = -1e9;
+  bool failed = false;
   for (const std::string& song : songs) {
     std::vector<Figures> figures;
     for (Renderer& r : renderers) {
@@ -184,7 +242,10 @@ int main(int argc, char** argv) {
         const std::optional<Figures> f = Run(r.command(r, song, wav), wav);
         if (f && (!best || f->cpuSeconds < best->cpuSeconds)) best = f;
       }
-      if (!best) std::fprintf(stderr, "render_speed_bench: %s failed on %s\n", r.name.c_str(), song.c_str());
+      if (!best) {
+        std::fprintf(stderr, "render_speed_bench: %s failed on %s\n", r.name.c_str(), song.c_str());
+        failed = true;
+      }
       figures.push_back(best.value_or(Figures{}));
       r.total.cpuSeconds += figures.back().cpuSeconds;
       r.total.audioSeconds += figures.back().audioSeconds;
@@ -205,5 +266,5 @@ int main(int argc, char** argv) {
   else
     std::printf("fluidsynth is not installed (apt-get install fluidsynth): no ratios against it\n");
   fs::remove_all(scratch);
-  return 0;
+  return failed ? 1 : 0;
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/MachineState.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,6 +29,7 @@ constexpr const char* kSongs[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrintMachineState({"fluidsynth"});
   std::vector<std::string> songs(argv + 1, argv + argc);
   if (songs.empty()) {
     songs.push_back(VYR_EXAMPLES_DIR "/demo.kar");

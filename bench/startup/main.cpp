@@ -20,6 +20,7 @@
 
 #include <QTimer>
 
+#include "bench/MachineState.h"
 #include "app/MainDialog.h"
 #include "app/PlayerActions.h"
 #include "app/Shell.h"
@@ -84,6 +85,7 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrintMachineState({"fluidsynth", "jackd"});
   if (argc == 3 && std::string(argv[1]) == "--once") return MeasureOnce(argv[2]);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/MachineState.h"
 #include "bench/timing/StampClock.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "midi/smfwrite/SmfWriter.h"
@@ -238,6 +239,7 @@ double StartToFirstSound() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrintMachineState({"fluidsynth", "jackd"});
   const int seconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 60;
   JackTestServer jack;
   std::string why;

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/MachineState.h"
 #include "bench/load/SmfGenerator.h"
 #include "bench/timing/StampClock.h"
 #include "engine/CWinClock.h"
@@ -361,6 +362,7 @@ void PlayLargeSong(std::thread& busy, KaraokeDrain& drain) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrintMachineState();
   bool generated = true, large = true;
   int seconds = 190;
   for (int i = 1; i < argc; ++i) {
