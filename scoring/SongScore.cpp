@@ -9,18 +9,6 @@ constexpr int64_t kSlotNs = PitchTracker::kFrameMs * 1'000'000LL;
 constexpr double kFullCreditCents = 100;
 constexpr double kNoCreditCents = 120;
 
-struct Tally {
-  int64_t noteSlots = 0;    // 10 ms slots with a melody note sounding
-  int64_t voicedSlots = 0;  // of those, the ones the voice sang in
-  double credit = 0;
-
-  std::optional<int> Score() const {
-    if (noteSlots == 0) return std::nullopt;
-    const double counted = std::max(static_cast<double>(voicedSlots), noteSlots / 2.0);
-    return static_cast<int>(std::lround(100 * credit / counted));
-  }
-};
-
 std::string TrimEnd(std::string text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
   return text;
@@ -38,21 +26,27 @@ double PitchCredit(double pitch, int key) {
   return (kNoCreditCents - cents) / (kNoCreditCents - kFullCreditCents);
 }
 
-SongScore ScoreVoice(const SungWords& words, const std::vector<MelodyNote>& melody,
-                     const std::vector<VoiceFrame>& voice, const ScoreOptions& options) {
-  SongScore result;
+std::optional<int> ScoreKeeper::Tally::Score() const {
+  if (noteSlots == 0) return std::nullopt;
+  const double counted = std::max(static_cast<double>(voicedSlots), noteSlots / 2.0);
+  return static_cast<int>(std::lround(100 * credit / counted));
+}
+
+ScoreKeeper::ScoreKeeper(const SungWords& words, const std::vector<MelodyNote>& melody, const ScoreOptions& options)
+    : mLatencyNs(static_cast<int64_t>(options.latencyMs) * 1'000'000) {
   std::vector<int64_t> lineStarts;  // ns of each line's first syllable
   for (std::size_t i = 0; i < words.syllables.size(); ++i) {
     const SungSyllable& s = words.syllables[i];
     if (i == 0 || s.lineStart) {
-      result.lines.push_back({s.text, std::nullopt});
+      mTexts.push_back(s.text);
       lineStarts.push_back(s.ns);
     } else {
-      result.lines.back().text += s.text;
+      mTexts.back() += s.text;
     }
   }
-  for (LineScore& line : result.lines) line.text = TrimEnd(std::move(line.text));
-  if (result.lines.empty()) return result;
+  for (std::string& text : mTexts) text = TrimEnd(std::move(text));
+  mLines.resize(mTexts.size());
+  if (mTexts.empty()) return;
 
   // Each note belongs to the line it starts in (a note leads its syllable by
   // up to the melody window); the tune before the words and after the last
@@ -70,38 +64,55 @@ SongScore ScoreVoice(const SungWords& words, const std::vector<MelodyNote>& melo
   }
 
   // The note sounding in each slot: the one started last, as a singer follows it.
-  std::vector<int> noteAt(static_cast<std::size_t>(endSlot), -1);
+  mLineAt.assign(static_cast<std::size_t>(endSlot), -1);
+  mKeyAt.assign(static_cast<std::size_t>(endSlot), 0);
   for (std::size_t n = 0; n < melody.size(); ++n) {
     if (noteLine[n] < 0) continue;
     const int64_t last = std::min(endSlot, SlotAtOrAfter(melody[n].endNs));
-    for (int64_t k = SlotAtOrAfter(melody[n].ns); k < last; ++k) noteAt[static_cast<std::size_t>(k)] = static_cast<int>(n);
+    for (int64_t k = SlotAtOrAfter(melody[n].ns); k < last; ++k) {
+      mLineAt[static_cast<std::size_t>(k)] = noteLine[n];
+      mKeyAt[static_cast<std::size_t>(k)] = static_cast<int16_t>(melody[n].key + options.key);
+    }
   }
-  std::vector<float> pitchAt(noteAt.size(), 0.0f);
-  const int64_t latencyNs = static_cast<int64_t>(options.latencyMs) * 1'000'000;
-  for (const VoiceFrame& frame : voice) {
-    const int64_t ns = frame.ns - latencyNs;
-    if (ns < -kSlotNs / 2) continue;
-    const int64_t k = (ns + kSlotNs / 2) / kSlotNs;
-    if (k >= endSlot) break;
-    pitchAt[static_cast<std::size_t>(k)] = frame.pitch;
-  }
+}
 
-  std::vector<Tally> lines(result.lines.size());
-  Tally song;
-  for (std::size_t k = 0; k < noteAt.size(); ++k) {
-    if (noteAt[k] < 0) continue;
-    const int n = noteAt[k];
-    Tally& line = lines[static_cast<std::size_t>(noteLine[static_cast<std::size_t>(n)])];
-    ++line.noteSlots;
-    ++song.noteSlots;
-    if (pitchAt[k] <= 0) continue;
-    const double credit = PitchCredit(pitchAt[k], melody[static_cast<std::size_t>(n)].key + options.key);
-    ++line.voicedSlots;
-    ++song.voicedSlots;
-    line.credit += credit;
-    song.credit += credit;
-  }
-  for (std::size_t i = 0; i < lines.size(); ++i) result.lines[i].score = lines[i].Score();
-  result.score = song.Score().value_or(0);
+void ScoreKeeper::Count(std::size_t slot, float pitch) {
+  if (mLineAt[slot] < 0) return;
+  Tally& line = mLines[static_cast<std::size_t>(mLineAt[slot])];
+  ++line.noteSlots;
+  ++mSong.noteSlots;
+  if (pitch <= 0) return;
+  const double credit = PitchCredit(pitch, mKeyAt[slot]);
+  ++line.voicedSlots;
+  ++mSong.voicedSlots;
+  line.credit += credit;
+  mSong.credit += credit;
+}
+
+void ScoreKeeper::Add(const VoiceFrame& frame) {
+  const int64_t ns = frame.ns - mLatencyNs;
+  if (ns < -kSlotNs / 2) return;
+  const std::size_t slot = static_cast<std::size_t>((ns + kSlotNs / 2) / kSlotNs);
+  if (slot < mNext) return;  // a second frame in one slot: the first counts
+  for (; mNext < slot && mNext < mLineAt.size(); ++mNext) Count(mNext, 0);
+  if (mNext < mLineAt.size()) Count(mNext++, frame.pitch);
+}
+
+void ScoreKeeper::Finish() {
+  for (; mNext < mLineAt.size(); ++mNext) Count(mNext, 0);
+}
+
+SongScore ScoreKeeper::Result() const {
+  SongScore result;
+  for (std::size_t i = 0; i < mTexts.size(); ++i) result.lines.push_back({mTexts[i], mLines[i].Score()});
+  result.score = mSong.Score().value_or(0);
   return result;
+}
+
+SongScore ScoreVoice(const SungWords& words, const std::vector<MelodyNote>& melody,
+                     const std::vector<VoiceFrame>& voice, const ScoreOptions& options) {
+  ScoreKeeper keeper(words, melody, options);
+  for (const VoiceFrame& frame : voice) keeper.Add(frame);
+  keeper.Finish();
+  return keeper.Result();
 }

@@ -38,6 +38,38 @@ struct SongScore {
 /// The credit, 0-1, for a voice at pitch (MIDI, fractional) against a note at key.
 double PitchCredit(double pitch, int key);
 
+/// The tally of a voice against a melody, kept as the voice's frames come in
+/// (from a recording or a live capture): the score so far at any moment.
+class ScoreKeeper {
+ public:
+  /// words must hold syllables; melody is ChannelNotes of the melody channel.
+  ScoreKeeper(const SungWords& words, const std::vector<MelodyNote>& melody, const ScoreOptions& options = {});
+  /// The voice's next frame, later than the ones before; the melody's moments
+  /// since the last frame that no frame came for count as silence.
+  void Add(const VoiceFrame& frame);
+  /// The rest of the song heard in silence (the recording is over).
+  void Finish();
+  /// The scores over the melody's moments up to the last frame given.
+  SongScore Result() const;
+
+ private:
+  struct Tally {
+    int64_t noteSlots = 0;    // 10 ms slots with a melody note sounding
+    int64_t voicedSlots = 0;  // of those, the ones the voice sang in
+    double credit = 0;
+    std::optional<int> Score() const;
+  };
+  void Count(std::size_t slot, float pitch);
+
+  std::vector<std::string> mTexts;   // each line's words
+  std::vector<int> mLineAt;          // per 10 ms slot: the line of the note sounding, -1 for none
+  std::vector<int16_t> mKeyAt;       // per slot: the key heard (the note's, moved by the Key control)
+  int64_t mLatencyNs;
+  std::size_t mNext = 0;             // the first slot not tallied yet
+  std::vector<Tally> mLines;
+  Tally mSong;
+};
+
 /// Scores voice against the melody notes (ChannelNotes of the melody channel)
 /// of a song whose words are words; words must hold syllables.
 SongScore ScoreVoice(const SungWords& words, const std::vector<MelodyNote>& melody,

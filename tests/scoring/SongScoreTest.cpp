@@ -153,3 +153,23 @@ TEST(SongScore, TheKeyMovesTheNotesTheVoiceIsComparedWith) {
   EXPECT_LE(Score(up3).score, 10);
   EXPECT_LE(Score(Following(0), {.key = 3}).score, 10);
 }
+
+// Read while the voice comes in, as a live capture reads it: the lines not
+// reached yet have no score and do not weigh on the song's.
+TEST(SongScore, TheKeeperScoresTheSongSoFar) {
+  const std::vector<MelodyNote>& melody = Tune().melody;
+  const int64_t thirdLine = melody[2 * kLineNotes].ns;
+  ScoreKeeper keeper(Tune().words, melody);
+  for (const VoiceFrame& frame : TrackVoice(Following(0), kRate)) {
+    if (frame.ns >= thirdLine - kMelodyWindowNs) break;
+    keeper.Add(frame);
+  }
+  const SongScore soFar = keeper.Result();
+  EXPECT_GE(soFar.lines[0].score.value_or(0), 90);
+  EXPECT_GE(soFar.lines[1].score.value_or(0), 90);
+  EXPECT_FALSE(soFar.lines[2].score);
+  EXPECT_GE(soFar.score, 90);
+  keeper.Finish();
+  EXPECT_EQ(keeper.Result().lines[2].score, 0);
+  EXPECT_LE(keeper.Result().score, 40);
+}
