@@ -22,7 +22,7 @@ int Fail(const std::string& text) {
 
 }  // namespace
 
-std::optional<std::vector<float>> ReadMonoSound(const std::string& path, int* rate, std::string* error) {
+std::optional<std::vector<VoiceFrame>> TrackSoundFile(const std::string& path, std::string* error) {
   // libsndfile would wait for ever on a named pipe: only files are read.
   struct stat st{};
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -39,19 +39,20 @@ std::optional<std::vector<float>> ReadMonoSound(const std::string& path, int* ra
     *error = "a sample rate of at least 8000 Hz is needed";
     return std::nullopt;
   }
-  std::vector<float> mono;
-  std::vector<float> block(4096 * static_cast<std::size_t>(info.channels));
-  for (;;) {
-    const sf_count_t frames = sf_readf_float(file.get(), block.data(), 4096);
-    if (frames <= 0) break;
-    for (sf_count_t f = 0; f < frames; ++f) {
+  // Tracked a block at a time, so that an hour's recording never sits in memory.
+  constexpr sf_count_t kBlock = 4096;
+  PitchTracker tracker(info.samplerate);
+  std::vector<VoiceFrame> frames;
+  std::vector<float> block(static_cast<std::size_t>(kBlock * info.channels)), mono(kBlock);
+  for (sf_count_t read; (read = sf_readf_float(file.get(), block.data(), kBlock)) > 0;) {
+    for (sf_count_t f = 0; f < read; ++f) {
       float sum = 0;
       for (int c = 0; c < info.channels; ++c) sum += block[static_cast<std::size_t>(f * info.channels + c)];
-      mono.push_back(sum / static_cast<float>(info.channels));
+      mono[static_cast<std::size_t>(f)] = sum / static_cast<float>(info.channels);
     }
+    tracker.Push(mono.data(), static_cast<std::size_t>(read), &frames);
   }
-  *rate = info.samplerate;
-  return mono;
+  return frames;
 }
 
 int ScoreCommand(const char* voicePath, const char* songPath, const ScoreOptions& options,
@@ -68,13 +69,11 @@ int ScoreCommand(const char* voicePath, const char* songPath, const ScoreOptions
   const std::optional<MelodyChoice> melody = FindMelody(*loaded.song, words);
   if (!melody) return Fail("\"" + std::string(songPath) + "\" has no melody to score the voice against.");
 
-  int rate = 0;
   std::string error;
-  const std::optional<std::vector<float>> voice = ReadMonoSound(voicePath, &rate, &error);
+  const std::optional<std::vector<VoiceFrame>> voice = TrackSoundFile(voicePath, &error);
   if (!voice) return Fail("\"" + std::string(voicePath) + "\" cannot be read as sound: " + error + ".");
 
-  const SongScore score =
-      ScoreVoice(words, ChannelNotes(*loaded.song, melody->channel), TrackVoice(*voice, rate), options);
+  const SongScore score = ScoreVoice(words, ChannelNotes(*loaded.song, melody->channel), *voice, options);
   for (std::size_t i = 0; i < score.lines.size(); ++i) {
     const LineScore& line = score.lines[i];
     if (line.score)

@@ -8,9 +8,9 @@
 #include "lyrics/TextEncoding.h"
 #include "scoring/SongScore.h"
 
-/// The samples of the sound file at path mixed down to mono, and its rate;
+/// The voice in the sound file at path (mixed down to mono), every 10 ms;
 /// nothing (the reason in *error) when it cannot be read as sound.
-std::optional<std::vector<float>> ReadMonoSound(const std::string& path, int* rate, std::string* error);
+std::optional<std::vector<VoiceFrame>> TrackSoundFile(const std::string& path, std::string* error);
 
 /// Prints each line's score ("line 3: 87  Up above the world so high,", a dash
 /// for a line without melody notes) and last "score N/100". The exit status:
