@@ -109,6 +109,7 @@ TEST(VyrplayScore, SongsWithoutWordsOrMelodyAndUnreadableVoicesAreTold) {
   drums.NoteOn(96, 9, 36, 90).NoteOff(96, 9, 36).NoteOn(0, 9, 36, 90).NoteOff(96, 9, 36).End();
   const TempFile noMelody(smf::File(1, 96).Add(tempo).Add(drums).Add(words).ToBytes());
   const TempFile notSound(std::string_view("not a sound file"));
+  const std::string tooLowARate = WriteVoice("4k.wav", std::vector<float>(4000, 0.1f), 4000, 1);
   struct Case {
     std::vector<std::string> args;
     std::string said;
@@ -117,6 +118,7 @@ TEST(VyrplayScore, SongsWithoutWordsOrMelodyAndUnreadableVoicesAreTold) {
       {{"--score", voice, noMelody.Path()}, "has no melody"},
       {{"--score", notSound.Path(), kDemo}, "cannot be read as sound"},
       {{"--score", PrivateDir(), kDemo}, "cannot be read as sound"},
+      {{"--score", tooLowARate, kDemo}, "a sample rate of at least 8000 Hz is needed"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = Vyrplay(c.args);
