@@ -11,6 +11,7 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET GLOBAL sndfile)
 pkg_check_modules(UCHARDET REQUIRED IMPORTED_TARGET GLOBAL uchardet)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET GLOBAL sqlite3)
 pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET GLOBAL libebur128)
+pkg_check_modules(AUBIO REQUIRED IMPORTED_TARGET GLOBAL aubio)
 
 if(VYR_WITH_QT)
   find_package(Qt6 REQUIRED COMPONENTS Core Widgets)

@@ -24,6 +24,7 @@
 #include "tools/vyrplay/LyricsExport.h"
 #include "tools/vyrplay/QuietStderr.h"
 #include "tools/vyrplay/RenderCommand.h"
+#include "tools/vyrplay/ScoreCommand.h"
 #include "tools/vyrplay/SoundFileSink.h"
 #include "tools/vyrplay/TerminalPlayer.h"
 #include "tools/vyrplay/TimedLyrics.h"
@@ -45,6 +46,7 @@ constexpr const char* kUsage =
     "       vyrplay --render OUT.mp4|OUT.mkv|OUT.webm [--size WxH] [--fps 30|60] FILE\n"
     "       vyrplay --lyrics FILE\n"
     "       vyrplay --export OUT.lrc|OUT.ass|OUT.txt [--key N] [--tempo PERCENT] [--audio] FILE\n"
+    "       vyrplay --score VOICE.wav [--key N] [--latency MS] FILE\n"
     "       vyrplay --output\n"
     "       vyrplay --scan DIR...\n"
     "       vyrplay --find [--json] [--play] WORDS...\n"
@@ -81,6 +83,11 @@ constexpr const char* kUsage =
     "--key N (-12 to 12) and --tempo PERCENT (25 to 400) export as the Key and\n"
     "Tempo controls play; --audio also renders the song beside an UltraStar\n"
     "file (OUT.ogg), named in it.\n"
+    "--score prints how well the recording VOICE.wav (any rate, mono or stereo)\n"
+    "follows the melody of FILE: a score from 0 to 100 for each line and, last,\n"
+    "\"score N/100\" for the song; --key N when it was sung with the Key control\n"
+    "at N, --latency MS to take back how late the recording is; status 1 when\n"
+    "the song has no words or no melody, or VOICE cannot be read.\n"
     "--encoding NAME, before the files, --lyrics or --export, reads the lyrics and titles\n"
     "in NAME (an iconv name such as WINDOWS-1251, KOI8-R, SHIFT_JIS, UTF-8)\n"
     "instead of the encoding detected.\n"
@@ -242,6 +249,8 @@ int main(int argc, char** argv) {
   bool volumeGiven = false;
   bool loudnessGiven = false;
   std::optional<TextEncoding> encoding;
+  const char* score = nullptr;
+  std::optional<int32_t> latencyMs;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help") return Usage(kExitOk);
@@ -280,6 +289,17 @@ int main(int argc, char** argv) {
       }
       (key ? exportOptions.key : exportOptions.tempoPercent) = static_cast<int16_t>(value);
       controlsGiven = true;
+    } else if (arg == "--score") {
+      if (++i == argc) return Usage(kExitUsage);
+      score = argv[i];
+    } else if (arg == "--latency") {
+      char* end = nullptr;
+      const long ms = ++i == argc ? -1 : std::strtol(argv[i], &end, 10);
+      if (ms < 0 || *end != '\0' || end == argv[i] || ms > 2000) {
+        std::fprintf(stderr, "vyrplay: --latency takes milliseconds from 0 to 2000\n");
+        return kExitUsage;
+      }
+      latencyMs = static_cast<int32_t>(ms);
     } else if (arg == "--size") {
       char x = 0, rest = 0;
       if (++i == argc || std::sscanf(argv[i], "%d%c%d%c", &width, &x, &height, &rest) != 3 || x != 'x' ||
@@ -349,9 +369,18 @@ int main(int argc, char** argv) {
       files.push_back(argv[i]);
     }
   }
-  if (output + lyrics + scan + find + (render != nullptr) + (exportPath != nullptr) > 1) return Usage(kExitUsage);
+  if (output + lyrics + scan + find + (render != nullptr) + (exportPath != nullptr) + (score != nullptr) > 1)
+    return Usage(kExitUsage);
   if ((json || play) && !find) return Usage(kExitUsage);
   if (json && play) return Usage(kExitUsage);
+  if (score) {
+    if (files.size() != 1 || audio || exportOptions.tempoPercent != 100 || volumeGiven || width || fps ||
+        renderOptions.normalize || renderOptions.fullLength || loudnessGiven || !ChosenSound().port.empty() ||
+        !ChosenSound().soundFont.empty())
+      return Usage(kExitUsage);
+    return ScoreCommand(score, files[0], {.key = exportOptions.key, .latencyMs = latencyMs.value_or(0)}, encoding);
+  }
+  if (latencyMs) return Usage(kExitUsage);
   if ((controlsGiven || audio) && !exportPath) return Usage(kExitUsage);
   if (exportPath) return ExportSong(exportPath, files, encoding, exportOptions, audio, volumeGiven);
   if (scan) return files.empty() || encoding || volumeGiven ? Usage(kExitUsage) : ScanCommand(files);

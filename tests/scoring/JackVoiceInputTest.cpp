@@ -1,0 +1,93 @@
+// The live voice: a JACK client of the test's own plays a sine into the
+// player's voice port on a private dummy server; the pitch and the running
+// score are read as the window would read them.
+#include "scoring/live/JackVoiceInput.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <thread>
+
+#include "support/JackServerTest.h"
+
+namespace {
+
+// A JACK client playing a sine at a pitch that may change while it plays.
+class SineSinger {
+ public:
+  SineSinger() {
+    mClient = jack_client_open("vyrtest-singer", JackNoStartServer, nullptr);
+    if (!mClient) return;
+    mRate = jack_get_sample_rate(mClient);
+    mPort = jack_port_register(mClient, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    jack_set_process_callback(mClient, Process, this);
+    jack_activate(mClient);
+  }
+  ~SineSinger() {
+    if (mClient) jack_client_close(mClient);
+  }
+  bool Ok() const { return mClient && mPort; }
+  std::string PortName() const { return jack_port_name(mPort); }
+  void Sing(double midi) { mHz = 440 * std::pow(2, (midi - 69) / 12); }
+  jack_client_t* Client() const { return mClient; }
+
+ private:
+  static int Process(jack_nframes_t frames, void* self) {
+    auto* s = static_cast<SineSinger*>(self);
+    auto* out = static_cast<float*>(jack_port_get_buffer(s->mPort, frames));
+    const double step = 2 * M_PI * s->mHz.load() / s->mRate;
+    for (jack_nframes_t i = 0; i < frames; ++i) {
+      s->mPhase = std::fmod(s->mPhase + step, 2 * M_PI);
+      out[i] = 0.3f * static_cast<float>(std::sin(s->mPhase));
+    }
+    return 0;
+  }
+  jack_client_t* mClient = nullptr;
+  jack_port_t* mPort = nullptr;
+  double mRate = 48000;
+  double mPhase = 0;
+  std::atomic<double> mHz{0};
+};
+
+bool WaitFor(const std::function<bool()>& condition) {
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+    if (condition()) return true;
+  return condition();
+}
+
+class JackVoiceInputTest : public JackServerTest {};
+
+}  // namespace
+
+TEST_F(JackVoiceInputTest, ThePitchSungIntoThePortIsTrackedAndScored) {
+  std::string error;
+  const std::unique_ptr<JackVoiceInput> voice = JackVoiceInput::Open("vyrtest-voice", &error);
+  ASSERT_TRUE(voice) << error << mServer.Log();
+  SineSinger singer;
+  ASSERT_TRUE(singer.Ok()) << mServer.Log();
+  singer.Sing(69);
+  ASSERT_EQ(jack_connect(singer.Client(), singer.PortName().c_str(), voice->PortName().c_str()), 0);
+  EXPECT_TRUE(WaitFor([&] { return std::fabs(voice->CurrentPitch() - 69) < 0.2; })) << voice->CurrentPitch();
+  EXPECT_FALSE(voice->Score());
+
+  // One note, A 440, held for ten minutes from the song's start.
+  const SungWords words{{{0, 0, "la", true, true}}, {}, TextEncoding::kUtf8};
+  const std::vector<MelodyNote> melody{{0, 96, 0, 600'000'000'000, 69}};
+  voice->StartScoring(words, melody);
+  EXPECT_TRUE(WaitFor([&] { return voice->Score()->lines[0].score.value_or(0) >= 90; }));
+  singer.Sing(72);  // a minor third off: out of tune, the score so far falls
+  EXPECT_TRUE(WaitFor([&] { return std::fabs(voice->CurrentPitch() - 72) < 0.2; })) << voice->CurrentPitch();
+  EXPECT_TRUE(WaitFor([&] { return voice->Score()->score < 60; })) << voice->Score()->score;
+  EXPECT_TRUE(voice->Connected());
+}
+
+TEST(JackVoiceInput, WithoutAServerItIsRefusedInWords) {
+  setenv("JACK_DEFAULT_SERVER", "vyrtest-no-such-server", 1);
+  std::string error;
+  EXPECT_FALSE(JackVoiceInput::Open("vyrtest-voice", &error));
+  EXPECT_EQ(error, "no JACK server is running");
+}
