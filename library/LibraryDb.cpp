@@ -59,7 +59,8 @@ CREATE TABLE song_memory(
   path BLOB PRIMARY KEY,
   encoding TEXT,
   key_shift INTEGER,
-  tempo INTEGER);
+  tempo INTEGER,
+  guide INTEGER);
 CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT NOT NULL);
 )sql";
 
@@ -226,7 +227,18 @@ AttemptResult TryOpen(const std::string& path, bool readOnly) {
       } else {
         // Another player that holds the write lock for longer than the busy
         // timeout makes this one a reader.
-        ExecOn(db, "BEGIN IMMEDIATE; COMMIT");
+        ExecOn(db, "BEGIN IMMEDIATE");
+        try {
+          // Version 1 had no memory of the guide; its songs keep what they had.
+          if (UserVersion(db) == 1) {
+            ExecOn(db, "ALTER TABLE song_memory ADD COLUMN guide INTEGER");
+            ExecOn(db, ("PRAGMA user_version=" + std::to_string(LibraryDb::kSchemaVersion)).c_str());
+          }
+          ExecOn(db, "COMMIT");
+        } catch (...) {
+          sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+          throw;
+        }
       }
     }
     return {Attempt::kOpened, db, {}};
@@ -506,12 +518,13 @@ std::vector<std::string> LibraryDb::Languages() {
 SongMemory LibraryDb::Memory(const std::string& path) {
   return Guarded([&] {
     SongMemory memory;
-    sqlite3_stmt* st = Prepared("SELECT encoding, key_shift, tempo FROM song_memory WHERE path = ?1");
+    sqlite3_stmt* st = Prepared("SELECT encoding, key_shift, tempo, guide FROM song_memory WHERE path = ?1");
     BindBlob(st, 1, path);
     if (Step s(mDb, st); s.Row()) {
       memory.encoding = Text(st, 0);
       if (sqlite3_column_type(st, 1) != SQLITE_NULL) memory.key = sqlite3_column_int(st, 1);
       if (sqlite3_column_type(st, 2) != SQLITE_NULL) memory.tempo = sqlite3_column_int(st, 2);
+      if (sqlite3_column_type(st, 3) != SQLITE_NULL) memory.guide = sqlite3_column_int(st, 3) != 0;
     }
     return memory;
   });
@@ -538,6 +551,18 @@ void LibraryDb::RememberKeyAndTempo(const std::string& path, int32_t key, int32_
     BindBlob(st, 1, path);
     sqlite3_bind_int(st, 2, key);
     sqlite3_bind_int(st, 3, tempo);
+    Step(mDb, st).Row();
+  });
+}
+
+void LibraryDb::RememberGuide(const std::string& path, bool on) {
+  if (mReadOnly) return;
+  Guarded([&] {
+    sqlite3_stmt* st = Prepared(
+        "INSERT INTO song_memory(path, guide) VALUES (?1, ?2) "
+        "ON CONFLICT(path) DO UPDATE SET guide = excluded.guide");
+    BindBlob(st, 1, path);
+    sqlite3_bind_int(st, 2, on ? 1 : 0);
     Step(mDb, st).Row();
   });
 }

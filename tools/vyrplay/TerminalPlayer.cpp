@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/MIDIPlayerEngine.h"
+#include "melody/MelodyFinder.h"
 #include "output/OutputChoice.h"
 #include "tools/vyrplay/ChosenSound.h"
 #include "tools/vyrplay/QuietStderr.h"
@@ -52,7 +53,14 @@ TerminalPlayer::~TerminalPlayer() {
 PlayOutcome TerminalPlayer::Play(const char* path, TerminalInput& input) {
   if (MIDIPlayer_OutputLost()) return PlayOutcome::kOutputLost;
   OpenSteps steps;
-  steps.titled = [&](const IndSong&, const KarTitles& titles) { mDisplay.ShowTitles(Heading(titles, path)); };
+  std::optional<MelodyChoice> melody;
+  steps.titled = [&](const IndSong& song, const KarTitles& titles) {
+    if (!mGuide) melody = FindMelody(song, SungWordsOf(song, mSession.Karaoke()->GetEncoding()));
+    mDisplay.ShowTitles(Heading(titles, path));
+  };
+  steps.installed = [&] {
+    if (melody) MIDIPlayer_SetChannelMute(melody->channel, true);
+  };
   const OpenResult opened = mSession.Open(path, steps);
   if (!opened.opened) {
     mDisplay.Finish();

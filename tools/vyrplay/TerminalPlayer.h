@@ -33,6 +33,9 @@ class TerminalPlayer {
   void SetEncodingChoice(std::optional<TextEncoding> choice) {
     mSession.Karaoke()->SetEncodingChoice(std::move(choice));
   }
+  /// Whether the melody (the channel that carries the words) is heard in the
+  /// songs played from now on; a song without one plays whole.
+  void SetGuide(bool on) { mGuide = on; }
   /// Plays path to its end, its titles and lyrics on standard output, keys
   /// and signals read from input.
   PlayOutcome Play(const char* path, TerminalInput& input);
@@ -43,4 +46,5 @@ class TerminalPlayer {
   TermKar mDisplay;  // made before the session and taken down after it
   PlayerSession mSession;
   const char* mOutputLine = "";
+  bool mGuide = true;
 };

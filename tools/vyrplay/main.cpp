@@ -38,7 +38,7 @@ constexpr int kExitUsage = 2;
 constexpr int kExitInterrupted = 130;  // 128 + SIGINT, as shells report it
 
 constexpr const char* kUsage =
-    "usage: vyrplay FILE...\n"
+    "usage: vyrplay [--guide on|off] FILE...\n"
     "       vyrplay --render OUT.wav|OUT.flac|OUT.ogg [--normalize] [--full-length] [--loudness LUFS|off] FILE\n"
     "       vyrplay --render OUT.mp4|OUT.mkv|OUT.webm [--size WxH] [--fps 30|60] FILE\n"
     "       vyrplay --lyrics FILE\n"
@@ -56,6 +56,7 @@ constexpr const char* kUsage =
     "colour, the next line and a position bar; elsewhere each line with its time.\n"
     "A FILE ending in .m3u or .m3u8 is a playlist: its songs play in its order.\n"
     "Keys: Space pause/continue, Left/Right seek 5 s, q quit. Ctrl+C stops.\n"
+    "--guide off plays without the melody (the channel that carries the words).\n"
     "--volume sets the loudness, 0 to 100 % of the amplitude at full volume\n"
     "(the default), as the window player's volume does.\n"
     "--render writes the whole song to a sound file instead, faster than real\n"
@@ -129,7 +130,7 @@ std::vector<std::string> SongsOf(const std::vector<const char*>& files, int* sta
   return songs;
 }
 
-int PlayAll(const std::vector<const char*>& files, const std::optional<TextEncoding>& encoding) {
+int PlayAll(const std::vector<const char*>& files, const std::optional<TextEncoding>& encoding, bool guide = true) {
   TerminalInput input;  // raw keys and stop signals first: Ctrl+C while starting stops cleanly too
   int status = kExitOk;
   const std::vector<std::string> paths = SongsOf(files, &status);
@@ -137,6 +138,7 @@ int PlayAll(const std::vector<const char*>& files, const std::optional<TextEncod
     TerminalPlayer player(TerminalStyle());
     std::fprintf(stderr, "vyrplay: %s\n", player.OutputLine());
     player.SetEncodingChoice(encoding);
+    player.SetGuide(guide);
     for (const std::string& path : paths) {
       if (TerminalInput::Interrupted()) return kExitInterrupted;
       switch (player.Play(path.c_str(), input)) {
@@ -230,6 +232,7 @@ int main(int argc, char** argv) {
   int width = 0, height = 0, fps = 0;
   RenderOptions renderOptions;
   bool volumeGiven = false;
+  bool guide = true;
   bool loudnessGiven = false;
   std::optional<TextEncoding> encoding;
   for (int i = 1; i < argc; ++i) {
@@ -270,6 +273,12 @@ int main(int argc, char** argv) {
       }
       (key ? exportOptions.key : exportOptions.tempoPercent) = static_cast<int16_t>(value);
       controlsGiven = true;
+    } else if (arg == "--guide") {
+      if (++i == argc || (std::strcmp(argv[i], "on") != 0 && std::strcmp(argv[i], "off") != 0)) {
+        std::fprintf(stderr, "vyrplay: --guide takes on or off\n");
+        return kExitUsage;
+      }
+      guide = std::strcmp(argv[i], "on") == 0;
     } else if (arg == "--size") {
       char x = 0, rest = 0;
       if (++i == argc || std::sscanf(argv[i], "%d%c%d%c", &width, &x, &height, &rest) != 3 || x != 'x' ||
@@ -383,5 +392,5 @@ int main(int argc, char** argv) {
   }
   if (files.empty()) return Usage(kExitUsage);
   MIDIPlayer_SetVolume(renderOptions.volumePercent);
-  return PlayAll(files, encoding);
+  return PlayAll(files, encoding, guide);
 }
