@@ -1,5 +1,6 @@
 #include "app/MelodyGuide.h"
 
+#include <QFile>
 #include <QTimer>
 
 #include "app/LyricsEncodingMenu.h"
@@ -7,8 +8,8 @@
 #include "app/ShellGlobals.h"
 #include "app/SongLibrary.h"
 #include "app/SongMemory.h"
-#include "app/StartWithFile.h"
 #include "engine/MIDIPlayerEngine.h"
+#include "session/PlayerSession.h"
 
 namespace {
 std::optional<MelodyChoice> gMelody;
@@ -50,7 +51,9 @@ void ToggleGuide() {
     if (before == said) return;
     gMainDialog->SetLine(said);
     QTimer::singleShot(kNoMelodyLineMs, gMainDialog, [said] {
-      if (gMainDialog && gMainDialog->Line() == said) ShowSongTitlesAnew();
+      if (!gMainDialog || gMainDialog->Line() != said) return;  // something newer was said
+      if (gSession && !gSession->SongPath().empty())
+        gMainDialog->SetSongPath(QFile::decodeName(gSession->SongPath().c_str()));
     });
     return;
   }

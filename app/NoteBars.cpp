@@ -149,7 +149,10 @@ void NoteBars::Layout(int64_t nowNs) {
 }
 
 void NoteBars::Tick() {
-  const int64_t now = gSession ? gSession->SongTimeNowUs() * 1000 : 0;
+  // The interpolated time while playing; the position the slider shows while paused.
+  int64_t nowUs = gSession ? gSession->SongTimeNowUs() : 0;
+  if (int64_t lengthUs = 0; nowUs == 0 && gSession) gSession->PositionUs(&nowUs, &lengthUs);
+  const int64_t now = nowUs * 1000;
   const int key = MIDIPlayer_GetKey();
   Span span;
   const bool line = Shows() && LineAt(now, &span);
