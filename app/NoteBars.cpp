@@ -28,7 +28,6 @@ constexpr int kRoom = 3;
 const QColor kBackground(18, 18, 36);
 const QColor kGrid(38, 38, 66);
 const QColor kBar(86, 136, 220);
-const QColor kSoundingBar(255, 196, 48);
 const QColor kNowLine(255, 255, 255);
 const QColor kSyllable(224, 224, 224);
 
@@ -37,6 +36,8 @@ bool StoredWanted() {
   return StoredBool(store.value(kNoteBarsKey), true);
 }
 }  // namespace
+
+const QColor NoteBars::kSoundingBar(255, 196, 48);
 
 NoteBars::NoteBars(QWidget* parent, std::function<void()> shownChanged)
     : QWidget(parent), mShownChanged(std::move(shownChanged)), mWanted(StoredWanted()) {

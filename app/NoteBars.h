@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include <QColor>
 #include <QWidget>
 
 class QAction;
@@ -22,6 +23,9 @@ class NoteBars : public QWidget {
   /// A strip in parent (the karaoke window); shownChanged is called whenever
   /// whether it shows changes, for the window to make room for it.
   NoteBars(QWidget* parent, std::function<void()> shownChanged);
+
+  /// The colour of the bar of the note sounding at the instant.
+  static const QColor kSoundingBar;
 
   /// True when it has a melody to draw and the user has not hidden it.
   bool Shows() const;

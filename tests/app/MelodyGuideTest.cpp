@@ -196,7 +196,7 @@ TEST_F(MelodyGuideTest, TheBarUnderTheInstantIsTheNoteSoundingMovedByTheKey) {
   // Drawn where it says, lit.
   Bars()->repaint();
   const QImage before = Bars()->grab().toImage();
-  EXPECT_EQ(before.pixelColor(bar.left() + 1, bar.center().y()), QColor(255, 196, 48));
+  EXPECT_EQ(before.pixelColor(bar.left() + 1, bar.center().y()), NoteBars::kSoundingBar);
 
   MIDIPlayer_SetKey(2);
   Bars()->Tick();
@@ -206,8 +206,8 @@ TEST_F(MelodyGuideTest, TheBarUnderTheInstantIsTheNoteSoundingMovedByTheKey) {
   EXPECT_NEAR(bar.center().y() - moved.center().y(), 2 * bar.height(), 2) << "two semitones up";
   Bars()->repaint();
   const QImage after = Bars()->grab().toImage();
-  EXPECT_EQ(after.pixelColor(moved.left() + 1, moved.center().y()), QColor(255, 196, 48));
-  EXPECT_NE(after.pixelColor(bar.left() + 1, bar.center().y()), QColor(255, 196, 48)) << "no bar left behind";
+  EXPECT_EQ(after.pixelColor(moved.left() + 1, moved.center().y()), NoteBars::kSoundingBar);
+  EXPECT_NE(after.pixelColor(bar.left() + 1, bar.center().y()), NoteBars::kSoundingBar) << "no bar left behind";
 
   // The music goes on: the line at the instant moves right.
   const int x = Bars()->NowX();
