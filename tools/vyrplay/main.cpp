@@ -38,7 +38,7 @@ constexpr int kExitUsage = 2;
 constexpr int kExitInterrupted = 130;  // 128 + SIGINT, as shells report it
 
 constexpr const char* kUsage =
-    "usage: vyrplay [--guide on|off] FILE...\n"
+    "usage: vyrplay FILE...\n"
     "       vyrplay --render OUT.wav|OUT.flac|OUT.ogg [--normalize] [--full-length] [--loudness LUFS|off] FILE\n"
     "       vyrplay --render OUT.mp4|OUT.mkv|OUT.webm [--size WxH] [--fps 30|60] FILE\n"
     "       vyrplay --lyrics FILE\n"
@@ -48,7 +48,7 @@ constexpr const char* kUsage =
     "       vyrplay --find [--json] [--play] WORDS...\n"
     "       vyrplay --help\n"
     "Playing and rendering take --volume PERCENT and --soundfont SF2; playing\n"
-    "takes --port NAME instead of --soundfont.\n"
+    "takes --port NAME instead of --soundfont, and --guide on|off.\n"
     "\n"
     "Plays each FILE (a Standard MIDI File or karaoke file) in turn through the\n"
     "synthesizer plug-in, else the MIDI port, as the window player does, and shows\n"
