@@ -7,6 +7,7 @@
 
 #include "app/DialogUnits.h"
 #include "app/LyricsEncodingMenu.h"
+#include "app/MelodyGuide.h"
 #include "app/PlainText.h"
 #include "app/WindowFrame.h"
 #include "engine/MIDIPlayerEngine.h"
@@ -154,13 +155,16 @@ void ChannelsWindow::Rebuild() {
   for (const ChannelUse& use : used) {
     const int ch = use.channel;
     text(QString::number(ch + 1), kChannelCol, line)->setObjectName(QStringLiteral("channel%1").arg(ch));
-    QLabel* track = text(DecodeSongText(use.trackName.data(), int32_t(use.trackName.size()), SongEncodingInUse()),
-                         kTrackCol, line);
+    QString trackName = DecodeSongText(use.trackName.data(), int32_t(use.trackName.size()), SongEncodingInUse());
+    const bool melody = SongMelody() && SongMelody()->channel == ch;
+    if (melody) trackName = QStringLiteral("\u266A melody  %1").arg(trackName).trimmed();
+    QLabel* track = text(trackName, kTrackCol, line);
     track->setObjectName(QStringLiteral("track%1").arg(ch));
     text(InstrumentName(use), kInstrumentCol, line)->setObjectName(QStringLiteral("instrument%1").arg(ch));
     auto* mute = new QCheckBox(mTable);
     mute->setObjectName(QStringLiteral("mute%1").arg(ch));
-    mute->setToolTip(QStringLiteral("Mute channel %1").arg(ch + 1));
+    mute->setToolTip(melody ? QStringLiteral("Mute channel %1: the melody, as the guide (G) does").arg(ch + 1)
+                            : QStringLiteral("Mute channel %1").arg(ch + 1));
     place(mute, kMuteCol, line);
     connect(mute, &QCheckBox::toggled, this, [ch](bool on) { MIDIPlayer_SetChannelMute(int16_t(ch), on); });
     auto* solo = new QCheckBox(mTable);

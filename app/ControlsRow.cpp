@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QToolButton>
 
 #include "app/DialogUnits.h"
 #include "app/LibraryWindow.h"
+#include "app/MelodyGuide.h"
 #include "app/PlayerActions.h"
 #include "app/VolumeControl.h"
 #include "engine/MIDIPlayerEngine.h"
@@ -78,10 +80,21 @@ ControlsRow::ControlsRow(QWidget* parent, const DialogBaseUnits& units, int y) :
   button("keyUp", QStringLiteral("+"), 47, 12, [] { StepKey(+1); });
   label(QStringLiteral("Tempo"), 60, 22);
   button("tempoDown", QStringLiteral("\u2212"), 84, 12, [] { StepTempo(-kTempoStep); });
-  mTempo = value("tempoValue", 97, 24, ResetTempo);
-  button("tempoUp", QStringLiteral("+"), 122, 12, [] { StepTempo(+kTempoStep); });
-  place(new VolumeControl(this), 136, 2, 18, 14);
-  button("channels", QStringLiteral("Channels"), 156, 32, ShowChannelsWindow);
+  mTempo = value("tempoValue", 97, 23, ResetTempo);
+  button("tempoUp", QStringLiteral("+"), 121, 12, [] { StepTempo(+kTempoStep); });
+  place(new VolumeControl(this), 134, 2, 12, 14);
+  // The guide: a note that stands pressed while the melody is heard.
+  mGuide = new QToolButton(this);
+  mGuide->setObjectName(QStringLiteral("guide"));
+  mGuide->setText(QStringLiteral("\u266A"));
+  mGuide->setCheckable(true);
+  mGuide->setFocusPolicy(Qt::TabFocus);
+  place(mGuide, 147, 2, 9, 14);
+  connect(mGuide, &QToolButton::clicked, this, [this] {
+    ToggleGuide();
+    Refresh();
+  });
+  button("channels", QStringLiteral("Channels"), 157, 31, ShowChannelsWindow);
   button("library", QStringLiteral("Library"), 189, 27, ShowLibraryWindow);
   Refresh();
 }
@@ -89,4 +102,6 @@ ControlsRow::ControlsRow(QWidget* parent, const DialogBaseUnits& units, int y) :
 void ControlsRow::Refresh() {
   mKey->setText(KeyText(MIDIPlayer_GetKey()));
   mTempo->setText(QStringLiteral("%1 %").arg(MIDIPlayer_GetTempoScale()));
+  mGuide->setEnabled(SongMelody().has_value());
+  mGuide->setChecked(GuideOn());
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The singer's controls under the main window's slider: Key (-, value, +),
 // Tempo (-, value in %, +; a double-click on a value puts it back), the
-// volume slider and the Channels button. The values follow the engine, whoever changed them.
+// volume slider, the guide (the melody heard or not: app/MelodyGuide.h), the
+// Channels and Library buttons. The values follow the engine, whoever changed them.
 #include <QWidget>
 
 class QLabel;
+class QToolButton;
 struct DialogBaseUnits;
 
 class ControlsRow : public QWidget {
@@ -22,4 +24,5 @@ class ControlsRow : public QWidget {
  private:
   QLabel* mKey;
   QLabel* mTempo;
+  QToolButton* mGuide;
 };

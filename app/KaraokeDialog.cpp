@@ -11,6 +11,7 @@
 #include "app/DialogUnits.h"
 #include "app/FileDrop.h"
 #include "app/LyricsEncodingMenu.h"
+#include "app/NoteBars.h"
 #include "app/ScreenFit.h"
 
 KaraokeDialog::KaraokeDialog() {
@@ -28,6 +29,8 @@ KaraokeDialog::KaraokeDialog() {
   // Drops go to the window, which opens the file, not into the text.
   mLyrics->setAcceptDrops(false);
   mLyrics->viewport()->setAcceptDrops(false);
+
+  mNoteBars = new NoteBars(this, [this] { AdjustKarSize(width(), height()); });
 
   const QRect client = DluToPixels(units, 60, 64, 204, 162);
   // The template's size holds barely two words a line of lyrics read across a
@@ -65,4 +68,10 @@ void KaraokeDialog::dropEvent(QDropEvent* event) {
   if (OpenDroppedFiles(event->mimeData())) event->acceptProposedAction();
 }
 
-void KaraokeDialog::AdjustKarSize(int width, int height) { mLyrics->setGeometry(0, 0, width, height); }
+void KaraokeDialog::AdjustKarSize(int width, int height) {
+  // The bars take a band of their own: nothing covers the words.
+  const int band = mNoteBars->Shows() ? height / 5 : 0;
+  mLyrics->setGeometry(0, 0, width, height - band);
+  mNoteBars->setGeometry(0, height - band, width, band);
+  mNoteBars->setVisible(band > 0);
+}

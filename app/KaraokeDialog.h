@@ -1,8 +1,10 @@
 #pragma once
 // The karaoke window: resizable, filled by the lyrics control "ctl104" in
-// which the karaoke display writes. Closing it only hides it.
+// which the karaoke display writes, with the note bars (app/NoteBars.h) in the
+// lower fifth under it while they show. Closing it only hides it.
 #include <QWidget>
 
+class NoteBars;
 class QTextEdit;
 
 class KaraokeDialog : public QWidget {
@@ -12,9 +14,12 @@ class KaraokeDialog : public QWidget {
 
   /// The lyrics control (id 104); owned by the window.
   QTextEdit* LyricsControl() const { return mLyrics; }
+  /// The note bars' strip; owned by the window.
+  NoteBars* NoteBarsStrip() const { return mNoteBars; }
   /// Shows the window, restored if minimised, above the others and active.
   void ShowInFront();
-  /// Makes the lyrics control fill a client area of the given size.
+  /// Makes the lyrics control fill a client area of the given size, less the
+  /// note bars' band when they show.
   void AdjustKarSize(int width, int height);
 
  protected:
@@ -26,4 +31,5 @@ class KaraokeDialog : public QWidget {
 
  private:
   QTextEdit* mLyrics;
+  NoteBars* mNoteBars;
 };

@@ -182,7 +182,9 @@ void MainDialog::ListenToMessage(int32_t inMessage, void*) {
   if (inMessage == msg_PlayerStateChanged)
     QMetaObject::invokeMethod(this, [] { AdjustButtons(); }, Qt::QueuedConnection);
   if (inMessage == msg_OutputLost) QMetaObject::invokeMethod(this, [] { TellOutputLost(); }, Qt::QueuedConnection);
-  if (inMessage == msg_KeyChanged || inMessage == msg_TempoScaleChanged)
+  // The guide button follows the melody channel's mute and the song opened.
+  if (inMessage == msg_KeyChanged || inMessage == msg_TempoScaleChanged || inMessage == msg_ChannelsChanged ||
+      inMessage == msg_PlayerStateChanged)
     QMetaObject::invokeMethod(mControls, [this] { mControls->Refresh(); }, Qt::QueuedConnection);
 }
 

@@ -18,6 +18,8 @@
 #include "app/KaraokeDialog.h"
 #include "app/KaraokeHint.h"
 #include "app/MainDialog.h"
+#include "app/MelodyGuide.h"
+#include "app/NoteBars.h"
 #include "app/OutputLoss.h"
 #include "app/PathLine.h"
 #include "app/PlainText.h"
@@ -128,6 +130,10 @@ void CreateShell() {
   gKarDisplay = new CWinKar(lyrics);
   gSession->StartKaraoke(gKarDisplay);
   InstallColourChoice(gKaraokeDialog, gKarDisplay);
+  gKaraokeDialog->addAction(gKaraokeDialog->NoteBarsStrip()->MenuEntry());
+  OnMelodyFound([] {
+    if (gKaraokeDialog) gKaraokeDialog->NoteBarsStrip()->SongChanged();
+  });
   InstallKaraokeHint(gKaraokeDialog);
   ApplyPrefs(gMainDialog);
   ApplyShellSettings();

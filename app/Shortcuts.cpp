@@ -9,6 +9,7 @@
 #include "app/KaraokeFullScreen.h"
 #include "app/LibraryWindow.h"
 #include "app/MainDialog.h"
+#include "app/MelodyGuide.h"
 #include "app/PlayerActions.h"
 #include "app/QueueWindow.h"
 #include "app/ShellGlobals.h"
@@ -51,6 +52,7 @@ const std::vector<Binding>& Bindings() {
       {{QKeySequence(Qt::Key_PageUp)}, PlayPreviousInQueue},
       {{QKeySequence(Qt::Key_Q)}, ShowQueueWindow},
       {{QKeySequence(Qt::Key_L)}, ShowLibraryWindow},
+      {{QKeySequence(Qt::Key_G)}, ToggleGuide},
   };
   return bindings;
 }
@@ -87,6 +89,7 @@ void DescribeShortcuts(MainDialog* dlg) {
       {"tempoValue", "Tempo in % of the song's (double-click: back to 100 %)"},
       {"channels", "Mute or solo the song's channels"},
       {"library", "Find a song in the library (L)"},
+      {"guide", "The melody heard or not (G)"},
   };
   for (const Tip& tip : kTips)
     if (QWidget* w = dlg->findChild<QWidget*>(QString::fromLatin1(tip.control)))

@@ -5,7 +5,7 @@
 // tempo; K shows the karaoke window; Ctrl+O opens a song; Ctrl+D the Sound
 // dialog; F11 makes the karaoke window full screen; Page Down and Page Up play
 // the queue's next and previous song; Q shows the Queue window; L the Library
-// window. The controls' tooltips name their keys.
+// window; G turns the guide (the melody) off and on. The controls' tooltips name their keys.
 class QWidget;
 class MainDialog;
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "app/LyricsEncodingMenu.h"
+#include "app/MelodyGuide.h"
 #include "app/SoundLoader.h"
 #include "app/RecentSongs.h"
 #include "app/ShellGlobals.h"
@@ -27,10 +28,12 @@ OpenSteps OpenedSongSteps(const QString& shownPath) {
     UseEncodingChosenFor(shownPath);
     OfferKeyAndTempoOf(shownPath);
   };
-  steps.titled = [shownPath](const IndSong&, const KarTitles& titles) {
+  steps.titled = [shownPath](const IndSong& song, const KarTitles& titles) {
+    FindMelodyOf(song);
     if (gViews.karaokeTitle)
       gViews.karaokeTitle(KaraokeWindowTitle(SongDisplayTitle(titles, shownPath, SongEncodingInUse())));
   };
+  steps.installed = [shownPath] { UseGuideRememberedFor(shownPath); };
   return steps;
 }
 

@@ -61,7 +61,8 @@ CREATE TABLE song_memory(
   path BLOB PRIMARY KEY,
   encoding TEXT,
   key_shift INTEGER,
-  tempo INTEGER);
+  tempo INTEGER,
+  guide INTEGER);
 CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT NOT NULL);
 )sql";
 
@@ -230,6 +231,8 @@ AttemptResult TryOpen(const std::string& path, bool readOnly) {
           // Read again under the write lock: another player may have done it.
           const int now = UserVersion(db);
           if (now == 0) ExecOn(db, kSchema);
+          // Version 1 had no memory of the guide and no loudness; its songs keep what they had.
+          if (now == 1) ExecOn(db, "ALTER TABLE song_memory ADD COLUMN guide INTEGER");
           if (now < 2) ExecOn(db, kLoudnessSchema);
           if (now < LibraryDb::kSchemaVersion)
             ExecOn(db, ("PRAGMA user_version=" + std::to_string(LibraryDb::kSchemaVersion)).c_str());
@@ -521,12 +524,13 @@ std::vector<std::string> LibraryDb::Languages() {
 SongMemory LibraryDb::Memory(const std::string& path) {
   return Guarded([&] {
     SongMemory memory;
-    sqlite3_stmt* st = Prepared("SELECT encoding, key_shift, tempo FROM song_memory WHERE path = ?1");
+    sqlite3_stmt* st = Prepared("SELECT encoding, key_shift, tempo, guide FROM song_memory WHERE path = ?1");
     BindBlob(st, 1, path);
     if (Step s(mDb, st); s.Row()) {
       memory.encoding = Text(st, 0);
       if (sqlite3_column_type(st, 1) != SQLITE_NULL) memory.key = sqlite3_column_int(st, 1);
       if (sqlite3_column_type(st, 2) != SQLITE_NULL) memory.tempo = sqlite3_column_int(st, 2);
+      if (sqlite3_column_type(st, 3) != SQLITE_NULL) memory.guide = sqlite3_column_int(st, 3) != 0;
     }
     return memory;
   });
@@ -587,6 +591,18 @@ void LibraryDb::RememberLoudness(const std::string& path, int64_t size, int64_t 
       sqlite3_bind_double(st, 5, lufs);
     else
       sqlite3_bind_null(st, 5);
+    Step(mDb, st).Row();
+  });
+}
+
+void LibraryDb::RememberGuide(const std::string& path, bool on) {
+  if (mReadOnly) return;
+  Guarded([&] {
+    sqlite3_stmt* st = Prepared(
+        "INSERT INTO song_memory(path, guide) VALUES (?1, ?2) "
+        "ON CONFLICT(path) DO UPDATE SET guide = excluded.guide");
+    BindBlob(st, 1, path);
+    sqlite3_bind_int(st, 2, on ? 1 : 0);
     Step(mDb, st).Row();
   });
 }

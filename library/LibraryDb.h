@@ -44,6 +44,7 @@ struct SongMemory {
   std::string encoding;            // the lyrics encoding chosen; "" when none was
   std::optional<int32_t> key;      // the last key shift, in semitones
   std::optional<int32_t> tempo;    // the last tempo, in percent
+  std::optional<bool> guide;       // whether the melody was heard; none when never switched
 };
 
 /// What the scanner knows of a song already stored.
@@ -56,7 +57,7 @@ struct StoredStamp {
 
 class LibraryDb {
  public:
-  static constexpr int kSchemaVersion = 2;  // 2: song_loudness
+  static constexpr int kSchemaVersion = 2;  // 2: song_loudness, song_memory.guide
 
   /// How the database could be opened, with what the user is told.
   struct Opened {
@@ -119,6 +120,7 @@ class LibraryDb {
   std::optional<double> Loudness(const std::string& path, int64_t size, int64_t mtimeNs, const std::string& hash);
   void RememberLoudness(const std::string& path, int64_t size, int64_t mtimeNs, const std::string& hash,
                         double lufs);
+  void RememberGuide(const std::string& path, bool on);
   /// A setting of the library's own (what was taken over from elsewhere).
   std::optional<std::string> Setting(const std::string& name);
   void SetSetting(const std::string& name, const std::string& value);

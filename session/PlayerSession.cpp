@@ -132,6 +132,7 @@ OpenResult PlayerSession::Play(PreparedSong prepared, const char* path, const Op
     // left holding a deleted song. The next opening deletes it.
     mSong = std::move(song);
     MIDIPlayer_SetSong(mSong.get(), std::move(prepared.chase));
+    if (steps.installed) steps.installed();
     if (!steps.mayStart || steps.mayStart()) MIDIPlayer_StartPlay();
   } catch (const std::exception& e) {
     return {false, false, LoadErrorMessage(path, e)};

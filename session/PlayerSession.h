@@ -46,6 +46,8 @@ struct OpenSteps {
   std::function<void()> released;
   /// The lyrics and titles are ready; the song is not in the engine yet.
   std::function<void(const IndSong&, const KarTitles&)> titled;
+  /// The song is in the engine, its key, tempo and channels at their defaults; not started yet.
+  std::function<void()> installed;
   /// Just before the song starts; false leaves it in the engine, not started.
   std::function<bool()> mayStart;
 };

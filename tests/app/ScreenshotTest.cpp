@@ -17,6 +17,7 @@
 
 #include "app/ChannelsWindow.h"
 #include "app/LibraryWindow.h"
+#include "app/NoteBars.h"
 #include "app/QueuePlayer.h"
 #include "app/QueueWindow.h"
 #include "app/SongLibrary.h"
@@ -81,6 +82,24 @@ TEST_F(ShellTest, BothWindowsWhileAKaraokeSongPlays) {
   EXPECT_GT(PixelsOf(karaoke, CWinKar::kTextColor), 0) << "no syllable to sing shows";
   EXPECT_TRUE(main.save(ShotDir() + "/main-window.png"));
   EXPECT_TRUE(channels.save(ShotDir() + "/channels-window.png"));
+}
+
+TEST_F(ShellTest, TheNoteBarsUnderTheLyricsWhileTheMelodySounds) {
+  gKaraokeDialog->resize(640, 400);
+  gKaraokeDialog->show();
+  StartWithFile((std::string(VYR_EXAMPLES_DIR) + "/demo.kar").c_str());
+  NoteBars* bars = gKaraokeDialog->NoteBarsStrip();
+  QTextEdit& lyrics = *gKaraokeDialog->LyricsControl();
+  // Some syllables of a line sung, a note of the melody sounding.
+  ASSERT_TRUE(ServeUntil([&] { return SungCharacters(lyrics) >= 12 && bars->KeyAtNow() >= 0; }));
+  MIDIPlayer_PauseButton();
+  ASSERT_TRUE(ServeUntil([] { return MIDIPlayer_Paused() != 0; }));
+  bars->Tick();
+  const QImage karaoke = gKaraokeDialog->grab().toImage();
+  const QImage strip = bars->grab().toImage();
+  EXPECT_GT(PixelsOf(strip, NoteBars::kSoundingBar), 0) << "the note sounding is lit";
+  EXPECT_GT(PixelsOf(karaoke.copy(lyrics.geometry()), CWinKar::kHiliteColor), 0) << "the words above the bars";
+  EXPECT_TRUE(karaoke.save(ShotDir() + "/note-bars.png"));
 }
 
 TEST_F(ShellTest, TheQueueWindowWithAnEveningOfSongs) {

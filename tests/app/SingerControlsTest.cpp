@@ -184,7 +184,12 @@ TEST_F(ShellTest, F11MakesTheKaraokeWindowFullScreenAndEscapeLeavesIt) {
   Press(gMainDialog, Qt::Key_F11);
   EXPECT_TRUE(ServeUntil([] { return gKaraokeDialog->isFullScreen(); }));
   EXPECT_GT(lyrics->font().pixelSize(), windowPixels) << "the lyrics grow with the window";
-  EXPECT_EQ(lyrics->geometry().size(), gKaraokeDialog->size()) << "and fill it";
+  // The demo's melody has its note bars in the lower fifth, grown too.
+  const QWidget* bars = gKaraokeDialog->findChild<QWidget*>(QStringLiteral("noteBars"));
+  ASSERT_TRUE(bars && bars->isVisible());
+  EXPECT_EQ(bars->height(), gKaraokeDialog->height() / 5);
+  EXPECT_EQ(lyrics->geometry(), QRect(0, 0, gKaraokeDialog->width(), gKaraokeDialog->height() - bars->height()))
+      << "and fill the rest";
   Press(gKaraokeDialog, Qt::Key_Escape);
   EXPECT_TRUE(ServeUntil([] { return !gKaraokeDialog->isFullScreen(); }));
   EXPECT_EQ(lyrics->font().pixelSize(), windowPixels);

@@ -67,6 +67,12 @@ bool WaitFor(int timeoutMs, const std::function<bool()>& poll) {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The lyrics' part of a picture of the karaoke window: the demo's melody has
+// the note bars in the lower fifth.
+QImage Lyrics(const QImage& karaoke) {
+  return karaoke.copy(0, 0, karaoke.width(), karaoke.height() - karaoke.height() / 5);
+}
+
 class InstalledPlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -178,7 +184,7 @@ TEST_F(InstalledPlayerTest, TheDemoSongPlaysIsSungOnScreenAndTheProgramClosesLik
   const bool sung = WaitFor(60000, [&] {
     x.Move(main, 600, 560);
     x.Raise(karaoke);
-    firstImage = x.Grab(karaoke);
+    firstImage = Lyrics(x.Grab(karaoke));
     first = KaraokePicture::Of(firstImage);
     return first.sungInk > 0 && first.foreign == 0;
   });
@@ -206,7 +212,7 @@ TEST_F(InstalledPlayerTest, TheDemoSongPlaysIsSungOnScreenAndTheProgramClosesLik
   KaraokePicture later;
   EXPECT_TRUE(WaitFor(60000, [&] {
     x.Raise(karaoke);
-    later = KaraokePicture::Of(x.Grab(karaoke));
+    later = KaraokePicture::Of(Lyrics(x.Grab(karaoke)));
     return later.foreign == 0 && later.sungInk > first.sungInk;
   }));
   EXPECT_EQ(later.foreign, 0);

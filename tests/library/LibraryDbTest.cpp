@@ -331,10 +331,12 @@ TEST(LibraryMemory, KeepsLoudnessForTheFileAsItWasMeasured) {
 TEST(LibraryOpen, AVersion1LibraryGainsTheLoudnessTableAndKeepsItsMemory) {
   Place place;
   OpenDb(place.dbPath)->RememberKeyAndTempo("/songs/a.kar", 2, 95);
-  // As the first version left it: no loudness table.
+  // As the first version left it: no loudness table, no guide.
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open(place.dbPath.c_str(), &raw), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(raw, "DROP TABLE song_loudness; PRAGMA user_version=1", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "DROP TABLE song_loudness; ALTER TABLE song_memory DROP COLUMN guide; PRAGMA user_version=1",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
   sqlite3_close(raw);
   LibraryDb::Opened opened = LibraryDb::Open(place.dbPath);
   ASSERT_TRUE(opened.db) << opened.notice;
@@ -344,6 +346,55 @@ TEST(LibraryOpen, AVersion1LibraryGainsTheLoudnessTableAndKeepsItsMemory) {
   EXPECT_EQ(opened.db->Loudness("/songs/a.kar", 1, 2, "ff"), -17);
   opened.db.reset();
   EXPECT_EQ(LibraryDb::Open(place.dbPath).db->Loudness("/songs/a.kar", 1, 2, "ff"), -17);
+}
+
+TEST(LibraryMemory, TheGuideIsRememberedPerPathBesideTheRest) {
+  Place place;
+  auto db = OpenDb(place.dbPath);
+  const std::string path = "/songs/guide.kar";
+  EXPECT_FALSE(db->Memory(path).guide) << "never switched";
+  db->RememberKeyAndTempo(path, 1, 100);
+  db->RememberGuide(path, false);
+  db->RememberGuide("/songs/other.kar", true);
+  EXPECT_EQ(db->Memory(path).guide, false);
+  EXPECT_EQ(db->Memory(path).key, 1) << "the guide leaves the key as it was";
+  EXPECT_EQ(db->Memory("/songs/other.kar").guide, true);
+  db->RememberGuide(path, true);
+  EXPECT_EQ(db->Memory(path).guide, true);
+}
+
+TEST(LibraryOpen, AVersionOneDatabaseGainsTheGuideAndKeepsItsMemory) {
+  Place place;
+  const std::string path = "/songs/old.kar";
+  {
+    auto db = OpenDb(place.dbPath);
+    db->RememberEncoding(path, "KOI8-R");
+    db->RememberKeyAndTempo(path, -3, 90);
+  }
+  // As version 1 left it: no guide column, no loudness table.
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(place.dbPath.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "ALTER TABLE song_memory DROP COLUMN guide; DROP TABLE song_loudness; PRAGMA user_version=1",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+
+  auto db = OpenDb(place.dbPath);
+  const SongMemory memory = db->Memory(path);
+  EXPECT_EQ(memory.encoding, "KOI8-R");
+  EXPECT_EQ(memory.key, -3);
+  EXPECT_EQ(memory.tempo, 90);
+  EXPECT_FALSE(memory.guide);
+  db->RememberGuide(path, false);
+  EXPECT_EQ(db->Memory(path).guide, false);
+  db.reset();
+  ASSERT_EQ(sqlite3_open(place.dbPath.c_str(), &raw), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(raw, "PRAGMA user_version", -1, &st, nullptr);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), LibraryDb::kSchemaVersion);
+  sqlite3_finalize(st);
+  sqlite3_close(raw);
 }
 
 TEST(LibraryQuery, UserTextBecomesQuotedPrefixTerms) {

@@ -22,6 +22,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/JackAudioMeter.h"
+#include "support/JackMidiRecorder.h"
 #include "support/JackServerTest.h"
 #include "support/PrivateDir.h"
 #include "support/SmfBytes.h"
@@ -694,6 +695,43 @@ TEST_F(VyrplayPlay, AnOutputLostMidSongIsToldAndTheStatusIsNot0) {
   EXPECT_EQ(play.Wait(60000), std::optional<int>(1)) << ReadAll(log);
   EXPECT_TRUE(Has(ReadAll(log), "vyrplay: The song stopped: the output has gone (its sound server ended).\n"))
       << ReadAll(log);
+}
+
+// Words with a tune on channel 2, a syllable to each note, and a bass on channel 0 between them.
+smf::Bytes SungTune() {
+  smf::Track words, tune, bass;
+  words.Text(0, 3, "Words");
+  tune.Program(0, 2, 73);
+  for (int i = 0; i < 16; ++i) {
+    words.Lyric(i == 0 ? 96 : 48, i % 4 == 3 ? "la\r" : "la ");
+    tune.NoteOn(i == 0 ? 96 : 0, 2, uint8_t(60 + i % 8), 90).NoteOff(48, 2, uint8_t(60 + i % 8));
+    bass.NoteOn(i == 0 ? 120 : 24, 0, 36, 90).NoteOff(24, 0, 36);
+  }
+  return smf::File(1, 96).Add(smf::Track().Tempo(0, 250000).End()).Add(words.End()).Add(tune.End()).Add(bass.End()).ToBytes();
+}
+
+int NoteOnsOn(const std::vector<MidiRecorder::Event>& events, unsigned channel) {
+  int n = 0;
+  for (const MidiRecorder::Event& e : events)
+    if (e.bytes.size() == 3 && e.bytes[0] == 0x90 + channel && e.bytes[2] > 0) ++n;
+  return n;
+}
+
+TEST_F(VyrplayPlay, GuideOffPlaysTheSongWithoutItsMelody) {
+  const TempFile song(SungTune());
+  EXPECT_EQ(Vyrplay({"--guide", "maybe", song.Path()}).exitStatus, 2);
+  for (const bool guide : {true, false}) {
+    MidiRecorder recorder({"in"});
+    ASSERT_TRUE(recorder.Ok());
+    std::vector<std::string> args{"--port", recorder.PortName(0)};
+    if (!guide) args.insert(args.end(), {"--guide", "off"});
+    args.push_back(song.Path());
+    const ProgramRun run = Vyrplay(args);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const std::vector<MidiRecorder::Event> heard = recorder.Events();
+    EXPECT_EQ(NoteOnsOn(heard, 0), 16) << "the bass either way";
+    EXPECT_EQ(NoteOnsOn(heard, 2), guide ? 16 : 0) << (guide ? "with" : "without") << " the guide";
+  }
 }
 
 // Each "[m:ss.cc]" of text: --lyrics lines and LRC line times alike.

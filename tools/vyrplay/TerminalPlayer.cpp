@@ -8,6 +8,7 @@
 
 #include "engine/MIDIPlayerEngine.h"
 #include "loudness/LoudnessTarget.h"
+#include "melody/MelodyFinder.h"
 #include "output/OutputChoice.h"
 #include "tools/vyrplay/ChosenSound.h"
 #include "tools/vyrplay/QuietStderr.h"
@@ -65,7 +66,14 @@ PlayOutcome TerminalPlayer::Play(const char* path, TerminalInput& input) {
   steps.released = [&] {
     if (mLoudness) mSession.SetSongGain(lufs ? LoudnessGainDb(*lufs, mTargetLufs) : kUnmeasuredGainDb, false);
   };
-  steps.titled = [&](const IndSong&, const KarTitles& titles) { mDisplay.ShowTitles(Heading(titles, path)); };
+  std::optional<MelodyChoice> melody;
+  steps.titled = [&](const IndSong& song, const KarTitles& titles) {
+    if (!mGuide) melody = FindMelody(song, SungWordsOf(song, mSession.Karaoke()->GetEncoding()));
+    mDisplay.ShowTitles(Heading(titles, path));
+  };
+  steps.installed = [&] {
+    if (melody) MIDIPlayer_SetChannelMute(melody->channel, true);
+  };
   const OpenResult opened = mSession.Open(path, steps);
   if (!opened.opened) {
     mDisplay.Finish();

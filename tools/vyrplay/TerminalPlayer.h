@@ -39,6 +39,9 @@ class TerminalPlayer {
   /// not yet measured starts at kUnmeasuredGainDb and glides to its gain.
   /// Without this call, songs play at the file's own level.
   void MatchLoudness(double targetLufs, std::unique_ptr<LoudnessStore> store);
+  /// Whether the melody (the channel that carries the words) is heard in the
+  /// songs played from now on; a song without one plays whole.
+  void SetGuide(bool on) { mGuide = on; }
   /// Plays path to its end, its titles and lyrics on standard output, keys
   /// and signals read from input.
   PlayOutcome Play(const char* path, TerminalInput& input);
@@ -51,4 +54,5 @@ class TerminalPlayer {
   const char* mOutputLine = "";
   double mTargetLufs = 0;
   std::unique_ptr<LoudnessWorker> mLoudness;  // nil: the file's own level
+  bool mGuide = true;
 };

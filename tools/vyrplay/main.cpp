@@ -52,8 +52,8 @@ constexpr const char* kUsage =
     "       vyrplay --find [--json] [--play] WORDS...\n"
     "       vyrplay --help\n"
     "Playing and rendering take --volume PERCENT, --loudness LUFS|off and\n"
-    "--soundfont SF2; playing\n"
-    "takes --port NAME instead of --soundfont.\n"
+    "--soundfont SF2; playing takes --port NAME instead of --soundfont, and\n"
+    "--guide on|off.\n"
     "\n"
     "Plays each FILE (a Standard MIDI File or karaoke file) in turn through the\n"
     "synthesizer plug-in, else the MIDI port, as the window player does, and shows\n"
@@ -61,6 +61,7 @@ constexpr const char* kUsage =
     "colour, the next line and a position bar; elsewhere each line with its time.\n"
     "A FILE ending in .m3u or .m3u8 is a playlist: its songs play in its order.\n"
     "Keys: Space pause/continue, Left/Right seek 5 s, q quit. Ctrl+C stops.\n"
+    "--guide off plays without the melody (the channel that carries the words).\n"
     "--volume sets the loudness, 0 to 100 % of the amplitude at full volume\n"
     "(the default), as the window player's volume does.\n"
     "--render writes the whole song to a sound file instead, faster than real\n"
@@ -141,7 +142,7 @@ std::vector<std::string> SongsOf(const std::vector<const char*>& files, int* sta
 }
 
 int PlayAll(const std::vector<const char*>& files, const std::optional<TextEncoding>& encoding,
-            const RenderOptions& options) {
+            const RenderOptions& options, bool guide = true) {
   TerminalInput input;  // raw keys and stop signals first: Ctrl+C while starting stops cleanly too
   int status = kExitOk;
   const std::vector<std::string> paths = SongsOf(files, &status);
@@ -154,6 +155,7 @@ int PlayAll(const std::vector<const char*>& files, const std::optional<TextEncod
       player.MatchLoudness(options.loudnessLufs,
                            library.db ? std::make_unique<LibraryLoudnessStore>(std::move(library.db)) : nullptr);
     }
+    player.SetGuide(guide);
     for (const std::string& path : paths) {
       if (TerminalInput::Interrupted()) return kExitInterrupted;
       switch (player.Play(path.c_str(), input)) {
@@ -247,6 +249,7 @@ int main(int argc, char** argv) {
   int width = 0, height = 0, fps = 0;
   RenderOptions renderOptions;
   bool volumeGiven = false;
+  bool guide = true;
   bool loudnessGiven = false;
   std::optional<TextEncoding> encoding;
   const char* score = nullptr;
@@ -300,6 +303,12 @@ int main(int argc, char** argv) {
         return kExitUsage;
       }
       latencyMs = static_cast<int32_t>(ms);
+    } else if (arg == "--guide") {
+      if (++i == argc || (std::strcmp(argv[i], "on") != 0 && std::strcmp(argv[i], "off") != 0)) {
+        std::fprintf(stderr, "vyrplay: --guide takes on or off\n");
+        return kExitUsage;
+      }
+      guide = std::strcmp(argv[i], "on") == 0;
     } else if (arg == "--size") {
       char x = 0, rest = 0;
       if (++i == argc || std::sscanf(argv[i], "%d%c%d%c", &width, &x, &height, &rest) != 3 || x != 'x' ||
@@ -422,5 +431,5 @@ int main(int argc, char** argv) {
   }
   if (files.empty()) return Usage(kExitUsage);
   MIDIPlayer_SetVolume(renderOptions.volumePercent);
-  return PlayAll(files, encoding, renderOptions);
+  return PlayAll(files, encoding, renderOptions, guide);
 }

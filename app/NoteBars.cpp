@@ -1,0 +1,238 @@
+#include "app/NoteBars.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QSettings>
+#include <QTimer>
+
+#include "app/MelodyGuide.h"
+#include "app/ShellGlobals.h"
+#include "app/StoredValues.h"
+#include "engine/MIDIPlayerEngine.h"
+#include "session/PlayerSession.h"
+
+namespace {
+constexpr const char* kVyrKey = "TovelsMidiPlayer";
+constexpr const char* kNoteBarsKey = "karaokeNoteBars";
+
+/// A line's last syllable is held this long when no note says longer.
+constexpr int64_t kLastSyllableNs = 500'000'000;
+/// The scale spans at least this many semitones, with room above and below the
+/// line's notes, so that the Key control moves the bars rather than the scale.
+constexpr int kMinRows = 15;
+constexpr int kRoom = 3;
+
+const QColor kBackground(18, 18, 36);
+const QColor kGrid(38, 38, 66);
+const QColor kBar(86, 136, 220);
+const QColor kNowLine(255, 255, 255);
+const QColor kSyllable(224, 224, 224);
+
+bool StoredWanted() {
+  const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
+  return StoredBool(store.value(kNoteBarsKey), true);
+}
+}  // namespace
+
+const QColor NoteBars::kSoundingBar(255, 196, 48);
+
+NoteBars::NoteBars(QWidget* parent, std::function<void()> shownChanged)
+    : QWidget(parent), mShownChanged(std::move(shownChanged)), mWanted(StoredWanted()) {
+  setObjectName(QStringLiteral("noteBars"));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  mEntry = new QAction(QStringLiteral("Note bars"), this);
+  mEntry->setObjectName(QStringLiteral("noteBarsEntry"));
+  mEntry->setCheckable(true);
+  mEntry->setChecked(mWanted);
+  connect(mEntry, &QAction::toggled, this, [this](bool on) { SetWanted(on); });
+  mFrames = new QTimer(this);
+  mFrames->setInterval(1000 / kNoteBarsFps);
+  connect(mFrames, &QTimer::timeout, this, [this] { Tick(); });
+  hide();
+}
+
+bool NoteBars::Shows() const { return mWanted && !SongMelodyNotes().empty(); }
+
+void NoteBars::SetWanted(bool on) {
+  if (on == mWanted) return;
+  mWanted = on;
+  QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
+  store.setValue(kNoteBarsKey, on);
+  store.sync();
+  if (mShownChanged) mShownChanged();
+}
+
+void NoteBars::SongChanged() {
+  mLineStarts.clear();
+  const std::vector<SungSyllable>& syllables = SongSungWords().syllables;
+  for (size_t i = 0; i < syllables.size(); ++i)
+    if (i == 0 || syllables[i].lineStart) mLineStarts.push_back(i);
+  mSpan = {};
+  mSpan.endSyllable = size_t(-1);  // no line yet: the next Tick lays one out
+  if (mShownChanged) mShownChanged();
+  Tick();
+}
+
+bool NoteBars::LineAt(int64_t ns, Span* span) const {
+  const std::vector<SungSyllable>& syllables = SongSungWords().syllables;
+  if (mLineStarts.empty()) return false;
+  // The last line begun by ns, the first before any.
+  auto next = std::upper_bound(mLineStarts.begin(), mLineStarts.end(), ns,
+                               [&](int64_t t, size_t i) { return t < syllables[i].ns; });
+  const auto line = next == mLineStarts.begin() ? next : std::prev(next);
+  next = std::next(line);
+  span->firstSyllable = *line;
+  span->endSyllable = next == mLineStarts.end() ? syllables.size() : *next;
+  span->startNs = syllables[span->firstSyllable].ns;
+  const int64_t lastNs = syllables[span->endSyllable - 1].ns;
+  span->endNs = lastNs + kLastSyllableNs;
+  int low = 127, high = 0;
+  for (const MelodyNote& note : SongMelodyNotes()) {
+    if (note.ns > lastNs + kMelodyWindowNs) break;
+    if (note.endNs <= span->startNs) continue;
+    if (note.ns >= span->startNs - kMelodyWindowNs) span->endNs = std::max(span->endNs, note.endNs);
+    low = std::min<int>(low, note.key);
+    high = std::max<int>(high, note.key);
+  }
+  if (next != mLineStarts.end()) span->endNs = std::min(span->endNs, syllables[*next].ns);
+  span->endNs = std::max(span->endNs, span->startNs + 1);
+  if (low > high) low = high = 60;
+  low -= kRoom;
+  high += kRoom;
+  if (const int missing = kMinRows - (high - low + 1); missing > 0) {
+    low -= missing / 2;
+    high += missing - missing / 2;
+  }
+  // Keys moved past the room still get a row.
+  span->low = std::min(low, low + kRoom + mKey - 1);
+  span->high = std::max(high, high - kRoom + mKey + 1);
+  return true;
+}
+
+QRect NoteBars::BarsArea() const {
+  const int textRow = std::max(12, height() / 5);
+  return QRect(0, 2, width(), std::max(1, height() - textRow - 4));
+}
+
+int NoteBars::XOf(int64_t ns) const {
+  const QRect area = BarsArea();
+  const int64_t length = mSpan.endNs - mSpan.startNs;
+  return area.left() + int((std::clamp(ns, mSpan.startNs, mSpan.endNs) - mSpan.startNs) * area.width() / length);
+}
+
+QRect NoteBars::BarRect(int key, int64_t startNs, int64_t endNs) const {
+  const QRect area = BarsArea();
+  const int rows = mSpan.high - mSpan.low + 1;
+  const int row = mSpan.high - key;
+  const int top = area.top() + row * area.height() / rows;
+  const int bottom = area.top() + (row + 1) * area.height() / rows;
+  const int left = XOf(startNs);
+  return QRect(left, top, std::max(2, XOf(endNs) - left - 1), std::max(1, bottom - top));
+}
+
+void NoteBars::Layout(int64_t nowNs) {
+  mNowNs = nowNs;
+  const bool inSpan = nowNs >= mSpan.startNs && nowNs < mSpan.endNs;
+  mNowX = inSpan ? XOf(nowNs) : -1;
+  mNowKey = -1;
+  mNowBar = {};
+  if (!inSpan) return;
+  for (const MelodyNote& note : SongMelodyNotes()) {
+    if (note.ns > nowNs) break;
+    if (note.endNs > nowNs) {
+      mNowKey = note.key + mKey;
+      mNowBar = BarRect(mNowKey, note.ns, note.endNs);
+    }
+  }
+}
+
+void NoteBars::Tick() {
+  // The interpolated time while playing; the position the slider shows while paused.
+  int64_t nowUs = gSession ? gSession->SongTimeNowUs() : 0;
+  if (int64_t lengthUs = 0; nowUs == 0 && gSession) gSession->PositionUs(&nowUs, &lengthUs);
+  const int64_t now = nowUs * 1000;
+  const int key = MIDIPlayer_GetKey();
+  Span span;
+  const bool line = Shows() && LineAt(now, &span);
+  if (!line) {
+    mNowKey = mNowX = -1;
+    mNowBar = {};
+    return;
+  }
+  if (key != mKey || span.firstSyllable != mSpan.firstSyllable || span.endSyllable != mSpan.endSyllable) {
+    mKey = key;
+    LineAt(now, &mSpan);  // the scale made room for the new key
+    Layout(now);
+    update();
+    return;
+  }
+  const int oldX = mNowX;
+  const QRect oldBar = mNowBar;
+  Layout(now);
+  // Only the columns of the line at the instant and the bars that lit or went out.
+  if (oldX != mNowX) {
+    if (oldX >= 0) update(QRect(oldX - 1, 0, 3, height()));
+    if (mNowX >= 0) update(QRect(mNowX - 1, 0, 3, height()));
+  }
+  if (oldBar != mNowBar) {
+    update(oldBar.adjusted(-1, -1, 1, 1));
+    update(mNowBar.adjusted(-1, -1, 1, 1));
+  }
+}
+
+void NoteBars::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  p.setClipRegion(event->region());
+  p.fillRect(rect(), kBackground);
+  if (!Shows() || mLineStarts.empty()) return;
+  const QRect area = BarsArea();
+  // A line at each C, the scale's octaves.
+  for (int key = mSpan.low; key <= mSpan.high; ++key)
+    if (key % 12 == 0) {
+      const QRect row = BarRect(key, mSpan.startNs, mSpan.endNs);
+      p.fillRect(QRect(area.left(), row.bottom(), area.width(), 1), kGrid);
+    }
+  for (const MelodyNote& note : SongMelodyNotes()) {
+    if (note.ns >= mSpan.endNs) break;
+    if (note.endNs <= mSpan.startNs) continue;
+    const QRect bar = BarRect(note.key + mKey, note.ns, note.endNs);
+    const bool sounding = note.ns <= mNowNs && mNowNs < note.endNs && mNowX >= 0;
+    p.fillRect(bar, sounding ? kSoundingBar : kBar);
+  }
+  // The syllables under their notes, each cut where the next begins.
+  QFont font = p.font();
+  font.setPixelSize(std::max(8, (height() - area.bottom()) * 2 / 3));
+  p.setFont(font);
+  p.setPen(kSyllable);
+  const std::vector<SungSyllable>& syllables = SongSungWords().syllables;
+  const QRect textRow(0, area.bottom() + 2, width(), height() - area.bottom() - 2);
+  for (size_t i = mSpan.firstSyllable; i < mSpan.endSyllable; ++i) {
+    const int x = XOf(syllables[i].ns);
+    const int right = i + 1 < mSpan.endSyllable ? XOf(syllables[i + 1].ns) : width();
+    const QString text = QString::fromStdString(syllables[i].text);
+    const QString shown = p.fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, right - x));
+    p.drawText(QRect(x, textRow.top(), std::max(0, right - x), textRow.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               shown);
+  }
+  if (mNowX >= 0) p.fillRect(QRect(mNowX, 0, 1, height()), kNowLine);
+}
+
+void NoteBars::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  mFrames->start();
+  Tick();
+}
+
+void NoteBars::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  mFrames->stop();
+}
+
+void NoteBars::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  mSpan.endSyllable = size_t(-1);  // laid out anew at the new size
+  Tick();
+}
