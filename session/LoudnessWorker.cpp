@@ -1,4 +1,4 @@
-#include "tools/vyrplay/LoudnessWorker.h"
+#include "session/LoudnessWorker.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "session/SongOpen.h"
-#include "tools/vyrplay/SongLoudness.h"
+#include "session/SongLoudness.h"
 
 LoudnessWorker::LoudnessWorker(std::unique_ptr<LoudnessStore> store)
     : mStore(std::move(store)), mThread([this] { Run(); }) {}
