@@ -54,3 +54,21 @@ TEST(JackVoiceInput, WithoutAServerItIsRefusedInWords) {
   EXPECT_FALSE(JackVoiceInput::Open("vyrtest-voice", &error));
   EXPECT_EQ(error, "no JACK server is running");
 }
+
+TEST_F(JackVoiceInputTest, TheCaptureLatencyIsTheOneTheServerReportsForTheCapturePort) {
+  std::string error;
+  const std::unique_ptr<JackVoiceInput> voice = JackVoiceInput::Open("vyrtest-voice", &error);
+  ASSERT_TRUE(voice) << error << mServer.Log();
+  SineSinger singer;  // a client of the test's own, reading what the server says
+  ASSERT_TRUE(singer.Ok()) << mServer.Log();
+  EXPECT_EQ(voice->CaptureLatencyMs(), 0) << "nothing connected";
+  jack_port_t* capture = jack_port_by_name(singer.Client(), "system:capture_1");
+  ASSERT_TRUE(capture) << mServer.Log();
+  jack_latency_range_t range{};
+  jack_port_get_latency_range(capture, JackCaptureLatency, &range);
+  ASSERT_EQ(jack_connect(singer.Client(), "system:capture_1", voice->PortName().c_str()), 0);
+  const int32_t expected = int32_t(int64_t(range.max) * 1000 / jack_get_sample_rate(singer.Client()));
+  ASSERT_GT(expected, 0) << range.max << " frames";
+  EXPECT_TRUE(WaitFor([&] { return voice->CaptureLatencyMs() == expected; }))
+      << voice->CaptureLatencyMs() << " against " << expected;
+}
