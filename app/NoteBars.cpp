@@ -13,7 +13,6 @@
 #include "app/ShellGlobals.h"
 #include "app/StoredValues.h"
 #include "app/VoiceScoring.h"
-#include "engine/MIDIPlayerEngine.h"
 #include "session/PlayerSession.h"
 
 namespace {
@@ -169,7 +168,7 @@ void NoteBars::Tick() {
 }
 
 void NoteBars::LayBars(int64_t now) {
-  const int key = MIDIPlayer_GetKey();
+  const int key = gSession ? gSession->Key() : 0;
   Span span;
   const bool line = Shows() && LineAt(now, &span);
   if (!line) {

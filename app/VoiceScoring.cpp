@@ -13,7 +13,6 @@
 #include "app/ShellStrings.h"
 #include "app/StoredValues.h"
 #include "app/UserMessage.h"
-#include "engine/MIDIPlayerEngine.h"
 #include "scoring/live/JackVoiceInput.h"
 #include "session/PlayerSession.h"
 
@@ -49,7 +48,7 @@ void Start(int64_t nowUs) {
   // The voice's times count from now, the song's from its start: the song's
   // position now is taken back with the capture's latency.
   ScoreOptions options;
-  options.key = static_cast<int16_t>(MIDIPlayer_GetKey());
+  options.key = gSession ? gSession->Key() : int16_t{0};
   options.latencyMs = gVoice->CaptureLatencyMs() - static_cast<int32_t>(nowUs / 1000);
   gVoice->StartScoring(SongSungWords(), SongMelodyNotes(), options);
   gScoring = true;
