@@ -8,7 +8,6 @@
 #include "app/ShellGlobals.h"
 #include "app/SongLibrary.h"
 #include "app/SongMemory.h"
-#include "engine/MIDIPlayerEngine.h"
 #include "session/PlayerSession.h"
 
 namespace {
@@ -37,7 +36,7 @@ void UseGuideRememberedFor(const QString& path) {
   LibraryDb* db = gSongLibrary ? gSongLibrary->Db() : nullptr;
   if (!gMelody || !db || gSongPath.empty()) return;
   try {
-    if (db->Memory(gSongPath).guide == false) MIDIPlayer_SetChannelMute(gMelody->channel, true);
+    if (gSession && db->Memory(gSongPath).guide == false) gSession->SetChannelMute(gMelody->channel, true);
   } catch (const LibraryError&) {
     // Nothing remembered can be read: the melody is heard, as in the file.
   }
@@ -58,7 +57,7 @@ void ToggleGuide() {
     return;
   }
   const bool on = !GuideOn();
-  MIDIPlayer_SetChannelMute(gMelody->channel, !on);
+  if (gSession) gSession->SetChannelMute(gMelody->channel, !on);
   LibraryDb* db = gSongLibrary ? gSongLibrary->Db() : nullptr;
   if (!db || gSongPath.empty()) return;
   try {
@@ -70,7 +69,7 @@ void ToggleGuide() {
 
 std::optional<MelodyChoice> SongMelody() { return gMelody; }
 
-bool GuideOn() { return gMelody && !(MIDIPlayer_GetMutedChannels() & MelodyBit()); }
+bool GuideOn() { return gMelody && gSession && !(gSession->MutedChannels() & MelodyBit()); }
 
 const std::vector<MelodyNote>& SongMelodyNotes() { return gNotes; }
 

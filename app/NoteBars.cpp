@@ -1,6 +1,7 @@
 #include "app/NoteBars.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QAction>
 #include <QPainter>
@@ -11,7 +12,7 @@
 #include "app/MelodyGuide.h"
 #include "app/ShellGlobals.h"
 #include "app/StoredValues.h"
-#include "engine/MIDIPlayerEngine.h"
+#include "app/VoiceScoring.h"
 #include "session/PlayerSession.h"
 
 namespace {
@@ -30,6 +31,10 @@ const QColor kGrid(38, 38, 66);
 const QColor kBar(86, 136, 220);
 const QColor kNowLine(255, 255, 255);
 const QColor kSyllable(224, 224, 224);
+const QColor kVoice(96, 240, 128);
+
+/// The voice's trace spans this much of the song's time before the instant.
+constexpr int64_t kTraceNs = 1'000'000'000;
 
 bool StoredWanted() {
   const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
@@ -72,6 +77,10 @@ void NoteBars::SongChanged() {
     if (i == 0 || syllables[i].lineStart) mLineStarts.push_back(i);
   mSpan = {};
   mSpan.endSyllable = size_t(-1);  // no line yet: the next Tick lays one out
+  mTrace.clear();
+  mScores.clear();
+  mEndScore.reset();
+  mLatestNs = 0;
   if (mShownChanged) mShownChanged();
   Tick();
 }
@@ -154,7 +163,12 @@ void NoteBars::Tick() {
   int64_t nowUs = gSession ? gSession->SongTimeNowUs() : 0;
   if (int64_t lengthUs = 0; nowUs == 0 && gSession) gSession->PositionUs(&nowUs, &lengthUs);
   const int64_t now = nowUs * 1000;
-  const int key = MIDIPlayer_GetKey();
+  LayBars(now);
+  if (FollowVoice(now)) update();
+}
+
+void NoteBars::LayBars(int64_t now) {
+  const int key = gSession ? gSession->Key() : 0;
   Span span;
   const bool line = Shows() && LineAt(now, &span);
   if (!line) {
@@ -180,6 +194,73 @@ void NoteBars::Tick() {
   if (oldBar != mNowBar) {
     update(oldBar.adjusted(-1, -1, 1, 1));
     update(mNowBar.adjusted(-1, -1, 1, 1));
+  }
+}
+
+bool NoteBars::FollowVoice(int64_t nowNs) {
+  if (!ScoringSong()) {
+    const bool had = !mTrace.empty() || !mScores.isEmpty();
+    mTrace.clear();
+    mScores.clear();
+    return had;
+  }
+  const float heard = VoicePitchNow();
+  float folded = 0;
+  if (heard > 0 && Shows()) {
+    // To the octave of the note sounding, else of the scale's middle.
+    const double toward = mNowKey >= 0 ? mNowKey : (mSpan.low + mSpan.high) / 2.0;
+    folded = heard + 12 * static_cast<float>(std::round((toward - heard) / 12));
+  }
+  if (!mTrace.empty() && mTrace.back().ns > nowNs) mTrace.clear();  // moved back
+  while (!mTrace.empty() && mTrace.front().ns < nowNs - kTraceNs) mTrace.pop_front();
+  mTrace.push_back({nowNs, folded});
+
+  const std::optional<SongScore> score = VoiceScoreNow();
+  mScores.clear();
+  if (score) {
+    const auto line = std::lower_bound(mLineStarts.begin(), mLineStarts.end(), mSpan.firstSyllable);
+    const size_t index = static_cast<size_t>(line - mLineStarts.begin());
+    const std::optional<int> lineScore = index < score->lines.size() ? score->lines[index].score : std::nullopt;
+    mScores = lineScore ? QStringLiteral("line %1  song %2").arg(*lineScore).arg(score->score)
+                        : QStringLiteral("song %1").arg(score->score);
+  }
+  // The song's end: its last note begun, then the position past its end (or
+  // back at the start once it stopped there).
+  const std::vector<MelodyNote>& notes = SongMelodyNotes();
+  if (score && !notes.empty() && !mEndScore) {
+    mLatestNs = std::max(mLatestNs, nowNs);
+    if (mLatestNs >= notes.back().ns && (nowNs == 0 || nowNs >= notes.back().endNs)) mEndScore = score->score;
+  }
+  return true;
+}
+
+void NoteBars::PaintVoice(QPainter& p) const {
+  const QRect area = BarsArea();
+  const double rows = mSpan.high - mSpan.low + 1;
+  const auto y = [&](float pitch) {
+    return std::clamp(area.top() + (mSpan.high + 0.5 - pitch) * area.height() / rows, double(area.top()),
+                      double(area.bottom()));
+  };
+  p.setPen(QPen(kVoice, 2));
+  for (size_t i = 1; i < mTrace.size(); ++i) {
+    const Heard& a = mTrace[i - 1];
+    const Heard& b = mTrace[i];
+    if (a.pitch <= 0 || b.pitch <= 0 || a.ns < mSpan.startNs || b.ns >= mSpan.endNs) continue;
+    p.drawLine(QPointF(XOf(a.ns), y(a.pitch)), QPointF(XOf(b.ns), y(b.pitch)));
+  }
+  QFont font = p.font();
+  if (!mScores.isEmpty()) {
+    font.setPixelSize(std::max(8, area.height() / 8));
+    p.setFont(font);
+    p.setPen(kSyllable);
+    p.drawText(area.adjusted(4, 2, -4, 0), Qt::AlignRight | Qt::AlignTop, mScores);
+  }
+  if (mEndScore) {
+    font.setPixelSize(std::max(10, area.height() / 2));
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(kSoundingBar);
+    p.drawText(area, Qt::AlignCenter, QStringLiteral("Score %1").arg(*mEndScore));
   }
 }
 
@@ -218,6 +299,7 @@ void NoteBars::paintEvent(QPaintEvent* event) {
                shown);
   }
   if (mNowX >= 0) p.fillRect(QRect(mNowX, 0, 1, height()), kNowLine);
+  PaintVoice(p);
 }
 
 void NoteBars::showEvent(QShowEvent* event) {

@@ -6,14 +6,19 @@
 // it from the lyrics' menu ("Note bars", remembered under the settings key
 // "karaokeNoteBars"). It repaints on the user-interface thread, at most
 // kNoteBarsFps times a second and only the columns that changed while the line
-// and key stay.
+// and key stay. While the singer is scored (app/VoiceScoring.h) it also draws
+// the voice's pitch of the last second over the bars, the scores of the line
+// and of the song so far in its corner, and the song's score once it ended.
+#include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QColor>
 #include <QWidget>
 
 class QAction;
+class QPainter;
 class QTimer;
 
 inline constexpr int kNoteBarsFps = 30;
@@ -41,6 +46,12 @@ class NoteBars : public QWidget {
   int KeyAtNow() const { return mNowKey; }
   /// The x of the line at the current instant; -1 outside the line's span.
   int NowX() const { return mNowX; }
+  /// The voice's pitch last drawn (MIDI, folded to the octave of the bars); 0 when none.
+  float VoiceAtNow() const { return mTrace.empty() ? 0 : mTrace.back().pitch; }
+  /// The scores shown in the corner ("line 87  song 85"); empty when not scoring.
+  QString ScoresShown() const { return mScores; }
+  /// The song's score shown since the song ended; none before, or without scoring.
+  std::optional<int> EndScore() const { return mEndScore; }
   /// Brings the picture to the current instant now rather than at the next frame.
   void Tick();
 
@@ -63,6 +74,11 @@ class NoteBars : public QWidget {
   QRect BarRect(int key, int64_t startNs, int64_t endNs) const;
   QRect BarsArea() const;
   void Layout(int64_t nowNs);
+  /// The line and bars at nowNs, repainting only what changed.
+  void LayBars(int64_t nowNs);
+  /// The voice and the scores at nowNs; true when something of them changed.
+  bool FollowVoice(int64_t nowNs);
+  void PaintVoice(QPainter& p) const;
 
   std::function<void()> mShownChanged;
   QAction* mEntry;
@@ -75,4 +91,12 @@ class NoteBars : public QWidget {
   QRect mNowBar;
   int mNowKey = -1;
   int mNowX = -1;
+  struct Heard {
+    int64_t ns;
+    float pitch;  // folded; 0 when silent
+  };
+  std::deque<Heard> mTrace;  // the last second of the voice
+  QString mScores;
+  std::optional<int> mEndScore;
+  int64_t mLatestNs = 0;  // the latest position played, for the song's end
 };

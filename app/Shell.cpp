@@ -44,6 +44,7 @@
 #include "app/LyricsEncodingMenu.h"
 #include "app/StartWithFile.h"
 #include "app/UserMessage.h"
+#include "app/VoiceScoring.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "karaoke/CWinKar.h"
 #include "output/OutputChoice.h"
@@ -131,7 +132,9 @@ void CreateShell() {
   gSession->StartKaraoke(gKarDisplay);
   InstallColourChoice(gKaraokeDialog, gKarDisplay);
   gKaraokeDialog->addAction(gKaraokeDialog->NoteBarsStrip()->MenuEntry());
+  gKaraokeDialog->addAction(InstallVoiceScoring(gKaraokeDialog));
   OnMelodyFound([] {
+    ScoreNewSong();
     if (gKaraokeDialog) gKaraokeDialog->NoteBarsStrip()->SongChanged();
   });
   InstallKaraokeHint(gKaraokeDialog);

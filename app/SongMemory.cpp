@@ -8,6 +8,7 @@
 
 #include "app/MainDialog.h"
 #include "app/ShellGlobals.h"
+#include "session/PlayerSession.h"
 #include "app/ShellStrings.h"
 #include "app/SongLibrary.h"
 #include "engine/MIDIPlayerEngine.h"
@@ -49,17 +50,18 @@ void OfferKeyAndTempoOf(const QString& path) {
   gOffer->setWindowModality(Qt::NonModal);
   gOffer->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(use, &QPushButton::clicked, [key, tempo] {
-    MIDIPlayer_SetKey(static_cast<int16_t>(key));
-    MIDIPlayer_SetTempoScale(static_cast<int16_t>(tempo));
+    if (!gSession) return;
+    gSession->SetKey(static_cast<int16_t>(key));
+    gSession->SetTempoScale(static_cast<int16_t>(tempo));
   });
   gOffer->show();
 }
 
 void RememberKeyAndTempo() {
   LibraryDb* db = gSongLibrary ? gSongLibrary->Db() : nullptr;
-  if (!db || gSongPath.empty()) return;
+  if (!db || !gSession || gSongPath.empty()) return;
   try {
-    db->RememberKeyAndTempo(gSongPath, MIDIPlayer_GetKey(), MIDIPlayer_GetTempoScale());
+    db->RememberKeyAndTempo(gSongPath, gSession->Key(), gSession->TempoScale());
   } catch (const LibraryError&) {
     // Not remembered: the song plays on as chosen.
   }

@@ -34,6 +34,13 @@ void PlayerSession::InstallOutput(MIDIDevice* device) {
   mDevice = device;
 }
 
+int16_t PlayerSession::Key() const { return MIDIPlayer_GetKey(); }
+void PlayerSession::SetKey(int16_t semitones) { MIDIPlayer_SetKey(semitones); }
+int16_t PlayerSession::TempoScale() const { return MIDIPlayer_GetTempoScale(); }
+void PlayerSession::SetTempoScale(int16_t percent) { MIDIPlayer_SetTempoScale(percent); }
+uint16_t PlayerSession::MutedChannels() const { return MIDIPlayer_GetMutedChannels(); }
+void PlayerSession::SetChannelMute(int16_t channel, bool muted) { MIDIPlayer_SetChannelMute(channel, muted); }
+
 bool PlayerSession::SetSongGain(double gainDb, bool glide) {
   return !mClosed && mDevice && mDevice->SetSongGain(gainDb, glide);
 }

@@ -80,6 +80,15 @@ class PlayerSession {
   /// when it has none. The thread that opens songs.
   bool SetSongGain(double gainDb, bool glide);
 
+  /// The singer's controls on the song playing (the engine's key, tempo and
+  /// channel mutes), for the front ends.
+  int16_t Key() const;
+  void SetKey(int16_t semitones);
+  int16_t TempoScale() const;
+  void SetTempoScale(int16_t percent);
+  uint16_t MutedChannels() const;
+  void SetChannelMute(int16_t channel, bool muted);
+
   // ---- The karaoke engine ----------------------------------------------------
   /// Makes the karaoke engine, drawing on display (not owned). It listens to
   /// the engine from here on: make it after the listeners that should hear a

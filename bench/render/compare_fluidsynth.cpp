@@ -10,12 +10,16 @@
 // a few milliseconds apart interfere otherwise). Without FluidSynth's
 // program it says so and prints nothing else.
 //
-//   build/bench/render_compare [--soundfont SF2] [--songs N] [--fixtures] [FILE...]
+//   build/bench/render_compare [--soundfont SF2] [--songs N] [--fixtures] [--uses] [FILE...]
 //
 // --fixtures: instead of the corpus, small songs that use pressure, bank
 // variations, fine halves, parameters and resets (MessageFixtures.h), each
 // with its grid comparison beside the target (within 0.1 dB, correlation
 // 0.999 or more).
+//
+// --uses: the corpus songs that use any of those messages (MessageUses.h),
+// listed with their counts and the songs per kind, then compared as the
+// fixtures are, the N shortest of them (default 20, 0 for all).
 //
 // Without files: the N (default 20) densest songs of the corpus, by note-ons
 // per second over the song's length; songs under 10 s are left out (test
@@ -23,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +39,7 @@
 #include "bench/render/FluidSynthAtExactTimes.h"
 #include "bench/render/CorpusSongs.h"
 #include "bench/render/MessageFixtures.h"
+#include "bench/render/MessageUses.h"
 #include "song/TempoMap.h"
 #include "tests/support/RenderComparison.h"
 #include "session/SongOpen.h"
@@ -71,6 +77,36 @@ std::vector<Song> WriteFixtures(const fs::path& dir) {
   return songs;
 }
 
+// The corpus songs that use what a plain General MIDI song leaves out,
+// listed with what they use and the songs per kind; the count shortest.
+std::vector<Song> SongsUsingMessages(size_t count) {
+  std::vector<Song> using_;
+  std::array<int, kMessageKinds> songsPerKind{};
+  std::printf("Corpus songs using");
+  for (int k = 0; k < kMessageKinds; ++k) std::printf("%s %s", k ? "," : "", MessageKindName(MessageKind(k)));
+  std::printf(" (messages of each):\n");
+  for (const Song& song : SongsOfCorpus(VYR_CORPUS_DIR)) {
+    OpenedSong opened = OpenSongToPlay(song.path.c_str());
+    if (!opened.song) continue;
+    const MessageUses uses = UsesOf(*opened.song);
+    if (std::all_of(uses.begin(), uses.end(), [](int n) { return n == 0; })) continue;
+    std::printf("  %6.1f s ", song.seconds);
+    for (int k = 0; k < kMessageKinds; ++k) {
+      std::printf(" %5d", uses[k]);
+      songsPerKind[k] += uses[k] > 0;
+    }
+    std::printf("  %s\n", Shown(song.path).c_str());
+    using_.push_back(song);
+  }
+  std::printf("%zu songs; per kind:", using_.size());
+  for (int k = 0; k < kMessageKinds; ++k)
+    std::printf("%s %s %d", k ? "," : "", MessageKindName(MessageKind(k)), songsPerKind[k]);
+  std::printf("\n");
+  std::sort(using_.begin(), using_.end(), [](const Song& a, const Song& b) { return a.seconds < b.seconds; });
+  if (count && using_.size() > count) using_.resize(count);
+  return using_;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,7 +114,7 @@ int main(int argc, char** argv) {
   std::string soundFont = kTimGM6mb;
   size_t count = 20;
   std::vector<Song> songs;
-  bool fixtures = false;
+  bool fixtures = false, uses = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--soundfont" && i + 1 < argc) {
@@ -87,6 +123,8 @@ int main(int argc, char** argv) {
       count = std::strtoul(argv[++i], nullptr, 10);
     } else if (arg == "--fixtures") {
       fixtures = true;
+    } else if (arg == "--uses") {
+      uses = true;
     } else {
       songs.push_back(MeasureSong(arg));
     }
@@ -105,6 +143,10 @@ int main(int argc, char** argv) {
     const std::vector<Song> made = WriteFixtures(fixtureDir);
     songs.insert(songs.end(), made.begin(), made.end());
   }
+  if (uses) {
+    const std::vector<Song> found = SongsUsingMessages(count);
+    songs.insert(songs.end(), found.begin(), found.end());
+  }
   if (songs.empty()) {
     songs = SongsOfCorpus(VYR_CORPUS_DIR);
     if (songs.size() > count) songs.resize(count);
@@ -119,7 +161,7 @@ int main(int argc, char** argv) {
               "  grid:  the same reference against ours with its notes started on its 64-frame blocks\n");
   std::printf("%7s %6s %7s %6s %7s %6s %7s %6s  %s\n", "notes/s", "s", "file dB", "corr", "exact", "corr",
               "grid", "corr", "song");
-  int agreeingFile = 0, agreeingExact = 0, agreeingGrid = 0, compared = 0;
+  int agreeingFile = 0, agreeingExact = 0, agreeingGrid = 0, compared = 0, targeted = 0, met = 0;
   const auto agrees = [](const RenderAgreement& a) {
     return std::abs(a.levelDb) <= 0.5 && a.envelopeCorrelation >= 0.97;
   };
@@ -150,16 +192,19 @@ int main(int argc, char** argv) {
     std::printf("%7.1f %6.1f %+7.2f %6.3f %+7.2f %6.3f %+7.2f %6.3f  %s", song.noteOnsPerSecond, song.seconds,
                 file.levelDb, file.envelopeCorrelation, same.levelDb, same.envelopeCorrelation, grid.levelDb,
                 grid.envelopeCorrelation, shown.c_str());
-    if (song.fixture) {
-      const bool met = std::abs(grid.levelDb) <= kFixtureLevelDb && grid.envelopeCorrelation >= kFixtureCorrelation;
+    if (fixtures || uses) {
+      const bool hit = std::abs(grid.levelDb) <= kFixtureLevelDb && grid.envelopeCorrelation >= kFixtureCorrelation;
+      ++targeted;
+      met += hit;
       std::printf("  (grid target: within %.1f dB, >= %.3f: %s)", kFixtureLevelDb, kFixtureCorrelation,
-                  met ? "met" : "MISSED");
+                  hit ? "met" : "MISSED");
     }
     std::printf("\n");
     std::fflush(stdout);
   }
   std::printf("Within 0.5 dB with an envelope correlation of 0.97 or more, of %d: file %d, exact %d, grid %d\n",
               compared, agreeingFile, agreeingExact, agreeingGrid);
+  if (targeted) std::printf("Grid target met on %d of %d\n", met, targeted);
   if (fixtures) fs::remove_all(fixtureDir);
   return 0;
 }

@@ -4,7 +4,10 @@
 // the target, and prints per song and over all: the integrated loudness, the
 // share of the song on which the limiter takes off more than 1 dB, and the
 // correlation of the 10 ms envelopes with the same render without the
-// limiter; then the cost of the measurement per minute of music.
+// limiter; beside the full render's loudness, the analysis a player makes
+// (AnalyseSongLoudness: the channel messages alone), its difference and how
+// many songs it measures within 0.5 LU; then the cost of the measurement per
+// minute of music.
 //
 //   build/bench/render_loudness [--soundfont SF2] [--songs N] [FILE...]
 //
@@ -30,11 +33,12 @@
 #include "plugin_qt/SoundFontChoice.h"
 #include "session/SongOpen.h"
 #include "tests/support/RenderComparison.h"
+#include "tools/vyrplay/SongLoudness.h"
 #include "tools/vyrplay/SongRenderer.h"
 
 namespace {
 
-constexpr double kSpreadGoalLu = 2, kLimitedShareGoal = 0.02, kCorrelationGoal = 0.98;
+constexpr double kSpreadGoalLu = 2, kLimitedShareGoal = 0.02, kCorrelationGoal = 0.98, kAnalysisGoalLu = 0.5;
 // Songs are rendered in memory: longer ones (damaged files that end hours
 // later among them) are left out of the corpus's choice.
 constexpr double kMaxSongSeconds = 600;
@@ -109,12 +113,14 @@ int main(int argc, char** argv) {
   }
   std::printf("SoundFont %s; target %.0f LUFS; per song at the file's own level, then matched:\n"
               "integrated loudness, share of the song limited by more than 1 dB, 10 ms envelope\n"
-              "correlation with the same render without the limiter\n",
+              "correlation with the same render without the limiter; the full render's loudness without\n"
+              "the limiter, the analysis's and their difference\n",
               soundFont.c_str(), kDefaultLoudnessLufs);
-  std::printf("%7s %6s | %7s %6s %6s | %6s %7s %6s %6s  %s\n", "notes/s", "s", "own", "lim%", "corr", "gain",
-              "matched", "lim%", "corr", "song");
+  std::printf("%7s %6s | %7s %6s %6s | %6s %7s %6s %6s | %6s %8s %6s  %s\n", "notes/s", "s", "own", "lim%",
+              "corr", "gain", "matched", "lim%", "corr", "full", "analysis", "diff", "song");
   std::vector<Figures> before, after;
-  double musicSeconds = 0, renderCpu = 0, meterCpu = 0;
+  double musicSeconds = 0, renderCpu = 0, meterCpu = 0, analysisCpu = 0;
+  int analysedWithin = 0;
   for (const Song& song : songs) {
     OpenedSong opened = OpenSongToPlay(song.path.c_str());
     if (!opened.song) continue;
@@ -127,6 +133,10 @@ int main(int argc, char** argv) {
     meterCpu += CpuSeconds() - t0;
     musicSeconds += double(raw.Frames()) / raw.rate;
     if (!std::isfinite(own)) continue;
+    t0 = CpuSeconds();
+    const double analysed = AnalyseSongLoudness(*opened.song).lufs;
+    analysisCpu += CpuSeconds() - t0;
+    analysedWithin += std::abs(analysed - own) <= kAnalysisGoalLu;
     const double gainDb = LoudnessGainDb(own, kDefaultLoudnessLufs);
     const float gain = DbToAmplitude(gainDb);
     const Limited b = Limit(raw, 1), a = Limit(raw, gain);
@@ -134,9 +144,10 @@ int main(int argc, char** argv) {
     const Figures fa{Lufs(a.sound), a.share, CompareRenders(a.sound, Scaled(raw, gain)).envelopeCorrelation};
     before.push_back(fb);
     after.push_back(fa);
-    std::printf("%7.1f %6.1f | %7.1f %6.2f %6.3f | %+6.1f %7.1f %6.2f %6.3f  %s\n", song.noteOnsPerSecond,
-                song.seconds, fb.lufs, 100 * fb.share, fb.correlation, gainDb, fa.lufs, 100 * fa.share,
-                fa.correlation, std::filesystem::path(song.path).filename().c_str());
+    std::printf("%7.1f %6.1f | %7.1f %6.2f %6.3f | %+6.1f %7.1f %6.2f %6.3f | %6.1f %8.1f %+6.2f  %s\n",
+                song.noteOnsPerSecond, song.seconds, fb.lufs, 100 * fb.share, fb.correlation, gainDb, fa.lufs,
+                100 * fa.share, fa.correlation, own, analysed, analysed - own,
+                std::filesystem::path(song.path).filename().c_str());
     std::fflush(stdout);
   }
   if (after.empty()) return 0;
@@ -151,8 +162,12 @@ int main(int argc, char** argv) {
   std::printf("%zu songs, %.1f min of music\n", after.size(), musicSeconds / 60);
   summary("own level", before);
   summary("matched", after);
+  std::printf("the analysis within %.1f LU of the full render on %d of %zu songs (goal: all)\n", kAnalysisGoalLu,
+              analysedWithin, after.size());
   std::printf("measurement per minute of music: the meter %.3f s CPU on the render vyrplay makes anyway; "
               "a render of its own to measure a song before it plays %.2f s CPU\n",
               60 * meterCpu / musicSeconds, 60 * (renderCpu + meterCpu) / musicSeconds);
+  std::printf("the analysis (channel messages alone) per minute of music: %.2f s CPU\n",
+              60 * analysisCpu / musicSeconds);
   return 0;
 }

@@ -4,7 +4,8 @@
 // installed, all with the SoundFont vyrplay uses and at 48000 Hz. Each
 // renderer runs as a child process; its CPU time (user + system) and peak
 // resident memory come from wait4. Prints, per song and over all songs, CPU
-// seconds per second of audio written and the ratios against the peers.
+// seconds per second of audio written and the ratios against the peers, and
+// against vyrplay --loudness off (the render without its loudness measurement).
 #include <fcntl.h>
 #include <sndfile.h>
 #include <spawn.h>
@@ -109,6 +110,11 @@ std::optional<Figures> Run(const std::vector<std::string>& argv, const std::stri
 
 std::vector<std::string> VyrplayCommand(const Renderer& r, const std::string& song, const std::string& wav) {
   return {r.program, "--render", wav, song};
+}
+
+// The render at the file's own level: without the loudness measurement and gain.
+std::vector<std::string> VyrplayOwnLevelCommand(const Renderer& r, const std::string& song, const std::string& wav) {
+  return {r.program, "--render", wav, "--loudness", "off", song};
 }
 
 std::vector<std::string> FluidsynthCommand(const Renderer& r, const std::string& song, const std::string& wav) {
@@ -223,6 +229,7 @@ int main(int argc, char** argv) {
     else
       std::printf("timidity left out: %s\n", why.c_str());
   }
+  renderers.push_back({"vyrplay loudness off", VyrplayOwnLevelCommand, VYRPLAY_PATH, soundFont, "", {}});
 
   std::printf("SoundFont %s, 48000 Hz, best of %d run(s); per renderer: CPU s per s of audio, s of audio, peak MB\n",
               soundFont, runs);

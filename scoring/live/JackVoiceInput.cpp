@@ -91,6 +91,13 @@ void JackVoiceInput::StartScoring(const SungWords& words, const std::vector<Melo
   mSongStartNs = mHeardNs;
 }
 
+int32_t JackVoiceInput::CaptureLatencyMs() const {
+  jack_latency_range_t range{};
+  jack_port_get_latency_range(mPort, JackCaptureLatency, &range);
+  const jack_nframes_t rate = jack_get_sample_rate(mClient);
+  return rate ? static_cast<int32_t>(int64_t(range.max) * 1000 / rate) : 0;
+}
+
 std::optional<SongScore> JackVoiceInput::Score() const {
   std::lock_guard lock(mLock);
   if (!mKeeper) return std::nullopt;

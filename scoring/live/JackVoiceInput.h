@@ -28,6 +28,9 @@ class JackVoiceInput {
 
   /// The port's full name ("client:voice"), for connecting a capture port to it.
   std::string PortName() const;
+  /// How late the port's samples reach it after they were captured, as the
+  /// JACK server reports for the capture ports connected to it (the largest).
+  int32_t CaptureLatencyMs() const;
   /// The voice's pitch in the last 10 ms (MIDI, fractional); 0 when silent.
   float CurrentPitch() const { return mPitch.load(std::memory_order_relaxed); }
   /// Scores the voice from now on against melody, now being the song's start.

@@ -5,52 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <thread>
 
 #include "support/JackServerTest.h"
+#include "support/JackSineSinger.h"
 
 namespace {
-
-// A JACK client playing a sine at a pitch that may change while it plays.
-class SineSinger {
- public:
-  SineSinger() {
-    mClient = jack_client_open("vyrtest-singer", JackNoStartServer, nullptr);
-    if (!mClient) return;
-    mRate = jack_get_sample_rate(mClient);
-    mPort = jack_port_register(mClient, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-    jack_set_process_callback(mClient, Process, this);
-    jack_activate(mClient);
-  }
-  ~SineSinger() {
-    if (mClient) jack_client_close(mClient);
-  }
-  bool Ok() const { return mClient && mPort; }
-  std::string PortName() const { return jack_port_name(mPort); }
-  void Sing(double midi) { mHz = 440 * std::pow(2, (midi - 69) / 12); }
-  jack_client_t* Client() const { return mClient; }
-
- private:
-  static int Process(jack_nframes_t frames, void* self) {
-    auto* s = static_cast<SineSinger*>(self);
-    auto* out = static_cast<float*>(jack_port_get_buffer(s->mPort, frames));
-    const double step = 2 * M_PI * s->mHz.load() / s->mRate;
-    for (jack_nframes_t i = 0; i < frames; ++i) {
-      s->mPhase = std::fmod(s->mPhase + step, 2 * M_PI);
-      out[i] = 0.3f * static_cast<float>(std::sin(s->mPhase));
-    }
-    return 0;
-  }
-  jack_client_t* mClient = nullptr;
-  jack_port_t* mPort = nullptr;
-  double mRate = 48000;
-  double mPhase = 0;
-  std::atomic<double> mHz{0};
-};
 
 bool WaitFor(const std::function<bool()>& condition) {
   for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -90,4 +53,22 @@ TEST(JackVoiceInput, WithoutAServerItIsRefusedInWords) {
   std::string error;
   EXPECT_FALSE(JackVoiceInput::Open("vyrtest-voice", &error));
   EXPECT_EQ(error, "no JACK server is running");
+}
+
+TEST_F(JackVoiceInputTest, TheCaptureLatencyIsTheOneTheServerReportsForTheCapturePort) {
+  std::string error;
+  const std::unique_ptr<JackVoiceInput> voice = JackVoiceInput::Open("vyrtest-voice", &error);
+  ASSERT_TRUE(voice) << error << mServer.Log();
+  SineSinger singer;  // a client of the test's own, reading what the server says
+  ASSERT_TRUE(singer.Ok()) << mServer.Log();
+  EXPECT_EQ(voice->CaptureLatencyMs(), 0) << "nothing connected";
+  jack_port_t* capture = jack_port_by_name(singer.Client(), "system:capture_1");
+  ASSERT_TRUE(capture) << mServer.Log();
+  jack_latency_range_t range{};
+  jack_port_get_latency_range(capture, JackCaptureLatency, &range);
+  ASSERT_EQ(jack_connect(singer.Client(), "system:capture_1", voice->PortName().c_str()), 0);
+  const int32_t expected = int32_t(int64_t(range.max) * 1000 / jack_get_sample_rate(singer.Client()));
+  ASSERT_GT(expected, 0) << range.max << " frames";
+  EXPECT_TRUE(WaitFor([&] { return voice->CaptureLatencyMs() == expected; }))
+      << voice->CaptureLatencyMs() << " against " << expected;
 }

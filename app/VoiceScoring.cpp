@@ -1,0 +1,116 @@
+#include "app/VoiceScoring.h"
+
+#include <memory>
+#include <string>
+
+#include <QAction>
+#include <QSettings>
+#include <QTimer>
+#include <QWidget>
+
+#include "app/MelodyGuide.h"
+#include "app/ShellGlobals.h"
+#include "app/ShellStrings.h"
+#include "app/StoredValues.h"
+#include "app/UserMessage.h"
+#include "scoring/live/JackVoiceInput.h"
+#include "session/PlayerSession.h"
+
+namespace {
+constexpr const char* kScoringKey = "karaokeScoring";
+constexpr const char* kClientName = "vyrplayer";
+
+std::unique_ptr<JackVoiceInput> gVoice;
+QAction* gEntry = nullptr;
+QTimer* gWatch = nullptr;  // while a song waits to play: starts its scoring
+bool gPending = false;     // a new song, its scoring not started yet
+bool gScoring = false;
+
+void Store(bool on) {
+  QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
+  store.setValue(kScoringKey, on);
+  store.sync();
+}
+
+void Wait(bool pending) {
+  gPending = pending;
+  if (!gWatch) return;
+  if (pending)
+    gWatch->start();
+  else
+    gWatch->stop();
+}
+
+void Start(int64_t nowUs) {
+  Wait(false);
+  gScoring = false;
+  if (!gVoice || SongMelodyNotes().empty() || SongSungWords().syllables.empty()) return;
+  // The voice's times count from now, the song's from its start: the song's
+  // position now is taken back with the capture's latency.
+  ScoreOptions options;
+  options.key = gSession ? gSession->Key() : int16_t{0};
+  options.latencyMs = gVoice->CaptureLatencyMs() - static_cast<int32_t>(nowUs / 1000);
+  gVoice->StartScoring(SongSungWords(), SongMelodyNotes(), options);
+  gScoring = true;
+}
+
+void TurnOn() {
+  std::string error;
+  gVoice = JackVoiceInput::Open(kClientName, &error);
+  if (!gVoice) {
+    gEntry->setChecked(false);  // stored off by the toggle
+    TellUser(QStringLiteral("Score my singing"), QString::fromUtf8(kScoringNeedsJack).arg(QString::fromStdString(error)));
+    return;
+  }
+  Wait(true);  // the song already open is scored once it plays from its start
+}
+
+void Toggled(bool on) {
+  Store(on);
+  if (on) {
+    TurnOn();
+    return;
+  }
+  CloseVoiceScoring();
+}
+}  // namespace
+
+QAction* InstallVoiceScoring(QWidget* owner) {
+  gEntry = new QAction(QStringLiteral("Score my singing"), owner);
+  gEntry->setObjectName(QStringLiteral("scoringEntry"));
+  gEntry->setCheckable(true);
+  const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
+  const bool on = StoredBool(store.value(kScoringKey), false);
+  gEntry->setChecked(on);
+  QObject::connect(gEntry, &QAction::toggled, gEntry, Toggled);
+  gWatch = new QTimer(gEntry);
+  gWatch->setInterval(1000 / 100);
+  QObject::connect(gWatch, &QTimer::timeout, gEntry, [] {
+    // The song's position is 0 until it plays.
+    if (const int64_t nowUs = gSession ? gSession->SongTimeNowUs() : 0; gPending && nowUs > 0) Start(nowUs);
+  });
+  QObject::connect(gEntry, &QObject::destroyed, [] {
+    gEntry = nullptr;
+    gWatch = nullptr;
+    CloseVoiceScoring();
+  });
+  if (on) TurnOn();
+  return gEntry;
+}
+
+void ScoreNewSong() {
+  gScoring = false;
+  Wait(gVoice != nullptr);
+}
+
+bool ScoringSong() { return gScoring && gVoice && gVoice->Connected(); }
+
+float VoicePitchNow() { return gVoice ? gVoice->CurrentPitch() : 0; }
+
+std::optional<SongScore> VoiceScoreNow() { return ScoringSong() ? gVoice->Score() : std::nullopt; }
+
+void CloseVoiceScoring() {
+  gScoring = false;
+  Wait(false);
+  gVoice.reset();
+}
