@@ -8,8 +8,8 @@
 #include "session/SongOpen.h"
 #include "session/SongLoudness.h"
 
-LoudnessWorker::LoudnessWorker(std::unique_ptr<LoudnessStore> store)
-    : mStore(std::move(store)), mThread([this] { Run(); }) {}
+LoudnessWorker::LoudnessWorker(std::unique_ptr<LoudnessStore> store, MeasuredHook measured)
+    : mStore(std::move(store)), mMeasuredHook(std::move(measured)), mThread([this] { Run(); }) {}
 
 LoudnessWorker::~LoudnessWorker() {
   {
@@ -67,5 +67,10 @@ void LoudnessWorker::Run() {
     if (stamp && rendered && mStore) mStore->Put(path, *stamp, lufs);
     mMeasured[path] = lufs;
     ++mFinished;
+    if (mMeasuredHook) {
+      lock.unlock();
+      mMeasuredHook(path, lufs);
+      lock.lock();
+    }
   }
 }
