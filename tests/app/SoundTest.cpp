@@ -14,7 +14,7 @@
 
 #include <QListWidget>
 
-#include "app/SoundChoice.h"
+#include "app/settings/SoundChoice.h"
 #include "app/SoundDialog.h"
 #include "app/SoundLoader.h"
 #include "app/StartWithFile.h"
