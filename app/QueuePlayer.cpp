@@ -19,7 +19,6 @@ QueuePlayer* gQueuePlayer = nullptr;
 
 namespace {
 
-
 const char* RepeatName(playlist::Repeat repeat) {
   switch (repeat) {
     case playlist::Repeat::Queue: return "queue";
