@@ -5,9 +5,8 @@
 #include <set>
 
 #include <QCoreApplication>
-#include <QSettings>
 
-#include "app/StoredValues.h"
+#include "app/settings/SettingKeys.h"
 #include "library/LibraryDb.h"
 #include "library/LibraryLoudness.h"
 #include "library/LibraryPaths.h"
@@ -16,9 +15,6 @@
 #include "session/PlayerSession.h"
 
 namespace {
-
-constexpr const char* kVyrKey = "TovelsMidiPlayer";
-constexpr const char* kMatchingKey = "loudnessMatching";
 
 PlayerSession* gSession = nullptr;  // the session whose song's gain is set
 std::unique_ptr<LoudnessWorker> gWorker;
@@ -89,16 +85,10 @@ void SetSongLevelFor(const std::string& path) { ApplyLevel(path, false); }
 
 int SongsMeasured() { return gWorker ? gWorker->Finished() : 0; }
 
-bool LoudnessMatching() {
-  const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
-  return StoredBool(store.value(kMatchingKey), true);
-}
+bool LoudnessMatching() { return SettingsStore().Read(settings::kLoudnessMatching); }
 
 void SetLoudnessMatching(bool on) {
-  {
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
-    store.setValue(kMatchingKey, on);
-  }
+  SettingsStore().Write(settings::kLoudnessMatching, on);
   // The song playing glides to its new level.
   if (gSession && !gSession->SongPath().empty()) ApplyLevel(gSession->SongPath(), true);
 }

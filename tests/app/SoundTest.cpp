@@ -17,7 +17,7 @@
 
 #include "app/QueuePlayer.h"
 #include "app/SongLevel.h"
-#include "app/SoundChoice.h"
+#include "app/settings/SoundChoice.h"
 #include "app/SoundDialog.h"
 #include "app/SoundLoader.h"
 #include "app/StartWithFile.h"
@@ -347,11 +347,18 @@ TEST_F(SoundTest, TwoSongsTwelveDecibelsApartPlayAtOneLevelUnlessMatchingIsOff) 
   };
   const std::string loud = WriteFile("level-loud.mid", chord(100));
   const std::string quiet = WriteFile("level-quiet.mid", chord(50));
-  // The meter listens before the song starts and long enough for the whole
-  // chord and its release, so that a slow machine neither misses the chord's
-  // attack nor hears the song before's tail under this song's gain; the
-  // queue's pause is the longest, so that the next song is not heard in it.
-  const auto peakDb = [](const std::string& song) {
+  // The player silent first, then the meter listening before the song starts
+  // and long enough for the whole chord and its release, so that a slow
+  // machine neither misses the chord's attack nor hears the song before under
+  // this song's gain; the queue's pause is the longest, so that the next song
+  // is not heard in it.
+  const auto silent = [] {
+    JackAudioMeter meter(0.5);
+    return ServeUntil([&meter] { return meter.Connect("vyrplayer"); }) &&
+           ServeUntil([&meter] { return meter.Done(); }) && meter.Peak() < 1e-4f;
+  };
+  const auto peakDb = [&silent](const std::string& song) {
+    EXPECT_TRUE(ServeUntil(silent));
     JackAudioMeter meter(6.0);
     EXPECT_TRUE(ServeUntil([&meter] { return meter.Connect("vyrplayer"); }));
     gQueuePlayer->Open({QString::fromStdString(song)});

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/WindowPlacement.h"
+#include "app/settings/WindowPlacement.h"
 #include "karaoke/LogFont.h"
 
 struct VYRPrefs {

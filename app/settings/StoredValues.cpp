@@ -1,4 +1,4 @@
-#include "app/StoredValues.h"
+#include "app/settings/StoredValues.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "app/VYRPrefs.h"
+#include "app/settings/VYRPrefs.h"
 
 #include <cstring>
 

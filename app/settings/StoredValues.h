@@ -4,7 +4,7 @@
 // would hide a window, draw nothing or overflow counts as none.
 #include <QVariant>
 
-#include "app/WindowPlacement.h"
+#include "app/settings/WindowPlacement.h"
 #include "karaoke/LogFont.h"
 
 /// A window's size stays within what X11 can make (16-bit).

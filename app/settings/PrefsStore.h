@@ -1,8 +1,7 @@
 #pragma once
-// Where the preferences record lives: one binary value "vyrmain" in the user's
-// settings file of the application "TovelsMidiPlayer"
-// ($XDG_CONFIG_HOME/TovelsMidiPlayer.conf).
-#include "app/VYRPrefs.h"
+// The preferences record in use, loaded from and saved to the settings file
+// (SettingsStore, as the binary value "vyrmain").
+#include "app/settings/VYRPrefs.h"
 
 /// The record in use; all zero until a stored one of the right size and version
 /// is loaded.

@@ -1,29 +1,27 @@
-#include "app/SettingsTrouble.h"
+#include "app/settings/SettingsTrouble.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QSettings>
 
 #include "app/ShellStrings.h"
 #include "app/UserMessage.h"
+#include "app/settings/SettingsStore.h"
 
 void TellSettingsNotStored() {
   static bool told = false;
   if (told) return;
   told = true;
-  const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
   TellUser(kShellTitle, QStringLiteral("The settings cannot be written to \"%1\": the karaoke window's place "
                                        "and font and the recent songs will not be remembered.")
-                            .arg(store.fileName()));
+                            .arg(SettingsStore().FileName()));
 }
 
 void SetDamagedSettingsAside() {
   QString file;
   {
-    const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
-    store.allKeys();  // the file is read at the first look inside
-    if (store.status() != QSettings::FormatError) return;
-    file = store.fileName();
+    const SettingsStore store;
+    if (store.Readable()) return;
+    file = store.FileName();
   }
   const QString aside =
       file + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
