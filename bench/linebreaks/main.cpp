@@ -28,6 +28,7 @@
 #include "lyrics/KarLyrics.h"
 #include "lyrics/TextEncoding.h"
 #include "song/SongLoader.h"
+#include "tests/support/TermRows.h"
 
 namespace {
 
@@ -104,26 +105,12 @@ Rows TerminalRows(const std::string& line, int room) {
   std::fclose(out);
   const std::string drawing(buffer, size);
   std::free(buffer);
-  // Rows begin with an erasure; escapes and the indent go; the empty row after the line ends it.
+  // The line's rows, up to the empty row where a next line would be.
   Rows rows;
-  std::string row;
-  bool inRow = false;
-  for (size_t i = 0; i <= drawing.size(); ++i) {
-    const bool rowStarts = i == drawing.size() || drawing.compare(i, 5, "\r\033[2K") == 0;
-    if (rowStarts) {
-      if (inRow) {
-        const QString shown = QString::fromUtf8(row).trimmed();
-        if (shown.isEmpty()) break;
-        rows.push_back(shown);
-      }
-      row.clear();
-      inRow = true;
-      i += 4;
-    } else if (drawing[i] == '\033') {
-      i = drawing.find_first_of("ABCDJKm", i);
-    } else if (drawing[i] != '\n') {
-      row += drawing[i];
-    }
+  for (const ShownRow& row : ShownRows(drawing)) {
+    const QString shown = QString::fromUtf8(row.text).trimmed();
+    if (shown.isEmpty()) break;
+    rows.push_back(shown);
   }
   return rows;
 }
@@ -131,15 +118,23 @@ Rows TerminalRows(const std::string& line, int room) {
 /// The fewest rows of at most room characters that hold line, broken at
 /// spaces, a longer word cut: filling each row as far as it goes needs no more.
 int FewestRows(const QString& line, int room) {
-  int rows = 0, used = 0;
-  for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-    const int length = int(word.size());
-    if (used > 0 && used + 1 + length <= room) {
-      used += 1 + length;
+  int rows = 0;
+  int rowStart = -1;  // where the row being filled starts
+  for (int i = 0; i < line.size();) {
+    if (line[i] == QLatin1Char(' ')) {
+      ++i;
       continue;
     }
-    rows += (length + room - 1) / room;
-    used = length % room == 0 ? room : length % room;
+    int end = i;
+    while (end < line.size() && line[end] != QLatin1Char(' ')) ++end;
+    if (rowStart >= 0 && end - rowStart <= room) {
+      i = end;
+      continue;
+    }
+    // A new row; a word longer than room fills rows of its own, its last piece starting the next.
+    rows += (end - i + room - 1) / room;
+    rowStart = end - ((end - i) % room == 0 ? room : (end - i) % room);
+    i = end;
   }
   return rows;
 }
