@@ -27,7 +27,7 @@
 #include "lyrics/LyricsEncoding.h"
 #include "lyrics/KarLyrics.h"
 #include "lyrics/TextEncoding.h"
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 #include "tests/support/TermRows.h"
 
 namespace {
