@@ -20,7 +20,7 @@ std::vector<RowSpan> Pieces(const std::vector<bool>& spaces, const RowWidth& wid
     while (end < n && !spaces[end]) ++end;
     while (i < end) {
       // The widths grow with the piece: the longest one that fits is found by halving.
-      int lo = i + 1, hi = end;
+      int lo = width(i, end) <= room ? end : i + 1, hi = end;
       while (lo < hi) {
         const int mid = lo + (hi - lo + 1) / 2;
         if (width(i, mid) <= room)

@@ -1,6 +1,6 @@
 cmake_minimum_required(VERSION 3.25)
 # cmake -DCASE=<name> -DFIXTURE=<layers/> -DWORK=<folder of the case's own> -DVYR_CMAKE_DIR=<cmake/>
-#       -P LayersCase.cmake
+#       -DGENERATOR=<the build's generator> -P LayersCase.cmake
 # Builds the two-layer fixture with one fault (or none) and expects the layer
 # checks to pass, or to fail and name the fault.
 file(REMOVE_RECURSE "${WORK}")
@@ -32,7 +32,7 @@ else()
   message(FATAL_ERROR "No such case: ${CASE}")
 endif()
 
-execute_process(COMMAND "${CMAKE_COMMAND}" -S "${WORK}/source" -B "${WORK}/build" -G Ninja
+execute_process(COMMAND "${CMAKE_COMMAND}" -S "${WORK}/source" -B "${WORK}/build" -G "${GENERATOR}"
                         "-DVYR_CMAKE_DIR=${VYR_CMAKE_DIR}" ${options}
                 RESULT_VARIABLE configured OUTPUT_VARIABLE out ERROR_VARIABLE err)
 string(REGEX REPLACE "[ \n]+" " " err "${err}")  # CMake wraps its messages
