@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "song/IndSongBuilder.h"
+#include "songload/IndSongBuilder.h"
 #include "song/MIDIStorage.h"
 #include "song/SeqSong.h"
 

@@ -6,7 +6,7 @@
 #include <exception>
 #include <string>
 
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 
 /// Why a file could not be opened (LFileStream::OpenError), in words:
 /// "No such file or directory", "it is a named pipe, not a file", ...

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/LFileStream.h"
-#include "song/LoadMessages.h"
+#include "songload/LoadMessages.h"
 #include "support/PrivateDir.h"
 #include "support/SmfBytes.h"
 

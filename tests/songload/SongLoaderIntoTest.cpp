@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/VyrError.h"
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 #include "support/TempFile.h"
 
 

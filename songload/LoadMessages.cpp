@@ -1,4 +1,4 @@
-#include "song/LoadMessages.h"
+#include "songload/LoadMessages.h"
 
 #include <cstring>
 #include <new>

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "lyrics/SongLyricsBuilder.h"
 #include "platform/ByteOrder.h"
 #include "platform/VyrError.h"
 #include "song/LoadFault.h"
@@ -181,7 +182,7 @@ int16_t IndSongBuilder::Build() {
   }
 
   fDestSong->CreateKarTrack();
-  fDestSong->UpdateKarTrack();
+  UpdateKarTrack(fDestSong);
   fDestSong->CalcLastDate();
   return 1;
 }

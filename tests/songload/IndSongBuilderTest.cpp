@@ -6,7 +6,7 @@
 
 #include "support/SmfBytes.h"
 #include "platform/VyrError.h"
-#include "song/IndSongBuilder.h"
+#include "songload/IndSongBuilder.h"
 #include "song/MIDIStorage.h"
 #include "support/RaisedCode.h"
 
