@@ -2,7 +2,9 @@
 
 #include <QSettings>
 
+#include "app/ShellGlobals.h"
 #include "engine/MIDIPlayerEngine.h"
+#include "session/PlayerSession.h"
 
 namespace {
 
@@ -11,10 +13,16 @@ constexpr const char* kVolumeKey = "volume";
 
 VolumeControl* gShown = nullptr;  // the slider that keys move too
 
+int16_t Volume() { return gSession ? gSession->Volume() : kVolumeMax; }
+
+void SetVolume(int percent) {
+  if (gSession) gSession->SetVolume(static_cast<int16_t>(percent));
+}
+
 void SetAndStore(int percent) {
-  MIDIPlayer_SetVolume(static_cast<int16_t>(percent));
+  SetVolume(percent);
   QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
-  store.setValue(kVolumeKey, static_cast<int>(MIDIPlayer_GetVolume()));
+  store.setValue(kVolumeKey, static_cast<int>(Volume()));
 }
 
 }  // namespace
@@ -28,13 +36,13 @@ VolumeControl::VolumeControl(QWidget* parent) : QSlider(Qt::Horizontal, parent) 
   const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
   bool ok = false;
   const int stored = store.value(kVolumeKey, int{kVolumeMax}).toInt(&ok);
-  MIDIPlayer_SetVolume(static_cast<int16_t>(ok ? stored : kVolumeMax));
-  Show(MIDIPlayer_GetVolume());
+  SetVolume(ok ? stored : kVolumeMax);
+  Show(Volume());
   // A key step sets the engine first, so the slider's change may find it
   // there already: the tooltip follows every change all the same.
   connect(this, &QSlider::valueChanged, this, [this](int percent) {
-    if (percent != MIDIPlayer_GetVolume()) SetAndStore(percent);
-    Show(MIDIPlayer_GetVolume());
+    if (percent != Volume()) SetAndStore(percent);
+    Show(Volume());
   });
   gShown = this;
 }
@@ -49,6 +57,6 @@ void VolumeControl::Show(int percent) {
 }
 
 void StepVolume(int percent) {
-  SetAndStore(MIDIPlayer_GetVolume() + percent);
-  if (gShown) gShown->setValue(MIDIPlayer_GetVolume());
+  SetAndStore(Volume() + percent);
+  if (gShown) gShown->setValue(Volume());
 }
