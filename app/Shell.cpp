@@ -30,6 +30,7 @@
 #include "app/LibraryWindow.h"
 #include "app/LyricsEncodingMenu.h"
 #include "app/QueueWindow.h"
+#include "app/SongLevel.h"
 #include "app/SongLibrary.h"
 #include "library/LibraryPaths.h"
 #include "app/QuitSignals.h"
@@ -79,6 +80,7 @@ void CreateShell() {
   gUpdateProgress = true;
 
   gSession = new PlayerSession;  // the engine on the system clock
+  StartLoudnessMatching(gSession);
 
   gKaraokeDialog = new KaraokeDialog;
   gKaraokeDialog->setWindowIcon(LoadIcon800());
@@ -221,6 +223,7 @@ void ReleaseShell() {
     delete gSession;
     gSession = nullptr;
   }
+  StopLoudnessMatching();
   // Its scan is cancelled and waited for.
   delete gSongLibrary;
   gSongLibrary = nullptr;

@@ -1,8 +1,11 @@
 #include "app/VolumeControl.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QSettings>
 
 #include "app/ShellGlobals.h"
+#include "app/SongLevel.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "session/PlayerSession.h"
 
@@ -43,6 +46,16 @@ VolumeControl::VolumeControl(QWidget* parent) : QSlider(Qt::Horizontal, parent) 
   connect(this, &QSlider::valueChanged, this, [this](int percent) {
     if (percent != Volume()) SetAndStore(percent);
     Show(Volume());
+  });
+  // Its right-click menu: the one switch of loudness matching, beside the level it adjusts.
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu menu(this);
+    QAction* matching = menu.addAction(QStringLiteral("Match loudness"));
+    matching->setCheckable(true);
+    matching->setChecked(LoudnessMatching());
+    connect(matching, &QAction::toggled, this, [](bool on) { SetLoudnessMatching(on); });
+    menu.exec(mapToGlobal(at));
   });
   gShown = this;
 }

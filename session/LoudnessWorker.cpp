@@ -1,4 +1,4 @@
-#include "tools/vyrplay/LoudnessWorker.h"
+#include "session/LoudnessWorker.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -6,10 +6,10 @@
 #include <limits>
 
 #include "session/SongOpen.h"
-#include "tools/vyrplay/SongLoudness.h"
+#include "session/SongLoudness.h"
 
-LoudnessWorker::LoudnessWorker(std::unique_ptr<LoudnessStore> store)
-    : mStore(std::move(store)), mThread([this] { Run(); }) {}
+LoudnessWorker::LoudnessWorker(std::unique_ptr<LoudnessStore> store, MeasuredHook measured)
+    : mStore(std::move(store)), mMeasuredHook(std::move(measured)), mThread([this] { Run(); }) {}
 
 LoudnessWorker::~LoudnessWorker() {
   {
@@ -67,5 +67,10 @@ void LoudnessWorker::Run() {
     if (stamp && rendered && mStore) mStore->Put(path, *stamp, lufs);
     mMeasured[path] = lufs;
     ++mFinished;
+    if (mMeasuredHook) {
+      lock.unlock();
+      mMeasuredHook(path, lufs);
+      lock.lock();
+    }
   }
 }

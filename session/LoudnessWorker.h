@@ -5,6 +5,7 @@
 // from its first note the next time.
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,9 +21,11 @@ constexpr double kUnmeasuredGainDb = -6;
 
 class LoudnessWorker {
  public:
+  /// Called on the measuring thread, no lock held, as each measurement ends.
+  using MeasuredHook = std::function<void(const std::string& path, double lufs)>;
   /// Measures into store (owned; every call on it is made under one lock);
   /// without one, every song is measured when requested.
-  explicit LoudnessWorker(std::unique_ptr<LoudnessStore> store);
+  explicit LoudnessWorker(std::unique_ptr<LoudnessStore> store, MeasuredHook measured = nullptr);
   /// Stops after the measurement under way.
   ~LoudnessWorker();
   LoudnessWorker(const LoudnessWorker&) = delete;
@@ -43,6 +46,7 @@ class LoudnessWorker {
   std::mutex mLock;
   std::condition_variable mWake;
   std::unique_ptr<LoudnessStore> mStore;
+  MeasuredHook mMeasuredHook;
   std::deque<std::string> mQueue;
   std::map<std::string, double> mMeasured;
   int mFinished = 0;
