@@ -2,8 +2,8 @@
 // The ways the player makes sound, one row each (output/backends/): choosing
 // the default output, opening the one a user chose and listing what can be
 // chosen in the Sound dialog all read this table. A new back end is a file of
-// its own, a row in OutputBackEnds.cpp and the field of SoundRequest that
-// names its choices.
+// its own (listed in output/CMakeLists.txt), a row in OutputBackEnds.cpp and
+// the field of SoundRequest that names its choices.
 #include <string>
 #include <vector>
 

@@ -20,6 +20,8 @@ OutputChoice ChooseOutputDevice(const char* pluginFileName) {
   throw NoOutputError("there is no MIDI output. " + failures + ".");
 }
 
+bool SoundRequest::IsDefault() const { return BackEndOf(*this) == nullptr; }
+
 OutputChoice OpenOutput(const SoundRequest& request, const char* pluginFileName) {
   const OutputBackEnd* backEnd = BackEndOf(request);
   if (!backEnd) return ChooseOutputDevice(pluginFileName);

@@ -44,7 +44,8 @@ OutputChoice ChooseOutputDevice(const char* pluginFileName = "VYRQT.DLL");
 struct SoundRequest {
   std::string soundFont;
   std::string port;
-  bool IsDefault() const { return soundFont.empty() && port.empty(); }
+  /// No back end's field filled.
+  bool IsDefault() const;
   bool operator==(const SoundRequest&) const = default;
 };
 
