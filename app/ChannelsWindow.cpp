@@ -9,12 +9,12 @@
 #include "app/LyricsEncodingMenu.h"
 #include "app/MelodyGuide.h"
 #include "app/PlainText.h"
-#include "app/WindowFrame.h"
 #include "app/ShellGlobals.h"
-#include "session/PlayerSession.h"
+#include "app/WindowFrame.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "karaoke/DisplayText.h"
 #include "midi/GeneralMidi.h"
+#include "session/PlayerSession.h"
 #include "song/ChannelSummary.h"
 
 namespace {

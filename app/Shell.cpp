@@ -46,7 +46,6 @@
 #include "app/StartWithFile.h"
 #include "app/UserMessage.h"
 #include "app/VoiceScoring.h"
-#include "engine/MIDIPlayerEngine.h"
 #include "karaoke/CWinKar.h"
 #include "output/OutputChoice.h"
 #include "output/QuietSoundLibraries.h"
