@@ -9,10 +9,12 @@
 #include "app/LyricsEncodingMenu.h"
 #include "app/MelodyGuide.h"
 #include "app/PlainText.h"
+#include "app/ShellGlobals.h"
 #include "app/WindowFrame.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "karaoke/DisplayText.h"
 #include "midi/GeneralMidi.h"
+#include "session/PlayerSession.h"
 #include "song/ChannelSummary.h"
 
 namespace {
@@ -109,10 +111,11 @@ void ChannelsWindow::hideEvent(QHideEvent* event) {
 void ChannelsWindow::Refresh() {
   // The song is deleted only on this thread, after the engine has let it go;
   // while shown, a new song is allocated before the old one is deleted.
-  if (!mBuilt || MIDIPlayer_GetSong() != mSong) Rebuild();
-  const uint16_t muted = MIDIPlayer_GetMutedChannels();
-  const uint16_t soloed = MIDIPlayer_GetSoloChannels();
-  const uint16_t active = MIDIPlayer_TakeChannelActivity();
+  if (!gSession) return;
+  if (!mBuilt || gSession->Song() != mSong) Rebuild();
+  const uint16_t muted = gSession->MutedChannels();
+  const uint16_t soloed = gSession->SoloChannels();
+  const uint16_t active = gSession->TakeChannelActivity();
   for (const Row& r : mRows) {
     const uint16_t bit = uint16_t(1u << r.channel);
     const QSignalBlocker muteQuiet(r.mute), soloQuiet(r.solo);
@@ -129,7 +132,7 @@ void ChannelsWindow::ShowSongTextsAnew() {
 
 void ChannelsWindow::Rebuild() {
   mBuilt = true;
-  mSong = MIDIPlayer_GetSong();
+  mSong = gSession ? gSession->Song() : nullptr;
   const std::vector<ChannelUse> used = mSong ? ChannelsUsed(*mSong) : std::vector<ChannelUse>{};
   delete mTable;
   mRows.clear();
@@ -166,12 +169,16 @@ void ChannelsWindow::Rebuild() {
     mute->setToolTip(melody ? QStringLiteral("Mute channel %1: the melody, as the guide (G) does").arg(ch + 1)
                             : QStringLiteral("Mute channel %1").arg(ch + 1));
     place(mute, kMuteCol, line);
-    connect(mute, &QCheckBox::toggled, this, [ch](bool on) { MIDIPlayer_SetChannelMute(int16_t(ch), on); });
+    connect(mute, &QCheckBox::toggled, this, [ch](bool on) {
+      if (gSession) gSession->SetChannelMute(int16_t(ch), on);
+    });
     auto* solo = new QCheckBox(mTable);
     solo->setObjectName(QStringLiteral("solo%1").arg(ch));
     solo->setToolTip(QStringLiteral("Hear channel %1 alone (with the other soloed ones)").arg(ch + 1));
     place(solo, kSoloCol, line);
-    connect(solo, &QCheckBox::toggled, this, [ch](bool on) { MIDIPlayer_SetChannelSolo(int16_t(ch), on); });
+    connect(solo, &QCheckBox::toggled, this, [ch](bool on) {
+      if (gSession) gSession->SetChannelSolo(int16_t(ch), on);
+    });
     auto* light = new QLabel(mTable);
     light->setObjectName(QStringLiteral("light%1").arg(ch));
     light->setAutoFillBackground(true);

@@ -12,8 +12,10 @@
 #include "app/LibraryWindow.h"
 #include "app/MelodyGuide.h"
 #include "app/PlayerActions.h"
+#include "app/ShellGlobals.h"
 #include "app/VolumeControl.h"
 #include "engine/MIDIPlayerEngine.h"
+#include "session/PlayerSession.h"
 
 namespace {
 /// A value that a double-click puts back to its default.
@@ -100,8 +102,8 @@ ControlsRow::ControlsRow(QWidget* parent, const DialogBaseUnits& units, int y) :
 }
 
 void ControlsRow::Refresh() {
-  mKey->setText(KeyText(MIDIPlayer_GetKey()));
-  mTempo->setText(QStringLiteral("%1 %").arg(MIDIPlayer_GetTempoScale()));
+  mKey->setText(KeyText(gSession ? gSession->Key() : 0));
+  mTempo->setText(QStringLiteral("%1 %").arg(gSession ? gSession->TempoScale() : kTempoScaleNormal));
   mGuide->setEnabled(SongMelody().has_value());
   mGuide->setChecked(GuideOn());
 }

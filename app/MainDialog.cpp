@@ -128,10 +128,10 @@ MainDialog::MainDialog() {
   // A key (Page Up, Page Down) moves the thumb; the next update puts it back.
   connect(mSlider, &QSlider::actionTriggered, this, [this](int) {
     mSliderShowsLatest = false;
-    MIDIPlayer_WakeBackground();  // it may be asleep, with nothing playing
+    if (gSession) gSession->Wake();  // it may be asleep, with nothing playing
   });
   connect(mSlider, &QSlider::sliderReleased, this, [this] {
-    MIDIPlayer_SetTime(mSlider->value());
+    if (gSession) gSession->SeekTo(mSlider->value());
     gUpdateProgress = true;
   });
 
@@ -163,10 +163,14 @@ QWidget* MainDialog::Control(int id) const { return findChild<QWidget*>(ControlN
 void MainDialog::Command(int id) {
   switch (id) {
     case kPlay:
-      if (SoundReadyToPlay()) MIDIPlayer_StartPlay();
+      if (gSession && SoundReadyToPlay()) gSession->Start();
       break;
-    case kStop: MIDIPlayer_StopPlay(); break;
-    case kPause: MIDIPlayer_PauseButton(); break;
+    case kStop:
+      if (gSession) gSession->Stop();
+      break;
+    case kPause:
+      if (gSession) gSession->PauseOrContinue();
+      break;
     case kOpen: DoOpenDialog(this); break;
     case kFont: DoFontDialog(this); break;
     case kAbout: DoAboutDialog(this); break;
@@ -217,7 +221,7 @@ void MainDialog::PostProgress(int32_t position, int32_t length) {
   std::optional<int64_t> songNs;
   if (length > 0 && gSession) songNs = gSession->SongNsAt(position);
   const int64_t second = songNs ? *songNs / 1'000'000'000 : -1;
-  if (mSliderShowsLatest && length == mLength && MIDIPlayer_NeedsPasses() && second == mShownSecond &&
+  if (mSliderShowsLatest && length == mLength && gSession && gSession->NeedsPasses() && second == mShownSecond &&
       (pixel == mShownPixel || now - mLastPostMs < kMinProgressIntervalMs))
     return;
   mShownSecond = second;
@@ -251,7 +255,7 @@ void MainDialog::ShowProgress() {
 void MainDialog::ShowTimes() {
   // The session's tempo map times the slider: a song's map is made once.
   std::optional<int64_t> elapsedNs, totalNs;
-  if (gSession && MIDIPlayer_SongPlayable()) {
+  if (gSession && gSession->SongPlayable()) {
     const int32_t position = mPosition, length = mLength;
     if (length > 0) {
       elapsedNs = gSession->SongNsAt(position);
@@ -268,14 +272,14 @@ void MainDialog::ShowTimes() {
 }
 
 void AdjustButtons() {
-  if (!gMainDialog || !gKaraokeDialog) return;
+  if (!gMainDialog || !gKaraokeDialog || !gSession) return;
   auto* play = qobject_cast<QPushButton*>(gMainDialog->Control(kPlay));
   auto* stop = qobject_cast<QPushButton*>(gMainDialog->Control(kStop));
   auto* pause = qobject_cast<QPushButton*>(gMainDialog->Control(kPause));
   if (!play || !stop || !pause) throw VyrError(kErrNilPointer);
-  const bool playable = MIDIPlayer_SongPlayable() != 0;
-  const bool playing = MIDIPlayer_Playing() != 0;
-  const bool paused = MIDIPlayer_Paused() != 0;
+  const bool playable = gSession->SongPlayable();
+  const bool playing = gSession->Playing();
+  const bool paused = gSession->Paused();
   play->setEnabled(playable && !playing);
   stop->setEnabled(playing);
   pause->setEnabled(playing);
@@ -284,8 +288,8 @@ void AdjustButtons() {
 
 void AdjustProgressScroll(MainDialog* dlg) {
   if (!dlg) throw VyrError(kErrNilPointer);
-  if (!gUpdateProgress) return;
+  if (!gUpdateProgress || !gSession) return;
   int32_t position = 0, length = 0;
-  MIDIPlayer_GetPositionAndLength(&position, &length);
+  gSession->PositionTicks(&position, &length);
   dlg->PostProgress(position, length);
 }

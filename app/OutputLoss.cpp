@@ -5,7 +5,6 @@
 #include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
 #include "app/UserMessage.h"
-#include "engine/MIDIPlayerEngine.h"
 #include "output/OutputChoice.h"
 #include "session/PlayerSession.h"
 
@@ -21,7 +20,7 @@ void TellOutputLost() {
 }
 
 bool ReopenLostOutput(const SoundRequest& sound) {
-  if (!MIDIPlayer_OutputLost()) return true;
+  if (!gSession || !gSession->OutputLost()) return true;
   try {
     const char* line = gSession->OpenOutput(sound);
     if (gShowLine) gShowLine(QString::fromLatin1(line));

@@ -19,48 +19,53 @@ void AdjustButtons() {
 }  // namespace
 
 void PlayPauseOrContinue() {
-  if (MIDIPlayer_Playing())
-    MIDIPlayer_PauseButton();
-  else if (MIDIPlayer_SongPlayable() && SoundReadyToPlay())
-    MIDIPlayer_StartPlay();
+  if (!gSession) return;
+  if (gSession->Playing())
+    gSession->PauseOrContinue();
+  else if (gSession->SongPlayable() && SoundReadyToPlay())
+    gSession->Start();
   AdjustButtons();
 }
 
 void StopPlayback() {
-  MIDIPlayer_StopPlay();
+  if (gSession) gSession->Stop();
   AdjustButtons();
 }
 
 void SeekBySeconds(int seconds) {
   // A stopped song starts from its start; the session's tempo map keeps the step within the song.
-  if (!gSession || !MIDIPlayer_Playing()) return;
+  if (!gSession || !gSession->Playing()) return;
   gSession->SeekBy(seconds * kUsPerSecond);
   AdjustButtons();
 }
 
 void SeekToStart() {
-  if (!MIDIPlayer_Playing()) return;
-  MIDIPlayer_SetTime(0);
+  if (!gSession || !gSession->Playing()) return;
+  gSession->SeekTo(0);
   AdjustButtons();
 }
 
 void StepKey(int semitones) {
-  MIDIPlayer_SetKey(int16_t(MIDIPlayer_GetKey() + semitones));
+  if (!gSession) return;
+  gSession->SetKey(int16_t(gSession->Key() + semitones));
   RememberKeyAndTempo();
 }
 
 void ResetKey() {
-  MIDIPlayer_SetKey(0);
+  if (!gSession) return;
+  gSession->SetKey(0);
   RememberKeyAndTempo();
 }
 
 void StepTempo(int percent) {
-  MIDIPlayer_SetTempoScale(int16_t(MIDIPlayer_GetTempoScale() + percent));
+  if (!gSession) return;
+  gSession->SetTempoScale(int16_t(gSession->TempoScale() + percent));
   RememberKeyAndTempo();
 }
 
 void ResetTempo() {
-  MIDIPlayer_SetTempoScale(kTempoScaleNormal);
+  if (!gSession) return;
+  gSession->SetTempoScale(kTempoScaleNormal);
   RememberKeyAndTempo();
 }
 

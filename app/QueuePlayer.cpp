@@ -40,8 +40,7 @@ QString Shown(const std::string& path) { return QFile::decodeName(path.c_str());
 }  // namespace
 
 QueuePlayer::QueuePlayer(QWidget* busyParent)
-    : mStopWatch(std::make_unique<queuesession::StopWatch>(this, [this] { SongStopped(); })),
-      mOpening(new BusyIndicator(busyParent)),
+    : mOpening(new BusyIndicator(busyParent)),
       mScanning(new BusyIndicator(busyParent)),
       mLoader(std::make_unique<WorkerThread>()),
       mScanner(std::make_unique<WorkerThread>()) {
@@ -56,10 +55,8 @@ QueuePlayer::~QueuePlayer() {
   delete mScanning;
 }
 
-LListener* QueuePlayer::EngineListener() { return mStopWatch.get(); }
-
-std::function<void()> QueuePlayer::SongEndedHook() {
-  return queuesession::SongEndHook(this, [this] { SongEnded(); });
+std::function<void(StopReason)> QueuePlayer::StopListener() {
+  return queuesession::StopHook(this, [this] { SongEnded(); }, [this](StopReason reason) { SongStopped(reason); });
 }
 
 void QueuePlayer::Tell(const std::function<void(const QueueWatcher&)>& event) const {
@@ -282,9 +279,10 @@ void QueuePlayer::Skip(const std::string& path, const QString& whyNot, Start sta
   if (const auto next = mQueue.Next(false)) Load(*next, start);
 }
 
-void QueuePlayer::SongStopped() {
-  // The user's stop (or a lost output) also ends what the queue was about to start.
-  if (mInstalling) return;
+void QueuePlayer::SongStopped(StopReason reason) {
+  // The user's stop, a lost output or a song opened elsewhere also ends what
+  // the queue was about to start.
+  if (reason == StopReason::kNewSong && mInstalling) return;
   mPause.stop();
   if (!mLoadingPath.empty()) {
     ++mGeneration;

@@ -44,11 +44,10 @@ class QueuePlayer : public QObject {
   explicit QueuePlayer(QWidget* busyParent);
   ~QueuePlayer() override;
 
-  /// The listener to register with the engine before the background thread starts.
-  LListener* EngineListener();
-  /// The session's songEnded hook (background thread): the next song is
-  /// opened on this object's thread.
-  std::function<void()> SongEndedHook();
+  /// The listener of the session's stops, registered before the background
+  /// thread starts: at a song's end the next song is opened on this object's
+  /// thread; a stop by the user or a lost output ends what was about to start.
+  std::function<void(StopReason)> StopListener();
 
   const playlist::SongQueue& Queue() const { return mQueue; }
   /// Why a song of the queue cannot be played, when that is known; else empty.
@@ -106,7 +105,7 @@ class QueuePlayer : public QObject {
   void Load(size_t index, Start start);
   void Loaded(std::uint64_t generation, std::string path, std::shared_ptr<SongToPlay> read, Start start);
   void Skip(const std::string& path, const QString& whyNot, Start start);
-  void SongStopped();
+  void SongStopped(StopReason reason);
   void SongEnded();
   void StartAfterPause();
   void Scan();
@@ -115,7 +114,6 @@ class QueuePlayer : public QObject {
 
   playlist::SongQueue mQueue;
   std::vector<QueueWatcher> mWatchers;
-  std::unique_ptr<queuesession::StopWatch> mStopWatch;
   int mPauseMs = kDefaultPauseMs;
   QTimer mPause;
   std::chrono::steady_clock::time_point mEndedAt;
@@ -124,7 +122,7 @@ class QueuePlayer : public QObject {
   std::string mLoadingPath;      // the song being read, empty when none
   int mReading = 0;              // playlists and lists of songs being read
   int mSkippedInARow = 0;        // so that a queue of unplayable songs repeating ends
-  bool mInstalling = false;      // the stop of our own song change is no user's stop
+  bool mInstalling = false;      // the new song told while we install one is our own
   std::vector<std::pair<std::string, QString>> mProblems;
   int mScanQueued = 0, mScanDone = 0;
   BusyIndicator* mOpening;

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
-#include <QThread>
 
 #include "app/ClockText.h"
 #include "app/LyricsEncodingMenu.h"
@@ -15,7 +13,6 @@
 #include "app/SongTitle.h"
 #include "app/SoundLoader.h"
 #include "app/StartWithFile.h"
-#include "engine/MIDIPlayerEngine.h"
 #include "lyrics/KarLyrics.h"
 #include "lyrics/LyricsEncoding.h"
 #include "session/PlayerSession.h"
@@ -43,11 +40,11 @@ bool Install(const std::string& path, PreparedSong prepared, QString* whyNot) {
 }
 
 void Play() {
-  if (SoundReadyToPlay()) MIDIPlayer_StartPlay();
+  if (gSession && SoundReadyToPlay()) gSession->Start();
   ShowSongButtons();
 }
 
-bool Active() { return MIDIPlayer_Active() != 0; }
+bool Active() { return gSession && gSession->Active(); }
 
 SongFacts ReadFacts(const std::string& path) {
   // Read only: the list needs no chase index.
@@ -69,23 +66,18 @@ SongFacts ReadFacts(const std::string& path) {
   return facts;
 }
 
-StopWatch::StopWatch(QObject* context, std::function<void()> onStop)
-    : mContext(context), mOnStop(std::move(onStop)) {}
-
-void StopWatch::ListenToMessage(int32_t message, void*) {
-  if (message != msg_PlayerStopped) return;
-  // Every stop but a song's own end and a lost output's is made on the
-  // user-interface thread, and is told at once, so that the queue knows a stop
-  // it made itself. A song's own end comes through SongEndHook instead.
-  if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-    mOnStop();
-    return;
-  }
-  if (MIDIPlayer_OutputLost()) QMetaObject::invokeMethod(mContext, mOnStop, Qt::QueuedConnection);
-}
-
-std::function<void()> SongEndHook(QObject* context, std::function<void()> onEnd) {
-  return [context, onEnd] { QMetaObject::invokeMethod(context, onEnd, Qt::QueuedConnection); };
+std::function<void(StopReason)> StopHook(QObject* context, std::function<void()> onEnd,
+                                         std::function<void(StopReason)> onStop) {
+  return [context, onEnd = std::move(onEnd), onStop = std::move(onStop)](StopReason reason) {
+    switch (reason) {
+      case StopReason::kUserStop:
+      case StopReason::kNewSong: onStop(reason); break;
+      case StopReason::kOutputLost:
+        QMetaObject::invokeMethod(context, [onStop] { onStop(StopReason::kOutputLost); }, Qt::QueuedConnection);
+        break;
+      case StopReason::kSongEnd: QMetaObject::invokeMethod(context, onEnd, Qt::QueuedConnection); break;
+    }
+  };
 }
 
 }  // namespace queuesession

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "platform/LBroadcaster.h"
+#include "session/PlayerSession.h"
 #include "session/SongOpen.h"
 
 class QObject;
@@ -42,23 +42,12 @@ struct SongFacts {
 };
 SongFacts ReadFacts(const std::string& path);
 
-/// Hears the engine's stops that are not a song's own end and tells them on
-/// the user-interface thread: the user's, a new song's (told during the call
-/// that made it) and a lost output's. Register before the background thread
-/// starts, destroy after it has ended.
-class StopWatch : public LListener {
- public:
-  StopWatch(QObject* context, std::function<void()> onStop);
-  void ListenToMessage(int32_t message, void* param) override;
-
- private:
-  QObject* mContext;
-  std::function<void()> mOnStop;
-};
-
-/// The session's song-end hook (BackgroundLoop::songEnded, run on the
-/// background thread after the pass that stopped a song at its end): calls
-/// onEnd on context's thread.
-std::function<void()> SongEndHook(QObject* context, std::function<void()> onEnd);
+/// The queue's stop listener (PlayerSession::AddStopListener): a song's own
+/// end calls onEnd, every other stop onStop with its reason. A stop made
+/// during a call of the user-interface thread (the user's, a new song's) is
+/// told at once, so that the queue knows a stop it made itself; the
+/// background thread's (a song's end, a lost output) are posted to context's thread.
+std::function<void(StopReason)> StopHook(QObject* context, std::function<void()> onEnd,
+                                         std::function<void(StopReason)> onStop);
 
 }  // namespace queuesession

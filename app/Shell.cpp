@@ -46,7 +46,6 @@
 #include "app/StartWithFile.h"
 #include "app/UserMessage.h"
 #include "app/VoiceScoring.h"
-#include "engine/MIDIPlayerEngine.h"
 #include "karaoke/CWinKar.h"
 #include "output/OutputChoice.h"
 #include "output/QuietSoundLibraries.h"
@@ -108,9 +107,9 @@ void CreateShell() {
   ShowSoundIn([] { return gMainDialog ? dynamic_cast<PathLine*>(gMainDialog->Control(MainControl::kLine)) : nullptr; },
               AdjustButtons);
   // The buttons follow every change of state, also those made by the engine.
-  MIDIPlayer_AddListener(gMainDialog);
-  // The queue hears the stops it did not make.
-  MIDIPlayer_AddListener(gQueuePlayer->EngineListener());
+  gSession->AddListener(gMainDialog);
+  // The queue plays on at each song's end, and hears the stops it did not make.
+  gSession->AddStopListener(gQueuePlayer->StopListener());
   FollowEachActionWith(AdjustButtons);
   ShowOutputLineWith([](const QString& line) {
     if (gMainDialog) gMainDialog->SetLine(line);
@@ -161,9 +160,6 @@ void StartBackgroundThread() {
   loop.passWaitMs = kPassIntervalMs;
   loop.idlePriority = true;
   loop.afterPass = [dlg] { AdjustProgressScroll(dlg); };
-  // The queue plays on at each song's end: the next song is read and opened
-  // from the user-interface thread.
-  if (gQueuePlayer) loop.songEnded = gQueuePlayer->SongEndedHook();
   loop.ended = [] {
     gBkgThreadEnded = true;
     // Wakes the user-interface thread, which may be waiting for any event.

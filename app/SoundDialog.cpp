@@ -1,5 +1,7 @@
 #include "app/SoundDialog.h"
 
+#include <algorithm>
+
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -16,24 +18,30 @@
 #include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
 #include "app/SoundLoader.h"
-#include "output/MidiPorts.h"
-#include "output/SoundFonts.h"
+#include "output/OutputBackEnds.h"
 
 namespace {
 
-constexpr int kRequestRole = Qt::UserRole;       // "f" + SoundFont path, "p" + port name, "" the default
+constexpr int kRequestRole = Qt::UserRole;       // the back end's row, ":" and its choice; "" the default
 constexpr const char* kInUse = "\u2713 ";        // marks the sound in use
 
+QString Encode(const OutputBackEnd* backEnd, const std::string& choice) {
+  const auto& table = OutputBackEnds();
+  const auto row = std::find(table.begin(), table.end(), backEnd) - table.begin();
+  return QStringLiteral("%1:").arg(row) + QString::fromLocal8Bit(choice.c_str());
+}
+
 QString Encode(const SoundRequest& r) {
-  if (!r.port.empty()) return QStringLiteral("p") + QString::fromStdString(r.port);
-  if (!r.soundFont.empty()) return QStringLiteral("f") + QString::fromLocal8Bit(r.soundFont.c_str());
-  return {};
+  const OutputBackEnd* backEnd = BackEndOf(r);
+  return backEnd ? Encode(backEnd, r.*backEnd->choice) : QString();
 }
 
 SoundRequest Decode(const QString& code) {
   SoundRequest r;
-  if (code.startsWith(QLatin1Char('p'))) r.port = code.mid(1).toStdString();
-  if (code.startsWith(QLatin1Char('f'))) r.soundFont = code.mid(1).toLocal8Bit().toStdString();
+  const qsizetype colon = code.indexOf(QLatin1Char(':'));
+  const auto& table = OutputBackEnds();
+  if (const qsizetype row = code.left(colon).toLongLong(); colon > 0 && row >= 0 && row < qsizetype(table.size()))
+    r.*table[size_t(row)]->choice = code.mid(colon + 1).toLocal8Bit().toStdString();
   return r;
 }
 
@@ -77,28 +85,22 @@ class SoundDialog : public QDialog {
     const QString selected = mList->currentItem() ? mList->currentItem()->data(kRequestRole).toString() : current;
     mList->clear();
     Add(QStringLiteral("Default: the player's own choice (the first General MIDI SoundFont installed)"), QString());
-    AddHeading(QStringLiteral("SoundFonts"));
-    bool currentListed = current.isEmpty() || current.startsWith(QLatin1Char('p'));
-    for (const InstalledSoundFont& font : InstalledSoundFonts()) {
-      const QString path = QString::fromLocal8Bit(font.path.c_str());
-      Add(QStringLiteral("%1\n    %2").arg(QString::fromLocal8Bit(font.name.c_str()), path), QStringLiteral("f") + path);
-      // A sound chosen by another name of the file (a link) is this one.
-      if (!currentListed && SameSoundFontFile(font.path, InstalledSound().soundFont)) current = QStringLiteral("f") + path;
-      currentListed |= current == QStringLiteral("f") + path;
+    const SoundRequest& inUse = InstalledSound();
+    for (const OutputBackEnd* backEnd : OutputBackEnds()) {
+      AddHeading(QString::fromLatin1(backEnd->heading));
+      const std::string& chosen = inUse.*backEnd->choice;
+      bool currentListed = chosen.empty();
+      const SoundOffers offers = backEnd->offers();
+      for (const SoundOffer& offer : offers.offers) {
+        const QString code = Encode(backEnd, offer.choice);
+        Add(QString::fromUtf8(offer.text.c_str()), code);
+        // A sound chosen by another name (a link to the file) is this one.
+        if (!currentListed && backEnd->same(offer.choice, chosen)) current = code;
+        currentListed |= current == code;
+      }
+      if (!currentListed && backEnd->describe) Add(QString::fromUtf8(backEnd->describe(chosen).c_str()), current);
+      if (offers.offers.empty() && !offers.noneText.empty()) AddHeading(QString::fromUtf8(offers.noneText.c_str()));
     }
-    if (!currentListed) {
-      const std::string path = InstalledSound().soundFont;
-      Add(QStringLiteral("%1\n    %2").arg(QString::fromLocal8Bit(SoundFontName(path).c_str()),
-                                          QString::fromLocal8Bit(path.c_str())),
-          current);
-    }
-    AddHeading(QStringLiteral("MIDI output ports"));
-    const MidiPortList ports = MidiOutputPorts();
-    for (const MidiPort& port : ports.ports)
-      Add(QStringLiteral("%1 (%2)").arg(QString::fromStdString(port.name), port.jack ? QStringLiteral("JACK")
-                                                                                        : QStringLiteral("ALSA")),
-          QStringLiteral("p") + QString::fromStdString(port.name));
-    if (ports.ports.empty()) AddHeading(NoPortsText(ports));
     for (int i = 0; i < mList->count(); ++i) {
       QListWidgetItem* item = mList->item(i);
       if (!(item->flags() & Qt::ItemIsSelectable)) continue;
@@ -110,14 +112,6 @@ class SoundDialog : public QDialog {
   }
 
  private:
-  static QString NoPortsText(const MidiPortList& ports) {
-    if (ports.alsaRuns && ports.jackRuns)
-      return QStringLiteral("    none: the ALSA sequencer and the JACK server run, but no program on them takes MIDI");
-    if (ports.alsaRuns || ports.jackRuns)
-      return QStringLiteral("    none: the %1 runs, but no program on it takes MIDI")
-          .arg(ports.jackRuns ? QStringLiteral("JACK server") : QStringLiteral("ALSA sequencer"));
-    return QStringLiteral("    none: no ALSA sequencer or JACK server runs");
-  }
   void Add(const QString& text, const QString& code) {
     auto* item = new QListWidgetItem(text, mList);
     item->setData(kRequestRole, code);

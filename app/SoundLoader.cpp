@@ -17,7 +17,6 @@
 #include "app/ShellStrings.h"
 #include "app/settings/SoundChoice.h"
 #include "app/UserMessage.h"
-#include "engine/MIDIPlayerEngine.h"
 #include "output/MIDIDevice.h"
 #include "session/PlayerSession.h"
 
@@ -69,7 +68,7 @@ void RestoreLine() {
 void ShowOutput(const QString& outputLine) {
   PathLine* line = Line();
   if (!line) return;
-  if (MIDIPlayer_GetSong())
+  if (gSession && gSession->Song())
     RestoreLine();
   else
     line->SetFullText(outputLine);
@@ -79,9 +78,9 @@ void Start(const SoundRequest& request, bool remember);
 
 void Install(Outcome& outcome) {
   int32_t position = 0, length = 0;
-  MIDIPlayer_GetPositionAndLength(&position, &length);
-  const bool playing = MIDIPlayer_Playing();
-  const bool paused = MIDIPlayer_Paused();
+  gSession->PositionTicks(&position, &length);
+  const bool playing = gSession->Playing();
+  const bool paused = gSession->Paused();
   // The engine's stop silences every note on the old output before it is deleted.
   gSession->InstallOutput(outcome.device);
   gInstalled = true;
@@ -90,11 +89,11 @@ void Install(Outcome& outcome) {
   ShowOutput(outcome.line);
   if (playing) {
     // On from where it was: the seek sends the programs and controllers in force there.
-    MIDIPlayer_StartPlayPaused();
-    MIDIPlayer_SetTime(position);
-    if (!paused) MIDIPlayer_Restart();
-  } else if (gPlayPending && MIDIPlayer_SongPlayable()) {
-    MIDIPlayer_StartPlay();
+    gSession->StartPaused();
+    gSession->SeekTo(position);
+    if (!paused) gSession->Continue();
+  } else if (gPlayPending && gSession->SongPlayable()) {
+    gSession->Start();
   }
   gPlayPending = false;
   if (gButtons) gButtons();
@@ -118,7 +117,7 @@ void Refuse(const Outcome& outcome) {
   gNoSoundAtStart = true;
   gPlayPending = false;
   gEndRequested = true;
-  MIDIPlayer_WakeBackground();
+  if (gSession) gSession->Wake();
 }
 
 void Finish() {
@@ -198,7 +197,7 @@ const SoundRequest& InstalledSound() { return gInstalledRequest; }
 bool SoundReadyToPlay() {
   // A lost output is replaced by the one loading, never by a second made here
   // at the same time.
-  if (gLoading && (!gInstalled || MIDIPlayer_OutputLost())) {
+  if (gLoading && (!gInstalled || (gSession && gSession->OutputLost()))) {
     gPlayPending = true;
     ShowLoading();
     return false;

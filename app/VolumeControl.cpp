@@ -3,18 +3,26 @@
 #include <QAction>
 #include <QMenu>
 
+#include "app/ShellGlobals.h"
 #include "app/SongLevel.h"
 #include "app/settings/SettingKeys.h"
 #include "engine/MIDIPlayerEngine.h"
+#include "session/PlayerSession.h"
 
 namespace {
 
 VolumeControl* gShown = nullptr;  // the slider that keys move too
 
+int16_t Volume() { return gSession ? gSession->Volume() : kVolumeMax; }
+
+void SetVolume(int percent) {
+  if (gSession) gSession->SetVolume(static_cast<int16_t>(percent));
+}
+
 void SetAndStore(int percent) {
-  MIDIPlayer_SetVolume(static_cast<int16_t>(percent));
+  SetVolume(percent);
   SettingsStore store;
-  store.Write(settings::kVolume, MIDIPlayer_GetVolume());
+  store.Write(settings::kVolume, Volume());
   store.Save();
 }
 
@@ -26,13 +34,13 @@ VolumeControl::VolumeControl(QWidget* parent) : QSlider(Qt::Horizontal, parent) 
   setSingleStep(kVolumeStep);
   setPageStep(4 * kVolumeStep);
   setFocusPolicy(Qt::TabFocus);
-  MIDIPlayer_SetVolume(static_cast<int16_t>(SettingsStore().Read(settings::kVolume)));
-  Show(MIDIPlayer_GetVolume());
+  SetVolume(SettingsStore().Read(settings::kVolume));
+  Show(Volume());
   // A key step sets the engine first, so the slider's change may find it
   // there already: the tooltip follows every change all the same.
   connect(this, &QSlider::valueChanged, this, [this](int percent) {
-    if (percent != MIDIPlayer_GetVolume()) SetAndStore(percent);
-    Show(MIDIPlayer_GetVolume());
+    if (percent != Volume()) SetAndStore(percent);
+    Show(Volume());
   });
   // Its right-click menu: the one switch of loudness matching, beside the level it adjusts.
   setContextMenuPolicy(Qt::CustomContextMenu);
@@ -57,6 +65,6 @@ void VolumeControl::Show(int percent) {
 }
 
 void StepVolume(int percent) {
-  SetAndStore(MIDIPlayer_GetVolume() + percent);
-  if (gShown) gShown->setValue(MIDIPlayer_GetVolume());
+  SetAndStore(Volume() + percent);
+  if (gShown) gShown->setValue(Volume());
 }

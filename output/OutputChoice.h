@@ -33,16 +33,19 @@ struct OutputChoice {
 /// changes nothing). A user's own setting stays.
 void LeaveAMissingJackServerMissing();
 
-/// Tries the plug-in pluginFileName, then, when it is refused with an error
-/// code, the MIDI port. Throws NoOutputError when the port fails as well.
+/// Tries each back end's default in the table's order (OutputBackEnds.h): the
+/// plug-in pluginFileName, then, when it is refused with an error code, the
+/// MIDI port. Throws NoOutputError when every one fails.
 OutputChoice ChooseOutputDevice(const char* pluginFileName = "VYRQT.DLL");
 
 /// The sound a user chose: a SoundFont for the synthesizer plug-in, or a MIDI
-/// output port by name (see output/MidiPorts.h). Neither: the default above.
+/// output port by name (see output/MidiPorts.h); one field per back end, at
+/// most one of them filled. None: the default above.
 struct SoundRequest {
   std::string soundFont;
   std::string port;
-  bool IsDefault() const { return soundFont.empty() && port.empty(); }
+  /// No back end's field filled.
+  bool IsDefault() const;
   bool operator==(const SoundRequest&) const = default;
 };
 

@@ -22,11 +22,6 @@ namespace {
 // its own. A user's own setting stays.
 __attribute__((constructor)) void LeaveAMissingJackServerMissing() { setenv("JACK_NO_START_SERVER", "1", 0); }
 
-constexpr const char* kSoundFonts[] = {
-    "/usr/share/sounds/sf2/default-GM.sf2",
-    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-    "/usr/share/sounds/sf2/TimGM6mb.sf2",
-};
 // Tried after FluidSynth's own default, which comes first.
 constexpr const char* kAudioDrivers[] = {"pulseaudio", "jack", "alsa", "sdl2"};
 // Drivers whose sound server ended, with what their thread may still reach:
@@ -64,8 +59,9 @@ std::string FluidNoteAllocator::FindGMSoundFont() {
   // A named SoundFont is taken as it is: one that cannot be loaded fails to
   // start, rather than another playing in its place.
   if (const char* chosen = std::getenv(kVyrqtSoundFontVariable); chosen && *chosen) return chosen;
-  for (const char* path : kSoundFonts)
-    if (access(path, R_OK) == 0) return path;
+  for (const char* name : kDefaultSoundFonts)
+    if (const std::string path = std::string(kDefaultSoundFontFolder) + "/" + name; access(path.c_str(), R_OK) == 0)
+      return path;
   return {};
 }
 

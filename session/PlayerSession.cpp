@@ -12,13 +12,29 @@
 #include "engine/PreparedSong.h"
 #include "output/MIDIDevice.h"
 #include "output/OutputChoice.h"
+#include "platform/LBroadcaster.h"
 #include "platform/Saturating.h"
 #include "session/SongOpen.h"
 #include "songload/LoadMessages.h"
 
+/// Hears the engine tell a lost output (once per device, on the background
+/// thread) and tells the stop listeners.
+class PlayerSession::OutputWatch : public LListener {
+ public:
+  explicit OutputWatch(const PlayerSession& session) : mSession(session) {}
+  void ListenToMessage(int32_t message, void*) override {
+    if (message == msg_OutputLost) mSession.TellStop(StopReason::kOutputLost);
+  }
+
+ private:
+  const PlayerSession& mSession;
+};
+
 PlayerSession::PlayerSession(XClock* clock) {
   if (!clock) clock = new CWinClock;
   MIDIPlayer_Initialize(&clock);
+  mOutputWatch = std::make_unique<OutputWatch>(*this);
+  MIDIPlayer_AddListener(mOutputWatch.get());
 }
 
 PlayerSession::~PlayerSession() { Close(); }
@@ -34,12 +50,51 @@ void PlayerSession::InstallOutput(MIDIDevice* device) {
   mDevice = device;
 }
 
+bool PlayerSession::OutputLost() const { return MIDIPlayer_OutputLost(); }
+int16_t PlayerSession::Volume() const { return MIDIPlayer_GetVolume(); }
+void PlayerSession::SetVolume(int16_t percent) { MIDIPlayer_SetVolume(percent); }
+
+void PlayerSession::Start() { MIDIPlayer_StartPlay(); }
+
+void PlayerSession::Stop() {
+  MIDIPlayer_StopPlay();
+  TellStop(StopReason::kUserStop);
+}
+
+void PlayerSession::PauseOrContinue() { MIDIPlayer_PauseButton(); }
+void PlayerSession::StartPaused() { MIDIPlayer_StartPlayPaused(); }
+void PlayerSession::Continue() { MIDIPlayer_Restart(); }
+void PlayerSession::SeekTo(int32_t tick) { MIDIPlayer_SetTime(tick); }
+bool PlayerSession::Active() const { return MIDIPlayer_Active() != 0; }
+bool PlayerSession::Playing() const { return MIDIPlayer_Playing() != 0; }
+bool PlayerSession::Paused() const { return MIDIPlayer_Paused() != 0; }
+bool PlayerSession::SongPlayable() const { return MIDIPlayer_SongPlayable() != 0; }
+const IndSong* PlayerSession::Song() const { return MIDIPlayer_GetSong(); }
+void PlayerSession::PositionTicks(int32_t* position, int32_t* length) const {
+  MIDIPlayer_GetPositionAndLength(position, length);
+}
+bool PlayerSession::NeedsPasses() const { return MIDIPlayer_NeedsPasses(); }
+void PlayerSession::Wake() { MIDIPlayer_WakeBackground(); }
+
+void PlayerSession::AddListener(LListener* listener) { MIDIPlayer_AddListener(listener); }
+
+void PlayerSession::AddStopListener(std::function<void(StopReason)> listener) {
+  mStopListeners.push_back(std::move(listener));
+}
+
+void PlayerSession::TellStop(StopReason reason) const {
+  for (const auto& listener : mStopListeners) listener(reason);
+}
+
 int16_t PlayerSession::Key() const { return MIDIPlayer_GetKey(); }
 void PlayerSession::SetKey(int16_t semitones) { MIDIPlayer_SetKey(semitones); }
 int16_t PlayerSession::TempoScale() const { return MIDIPlayer_GetTempoScale(); }
 void PlayerSession::SetTempoScale(int16_t percent) { MIDIPlayer_SetTempoScale(percent); }
 uint16_t PlayerSession::MutedChannels() const { return MIDIPlayer_GetMutedChannels(); }
 void PlayerSession::SetChannelMute(int16_t channel, bool muted) { MIDIPlayer_SetChannelMute(channel, muted); }
+uint16_t PlayerSession::SoloChannels() const { return MIDIPlayer_GetSoloChannels(); }
+void PlayerSession::SetChannelSolo(int16_t channel, bool soloed) { MIDIPlayer_SetChannelSolo(channel, soloed); }
+uint16_t PlayerSession::TakeChannelActivity() { return MIDIPlayer_TakeChannelActivity(); }
 
 bool PlayerSession::SetSongGain(double gainDb, bool glide) {
   return !mClosed && mDevice && mDevice->SetSongGain(gainDb, glide);
@@ -72,7 +127,7 @@ void PlayerSession::Background(BackgroundLoop loop) {
     if (loop.afterPass) loop.afterPass();
     if (const int64_t ended = MIDIPlayer_SongsEnded(); ended != songsEnded) {
       songsEnded = ended;
-      if (loop.songEnded) loop.songEnded();
+      TellStop(StopReason::kSongEnd);
     }
     ++mPasses;
     // While a song runs the passes follow its position (karaoke messages wake
@@ -125,6 +180,7 @@ OpenResult PlayerSession::Play(PreparedSong prepared, const char* path, const Op
   if (!tempo::IsUsableDivision(song->GetDivision())) return {false, true, UnplayableDivisionMessage(path)};
   try {
     ReleaseSong();
+    TellStop(StopReason::kNewSong);
     if (steps.released) steps.released();
     KarTitles titles;
     if (mKar) mKar->Preload(song.get(), titles);
@@ -198,6 +254,9 @@ void PlayerSession::Close(const std::function<void()>& releaseListeners) {
   RequestEnd();
   if (mBackground.joinable()) mBackground.join();
   mKar.reset();
+  // No stop is told from here on: the listeners may go.
+  mStopListeners.clear();
+  mOutputWatch.reset();
   if (releaseListeners) releaseListeners();
   mDevice = nullptr;
   MIDIPlayer_CleanUp();  // the device goes with it: the plug-in's synthesizer ends

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "karaoke/KarEngine.h"
 #include "output/OutputChoice.h"
@@ -19,8 +20,17 @@
 #include "song/TempoMap.h"
 
 class KarDisplay;
+class LListener;
 class MIDIDevice;
 class XClock;
+
+/// Why playback stopped, as the session tells its stop listeners.
+enum class StopReason {
+  kUserStop,    // Stop(): told during the call, on its caller's thread
+  kSongEnd,     // the song played to its end: told on the background thread, after the pass
+  kOutputLost,  // the output went away (a song playing stopped): told on the background thread
+  kNewSong,     // Open or Play let the song go for the next one: told during the call
+};
 
 /// How a front end's background thread runs.
 struct BackgroundLoop {
@@ -31,10 +41,6 @@ struct BackgroundLoop {
   bool idlePriority = false;
   /// Runs on the background thread after each engine pass.
   std::function<void()> afterPass;
-  /// Runs on the background thread after the pass that stopped the song at
-  /// its end (not after a stop asked for). A front end hands the next opening
-  /// to the thread that opens songs.
-  std::function<void()> songEnded;
   /// The thread's last act, once BackgroundEnded() is true.
   std::function<void()> ended;
 };
@@ -80,14 +86,62 @@ class PlayerSession {
   /// when it has none. The thread that opens songs.
   bool SetSongGain(double gainDb, bool glide);
 
+  /// True once the output in use has gone away; a new one installed clears it.
+  bool OutputLost() const;
+  /// The loudness of the whole output in percent (0..kVolumeMax), kept from song to song.
+  int16_t Volume() const;
+  void SetVolume(int16_t percent);
+
+  // ---- The transport ---------------------------------------------------------
+  /// Plays the current song from its start; nothing without a playable song.
+  void Start();
+  /// The user's stop: every note silenced, the stop listeners told kUserStop.
+  void Stop();
+  /// Pause when playing, Continue when paused by the user.
+  void PauseOrContinue();
+  /// Starts the current song from its start, paused; Continue() plays on.
+  void StartPaused();
+  void Continue();
+  /// Moves playback to tick: a song playing plays on from there, one paused stays paused there.
+  void SeekTo(int32_t tick);
+  /// A song has been started and not stopped (paused or not).
+  bool Active() const;
+  /// Active and not read to its end; true while paused too.
+  bool Playing() const;
+  /// Paused by the user.
+  bool Paused() const;
+  /// There is a song and it can be started.
+  bool SongPlayable() const;
+  /// The song the engine holds (nil: none). The thread that opens songs is the one that deletes it.
+  const IndSong* Song() const;
+  /// The position and the length in ticks; both 0 while not active. Any thread.
+  void PositionTicks(int32_t* position, int32_t* length) const;
+  /// True while the background thread has passes to make (a song running).
+  bool NeedsPasses() const;
+  /// Ends the background thread's current wait, so that it looks at once.
+  void Wake();
+
+  // ---- Listening -------------------------------------------------------------
+  /// Hears the engine's messages (msg_PlayerStateChanged and the others of
+  /// engine/MIDIPlayerEngine.h), on the thread that caused each. Register
+  /// before the background thread starts.
+  void AddListener(LListener* listener);
+  /// Hears every stop with its reason (StopReason says on which thread).
+  /// Register before the background thread starts; it lives until Close.
+  void AddStopListener(std::function<void(StopReason)> listener);
+
   /// The singer's controls on the song playing (the engine's key, tempo and
-  /// channel mutes), for the front ends.
+  /// channel mutes and solos), for the front ends.
   int16_t Key() const;
   void SetKey(int16_t semitones);
   int16_t TempoScale() const;
   void SetTempoScale(int16_t percent);
   uint16_t MutedChannels() const;
   void SetChannelMute(int16_t channel, bool muted);
+  uint16_t SoloChannels() const;
+  void SetChannelSolo(int16_t channel, bool soloed);
+  /// Bit n set: channel n struck a note since the last call, or sounds now. For one caller.
+  uint16_t TakeChannelActivity();
 
   // ---- The karaoke engine ----------------------------------------------------
   /// Makes the karaoke engine, drawing on display (not owned). It listens to
@@ -154,8 +208,13 @@ class PlayerSession {
   void ReleaseSong();
   /// Deletes the song the engine no longer holds, with its times, path and titles.
   void ForgetSong();
+  void TellStop(StopReason reason) const;
+
+  class OutputWatch;
 
   std::unique_ptr<KarEngine> mKar;
+  std::vector<std::function<void(StopReason)>> mStopListeners;
+  std::unique_ptr<OutputWatch> mOutputWatch;
   MIDIDevice* mDevice = nullptr;  // the engine's, while it holds it
   std::unique_ptr<IndSong> mSong;
   std::string mPath;

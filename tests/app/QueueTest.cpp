@@ -1,8 +1,10 @@
 // The song queue in the shell, offscreen with a recording device: songs given
 // at once, a song that cannot be played, the pause between songs, next and
-// previous at the queue's ends, the Queue window, playlists, and the queue
-// kept across a restart.
+// previous at the queue's ends, the Queue window, playlists, the queue
+// kept across a restart, and how the queue hears the player's stops.
 #include <unistd.h>
+
+#include <thread>
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include "app/ChannelsWindow.h"
 #include "app/PlayerActions.h"
 #include "app/QueuePlayer.h"
+#include "app/QueueSession.h"
 #include "app/QueueWindow.h"
 #include "app/SongLibrary.h"
 #include "app/SongMemory.h"
@@ -82,6 +85,48 @@ class QueueTest : public ShellTest {
   std::vector<std::string> mTitlesInPause;
   std::vector<bool> mPlayingInPause;
 };
+
+// The queue's stop listener: the stops made during a call of the windows'
+// thread are heard at once (the queue tells its own song change apart while
+// it makes it), the background thread's are posted to the queue's thread, and
+// a song's end is heard apart from every stop.
+TEST(QueueStopHook, TheCallsStopsAreHeardAtOnceTheBackgroundsOnTheQueuesThread) {
+  QtTestApp();
+  QObject queue;
+  std::vector<std::string> heard;
+  const auto hook = queuesession::StopHook(
+      &queue, [&] { heard.push_back("end"); },
+      [&](StopReason reason) {
+        heard.push_back(reason == StopReason::kUserStop     ? "user stop"
+                        : reason == StopReason::kNewSong    ? "new song"
+                        : reason == StopReason::kOutputLost ? "output lost"
+                                                            : "an end as a stop");
+      });
+  const struct {
+    StopReason reason;
+    bool background;
+    const char* heard;
+  } cases[] = {
+      {StopReason::kUserStop, false, "user stop"},
+      {StopReason::kNewSong, false, "new song"},
+      {StopReason::kOutputLost, true, "output lost"},
+      {StopReason::kSongEnd, true, "end"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.heard);
+    heard.clear();
+    if (!c.background) {
+      hook(c.reason);
+      EXPECT_EQ(heard, std::vector<std::string>{c.heard}) << "not heard during the call";
+      continue;
+    }
+    std::thread background([&] { hook(c.reason); });
+    background.join();
+    EXPECT_TRUE(heard.empty()) << "run on the background thread";
+    EXPECT_TRUE(ServeUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, std::vector<std::string>{c.heard});
+  }
+}
 
 TEST_F(QueueTest, SongsGivenAtOnceFollowEachOtherAndABadOneIsSkipped) {
   const std::string first = WriteFile("first.mid", ShortSong(60));

@@ -255,3 +255,8 @@ TEST(FluidNoteAllocatorSoundFont, ANamedSoundFontIsTakenAsItIsAndNoneNamedKeepsT
 }
 
 }  // namespace
+
+TEST(FluidNoteAllocatorSoundFont, TheDefaultListIsToldWholeWithItsFolderOnce) {
+  // The sentence a render without any SoundFont ends with.
+  EXPECT_EQ(DefaultSoundFontsText(), "/usr/share/sounds/sf2/default-GM.sf2, FluidR3_GM.sf2 or TimGM6mb.sf2");
+}

@@ -1,7 +1,8 @@
 // The player session both front ends share: a refused file keeps the song that
 // plays, the front end's steps run in their order, a failure after the release
 // leaves no song, a song prepared where it was read brings its times and chase,
-// the background thread tells a song's end (and not a stop), ends from its
+// the background thread tells a song's end (and not a stop), every stop is
+// told with its reason (the user's, a new song's, a lost output's), ends from its
 // sleep and wakes for a page turn, Close takes everything down in its order, and a
 // seek while paused (the terminal player's Left and Right) stays paused with
 // the terminal showing the new place.
@@ -54,6 +55,29 @@ bool WaitUntil(const std::function<bool()>& done) {
   return true;
 }
 
+/// The reasons of the stops the session tells, in their order; any thread.
+class StopsTold {
+ public:
+  explicit StopsTold(PlayerSession& session) {
+    session.AddStopListener([this](StopReason reason) {
+      std::lock_guard lock(mLock);
+      mTold.push_back(reason);
+    });
+  }
+  std::vector<StopReason> Told() {
+    std::lock_guard lock(mLock);
+    return mTold;
+  }
+  long Count(StopReason reason) {
+    const std::vector<StopReason> told = Told();
+    return std::count(told.begin(), told.end(), reason);
+  }
+
+ private:
+  std::mutex mLock;
+  std::vector<StopReason> mTold;
+};
+
 /// The current line of the terminal display's last drawing, a mark a
 /// character: 'Y' sung, 'g' not.
 std::string CurrentLineMarks(const std::string& out) {
@@ -80,6 +104,7 @@ std::string CurrentLineMarks(const std::string& out) {
 TEST(PlayerSession, ARefusedFileLeavesThePlayingSongAsItWas) {
   PlayerSession session(new VirtualClock);
   session.InstallOutput(new RecordingDevice);
+  StopsTold stops(session);
   const TempFile good(Song(60, 8));
   ASSERT_TRUE(session.Open(good.Path().c_str()).opened);
   IndSong* playing = MIDIPlayer_GetSong();
@@ -117,7 +142,38 @@ TEST(PlayerSession, ARefusedFileLeavesThePlayingSongAsItWas) {
     EXPECT_TRUE(MIDIPlayer_Active());
     EXPECT_EQ(session.SongPath(), good.Path());
     EXPECT_EQ(session.SongEndNs(), 4'000'000'000) << "the song's times went with the refused file";
+    EXPECT_EQ(stops.Told(), std::vector<StopReason>{StopReason::kNewSong}) << "a stop told for a refused file";
   }
+}
+
+TEST(PlayerSession, ALostOutputIsToldOnceAsTheStopsReasonForEachOutput) {
+  class LosableDevice : public RecordingDevice {
+   public:
+    bool OutputLost() override { return lost; }
+    std::atomic<bool> lost{false};
+  };
+  PlayerSession session(new VirtualClock);
+  auto* first = new LosableDevice;  // the engine's from here on
+  session.InstallOutput(first);
+  StopsTold stops(session);
+  const TempFile song(Song(60, 8));
+  ASSERT_TRUE(session.Open(song.Path().c_str()).opened);
+  MIDIPlayer_Task();
+  first->lost = true;
+  MIDIPlayer_Task();
+  EXPECT_FALSE(session.Active()) << "the song plays on into a lost output";
+  EXPECT_TRUE(session.OutputLost());
+  MIDIPlayer_Task();  // later passes do not tell it again
+  EXPECT_EQ(stops.Told(), (std::vector<StopReason>{StopReason::kNewSong, StopReason::kOutputLost}));
+
+  // Another output may go too; nothing plays, and its loss is told all the same.
+  auto* second = new LosableDevice;
+  session.InstallOutput(second);
+  EXPECT_FALSE(session.OutputLost());
+  EXPECT_EQ(stops.Count(StopReason::kUserStop), 0) << "changing the output was told as the user's stop";
+  second->lost = true;
+  MIDIPlayer_Task();
+  EXPECT_EQ(stops.Count(StopReason::kOutputLost), 2);
 }
 
 TEST(PlayerSession, ASongPreparedWhereItWasReadIsInstalledWithItsTimesAndItsChase) {
@@ -202,25 +258,27 @@ TEST(PlayerSession, TheBackgroundThreadTellsASongsEndNotAStopAndEndsFromItsSleep
   std::atomic<int> devicesDestroyed{0};
   PlayerSession session;  // the system clock: the song plays in real time
   session.InstallOutput(new RecordingDevice(&devicesDestroyed));
-  std::atomic<int> ends{0};
+  StopsTold stops(session);
   std::atomic<int> afterPasses{0};
   BackgroundLoop loop;
   loop.afterPass = [&] { ++afterPasses; };
-  loop.songEnded = [&] { ++ends; };
   session.StartKaraoke(nullptr);
   ASSERT_TRUE(session.StartBackground(loop));
 
   const TempFile shortSong(Song(60, 1, 960));  // half a second
   ASSERT_TRUE(session.Open(shortSong.Path().c_str()).opened);
-  EXPECT_TRUE(WaitUntil([&] { return ends == 1; })) << "the song's end was not told";
+  EXPECT_TRUE(WaitUntil([&] { return stops.Count(StopReason::kSongEnd) == 1; })) << "the song's end was not told";
   EXPECT_FALSE(MIDIPlayer_Active());
 
   const TempFile longSong(Song(60, 40));
   ASSERT_TRUE(session.Open(longSong.Path().c_str()).opened);
   const int64_t before = session.BackgroundPasses();
-  MIDIPlayer_StopPlay();
+  session.Stop();
   ASSERT_TRUE(WaitUntil([&] { return session.BackgroundPasses() > before; })) << "the stop woke no pass";
-  EXPECT_EQ(ends, 1) << "a stop asked for was told as the song's end";
+  EXPECT_FALSE(MIDIPlayer_Active());
+  EXPECT_EQ(stops.Told(), (std::vector<StopReason>{StopReason::kNewSong, StopReason::kSongEnd, StopReason::kNewSong,
+                                                   StopReason::kUserStop}))
+      << "a stop asked for was told as the song's end, or a stop went untold";
   EXPECT_GE(afterPasses, session.BackgroundPasses());
 
   // Asleep with nothing playing, the thread still ends when asked.
@@ -311,8 +369,7 @@ TEST(PlayerSession, TheBackgroundThreadWakesToTurnThePageAheadOfTheSinging) {
   session.StartKaraoke(&display);
   BackgroundLoop loop;
   loop.passWaitMs = 600'000;  // no pass but those the thread is woken for
-  std::atomic<int> ends{0};
-  loop.songEnded = [&] { ++ends; };
+  StopsTold stops(session);
   ASSERT_TRUE(session.StartBackground(loop));
   // 30 per minute (a beat of 2 s): "one" at 2 s, "four" at 6 s, a page each.
   // The lead is 2 s, and so is half the gap: the page turns at 4 s.
@@ -324,7 +381,7 @@ TEST(PlayerSession, TheBackgroundThreadWakesToTurnThePageAheadOfTheSinging) {
                           .Add(words.End())
                           .ToBytes());
   ASSERT_TRUE(session.Open(file.Path().c_str()).opened);
-  ASSERT_TRUE(WaitUntil([&] { return ends == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return stops.Count(StopReason::kSongEnd) == 1; }));
   session.RequestEnd();
   ASSERT_TRUE(WaitUntil([&] { return session.BackgroundEnded(); }));
 

@@ -13,6 +13,7 @@
 
 #include "output/SoundFonts.h"
 #include "platform/VyrError.h"
+#include "plugin_qt/SoundFontChoice.h"
 #include "song/TempoMap.h"
 #include "platform/ReplacingFile.h"
 #include "tools/vyrplay/RenderSize.h"
@@ -73,8 +74,7 @@ OfflineSynthPtr StartRenderSynth(std::string* whyNot) {
   if (!VyrOfflineSynth_SoundFont()) {
     *whyNot =
         "there is no SoundFont to render with: install a General MIDI SoundFont (Debian package "
-        "timgm6mb-soundfont or fluid-soundfont-gm) as /usr/share/sounds/sf2/default-GM.sf2, FluidR3_GM.sf2 "
-        "or TimGM6mb.sf2.";
+        "timgm6mb-soundfont or fluid-soundfont-gm) as " + DefaultSoundFontsText() + ".";
     return synth;
   }
   // Also named in the environment: checked before FluidSynth sees it, as --soundfont is.
