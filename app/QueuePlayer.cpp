@@ -16,8 +16,6 @@
 #include "app/WorkerThread.h"
 #include "app/playlist/QueueState.h"
 
-QueuePlayer* gQueuePlayer = nullptr;
-
 namespace {
 
 constexpr const char* kQueueKey = "queue";

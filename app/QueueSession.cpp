@@ -13,7 +13,7 @@
 #include "app/ShellGlobals.h"
 #include "app/SongTitle.h"
 #include "app/SoundLoader.h"
-#include "app/StartWithFile.h"
+#include "app/SongViews.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "lyrics/KarLyrics.h"
 #include "lyrics/LyricsEncoding.h"

@@ -6,7 +6,6 @@
 #include "app/ChannelsWindow.h"
 #include "app/KaraokeDialog.h"
 #include "app/KaraokeFullScreen.h"
-#include "app/MainDialog.h"
 #include "app/ScreenFit.h"
 #include "app/ShellGlobals.h"
 #include "app/StoredValues.h"
@@ -17,25 +16,25 @@ constexpr const char* kChannelsKey = "channelsWindow";
 constexpr const char* kFullScreenKey = "karaokeFullScreen";
 }  // namespace
 
-bool SaveShellSettings() {
+bool SaveShellSettings(const ChannelsWindow* channels) {
   QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
-  if (gChannelsWindow) store.setValue(kChannelsKey, gChannelsWindow->normalGeometry());
+  if (channels) store.setValue(kChannelsKey, channels->normalGeometry());
   store.setValue(kFullScreenKey, KaraokeFullScreen());
   store.sync();
   return store.status() == QSettings::NoError;
 }
 
-void ApplyShellSettings() {
+void ApplyShellSettings(ChannelsWindow* channels, QWidget* mainWindow) {
   const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
-  if (gChannelsWindow) {
+  if (channels) {
     const QRect stored = store.value(kChannelsKey).toRect();
     if (stored.isValid()) {
       // Its size follows the song; only the place is kept.
-      const QRect wanted(stored.topLeft(), gChannelsWindow->size());
-      gChannelsWindow->SetPlace(ClampToArea(wanted, AvailableAreaFor(wanted)));
+      const QRect wanted(stored.topLeft(), channels->size());
+      channels->SetPlace(ClampToArea(wanted, AvailableAreaFor(wanted)));
     } else {
       // Placed when first shown, where the other windows are by then.
-      gChannelsWindow->PlaceClearOf({gMainDialog, gKaraokeDialog});
+      channels->PlaceClearOf({mainWindow, gKaraokeDialog});
     }
   }
   SetKaraokeFullScreen(StoredBool(store.value(kFullScreenKey), false));
