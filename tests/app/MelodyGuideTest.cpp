@@ -147,7 +147,8 @@ TEST_F(MelodyGuideTest, TheGuideMutesExactlyTheMelodyChannelAndIsRememberedPerSo
   EXPECT_EQ(MIDIPlayer_GetMutedChannels(), 0u);
   OpenSong(mSong);
   EXPECT_EQ(MIDIPlayer_GetMutedChannels(), 1u << kMelodyChannel) << "the guide stays off for this song";
-  EXPECT_TRUE(ServeUntil([this] { return !GuideButton()->isChecked(); }));
+  // The button left off and disabled by the song without a melody comes back for this one.
+  EXPECT_TRUE(ServeUntil([this] { return GuideButton()->isEnabled() && !GuideButton()->isChecked(); }));
 
   GuideButton()->click();
   EXPECT_EQ(MIDIPlayer_GetMutedChannels(), 0u);

@@ -171,11 +171,13 @@ TEST_F(ShellTest, DroppingSeveralFilesQueuesThem) {
   for (QWidget* target : {static_cast<QWidget*>(gMainDialog), static_cast<QWidget*>(gKaraokeDialog)}) {
     SCOPED_TRACE(target->windowTitle().toStdString());
     TheShell().queue->Clear();
-    OpenSong(second);
+    OpenSong(second);  // the queue's first song, playing
     Drop(target, both);
-    EXPECT_TRUE(ServeUntil([] { return TheShell().queue->Queue().Size() == 2; }));
-    EXPECT_EQ(TheShell().queue->Queue().At(0).path, first);
-    EXPECT_EQ(TheShell().queue->Queue().At(1).path, second);
+    const playlist::SongQueue& queue = TheShell().queue->Queue();
+    EXPECT_TRUE(ServeUntil([&] { return queue.Size() == 3; }));
+    EXPECT_EQ(queue.At(1).path, first);
+    EXPECT_EQ(queue.At(2).path, second);
+    EXPECT_EQ(queue.Current(), 0u);
     EXPECT_EQ(Line(), second);
     EXPECT_TRUE(MIDIPlayer_Playing());
 

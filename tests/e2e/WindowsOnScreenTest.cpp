@@ -170,13 +170,22 @@ TEST_F(WindowsOnScreenTest, OnAFirstRunTheChannelsWindowCoversNeitherTheKaraokeN
 // playing on, its title (as the window manager shows it), path and the recent
 // songs unchanged.
 TEST_F(WindowsOnScreenTest, AFailedOpeningLeavesThePlayingSongAsItWas) {
-  const std::string demo = VYR_EXAMPLES_DIR "/demo.kar";
+  // Ten minutes of one held note: still playing however long a busy machine
+  // takes to show the title.
+  const std::string playing = WriteFile("ten minutes.mid", smf::File(0, 96)
+                                                               .Add(smf::Track()
+                                                                        .Tempo(0, 500000)
+                                                                        .Program(0, 0, 0)
+                                                                        .NoteOn(0, 0, 60, 100)
+                                                                        .NoteOff(96 * 1200, 0, 60)
+                                                                        .End())
+                                                               .ToBytes());
   const std::string notMidi = WriteFile("notes.mid", smf::Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
-  OpenSong(demo);
+  OpenSong(playing);
   const std::string title = gMainDialog->windowTitle().toStdString();
   const QStringList recent = RecentSongs();
   IndSong* song = MIDIPlayer_GetSong();
-  ASSERT_TRUE(ServeUntil([&] { return mX->FindWindow(title) == gMainDialog->winId(); })) << title;
+  ASSERT_TRUE(ServeLongUntil([&] { return mX->FindWindow(title) == gMainDialog->winId(); })) << title;
 
   OpenSong(notMidi);
   ASSERT_EQ(mMessages.size(), 1u);
@@ -191,7 +200,7 @@ TEST_F(WindowsOnScreenTest, AFailedOpeningLeavesThePlayingSongAsItWas) {
   }));
   EXPECT_EQ(MIDIPlayer_GetSong(), song);
   EXPECT_EQ(mX->FindWindow(title), gMainDialog->winId()) << "the title seen on the screen changed";
-  EXPECT_EQ(Line(), demo);
+  EXPECT_EQ(Line(), playing);
   EXPECT_EQ(RecentSongs(), recent);
 }
 
