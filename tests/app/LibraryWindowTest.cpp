@@ -37,7 +37,8 @@ class LibraryWindowTest : public ShellTest {
     ASSERT_TRUE(TheShell().library->Db()) << TheShell().library->Notice().toStdString();
     ASSERT_TRUE(TheShell().library->Db()->AddFolder(FileDir() + "/library"));
     // The start-up rescan may still run: this one starts after it.
-    ASSERT_TRUE(ServeUntil([] { return TheShell().library->Rescan({FileDir() + "/library"}); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(
+        ServeUntil([] { return TheShell().library->Rescan({FileDir() + "/library"}); }, std::chrono::seconds(60)));
     ASSERT_TRUE(ServeUntil([] { return !TheShell().library->Scanner().Running(); }, std::chrono::seconds(60)));
   }
   void TearDown() override {
@@ -52,7 +53,8 @@ class LibraryWindowTest : public ShellTest {
   /// L in the main window, then words typed in the search field.
   static void Search(const QString& words) {
     Press(gMainDialog, Qt::Key_L);
-    ASSERT_TRUE(ServeUntil([] { return TheShell().libraryWindow->isVisible() && TheShell().libraryWindow->Search()->hasFocus(); }));
+    const LibraryWindow* window = TheShell().libraryWindow;
+    ASSERT_TRUE(ServeUntil([window] { return window->isVisible() && window->Search()->hasFocus(); }));
     QTest::keyClicks(TheShell().libraryWindow->Search(), words);
   }
   static QString FirstTitle() {
@@ -110,7 +112,8 @@ TEST_F(LibraryWindowTest, AScanEndsWithItsCountsAndNewSongsAreFound) {
   ASSERT_TRUE(ServeUntil([] { return TheShell().libraryWindow->NoteText().startsWith(QStringLiteral("Scan done")); },
                          std::chrono::seconds(60)))
       << TheShell().libraryWindow->NoteText().toStdString();
-  EXPECT_NE(TheShell().libraryWindow->NoteText().indexOf(QStringLiteral("1 songs read")), -1) << TheShell().libraryWindow->NoteText().toStdString();
+  const QString note = TheShell().libraryWindow->NoteText();
+  EXPECT_NE(note.indexOf(QStringLiteral("1 songs read")), -1) << note.toStdString();
   QTest::keyClicks(TheShell().libraryWindow->Search(), QStringLiteral("fly"));
   EXPECT_EQ(FirstTitle().toStdString(), "Fly Me To The Moon");
 }

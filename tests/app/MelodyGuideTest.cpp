@@ -122,7 +122,8 @@ TEST_F(MelodyGuideTest, TheGuideMutesExactlyTheMelodyChannelAndIsRememberedPerSo
     return track != nullptr;
   }));
   EXPECT_TRUE(track->text().startsWith(QString::fromUtf8("\u266A melody"))) << track->text().toStdString();
-  EXPECT_FALSE(TheShell().channels->findChild<QLabel*>(QStringLiteral("track0"))->text().contains(QStringLiteral("melody")));
+  EXPECT_FALSE(
+      TheShell().channels->findChild<QLabel*>(QStringLiteral("track0"))->text().contains(QStringLiteral("melody")));
 
   Press(gMainDialog, Qt::Key_G);
   EXPECT_EQ(MIDIPlayer_GetMutedChannels(), 1u << kMelodyChannel) << "the melody channel and no other";

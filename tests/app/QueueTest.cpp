@@ -427,7 +427,8 @@ TEST_F(QueueTest, TheQueueSurvivesARestartWithoutTheSongsThatAreGone) {
   EXPECT_EQ(TheShell().queue->Queue().Current(), 1u);
   EXPECT_EQ(TheShell().queue->Queue().RepeatMode(), playlist::Repeat::Song);
   EXPECT_EQ(TheShell().queue->PauseMs(), 700);
-  EXPECT_EQ(TheShell().queueWindow->NoteText().toStdString(), "\"" + songs[2] + "\" is no longer there; left out of the queue");
+  EXPECT_EQ(TheShell().queueWindow->NoteText().toStdString(),
+            "\"" + songs[2] + "\" is no longer there; left out of the queue");
   // The current song is ready to play, not playing.
   EXPECT_EQ(Line(), songs[1]);
   EXPECT_FALSE(MIDIPlayer_Playing());

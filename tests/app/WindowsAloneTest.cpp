@@ -49,9 +49,10 @@ bool ServeUntil(const std::function<bool()>& done) {
 /// A song of one note under a title (its first text event), in folder.
 std::string WriteSong(const std::string& folder, const std::string& name, const std::string& title) {
   mkdir(folder.c_str(), 0700);
-  const smf::Bytes bytes = smf::File(0, 96)
-                               .Add(smf::Track().Text(0, 3, title).Tempo(0, 500000).NoteOn(0, 0, 60, 100).NoteOff(960, 0, 60).End())
-                               .ToBytes();
+  const smf::Bytes bytes =
+      smf::File(0, 96)
+          .Add(smf::Track().Text(0, 3, title).Tempo(0, 500000).NoteOn(0, 0, 60, 100).NoteOff(960, 0, 60).End())
+          .ToBytes();
   const std::string path = folder + "/" + name;
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
@@ -112,7 +113,8 @@ TEST_F(WindowsAloneTest, TheKaraokeWindowGivesItsDropsToTheActionsItWasHanded) {
   Asked asked;
   KaraokeDialog window(asked.Actions());
   const std::string first = WriteSong(mDir, "a.mid", "A"), second = WriteSong(mDir, "b.mid", "B");
-  Drop(&window, {QUrl::fromLocalFile(QString::fromStdString(first)), QUrl::fromLocalFile(QString::fromStdString(second))});
+  Drop(&window,
+       {QUrl::fromLocalFile(QString::fromStdString(first)), QUrl::fromLocalFile(QString::fromStdString(second))});
   ASSERT_EQ(asked.opened.size(), 1u);
   EXPECT_EQ(asked.opened[0], (QStringList{QString::fromStdString(first), QString::fromStdString(second)}));
 }

@@ -267,14 +267,15 @@ TEST_F(WindowsOnScreenTest, InFullScreenNothingStaysOverTheLyricsOnceADialogHasC
 // On a first run at 1280×720 the Queue window (Q) keeps clear of the lyrics.
 TEST_F(WindowsOnScreenTest, OnAFirstRunTheQueueWindowKeepsClearOfTheLyrics) {
   OpenSong(VYR_EXAMPLES_DIR "/demo.kar");
-  TheShell().queueWindow->ShowInFront();
-  ASSERT_TRUE(ServeLongUntil([] { return Framed(TheShell().queueWindow); }));
-  const std::vector<QRect> frames = PlacedFrames({TheShell().queueWindow, gKaraokeDialog, gMainDialog});
-  ASSERT_EQ(frames.size(), 3u) << "the window manager did not place the frames: " << Frames(TheShell().queueWindow) << "; "
-                              << Frames(gKaraokeDialog) << "; " << Frames(gMainDialog);
+  QueueWindow* queueWindow = TheShell().queueWindow;
+  queueWindow->ShowInFront();
+  ASSERT_TRUE(ServeLongUntil([queueWindow] { return Framed(queueWindow); }));
+  const std::vector<QRect> frames = PlacedFrames({queueWindow, gKaraokeDialog, gMainDialog});
+  ASSERT_EQ(frames.size(), 3u) << "the window manager did not place the frames: " << Frames(queueWindow) << "; "
+                               << Frames(gKaraokeDialog) << "; " << Frames(gMainDialog);
   const QRect queue = frames[0], karaoke = frames[1];
-  RecordProperty("frames", "queue " + Frames(TheShell().queueWindow) + "; karaoke " + Frames(gKaraokeDialog) + "; main " +
-                               Frames(gMainDialog));
-  EXPECT_FALSE(queue.intersects(karaoke)) << Frames(TheShell().queueWindow) << " over the karaoke window " << Frames(gKaraokeDialog);
-  EXPECT_TRUE(kScreen.contains(queue)) << Frames(TheShell().queueWindow);
+  RecordProperty("frames",
+                 "queue " + Frames(queueWindow) + "; karaoke " + Frames(gKaraokeDialog) + "; main " + Frames(gMainDialog));
+  EXPECT_FALSE(queue.intersects(karaoke)) << Frames(queueWindow) << " over the karaoke window " << Frames(gKaraokeDialog);
+  EXPECT_TRUE(kScreen.contains(queue)) << Frames(queueWindow);
 }
