@@ -266,8 +266,8 @@ void ReleaseShell() {
     delete gSession;
     gSession = nullptr;
   }
-  // Its scan is cancelled and waited for.
   RememberSongsIn(nullptr, nullptr);
+  // Its scan is cancelled and waited for.
   delete gParts.library;
   gParts.library = nullptr;
   delete gKarDisplay;
