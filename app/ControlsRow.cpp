@@ -90,12 +90,12 @@ ControlsRow::ControlsRow(QWidget* parent, const DialogBaseUnits& units, int y, c
   mGuide->setCheckable(true);
   mGuide->setFocusPolicy(Qt::TabFocus);
   place(mGuide, 147, 2, 9, 14);
-  connect(mGuide, &QToolButton::clicked, this, [this, guide = actions.toggleGuide] {
-    RunAction(guide);
+  connect(mGuide, &QToolButton::clicked, this, [this, guide = OrNothing(actions.toggleGuide)] {
+    guide();
     Refresh();
   });
-  button("channels", QStringLiteral("Channels"), 157, 31, [show = actions.showChannels] { RunAction(show); });
-  button("library", QStringLiteral("Library"), 189, 27, [show = actions.showLibrary] { RunAction(show); });
+  button("channels", QStringLiteral("Channels"), 157, 31, OrNothing(actions.showChannels));
+  button("library", QStringLiteral("Library"), 189, 27, OrNothing(actions.showLibrary));
   Refresh();
 }
 

@@ -295,8 +295,8 @@ void AddQueueItems(QMenu* menu, const WindowActions& actions) {
     QObject::connect(action, &QAction::triggered, menu, act);
     menu->insertAction(first, action);
   };
-  add(QStringLiteral("Queue ...\tQ"), [show = actions.showQueue] { RunAction(show); });
-  add(QStringLiteral("Open playlist ..."), [open = actions.openPlaylist] { RunAction(open); });
-  add(QStringLiteral("Save playlist ..."), [save = actions.savePlaylist] { RunAction(save); });
+  add(QStringLiteral("Queue ...\tQ"), OrNothing(actions.showQueue));
+  add(QStringLiteral("Open playlist ..."), OrNothing(actions.openPlaylist));
+  add(QStringLiteral("Save playlist ..."), OrNothing(actions.savePlaylist));
   menu->insertSeparator(first);
 }

@@ -25,10 +25,6 @@ void StopOrLeaveFullScreen() {
     StopPlayback();
 }
 
-std::function<void()> Run(std::function<void()> action) {
-  return [action = std::move(action)] { RunAction(action); };
-}
-
 std::vector<Binding> Bindings(const WindowActions& actions) {
   return {
       {{QKeySequence(Qt::Key_Space)}, PlayPauseOrContinue},
@@ -45,13 +41,13 @@ std::vector<Binding> Bindings(const WindowActions& actions) {
       {{QKeySequence(Qt::CTRL | Qt::Key_Down)}, [] { StepVolume(-kVolumeStep); }},
       {{QKeySequence(Qt::Key_K)}, ShowKaraokeWindow},
       {{QKeySequence(Qt::CTRL | Qt::Key_O)}, [open = actions.openSongs] { DoOpenDialog(DialogOwner(), open); }},
-      {{QKeySequence(Qt::CTRL | Qt::Key_D)}, Run(actions.showSound)},
+      {{QKeySequence(Qt::CTRL | Qt::Key_D)}, OrNothing(actions.showSound)},
       {{QKeySequence(Qt::Key_F11)}, ToggleKaraokeFullScreen},
-      {{QKeySequence(Qt::Key_PageDown)}, Run(actions.playNext)},
-      {{QKeySequence(Qt::Key_PageUp)}, Run(actions.playPrevious)},
-      {{QKeySequence(Qt::Key_Q)}, Run(actions.showQueue)},
-      {{QKeySequence(Qt::Key_L)}, Run(actions.showLibrary)},
-      {{QKeySequence(Qt::Key_G)}, Run(actions.toggleGuide)},
+      {{QKeySequence(Qt::Key_PageDown)}, OrNothing(actions.playNext)},
+      {{QKeySequence(Qt::Key_PageUp)}, OrNothing(actions.playPrevious)},
+      {{QKeySequence(Qt::Key_Q)}, OrNothing(actions.showQueue)},
+      {{QKeySequence(Qt::Key_L)}, OrNothing(actions.showLibrary)},
+      {{QKeySequence(Qt::Key_G)}, OrNothing(actions.toggleGuide)},
   };
 }
 }  // namespace

@@ -21,7 +21,8 @@ struct WindowActions {
   std::function<void()> toggleGuide;   // G
 };
 
-/// Runs action when it was given.
-inline void RunAction(const std::function<void()>& action) {
-  if (action) action();
+/// action, or one that does nothing when none was given: for a button or a key to run.
+inline std::function<void()> OrNothing(std::function<void()> action) {
+  if (action) return action;
+  return [] {};
 }
