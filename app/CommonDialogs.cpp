@@ -21,7 +21,6 @@
 #include "app/RecentSongs.h"
 #include "app/settings/SettingsTrouble.h"
 #include "app/ShellGlobals.h"
-#include "app/QueuePlayer.h"
 #include "karaoke/CWinKar.h"
 #include "karaoke/LogFontQt.h"
 
@@ -48,7 +47,7 @@ void FitToNames(QFileDialog* dialog, const QWidget* owner) {
 
 }  // namespace
 
-void DoOpenDialog(QWidget* owner) {
+void DoOpenDialog(QWidget* owner, const std::function<void(const QStringList&)>& open) {
   QFileDialog dialog(owner);
   FitToNames(&dialog, owner);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -60,7 +59,7 @@ void DoOpenDialog(QWidget* owner) {
   dialog.setNameFilters({QStringLiteral("MIDI and karaoke files, playlists (*.mid *.midi *.kar *.rmi *.m3u *.m3u8)"),
                          QStringLiteral("All files (*)")});
   if (dialog.exec() != QDialog::Accepted) return;
-  if (gQueuePlayer) gQueuePlayer->Open(dialog.selectedFiles());
+  if (open) open(dialog.selectedFiles());
 }
 
 void DoFontDialog(QWidget* owner) {

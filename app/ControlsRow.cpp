@@ -9,7 +9,6 @@
 #include <QToolButton>
 
 #include "app/DialogUnits.h"
-#include "app/LibraryWindow.h"
 #include "app/MelodyGuide.h"
 #include "app/PlayerActions.h"
 #include "app/ShellGlobals.h"
@@ -39,7 +38,8 @@ QString KeyText(int key) {
 }
 }  // namespace
 
-ControlsRow::ControlsRow(QWidget* parent, const DialogBaseUnits& units, int y) : QWidget(parent) {
+ControlsRow::ControlsRow(QWidget* parent, const DialogBaseUnits& units, int y, const WindowActions& actions)
+    : QWidget(parent) {
   setObjectName(QStringLiteral("controlsRow"));
   setGeometry(DluToPixels(units, 0, y, 219, kHeight));
   // Positions in dialog units within the row.
@@ -92,12 +92,12 @@ ControlsRow::ControlsRow(QWidget* parent, const DialogBaseUnits& units, int y) :
   mGuide->setCheckable(true);
   mGuide->setFocusPolicy(Qt::TabFocus);
   place(mGuide, 147, 2, 9, 14);
-  connect(mGuide, &QToolButton::clicked, this, [this] {
-    ToggleGuide();
+  connect(mGuide, &QToolButton::clicked, this, [this, guide = OrNothing(actions.toggleGuide)] {
+    guide();
     Refresh();
   });
-  button("channels", QStringLiteral("Channels"), 157, 31, ShowChannelsWindow);
-  button("library", QStringLiteral("Library"), 189, 27, ShowLibraryWindow);
+  button("channels", QStringLiteral("Channels"), 157, 31, OrNothing(actions.showChannels));
+  button("library", QStringLiteral("Library"), 189, 27, OrNothing(actions.showLibrary));
   Refresh();
 }
 

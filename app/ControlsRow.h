@@ -5,6 +5,8 @@
 // Channels and Library buttons. The values follow the engine, whoever changed them.
 #include <QWidget>
 
+#include "app/WindowActions.h"
+
 class QLabel;
 class QToolButton;
 struct DialogBaseUnits;
@@ -15,8 +17,9 @@ class ControlsRow : public QWidget {
   static constexpr int kHeight = 20;
 
   /// Builds the row in parent at y (dialog units), as wide as the window's
-  /// frames; the buttons run the player actions.
-  ControlsRow(QWidget* parent, const DialogBaseUnits& units, int y);
+  /// frames; the buttons run the player actions, the guide and the Channels
+  /// and Library buttons those of actions.
+  ControlsRow(QWidget* parent, const DialogBaseUnits& units, int y, const WindowActions& actions);
 
   /// Shows the engine's key and tempo. User-interface thread only.
   void Refresh();

@@ -3,8 +3,6 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "app/QueuePlayer.h"
-
 bool CarriesUrls(const QMimeData* data) { return data && data->hasUrls(); }
 
 QStringList DroppedFiles(const QMimeData* data) {
@@ -15,9 +13,9 @@ QStringList DroppedFiles(const QMimeData* data) {
   return files;
 }
 
-bool OpenDroppedFiles(const QMimeData* data) {
+bool OpenDroppedFiles(const QMimeData* data, const std::function<void(const QStringList&)>& open) {
   const QStringList files = DroppedFiles(data);
-  if (files.isEmpty() || !gQueuePlayer) return false;
-  gQueuePlayer->Open(files);
+  if (files.isEmpty() || !open) return false;
+  open(files);
   return true;
 }

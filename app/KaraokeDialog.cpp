@@ -14,7 +14,7 @@
 #include "app/NoteBars.h"
 #include "app/ScreenFit.h"
 
-KaraokeDialog::KaraokeDialog() {
+KaraokeDialog::KaraokeDialog(WindowActions actions) : mActions(std::move(actions)) {
   setWindowTitle(QStringLiteral("VYR Karaoke"));
   setWindowFlags(Qt::Window);  // caption, system menu, sizing border, minimize and maximize
   setAcceptDrops(true);
@@ -65,7 +65,7 @@ void KaraokeDialog::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void KaraokeDialog::dropEvent(QDropEvent* event) {
-  if (OpenDroppedFiles(event->mimeData())) event->acceptProposedAction();
+  if (OpenDroppedFiles(event->mimeData(), mActions.openSongs)) event->acceptProposedAction();
 }
 
 void KaraokeDialog::AdjustKarSize(int width, int height) {

@@ -4,13 +4,16 @@
 // lower fifth under it while they show. Closing it only hides it.
 #include <QWidget>
 
+#include "app/WindowActions.h"
+
 class NoteBars;
 class QTextEdit;
 
 class KaraokeDialog : public QWidget {
  public:
   /// Builds the window at its template position and size; not shown yet.
-  KaraokeDialog();
+  /// Files dropped on it go to actions.openSongs.
+  explicit KaraokeDialog(WindowActions actions);
 
   /// The lyrics control (id 104); owned by the window.
   QTextEdit* LyricsControl() const { return mLyrics; }
@@ -30,6 +33,7 @@ class KaraokeDialog : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  WindowActions mActions;
   QTextEdit* mLyrics;
   NoteBars* mNoteBars;
 };

@@ -25,8 +25,6 @@
 #include "app/ShellStrings.h"
 #include "app/SongLibrary.h"
 
-LibraryWindow* gLibraryWindow = nullptr;
-
 namespace {
 
 constexpr int kScanWatchMs = 100;
@@ -321,8 +319,4 @@ void LibraryWindow::ShowScan() {
   Note(end);
   ShowFolders();
   Find();
-}
-
-void ShowLibraryWindow() {
-  if (gLibraryWindow) gLibraryWindow->ShowInFront();
 }

@@ -64,8 +64,3 @@ class LibraryWindow : public QWidget {
   int mScansShown = 0;  // the scanner's Ended() when the last scan's end was shown
 };
 
-/// The Library window; made with the other windows, nil after shutdown.
-extern LibraryWindow* gLibraryWindow;
-
-/// Shows the Library window in front (L).
-void ShowLibraryWindow();

@@ -50,10 +50,8 @@ std::function<void()> gShownAnew;
 
 QString Absolute(const QString& path) { return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath(); }
 
-LibraryDb* Library() { return gSongLibrary ? gSongLibrary->Db() : nullptr; }
-
 void Remember(const QString& path, const std::optional<TextEncoding>& choice) {
-  LibraryDb* db = Library();
+  LibraryDb* db = SongMemoryDb();
   if (!db) return;
   try {
     db->RememberEncoding(LibraryPathOf(path), choice ? choice->Name() : std::string());
@@ -118,7 +116,7 @@ void UseEncodingChosenFor(const QString& path) {
 }
 
 std::optional<TextEncoding> EncodingChosenFor(const QString& path) {
-  LibraryDb* db = Library();
+  LibraryDb* db = SongMemoryDb();
   if (path.isEmpty() || !db) return std::nullopt;
   std::string name;
   try {
@@ -139,7 +137,7 @@ TextEncoding SongEncodingInUse() {
 void OnEncodingChosen(std::function<void()> shownAnew) { gShownAnew = std::move(shownAnew); }
 
 void MoveEncodingChoicesToLibrary() {
-  LibraryDb* db = Library();
+  LibraryDb* db = SongMemoryDb();
   if (!db || db->ReadOnly()) return;
   SettingsStore store;
   if (!store.Holds(settings::kOldLyricsEncodings.key)) return;

@@ -32,7 +32,6 @@
 #include "app/SeekSlider.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
-#include "app/QueuePlayer.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "platform/VyrError.h"
 #include "session/PlayerSession.h"
@@ -64,7 +63,7 @@ constexpr ButtonLayout kTransportButtons[] = {
 
 }  // namespace
 
-MainDialog::MainDialog() {
+MainDialog::MainDialog(WindowActions actions) : mActions(std::move(actions)) {
   setWindowTitle(kShellTitle);
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -90,11 +89,11 @@ MainDialog::MainDialog() {
   QPushButton* open = button(kLeftButtons[0]);
   open->setToolTip(QStringLiteral("Open a song (right click: recent songs)"));
   open->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(open, &QWidget::customContextMenuRequested, this, [open](const QPoint& at) {
-    QMenu* menu = RecentSongsMenu(open, [](const QString& path) {
-      if (gQueuePlayer) gQueuePlayer->Open({path});
+  connect(open, &QWidget::customContextMenuRequested, this, [this, open](const QPoint& at) {
+    QMenu* menu = RecentSongsMenu(open, [this](const QString& path) {
+      if (mActions.openSongs) mActions.openSongs({path});
     });
-    AddQueueItems(menu);
+    AddQueueItems(menu, mActions);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(open->mapToGlobal(at));
   });
@@ -136,7 +135,7 @@ MainDialog::MainDialog() {
   });
 
   constexpr int kRowTop = 72;
-  mControls = new ControlsRow(this, units, kRowTop);
+  mControls = new ControlsRow(this, units, kRowTop, mActions);
 
   const QRect client = DluToPixels(units, 79, 56, 219, kRowTop + ControlsRow::kHeight);
   setFixedSize(client.size());
@@ -171,7 +170,7 @@ void MainDialog::Command(int id) {
     case kPause:
       if (gSession) gSession->PauseOrContinue();
       break;
-    case kOpen: DoOpenDialog(this); break;
+    case kOpen: DoOpenDialog(this, mActions.openSongs); break;
     case kFont: DoFontDialog(this); break;
     case kAbout: DoAboutDialog(this); break;
     case kKaraoke:
@@ -179,12 +178,12 @@ void MainDialog::Command(int id) {
       break;
     default: break;
   }
-  AdjustButtons();
+  AdjustButtons(this);
 }
 
 void MainDialog::ListenToMessage(int32_t inMessage, void*) {
   if (inMessage == msg_PlayerStateChanged)
-    QMetaObject::invokeMethod(this, [] { AdjustButtons(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { AdjustButtons(this); }, Qt::QueuedConnection);
   if (inMessage == msg_OutputLost) QMetaObject::invokeMethod(this, [] { TellOutputLost(); }, Qt::QueuedConnection);
   // The guide button follows the melody channel's mute and the song opened.
   if (inMessage == msg_KeyChanged || inMessage == msg_TempoScaleChanged || inMessage == msg_ChannelsChanged ||
@@ -203,7 +202,7 @@ void MainDialog::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void MainDialog::dropEvent(QDropEvent* event) {
-  if (OpenDroppedFiles(event->mimeData())) event->acceptProposedAction();
+  if (OpenDroppedFiles(event->mimeData(), mActions.openSongs)) event->acceptProposedAction();
 }
 
 void MainDialog::PostProgress(int32_t position, int32_t length) {
@@ -271,11 +270,11 @@ void MainDialog::ShowTimes() {
   mTotal->setText(totalNs ? MinutesSeconds(SongLengthSeconds(*totalNs) * 1000) : QString());
 }
 
-void AdjustButtons() {
-  if (!gMainDialog || !gKaraokeDialog || !gSession) return;
-  auto* play = qobject_cast<QPushButton*>(gMainDialog->Control(kPlay));
-  auto* stop = qobject_cast<QPushButton*>(gMainDialog->Control(kStop));
-  auto* pause = qobject_cast<QPushButton*>(gMainDialog->Control(kPause));
+void AdjustButtons(MainDialog* dlg) {
+  if (!dlg || !gKaraokeDialog || !gSession) return;
+  auto* play = qobject_cast<QPushButton*>(dlg->Control(kPlay));
+  auto* stop = qobject_cast<QPushButton*>(dlg->Control(kStop));
+  auto* pause = qobject_cast<QPushButton*>(dlg->Control(kPause));
   if (!play || !stop || !pause) throw VyrError(kErrNilPointer);
   const bool playable = gSession->SongPlayable();
   const bool playing = gSession->Playing();

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include "app/WindowActions.h"
 #include "platform/LBroadcaster.h"
 
 class ControlsRow;
@@ -22,8 +23,9 @@ inline constexpr int kOpen = 201, kTopFrame = 202, kAbout = 203, kKaraoke = 204,
 
 class MainDialog : public QWidget, public LListener {
  public:
-  /// Builds the window from its layout in dialog units; not shown yet.
-  MainDialog();
+  /// Builds the window from its layout in dialog units; not shown yet. Its
+  /// Open button, drops, recent songs and controls row run actions.
+  explicit MainDialog(WindowActions actions);
 
   /// Shows text, as plain text, on line 103.
   void SetLine(const QString& text);
@@ -69,6 +71,7 @@ class MainDialog : public QWidget, public LListener {
   void ShowProgress();
   void ShowTimes();
 
+  WindowActions mActions;
   PathLine* mLine;
   ControlsRow* mControls;
   QSlider* mSlider;
@@ -86,10 +89,11 @@ class MainDialog : public QWidget, public LListener {
   std::atomic<int64_t> mShownSecond{-1};  // of song time, as last posted; -1 for none
 };
 
-/// Play enabled exactly with a playable song that is not playing, Stop and Pause exactly
-/// while playing (paused too); Pause reads "Continue" while paused. Nothing
-/// before both windows exist; 'nilP' when a button is missing.
-void AdjustButtons();
+/// dlg's buttons: Play enabled exactly with a playable song that is not
+/// playing, Stop and Pause exactly while playing (paused too); Pause reads
+/// "Continue" while paused. Nothing for a nil dlg or before the karaoke
+/// window exists; 'nilP' when a button is missing.
+void AdjustButtons(MainDialog* dlg);
 /// One slider update from the background thread: nothing while the user drags
 /// the thumb, else the engine's position and length go to dlg's slider
 /// (queued, see MainDialog::PostProgress). 'nilP' for a nil dlg.

@@ -33,7 +33,7 @@ void OnMelodyFound(std::function<void()> found) { gFound = std::move(found); }
 
 void UseGuideRememberedFor(const QString& path) {
   gSongPath = LibraryPathOf(path);
-  LibraryDb* db = gSongLibrary ? gSongLibrary->Db() : nullptr;
+  LibraryDb* db = SongMemoryDb();
   if (!gMelody || !db || gSongPath.empty()) return;
   try {
     if (gSession && db->Memory(gSongPath).guide == false) gSession->SetChannelMute(gMelody->channel, true);
@@ -42,23 +42,24 @@ void UseGuideRememberedFor(const QString& path) {
   }
 }
 
-void ToggleGuide() {
+void ToggleGuide(MainDialog* host) {
   if (!gMelody) {
-    if (!gMainDialog) return;
-    const QString before = gMainDialog->Line();
+    if (!host) return;
+    const QString before = host->Line();
     const QString said = QString::fromUtf8(kNoMelodyLine);
     if (before == said) return;
-    gMainDialog->SetLine(said);
-    QTimer::singleShot(kNoMelodyLineMs, gMainDialog, [said] {
-      if (!gMainDialog || gMainDialog->Line() != said) return;  // something newer was said
+    host->SetLine(said);
+    // Timed on host: nothing runs once it has gone.
+    QTimer::singleShot(kNoMelodyLineMs, host, [host, said] {
+      if (host->Line() != said) return;  // something newer was said
       if (gSession && !gSession->SongPath().empty())
-        gMainDialog->SetSongPath(QFile::decodeName(gSession->SongPath().c_str()));
+        host->SetSongPath(QFile::decodeName(gSession->SongPath().c_str()));
     });
     return;
   }
   const bool on = !GuideOn();
   if (gSession) gSession->SetChannelMute(gMelody->channel, !on);
-  LibraryDb* db = gSongLibrary ? gSongLibrary->Db() : nullptr;
+  LibraryDb* db = SongMemoryDb();
   if (!db || gSongPath.empty()) return;
   try {
     db->RememberGuide(gSongPath, on);

@@ -15,6 +15,7 @@
 #include "melody/MelodyFinder.h"
 
 class IndSong;
+class MainDialog;
 
 /// The melody of the song being opened and its notes and words, found again.
 /// Runs on the thread that opens songs, before the song reaches the engine.
@@ -26,8 +27,8 @@ void OnMelodyFound(std::function<void()> found);
 /// melody when the guide was last off for path (as shown).
 void UseGuideRememberedFor(const QString& path);
 /// Turns the melody channel off or on and remembers it for the song; says so
-/// briefly on the main window's line when the song has no melody.
-void ToggleGuide();
+/// briefly on host's line (the main window's) when the song has no melody.
+void ToggleGuide(MainDialog* host);
 /// The melody of the current song; none without words or a match.
 std::optional<MelodyChoice> SongMelody();
 /// True when the song has a melody and it is heard (not muted).

@@ -1,7 +1,6 @@
 #include "app/SongMemory.h"
 #include "app/PlayerActions.h"
 
-#include "app/ChannelsWindow.h"
 #include "app/KaraokeDialog.h"
 #include "app/SoundLoader.h"
 #include "app/ShellGlobals.h"
@@ -71,10 +70,6 @@ void ResetTempo() {
 
 void ShowKaraokeWindow() {
   if (gKaraokeDialog) gKaraokeDialog->ShowInFront();
-}
-
-void ShowChannelsWindow() {
-  if (gChannelsWindow) gChannelsWindow->ShowInFront();
 }
 
 void FollowEachActionWith(std::function<void()> update) { gAdjustButtons = std::move(update); }

@@ -22,8 +22,6 @@ void StepTempo(int percent);
 void ResetTempo();
 /// The karaoke window shown in front.
 void ShowKaraokeWindow();
-/// The Channels window shown in front.
-void ShowChannelsWindow();
 
 /// What brings the transport buttons up to date after each action (the main
 /// window's AdjustButtons, given at start-up); none before.

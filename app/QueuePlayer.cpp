@@ -15,8 +15,6 @@
 #include "app/playlist/QueueState.h"
 #include "app/settings/SettingKeys.h"
 
-QueuePlayer* gQueuePlayer = nullptr;
-
 namespace {
 
 const char* RepeatName(playlist::Repeat repeat) {

@@ -131,6 +131,3 @@ class QueuePlayer : public QObject {
   std::unique_ptr<WorkerThread> mLoader;
   std::unique_ptr<WorkerThread> mScanner;
 };
-
-/// The shell's queue; made with the windows, nil after shutdown.
-extern QueuePlayer* gQueuePlayer;

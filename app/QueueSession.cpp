@@ -12,7 +12,7 @@
 #include "app/SongLevel.h"
 #include "app/SongTitle.h"
 #include "app/SoundLoader.h"
-#include "app/StartWithFile.h"
+#include "app/SongViews.h"
 #include "lyrics/KarLyrics.h"
 #include "lyrics/LyricsEncoding.h"
 #include "session/PlayerSession.h"

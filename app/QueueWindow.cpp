@@ -31,8 +31,6 @@
 #include "app/UserMessage.h"
 #include "app/WindowFrame.h"
 
-QueueWindow* gQueueWindow = nullptr;
-
 namespace {
 
 constexpr const char* kRowMime = "application/x-vyrplayer-queue-row";
@@ -290,31 +288,15 @@ void QueueWindow::SavePlaylistDialog() {
   if (!mPlayer->SavePlaylist(dialog.selectedFiles().first(), &whyNot)) TellUser(kShellTitle, whyNot);
 }
 
-void ShowQueueWindow() {
-  if (gQueueWindow) gQueueWindow->ShowInFront();
-}
-
-void PlayNextInQueue() {
-  if (gQueuePlayer) gQueuePlayer->PlayNext();
-}
-
-void PlayPreviousInQueue() {
-  if (gQueuePlayer) gQueuePlayer->PlayPrevious();
-}
-
-void AddQueueItems(QMenu* menu) {
+void AddQueueItems(QMenu* menu, const WindowActions& actions) {
   QAction* first = menu->actions().value(0);
   auto add = [&](const QString& text, const std::function<void()>& act) {
     auto* action = new QAction(text, menu);
     QObject::connect(action, &QAction::triggered, menu, act);
     menu->insertAction(first, action);
   };
-  add(QStringLiteral("Queue ...\tQ"), ShowQueueWindow);
-  add(QStringLiteral("Open playlist ..."), [] {
-    if (gQueueWindow) gQueueWindow->OpenPlaylistDialog();
-  });
-  add(QStringLiteral("Save playlist ..."), [] {
-    if (gQueueWindow) gQueueWindow->SavePlaylistDialog();
-  });
+  add(QStringLiteral("Queue ...\tQ"), OrNothing(actions.showQueue));
+  add(QStringLiteral("Open playlist ..."), OrNothing(actions.openPlaylist));
+  add(QStringLiteral("Save playlist ..."), OrNothing(actions.savePlaylist));
   menu->insertSeparator(first);
 }

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "app/WindowActions.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -56,14 +58,6 @@ class QueueWindow : public QWidget {
   std::vector<QPointer<QWidget>> mKeepClearOf;
 };
 
-/// The Queue window; made with the other windows, nil after shutdown.
-extern QueueWindow* gQueueWindow;
-
-/// Shows the Queue window in front.
-void ShowQueueWindow();
-/// The queue's next and previous song (Page Down, Page Up).
-void PlayNextInQueue();
-void PlayPreviousInQueue();
-/// Puts the Queue window and the playlist dialogs at the top of menu (the
-/// Open button's right-click menu).
-void AddQueueItems(QMenu* menu);
+/// Puts the Queue window and the playlist dialogs (those of actions) at the
+/// top of menu (the Open button's right-click menu).
+void AddQueueItems(QMenu* menu, const WindowActions& actions);

@@ -39,11 +39,11 @@
 #include "app/settings/ShellSettings.h"
 #include "app/SingerScreen.h"
 #include "app/Shortcuts.h"
+#include "app/SongMemory.h"
 #include "app/ShellStrings.h"
 #include "app/SoundDialog.h"
 #include "app/SoundLoader.h"
-#include "app/LyricsEncodingMenu.h"
-#include "app/StartWithFile.h"
+#include "app/SongViews.h"
 #include "app/UserMessage.h"
 #include "app/VoiceScoring.h"
 #include "karaoke/CWinKar.h"
@@ -63,6 +63,43 @@ QIcon LoadIcon800() {
   return QIcon(picture);
 }
 
+ShellParts gParts;
+
+void AdjustShellButtons() { AdjustButtons(gMainDialog); }
+
+// What the windows ask of each other and of the queue, resolved when asked:
+// the windows are made one after the other and go at shutdown.
+WindowActions ShellActions() {
+  WindowActions actions;
+  actions.openSongs = [](const QStringList& paths) {
+    if (gParts.queue) gParts.queue->Open(paths);
+  };
+  actions.showQueue = [] {
+    if (gParts.queueWindow) gParts.queueWindow->ShowInFront();
+  };
+  actions.showLibrary = [] {
+    if (gParts.libraryWindow) gParts.libraryWindow->ShowInFront();
+  };
+  actions.showChannels = [] {
+    if (gParts.channels) gParts.channels->ShowInFront();
+  };
+  actions.showSound = [] { ShowSoundDialog(gMainDialog); };
+  actions.playNext = [] {
+    if (gParts.queue) gParts.queue->PlayNext();
+  };
+  actions.playPrevious = [] {
+    if (gParts.queue) gParts.queue->PlayPrevious();
+  };
+  actions.openPlaylist = [] {
+    if (gParts.queueWindow) gParts.queueWindow->OpenPlaylistDialog();
+  };
+  actions.savePlaylist = [] {
+    if (gParts.queueWindow) gParts.queueWindow->SavePlaylistDialog();
+  };
+  actions.toggleGuide = [] { ToggleGuide(gMainDialog); };
+  return actions;
+}
+
 QString StartupFailureText(const std::exception& e) {
   if (const auto* code = dynamic_cast<const VyrError*>(&e); code && code->Code() == kErrNilPointer)
     return QStringLiteral("a window, its icon or one of its controls could not be made (error nilP).");
@@ -73,6 +110,8 @@ QString StartupFailureText(const std::exception& e) {
 
 void RaiseProcessPriority() { setpriority(PRIO_PROCESS, 0, -10); }
 
+const ShellParts& TheShell() { return gParts; }
+
 void CreateShell() {
   gEndRequested = false;
   gBkgThreadEnded = false;
@@ -81,36 +120,38 @@ void CreateShell() {
   gSession = new PlayerSession;  // the engine on the system clock
   StartLoudnessMatching(gSession);
 
-  gKaraokeDialog = new KaraokeDialog;
+  const WindowActions actions = ShellActions();
+  gKaraokeDialog = new KaraokeDialog(actions);
   gKaraokeDialog->setWindowIcon(LoadIcon800());
   gKaraokeDialog->show();
-  gMainDialog = new MainDialog;
+  gMainDialog = new MainDialog(actions);
   gMainDialog->setWindowIcon(LoadIcon800());
   gMainDialog->show();
-  gChannelsWindow = new ChannelsWindow;
-  gChannelsWindow->setWindowIcon(LoadIcon800());
-  gQueuePlayer = new QueuePlayer(gMainDialog);
-  gQueueWindow = new QueueWindow(gQueuePlayer);
-  gQueueWindow->setWindowIcon(LoadIcon800());
-  gQueueWindow->PlaceClearOf({gMainDialog, gKaraokeDialog});
-  KeepLyricsInFront();
-  gSongLibrary = new SongLibrary(DefaultLibraryPath());
+  gParts.channels = new ChannelsWindow;
+  gParts.channels->setWindowIcon(LoadIcon800());
+  gParts.queue = new QueuePlayer(gMainDialog);
+  gParts.queueWindow = new QueueWindow(gParts.queue);
+  gParts.queueWindow->setWindowIcon(LoadIcon800());
+  gParts.queueWindow->PlaceClearOf({gMainDialog, gKaraokeDialog});
+  KeepLyricsInFront(gMainDialog);
+  gParts.library = new SongLibrary(DefaultLibraryPath());
+  RememberSongsIn(gParts.library, gMainDialog);
   MoveEncodingChoicesToLibrary();
-  gLibraryWindow = new LibraryWindow(gSongLibrary, gQueuePlayer);
-  gLibraryWindow->setWindowIcon(LoadIcon800());
+  gParts.libraryWindow = new LibraryWindow(gParts.library, gParts.queue);
+  gParts.libraryWindow->setWindowIcon(LoadIcon800());
   for (QWidget* window : {static_cast<QWidget*>(gMainDialog), static_cast<QWidget*>(gKaraokeDialog),
-                          static_cast<QWidget*>(gChannelsWindow), static_cast<QWidget*>(gQueueWindow),
-                          static_cast<QWidget*>(gLibraryWindow)})
-    InstallShortcuts(window);
+                          static_cast<QWidget*>(gParts.channels), static_cast<QWidget*>(gParts.queueWindow),
+                          static_cast<QWidget*>(gParts.libraryWindow)})
+    InstallShortcuts(window, actions);
   DescribeShortcuts(gMainDialog);
   InstallSoundMenu(gMainDialog);
   ShowSoundIn([] { return gMainDialog ? dynamic_cast<PathLine*>(gMainDialog->Control(MainControl::kLine)) : nullptr; },
-              AdjustButtons);
+              AdjustShellButtons);
   // The buttons follow every change of state, also those made by the engine.
   gSession->AddListener(gMainDialog);
   // The queue plays on at each song's end, and hears the stops it did not make.
-  gSession->AddStopListener(gQueuePlayer->StopListener());
-  FollowEachActionWith(AdjustButtons);
+  gSession->AddStopListener(gParts.queue->StopListener());
+  FollowEachActionWith(AdjustShellButtons);
   ShowOutputLineWith([](const QString& line) {
     if (gMainDialog) gMainDialog->SetLine(line);
   });
@@ -121,9 +162,9 @@ void CreateShell() {
             if (gKaraokeDialog) gKaraokeDialog->setWindowTitle(PlainWindowTitle(title));
           },
       .songTitle = [](const QString& title) { if (gMainDialog) gMainDialog->SetSongTitle(title); },
-      .buttons = AdjustButtons,
+      .buttons = AdjustShellButtons,
       .times = [] { if (gMainDialog) gMainDialog->RefreshProgress(); },
-      .songTexts = [] { if (gChannelsWindow) gChannelsWindow->ShowSongTextsAnew(); },
+      .songTexts = [] { if (gParts.channels) gParts.channels->ShowSongTextsAnew(); },
   });
   OnEncodingChosen(ShowSongTitlesAnew);
 
@@ -140,11 +181,11 @@ void CreateShell() {
   });
   InstallKaraokeHint(gKaraokeDialog);
   ApplyPrefs(gMainDialog);
-  ApplyShellSettings();
+  ApplyShellSettings(gParts.channels, gMainDialog);
   // Songs added, changed or removed while the player was not running, and
   // while it runs.
-  gSongLibrary->Rescan();
-  gSongLibrary->WatchFolders();
+  gParts.library->Rescan();
+  gParts.library->WatchFolders();
 }
 
 void InstallDevice(MIDIDevice* device, const QString& line) {
@@ -180,22 +221,23 @@ void RunEventLoop() {
 int64_t BackgroundPassCount() { return gSession ? gSession->BackgroundPasses() : 0; }
 
 void OpenStartupSongs(const std::vector<std::string>& songs) {
-  if (!gQueuePlayer) return;
+  QueuePlayer* queue = gParts.queue;
+  if (!queue) return;
   // Songs given play in place of the stored queue's current one, which is
   // otherwise made ready to play.
-  gQueuePlayer->Restore(songs.empty());
+  queue->Restore(songs.empty());
   QStringList paths;
   for (const std::string& song : songs) paths.push_back(QFile::decodeName(song.c_str()));
-  gQueuePlayer->Open(paths);
+  queue->Open(paths);
   // The windows are served meanwhile; the program runs on once the first song is in.
-  while (gQueuePlayer->Loading() && !gEndRequested) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  while (queue->Loading() && !gEndRequested) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void ShutDownShell() {
   UpdatePrefs();
   const bool prefsStored = SaveVYRPrefs();
-  const bool queueStored = !gQueuePlayer || gQueuePlayer->Save();
-  if (!SaveShellSettings() || !prefsStored || !queueStored) TellSettingsNotStored();
+  const bool queueStored = !gParts.queue || gParts.queue->Save();
+  if (!SaveShellSettings(gParts.channels) || !prefsStored || !queueStored) TellSettingsNotStored();
   ReleaseShell();
 }
 
@@ -208,24 +250,25 @@ void ReleaseShell() {
   if (gSession) {
     gSession->Close([] {
       // The queue's listener goes once no broadcast can reach it; its reading threads end first.
-      delete gLibraryWindow;
-      gLibraryWindow = nullptr;
-      delete gQueueWindow;
-      gQueueWindow = nullptr;
-      delete gQueuePlayer;
-      gQueuePlayer = nullptr;
+      delete gParts.libraryWindow;
+      gParts.libraryWindow = nullptr;
+      delete gParts.queueWindow;
+      gParts.queueWindow = nullptr;
+      delete gParts.queue;
+      gParts.queue = nullptr;
       delete gMainDialog;
       gMainDialog = nullptr;
-      delete gChannelsWindow;  // it reads the engine and the song
-      gChannelsWindow = nullptr;
+      delete gParts.channels;  // it reads the engine and the song
+      gParts.channels = nullptr;
     });
     delete gSession;
     gSession = nullptr;
   }
   StopLoudnessMatching();
+  RememberSongsIn(nullptr, nullptr);
   // Its scan is cancelled and waited for.
-  delete gSongLibrary;
-  gSongLibrary = nullptr;
+  delete gParts.library;
+  gParts.library = nullptr;
   delete gKarDisplay;
   gKarDisplay = nullptr;
   delete gKaraokeDialog;
@@ -248,7 +291,7 @@ int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
     // The windows serve events at once; the output is installed when ready.
     LoadStoredSound();
     StartBackgroundThread();
-    AdjustButtons();
+    AdjustShellButtons();
   } catch (const std::exception& e) {
     TellUser(kShellTitle,
              QStringLiteral("The player cannot start: %1").arg(StartupFailureText(e)));

@@ -9,7 +9,12 @@
 
 #include <QString>
 
+class ChannelsWindow;
+class LibraryWindow;
 class MIDIDevice;
+class QueuePlayer;
+class QueueWindow;
+class SongLibrary;
 
 /// The whole program on the arguments of main: builds the system, opens the
 /// command-line file, serves events until the main window is closed and the
@@ -39,6 +44,17 @@ void RunEventLoop();
 /// (one plays now, several fill the queue, a playlist replaces it); returns
 /// once the first is in, serving events meanwhile.
 void OpenStartupSongs(const std::vector<std::string>& songs);
+/// What the shell makes besides the spec's own (app/ShellGlobals.h) and hands
+/// to those who need it; each is nil before CreateShell and after ReleaseShell.
+struct ShellParts {
+  ChannelsWindow* channels = nullptr;
+  QueuePlayer* queue = nullptr;
+  QueueWindow* queueWindow = nullptr;
+  SongLibrary* library = nullptr;
+  LibraryWindow* libraryWindow = nullptr;
+};
+/// The shell's parts, for tests.
+const ShellParts& TheShell();
 /// Background passes made since the program started. The thread sleeps while
 /// nothing plays; tests watch it sleep and wake through this count.
 int64_t BackgroundPassCount();

@@ -2,7 +2,6 @@
 
 MainDialog* gMainDialog = nullptr;
 KaraokeDialog* gKaraokeDialog = nullptr;
-ChannelsWindow* gChannelsWindow = nullptr;
 CWinKar* gKarDisplay = nullptr;
 PlayerSession* gSession = nullptr;
 

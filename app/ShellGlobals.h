@@ -5,7 +5,6 @@
 
 class MainDialog;
 class KaraokeDialog;
-class ChannelsWindow;
 class CWinKar;
 class PlayerSession;
 
@@ -13,8 +12,6 @@ class PlayerSession;
 extern MainDialog* gMainDialog;
 /// The karaoke window; lives until shutdown, only hidden and shown.
 extern KaraokeDialog* gKaraokeDialog;
-/// The Channels window; made hidden at start-up, lives until shutdown.
-extern ChannelsWindow* gChannelsWindow;
 /// The lyrics display over the karaoke window's text control.
 extern CWinKar* gKarDisplay;
 /// The player session: the engine, the karaoke engine, the background thread

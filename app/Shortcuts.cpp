@@ -7,14 +7,9 @@
 
 #include "app/CommonDialogs.h"
 #include "app/KaraokeFullScreen.h"
-#include "app/LibraryWindow.h"
 #include "app/MainDialog.h"
-#include "app/MelodyGuide.h"
 #include "app/PlayerActions.h"
-#include "app/QueueWindow.h"
-#include "app/ShellGlobals.h"
 #include "app/SingerScreen.h"
-#include "app/SoundDialog.h"
 #include "app/VolumeControl.h"
 
 namespace {
@@ -30,8 +25,8 @@ void StopOrLeaveFullScreen() {
     StopPlayback();
 }
 
-const std::vector<Binding>& Bindings() {
-  static const std::vector<Binding> bindings{
+std::vector<Binding> Bindings(const WindowActions& actions) {
+  return {
       {{QKeySequence(Qt::Key_Space)}, PlayPauseOrContinue},
       {{QKeySequence(Qt::Key_S), QKeySequence(Qt::Key_Escape)}, StopOrLeaveFullScreen},
       {{QKeySequence(Qt::Key_Left)}, [] { SeekBySeconds(-kSeekStepSeconds); }},
@@ -45,21 +40,20 @@ const std::vector<Binding>& Bindings() {
       {{QKeySequence(Qt::CTRL | Qt::Key_Up)}, [] { StepVolume(+kVolumeStep); }},
       {{QKeySequence(Qt::CTRL | Qt::Key_Down)}, [] { StepVolume(-kVolumeStep); }},
       {{QKeySequence(Qt::Key_K)}, ShowKaraokeWindow},
-      {{QKeySequence(Qt::CTRL | Qt::Key_O)}, [] { DoOpenDialog(DialogOwner()); }},
-      {{QKeySequence(Qt::CTRL | Qt::Key_D)}, ShowSoundDialog},
+      {{QKeySequence(Qt::CTRL | Qt::Key_O)}, [open = actions.openSongs] { DoOpenDialog(DialogOwner(), open); }},
+      {{QKeySequence(Qt::CTRL | Qt::Key_D)}, OrNothing(actions.showSound)},
       {{QKeySequence(Qt::Key_F11)}, ToggleKaraokeFullScreen},
-      {{QKeySequence(Qt::Key_PageDown)}, PlayNextInQueue},
-      {{QKeySequence(Qt::Key_PageUp)}, PlayPreviousInQueue},
-      {{QKeySequence(Qt::Key_Q)}, ShowQueueWindow},
-      {{QKeySequence(Qt::Key_L)}, ShowLibraryWindow},
-      {{QKeySequence(Qt::Key_G)}, ToggleGuide},
+      {{QKeySequence(Qt::Key_PageDown)}, OrNothing(actions.playNext)},
+      {{QKeySequence(Qt::Key_PageUp)}, OrNothing(actions.playPrevious)},
+      {{QKeySequence(Qt::Key_Q)}, OrNothing(actions.showQueue)},
+      {{QKeySequence(Qt::Key_L)}, OrNothing(actions.showLibrary)},
+      {{QKeySequence(Qt::Key_G)}, OrNothing(actions.toggleGuide)},
   };
-  return bindings;
 }
 }  // namespace
 
-void InstallShortcuts(QWidget* window) {
-  for (const Binding& b : Bindings())
+void InstallShortcuts(QWidget* window, const WindowActions& actions) {
+  for (const Binding& b : Bindings(actions))
     for (const QKeySequence& key : b.keys) {
       auto* shortcut = new QShortcut(key, window);
       shortcut->setContext(Qt::WindowShortcut);

@@ -6,10 +6,13 @@
 // dialog; F11 makes the karaoke window full screen; Page Down and Page Up play
 // the queue's next and previous song; Q shows the Queue window; L the Library
 // window; G turns the guide (the melody) off and on. The controls' tooltips name their keys.
+#include "app/WindowActions.h"
+
 class QWidget;
 class MainDialog;
 
-/// Gives window the player's keys.
-void InstallShortcuts(QWidget* window);
+/// Gives window the player's keys; those that reach another window, the
+/// queue or the guide run actions.
+void InstallShortcuts(QWidget* window, const WindowActions& actions);
 /// Tooltips naming the keys on the main window's controls.
 void DescribeShortcuts(MainDialog* dlg);

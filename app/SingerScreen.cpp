@@ -9,11 +9,12 @@
 
 #include "app/KaraokeDialog.h"
 #include "app/KaraokeFullScreen.h"
-#include "app/MainDialog.h"
 #include "app/ShellGlobals.h"
 #include "app/WindowFrame.h"
 
 namespace {
+
+QPointer<QWidget> gMainWindow;
 
 /// Hears every window of the application being hidden.
 class HiddenWindowWatch : public QObject {
@@ -39,14 +40,15 @@ class HiddenWindowWatch : public QObject {
 QWidget* DialogOwner() {
   if (KaraokeFullScreen()) {
     const QScreen* singers = gKaraokeDialog->screen();
-    if (gMainDialog && gMainDialog->screen() != singers) return gMainDialog;
+    if (gMainWindow && gMainWindow->screen() != singers) return gMainWindow;
     return gKaraokeDialog;
   }
   if (QWidget* active = QApplication::activeWindow()) return active;
-  return gMainDialog;
+  return gMainWindow;
 }
 
-void KeepLyricsInFront() {
+void KeepLyricsInFront(QWidget* mainWindow) {
+  gMainWindow = mainWindow;
   static QPointer<HiddenWindowWatch> watch;
   if (!watch) {
     watch = new HiddenWindowWatch(qApp);

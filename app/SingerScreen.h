@@ -12,5 +12,6 @@ class QWidget;
 QWidget* DialogOwner();
 /// Watches the application's windows from now on: once a window that stood
 /// over the full-screen karaoke window is hidden (a dialog, a message box, the
-/// Queue window), the karaoke window is raised and made active.
-void KeepLyricsInFront();
+/// Queue window), the karaoke window is raised and made active. mainWindow:
+/// the host's window, where DialogOwner puts the host's dialogs.
+void KeepLyricsInFront(QWidget* mainWindow);

@@ -6,8 +6,6 @@ namespace {
 constexpr int kRetryMs = 1000;  // a folder changed during a scan waits for its end
 }  // namespace
 
-SongLibrary* gSongLibrary = nullptr;
-
 SongLibrary::SongLibrary(const std::string& path) : mScanner(path) {
   LibraryDb::Opened opened = LibraryDb::Open(path);
   mDb = std::move(opened.db);

@@ -49,6 +49,3 @@ class SongLibrary {
   // Last: its thread ends before what it calls goes.
   std::unique_ptr<FolderWatcher> mWatcher;
 };
-
-/// The shell's library; made with the windows, nil after shutdown.
-extern SongLibrary* gSongLibrary;

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "app/MainDialog.h"
 #include "app/ShellGlobals.h"
 #include "session/PlayerSession.h"
 #include "app/ShellStrings.h"
@@ -17,10 +16,19 @@ namespace {
 
 std::string gSongPath;  // the song opened last, as the library keeps paths
 QPointer<QMessageBox> gOffer;
+SongLibrary* gLibrary = nullptr;
+QPointer<QWidget> gOffersOver;
 
 QString KeyText(int key) { return key > 0 ? QStringLiteral("+%1").arg(key) : QString::number(key); }
 
 }  // namespace
+
+void RememberSongsIn(SongLibrary* library, QWidget* offersOver) {
+  gLibrary = library;
+  gOffersOver = offersOver;
+}
+
+LibraryDb* SongMemoryDb() { return gLibrary ? gLibrary->Db() : nullptr; }
 
 std::string LibraryPathOf(const QString& path) {
   return path.isEmpty() ? std::string() : QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
@@ -29,7 +37,7 @@ std::string LibraryPathOf(const QString& path) {
 void OfferKeyAndTempoOf(const QString& path) {
   gSongPath = LibraryPathOf(path);
   if (gOffer) gOffer->close();  // it was about the song before
-  LibraryDb* db = gSongLibrary ? gSongLibrary->Db() : nullptr;
+  LibraryDb* db = SongMemoryDb();
   if (!db || gSongPath.empty()) return;
   SongMemory memory;
   try {
@@ -44,7 +52,7 @@ void OfferKeyAndTempoOf(const QString& path) {
                            QStringLiteral("Last time \"%1\" played with the key at %2 and the tempo at %3 %.")
                                .arg(QFileInfo(path).fileName(), KeyText(key))
                                .arg(tempo),
-                           QMessageBox::NoButton, gMainDialog);
+                           QMessageBox::NoButton, gOffersOver);
   QPushButton* use = gOffer->addButton(QStringLiteral("Use them"), QMessageBox::AcceptRole);
   gOffer->addButton(QStringLiteral("Not now"), QMessageBox::RejectRole);
   gOffer->setWindowModality(Qt::NonModal);
@@ -58,7 +66,7 @@ void OfferKeyAndTempoOf(const QString& path) {
 }
 
 void RememberKeyAndTempo() {
-  LibraryDb* db = gSongLibrary ? gSongLibrary->Db() : nullptr;
+  LibraryDb* db = SongMemoryDb();
   if (!db || !gSession || gSongPath.empty()) return;
   try {
     db->RememberKeyAndTempo(gSongPath, gSession->Key(), gSession->TempoScale());

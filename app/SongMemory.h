@@ -7,7 +7,19 @@
 
 #include <QString>
 
+class LibraryDb;
 class QMessageBox;
+class QWidget;
+class SongLibrary;
+
+/// Where songs are remembered: library (the shell's; nil: nothing is
+/// remembered), and the window the offers come up over. Also the database of
+/// the guide and the lyrics encoding chosen. Handed again with nil before
+/// the library goes.
+void RememberSongsIn(SongLibrary* library, QWidget* offersOver);
+/// The database songs are remembered in; nil without a library or when it
+/// cannot be used.
+LibraryDb* SongMemoryDb();
 
 /// The song at path (as shown) was opened: a key or tempo remembered for it
 /// that is not the song's own is offered in a message that does not wait.

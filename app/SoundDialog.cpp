@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include "app/MainDialog.h"
-#include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
 #include "app/SoundLoader.h"
 #include "output/OutputBackEnds.h"
@@ -148,9 +147,9 @@ QPointer<SoundDialog> gDialog;
 
 }  // namespace
 
-void ShowSoundDialog() {
-  if (!gMainDialog) return;
-  if (!gDialog) gDialog = new SoundDialog(gMainDialog);
+void ShowSoundDialog(QWidget* owner) {
+  if (!owner) return;
+  if (!gDialog) gDialog = new SoundDialog(owner);
   gDialog->show();
   gDialog->raise();
   gDialog->activateWindow();
@@ -160,10 +159,10 @@ void InstallSoundMenu(MainDialog* dlg) {
   QWidget* line = dlg->Control(MainControl::kLine);
   if (!line) return;
   line->setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(line, &QWidget::customContextMenuRequested, line, [line](const QPoint& at) {
+  QObject::connect(line, &QWidget::customContextMenuRequested, line, [dlg, line](const QPoint& at) {
     auto* menu = new QMenu(line);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(QStringLiteral("Sound ...\tCtrl+D"), [] { ShowSoundDialog(); });
+    menu->addAction(QStringLiteral("Sound ...\tCtrl+D"), [dlg] { ShowSoundDialog(dlg); });
     menu->popup(line->mapToGlobal(at));
   });
 }

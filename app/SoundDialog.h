@@ -6,8 +6,10 @@
 // once it plays (SoundLoader, SoundChoice). Opened by Ctrl+D or from the
 // context menu of the main window's line 103.
 class MainDialog;
+class QWidget;
 
-/// The dialog shown in front, made on first use. User-interface thread only.
-void ShowSoundDialog();
+/// The dialog shown in front, made on first use as a child of owner (the main
+/// window); nothing for a nil owner. User-interface thread only.
+void ShowSoundDialog(QWidget* owner);
 /// Gives line 103 of dlg a context menu with "Sound ...".
 void InstallSoundMenu(MainDialog* dlg);

@@ -5,29 +5,28 @@
 #include "app/ChannelsWindow.h"
 #include "app/KaraokeDialog.h"
 #include "app/KaraokeFullScreen.h"
-#include "app/MainDialog.h"
 #include "app/ScreenFit.h"
 #include "app/ShellGlobals.h"
 #include "app/settings/SettingKeys.h"
 
-bool SaveShellSettings() {
+bool SaveShellSettings(const ChannelsWindow* channels) {
   SettingsStore store;
-  if (gChannelsWindow) store.Write(settings::kChannelsWindow, gChannelsWindow->normalGeometry());
+  if (channels) store.Write(settings::kChannelsWindow, channels->normalGeometry());
   store.Write(settings::kKaraokeFullScreen, KaraokeFullScreen());
   return store.Save();
 }
 
-void ApplyShellSettings() {
+void ApplyShellSettings(ChannelsWindow* channels, QWidget* mainWindow) {
   const SettingsStore store;
-  if (gChannelsWindow) {
+  if (channels) {
     const QRect stored = store.Read(settings::kChannelsWindow);
     if (stored.isValid()) {
       // Its size follows the song; only the place is kept.
-      const QRect wanted(stored.topLeft(), gChannelsWindow->size());
-      gChannelsWindow->SetPlace(ClampToArea(wanted, AvailableAreaFor(wanted)));
+      const QRect wanted(stored.topLeft(), channels->size());
+      channels->SetPlace(ClampToArea(wanted, AvailableAreaFor(wanted)));
     } else {
       // Placed when first shown, where the other windows are by then.
-      gChannelsWindow->PlaceClearOf({gMainDialog, gKaraokeDialog});
+      channels->PlaceClearOf({mainWindow, gKaraokeDialog});
     }
   }
   SetKaraokeFullScreen(store.Read(settings::kKaraokeFullScreen));

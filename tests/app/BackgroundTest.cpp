@@ -40,7 +40,7 @@ TEST_F(ShellTest, TheBackgroundThreadSleepsWhileNothingPlaysAndWakesForEachTrans
     bool plays;  // afterwards
   };
   const Step steps[] = {
-      {"open a song, which plays", [&] { StartWithFile(song.c_str()); }, true},
+      {"open a song, which plays", [&] { OpenSong(song); }, true},
       {"pause", [] { Button(MainControl::kPause)->click(); }, false},
       {"continue", [] { Button(MainControl::kPause)->click(); }, true},
       {"stop", [] { Button(MainControl::kStop)->click(); }, false},

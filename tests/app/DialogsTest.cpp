@@ -32,7 +32,7 @@ QSlider* Slider() { return qobject_cast<QSlider*>(gMainDialog->Control(MainContr
 }  // namespace
 
 TEST_F(ShellTest, TheSliderFollowsPlaybackUntilTheThumbIsDragged) {
-  StartWithFile(WriteFile("long.mid", LongSong(60)).c_str());
+  OpenSong(WriteFile("long.mid", LongSong(60)));
   int32_t pos = 0, len = 0;
   MIDIPlayer_GetPositionAndLength(&pos, &len);
   ASSERT_GT(len, 0);
@@ -57,7 +57,7 @@ TEST_F(ShellTest, TheSliderFollowsPlaybackUntilTheThumbIsDragged) {
 // A click on the slider, ahead of the thumb or behind it, moves playback to
 // the point clicked, not a page towards it.
 TEST_F(ShellTest, AClickOnTheSliderMovesPlaybackToThePointClicked) {
-  StartWithFile(WriteFile("long.mid", LongSong(60)).c_str());
+  OpenSong(WriteFile("long.mid", LongSong(60)));
   int32_t pos = 0, len = 0;
   MIDIPlayer_GetPositionAndLength(&pos, &len);
   ASSERT_TRUE(ServeUntil([&] { return Slider()->maximum() == len; }));
@@ -75,7 +75,7 @@ TEST_F(ShellTest, AClickOnTheSliderMovesPlaybackToThePointClicked) {
 }
 
 TEST_F(ShellTest, APageKeyOnTheSliderIsUndoneByTheNextUpdate) {
-  StartWithFile(WriteFile("long.mid", LongSong(60)).c_str());
+  OpenSong(WriteFile("long.mid", LongSong(60)));
   ASSERT_TRUE(ServeUntil([&] { return Slider()->value() > 0; }));
   Button(MainControl::kPause)->click();  // paused: the position stands still
   int32_t pos = 0, len = 0;
@@ -92,7 +92,7 @@ TEST_F(ShellTest, APageKeyOnTheSliderIsUndoneByTheNextUpdate) {
 }
 
 TEST_F(ShellTest, ClosingTheKaraokeWindowHidesItAndTheKaraokeButtonShowsItAgain) {
-  StartWithFile((std::string(VYR_EXAMPLES_DIR) + "/demo.kar").c_str());
+  OpenSong((std::string(VYR_EXAMPLES_DIR) + "/demo.kar"));
   const QString lyrics = gKaraokeDialog->LyricsControl()->toPlainText();
   ASSERT_FALSE(lyrics.isEmpty());
   ASSERT_TRUE(gKaraokeDialog->isVisible());
@@ -151,7 +151,7 @@ TEST_F(ShellTest, TheOpenDialogListsMidiAndKaraokeFilesInAnyCaseOrAllFiles) {
   for (const char* name : {"SONG.MID", "b.Midi", "c.kar", "d.RMI", "notes.txt"})
     WriteFile(std::string("choices/") + name, LongSong(60));
   const std::string chosen = dir + "/c.kar";
-  StartWithFile((dir + "/SONG.MID").c_str());  // the dialog starts in the last song's folder
+  OpenSong((dir + "/SONG.MID"));  // the dialog starts in the last song's folder
 
   QStringList filters;
   std::map<QString, QStringList> listed;
@@ -254,7 +254,7 @@ TEST_F(ShellTest, ElapsedAndTotalTimeStandBesideTheSlider) {
   auto* total = qobject_cast<QLabel*>(gMainDialog->findChild<QLabel*>("total"));
   ASSERT_TRUE(elapsed && total);
   EXPECT_TRUE(total->text().isEmpty());
-  StartWithFile(WriteFile("long.mid", LongSong(60)).c_str());  // forty half-second beats
+  OpenSong(WriteFile("long.mid", LongSong(60)));  // forty half-second beats
   EXPECT_TRUE(ServeUntil([&] { return total->text() == "0:20"; })) << total->text().toStdString();
   EXPECT_TRUE(elapsed->text().startsWith("0:0")) << elapsed->text().toStdString();
   EXPECT_LT(elapsed->geometry().right(), Slider()->geometry().left());
@@ -263,7 +263,7 @@ TEST_F(ShellTest, ElapsedAndTotalTimeStandBesideTheSlider) {
   // Stopped, the song is still there: its start and length stay shown.
   Button(MainControl::kStop)->click();
   EXPECT_TRUE(ServeUntil([&] { return elapsed->text() == "0:00" && total->text() == "0:20"; }))
-      << elapsed->text().toStdString() << " / " << total->text().toStdString();
+ << elapsed->text().toStdString() << " / " << total->text().toStdString();
 }
 
 // The time played moves on as the song crosses each whole second, also in a
@@ -272,10 +272,9 @@ TEST_F(ShellTest, TheTimePlayedMovesOnEachSecondOfTheSong) {
   auto* elapsed = gMainDialog->findChild<QLabel*>("elapsed");
   ASSERT_TRUE(elapsed);
   // Twenty minutes of one held note.
-  StartWithFile(WriteFile("twenty.mid", smf::File(0, 96)
-                                            .Add(smf::Track().Tempo(0, 500000).NoteOn(0, 0, 60, 100).NoteOff(96 * 2400, 0, 60).End())
-                                            .ToBytes())
-                    .c_str());
+  OpenSong(WriteFile("twenty.mid", smf::File(0, 96)
+                                       .Add(smf::Track().Tempo(0, 500000).NoteOn(0, 0, 60, 100).NoteOff(96 * 2400, 0, 60).End())
+                                       .ToBytes()));
   std::vector<std::string> shown;
   bool ahead = false;
   EXPECT_TRUE(ServeUntil(
@@ -296,10 +295,9 @@ TEST_F(ShellTest, AfterTheSongsEndTheTimesShowItsStartAndLength) {
   auto* elapsed = qobject_cast<QLabel*>(gMainDialog->findChild<QLabel*>("elapsed"));
   auto* total = qobject_cast<QLabel*>(gMainDialog->findChild<QLabel*>("total"));
   // Four half-second beats.
-  StartWithFile(WriteFile("short.mid", smf::File(0, 96)
-                                           .Add(smf::Track().Tempo(0, 500000).NoteOn(0, 0, 60, 100).NoteOff(384, 0, 60).End())
-                                           .ToBytes())
-                    .c_str());
+  OpenSong(WriteFile("short.mid", smf::File(0, 96)
+                                      .Add(smf::Track().Tempo(0, 500000).NoteOn(0, 0, 60, 100).NoteOff(384, 0, 60).End())
+                                      .ToBytes()));
   ASSERT_TRUE(ServeUntil([] { return !MIDIPlayer_Playing(); }));
   EXPECT_TRUE(ServeUntil([&] { return elapsed->text() == "0:00" && total->text() == "0:02"; }))
       << elapsed->text().toStdString() << " / " << total->text().toStdString();
@@ -313,7 +311,7 @@ TEST_F(ShellTest, ASongOfYearsShowsItsLengthInHoursAndPlays) {
                                .ToBytes();
   auto* total = qobject_cast<QLabel*>(gMainDialog->findChild<QLabel*>("total"));
   ASSERT_TRUE(total);
-  StartWithFile(WriteFile("years.mid", years).c_str());
+  OpenSong(WriteFile("years.mid", years));
   EXPECT_TRUE(ServeUntil([&] { return total->text() == "1250999:49:03"; })) << total->text().toStdString();
   EXPECT_TRUE(MIDIPlayer_Playing());
 }
@@ -321,9 +319,9 @@ TEST_F(ShellTest, ASongOfYearsShowsItsLengthInHoursAndPlays) {
 TEST_F(ShellTest, RecentSongsAreRememberedAndTheOpenDialogStartsInTheLastFolder) {
   const std::string first = WriteFile("first.mid", LongSong(60));
   const std::string second = WriteFile("second.mid", LongSong(72));
-  StartWithFile(first.c_str());
-  StartWithFile(second.c_str());
-  StartWithFile(first.c_str());
+  OpenSong(first);
+  OpenSong(second);
+  OpenSong(first);
   EXPECT_EQ(RecentSongs(), QStringList({QString::fromStdString(first), QString::fromStdString(second)}));
 
   QString startedIn;

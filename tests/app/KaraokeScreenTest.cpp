@@ -98,7 +98,7 @@ TEST_F(KaraokeScreenTest, AFirstRunTakesHalfTheScreenBesideTheMainWindowAndSings
   EXPECT_TRUE(QRect(0, 0, 1280, 720).contains(gKaraokeDialog->geometry()));
   EXPECT_EQ(gKaraokeDialog->windowTitle(), QString("VYR Karaoke"));
 
-  StartWithFile(Demo().c_str());
+  OpenSong(Demo());
   EXPECT_EQ(gKaraokeDialog->windowTitle(), QString::fromUtf8("Twinkle, Twinkle, Little Star \u2014 VYR Karaoke"));
   ASSERT_TRUE(ServeUntil([] { return SungCharacters(Lyrics()) >= 12; }, kSongTime));
   EXPECT_EQ(BrokenLines(Lyrics()), 0);
@@ -107,7 +107,7 @@ TEST_F(KaraokeScreenTest, AFirstRunTakesHalfTheScreenBesideTheMainWindowAndSings
 }
 
 TEST_F(KaraokeScreenTest, FullScreenGrowsTheLyricsWithoutBreakingALine) {
-  StartWithFile(Demo().c_str());
+  OpenSong(Demo());
   ASSERT_TRUE(ServeUntil([] { return SungCharacters(Lyrics()) >= 12; }, kSongTime));
   const int windowPixels = gKarDisplay->ShownPixelSize();
   SetKaraokeFullScreen(true);
@@ -130,14 +130,14 @@ TEST_F(KaraokeScreenTest, FullScreenWithNothingToSingSaysHowToOpenASongAndLeave)
   EXPECT_TRUE(hint->text().contains("VYR Karaoke"));
   EXPECT_TRUE(hint->text().contains("Ctrl+O"));
   EXPECT_TRUE(hint->text().contains("Esc"));
-  StartWithFile(Demo().c_str());
+  OpenSong(Demo());
   EXPECT_TRUE(ServeUntil([&] { return !hint->isVisible(); })) << "the titles are shown";
   SetKaraokeFullScreen(false);
 }
 
 TEST_F(KaraokeScreenTest, ASongWithoutTitlesIsNamedByItsFile) {
   const std::string path = WriteFile("Yesterday.mid", LongSong(60));
-  StartWithFile(path.c_str());
+  OpenSong(path);
   EXPECT_EQ(gKaraokeDialog->windowTitle(), QString::fromUtf8("Yesterday \u2014 VYR Karaoke"));
 }
 
@@ -163,7 +163,7 @@ TEST_F(KaraokeScreenTest, TheColourSchemeIsChosenFromTheMenuAndKeptBesideTheReco
 // The lyrics fill the window: a right click on them gives one menu with the
 // colour schemes and the encoding, and a scheme chosen there is used.
 TEST_F(KaraokeScreenTest, ARightClickOnTheLyricsOffersTheColoursAndTheEncoding) {
-  StartWithFile(Demo().c_str());
+  OpenSong(Demo());
   QWidget* viewport = Lyrics().viewport();
   const QPoint at = viewport->rect().center();
   QContextMenuEvent click(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
@@ -217,7 +217,7 @@ TEST_F(KaraokeScreenTest, TheOpenDialogShowsLongNamesWhole) {
   const QStringList names = {QString::fromUtf8("Детские песни из мультфильмов - Чунга-Чанга (минус) 01.kar"),
                              QString::fromUtf8("Детские песни из мультфильмов - Чунга-Чанга (минус) 02.kar")};
   for (const QString& name : names) WriteFile("collection/" + name.toStdString(), LongSong(60));
-  StartWithFile((dir + "/" + names[0].toStdString()).c_str());  // the dialog starts in its folder
+  OpenSong((dir + "/" + names[0].toStdString()));  // the dialog starts in its folder
 
   QSize size;
   QStringList shown;

@@ -109,7 +109,7 @@ TEST_F(ShellTest, TheMainWindowIsLaidOutFromItsTemplate) {
 
 TEST_F(ShellTest, ThePathOnLine103IsPlainText) {
   const std::string path = WriteFile("<b>bold<b>.mid", LongSong(60));
-  StartWithFile(path.c_str());
+  OpenSong(path);
   auto *line = qobject_cast<QLabel *>(gMainDialog->Control(MainControl::kLine));
   EXPECT_EQ(line->textFormat(), Qt::PlainText);
   EXPECT_EQ(ShownAuto(line->toolTip()).toStdString(), path);
@@ -122,7 +122,7 @@ TEST_F(ShellTest, ALongPathShowsItsEndAndTheTitleNamesTheSong) {
   mkdir(dir.c_str(), 0700);
   const std::string path = dir + "/always.mid";
   std::filesystem::copy_file(source, path);
-  StartWithFile(path.c_str());
+  OpenSong(path);
   auto *line = qobject_cast<QLabel *>(gMainDialog->Control(MainControl::kLine));
   const QString shown = line->text();
   EXPECT_TRUE(shown.endsWith("/always.mid")) << shown.toStdString();

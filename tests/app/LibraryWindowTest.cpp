@@ -31,17 +31,18 @@ class LibraryWindowTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    gQueuePlayer->Clear();
+    TheShell().queue->Clear();
     mRiver = WriteFile("library/river.mid", NamedSong("Moon River", 67));
     mBlue = WriteFile("library/blue.mid", NamedSong("Blue Moon", 71));
-    ASSERT_TRUE(gSongLibrary->Db()) << gSongLibrary->Notice().toStdString();
-    ASSERT_TRUE(gSongLibrary->Db()->AddFolder(FileDir() + "/library"));
+    ASSERT_TRUE(TheShell().library->Db()) << TheShell().library->Notice().toStdString();
+    ASSERT_TRUE(TheShell().library->Db()->AddFolder(FileDir() + "/library"));
     // The start-up rescan may still run: this one starts after it.
-    ASSERT_TRUE(ServeUntil([] { return gSongLibrary->Rescan({FileDir() + "/library"}); }, std::chrono::seconds(60)));
-    ASSERT_TRUE(ServeUntil([] { return !gSongLibrary->Scanner().Running(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(
+        ServeUntil([] { return TheShell().library->Rescan({FileDir() + "/library"}); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(ServeUntil([] { return !TheShell().library->Scanner().Running(); }, std::chrono::seconds(60)));
   }
   void TearDown() override {
-    if (gQueuePlayer) gQueuePlayer->Clear();
+    if (TheShell().queue) TheShell().queue->Clear();
     ShellTest::TearDown();
   }
   static std::string WriteFile(const std::string& name, const smf::Bytes& bytes) {
@@ -52,11 +53,12 @@ class LibraryWindowTest : public ShellTest {
   /// L in the main window, then words typed in the search field.
   static void Search(const QString& words) {
     Press(gMainDialog, Qt::Key_L);
-    ASSERT_TRUE(ServeUntil([] { return gLibraryWindow->isVisible() && gLibraryWindow->Search()->hasFocus(); }));
-    QTest::keyClicks(gLibraryWindow->Search(), words);
+    const LibraryWindow* window = TheShell().libraryWindow;
+    ASSERT_TRUE(ServeUntil([window] { return window->isVisible() && window->Search()->hasFocus(); }));
+    QTest::keyClicks(TheShell().libraryWindow->Search(), words);
   }
   static QString FirstTitle() {
-    QTreeWidgetItem* first = gLibraryWindow->Results()->topLevelItem(0);
+    QTreeWidgetItem* first = TheShell().libraryWindow->Results()->topLevelItem(0);
     return first ? first->text(0) : QString();
   }
   std::string mRiver, mBlue;
@@ -64,32 +66,32 @@ class LibraryWindowTest : public ShellTest {
 
 TEST_F(LibraryWindowTest, TypingFindsAndEnterPlaysTheSongNow) {
   ASSERT_NO_FATAL_FAILURE(Search(QStringLiteral("riv mo")));
-  EXPECT_EQ(gLibraryWindow->Results()->topLevelItemCount(), 1);
+  EXPECT_EQ(TheShell().libraryWindow->Results()->topLevelItemCount(), 1);
   EXPECT_EQ(FirstTitle().toStdString(), "Moon River");
-  QTest::keyClick(gLibraryWindow->Search(), Qt::Key_Return);
+  QTest::keyClick(TheShell().libraryWindow->Search(), Qt::Key_Return);
   EXPECT_TRUE(ServeUntil([&] { return Struck(*mDevice, 67); })) << "Enter plays the song found";
-  ASSERT_TRUE(gQueuePlayer->Queue().Current());
-  EXPECT_EQ(gQueuePlayer->Queue().At(*gQueuePlayer->Queue().Current()).path, mRiver);
+  ASSERT_TRUE(TheShell().queue->Queue().Current());
+  EXPECT_EQ(TheShell().queue->Queue().At(*TheShell().queue->Queue().Current()).path, mRiver);
 }
 
 TEST_F(LibraryWindowTest, CtrlEnterPutsTheSongInTheQueueWithoutPlayingIt) {
   ASSERT_NO_FATAL_FAILURE(Search(QStringLiteral("moon")));
-  EXPECT_EQ(gLibraryWindow->Results()->topLevelItemCount(), 2);
+  EXPECT_EQ(TheShell().libraryWindow->Results()->topLevelItemCount(), 2);
   // Down moves from the first song found to the second.
-  QTest::keyClick(gLibraryWindow->Search(), Qt::Key_Down);
-  const QString chosen = gLibraryWindow->Results()->currentItem()->text(0);
-  QTest::keyClick(gLibraryWindow->Search(), Qt::Key_Return, Qt::ControlModifier);
-  ASSERT_EQ(gQueuePlayer->Queue().Size(), 1u);
-  EXPECT_EQ(gQueuePlayer->Queue().At(0).path, chosen == QStringLiteral("Moon River") ? mRiver : mBlue);
-  EXPECT_NE(gLibraryWindow->NoteText().indexOf(QStringLiteral("is in the queue")), -1);
+  QTest::keyClick(TheShell().libraryWindow->Search(), Qt::Key_Down);
+  const QString chosen = TheShell().libraryWindow->Results()->currentItem()->text(0);
+  QTest::keyClick(TheShell().libraryWindow->Search(), Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_EQ(TheShell().queue->Queue().Size(), 1u);
+  EXPECT_EQ(TheShell().queue->Queue().At(0).path, chosen == QStringLiteral("Moon River") ? mRiver : mBlue);
+  EXPECT_NE(TheShell().libraryWindow->NoteText().indexOf(QStringLiteral("is in the queue")), -1);
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_FALSE(Struck(*mDevice, 67) || Struck(*mDevice, 71)) << "queued, not played";
 }
 
 TEST_F(LibraryWindowTest, ASongWrittenIntoAWatchedFolderIsFoundWithoutARescan) {
-  gSongLibrary->WatchFolders();
+  TheShell().library->WatchFolders();
   ASSERT_NO_FATAL_FAILURE(Search(QStringLiteral("danube")));
-  EXPECT_EQ(gLibraryWindow->Results()->topLevelItemCount(), 0);
+  EXPECT_EQ(TheShell().libraryWindow->Results()->topLevelItemCount(), 0);
   // The watch starts a moment after it is asked for: the song is written
   // again now and then (less often than the quiet a change waits for) until
   // it is seen.
@@ -106,12 +108,13 @@ TEST_F(LibraryWindowTest, ASongWrittenIntoAWatchedFolderIsFoundWithoutARescan) {
 TEST_F(LibraryWindowTest, AScanEndsWithItsCountsAndNewSongsAreFound) {
   WriteFile("library/new.mid", NamedSong("Fly Me To The Moon", 72));
   Press(gMainDialog, Qt::Key_L);
-  ASSERT_TRUE(gSongLibrary->Rescan());
-  ASSERT_TRUE(ServeUntil([] { return gLibraryWindow->NoteText().startsWith(QStringLiteral("Scan done")); },
+  ASSERT_TRUE(TheShell().library->Rescan());
+  ASSERT_TRUE(ServeUntil([] { return TheShell().libraryWindow->NoteText().startsWith(QStringLiteral("Scan done")); },
                          std::chrono::seconds(60)))
-      << gLibraryWindow->NoteText().toStdString();
-  EXPECT_NE(gLibraryWindow->NoteText().indexOf(QStringLiteral("1 songs read")), -1) << gLibraryWindow->NoteText().toStdString();
-  QTest::keyClicks(gLibraryWindow->Search(), QStringLiteral("fly"));
+      << TheShell().libraryWindow->NoteText().toStdString();
+  const QString note = TheShell().libraryWindow->NoteText();
+  EXPECT_NE(note.indexOf(QStringLiteral("1 songs read")), -1) << note.toStdString();
+  QTest::keyClicks(TheShell().libraryWindow->Search(), QStringLiteral("fly"));
   EXPECT_EQ(FirstTitle().toStdString(), "Fly Me To The Moon");
 }
 

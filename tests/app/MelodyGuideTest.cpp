@@ -107,7 +107,7 @@ class MelodyGuideTest : public ShellTest {
 };
 
 TEST_F(MelodyGuideTest, TheGuideMutesExactlyTheMelodyChannelAndIsRememberedPerSong) {
-  StartWithFile(mSong.c_str());
+  OpenSong(mSong);
   ASSERT_TRUE(SongMelody());
   EXPECT_EQ(SongMelody()->channel, kMelodyChannel);
   ASSERT_TRUE(GuideButton());
@@ -115,21 +115,22 @@ TEST_F(MelodyGuideTest, TheGuideMutesExactlyTheMelodyChannelAndIsRememberedPerSo
   EXPECT_TRUE(GuideOn());
 
   // The Channels window marks the melody.
-  ShowChannelsWindow();
-  auto* track = gChannelsWindow->findChild<QLabel*>(QStringLiteral("track%1").arg(kMelodyChannel));
+  TheShell().channels->ShowInFront();
+  auto* track = TheShell().channels->findChild<QLabel*>(QStringLiteral("track%1").arg(kMelodyChannel));
   ASSERT_TRUE(ServeUntil([&] {
-    track = gChannelsWindow->findChild<QLabel*>(QStringLiteral("track%1").arg(kMelodyChannel));
+    track = TheShell().channels->findChild<QLabel*>(QStringLiteral("track%1").arg(kMelodyChannel));
     return track != nullptr;
   }));
   EXPECT_TRUE(track->text().startsWith(QString::fromUtf8("\u266A melody"))) << track->text().toStdString();
-  EXPECT_FALSE(gChannelsWindow->findChild<QLabel*>(QStringLiteral("track0"))->text().contains(QStringLiteral("melody")));
+  EXPECT_FALSE(
+      TheShell().channels->findChild<QLabel*>(QStringLiteral("track0"))->text().contains(QStringLiteral("melody")));
 
   Press(gMainDialog, Qt::Key_G);
   EXPECT_EQ(MIDIPlayer_GetMutedChannels(), 1u << kMelodyChannel) << "the melody channel and no other";
   EXPECT_EQ(MIDIPlayer_GetSoloChannels(), 0u);
   EXPECT_FALSE(GuideOn());
   EXPECT_TRUE(ServeUntil([this] { return !GuideButton()->isChecked(); }));
-  auto* mute = gChannelsWindow->findChild<QCheckBox*>(QStringLiteral("mute%1").arg(kMelodyChannel));
+  auto* mute = TheShell().channels->findChild<QCheckBox*>(QStringLiteral("mute%1").arg(kMelodyChannel));
   ASSERT_TRUE(mute);
   EXPECT_TRUE(ServeUntil([mute] { return mute->isChecked(); })) << "the Mute box and the guide are one switch";
 
@@ -142,24 +143,25 @@ TEST_F(MelodyGuideTest, TheGuideMutesExactlyTheMelodyChannelAndIsRememberedPerSo
   EXPECT_GE(NoteOnsOf(heard, 0), 2);
 
   // Remembered for this song, not for another.
-  EXPECT_EQ(gSongLibrary->Db()->Memory(LibraryPathOf(QString::fromStdString(mSong))).guide, false);
-  StartWithFile(mPlain.c_str());
+  EXPECT_EQ(TheShell().library->Db()->Memory(LibraryPathOf(QString::fromStdString(mSong))).guide, false);
+  OpenSong(mPlain);
   EXPECT_EQ(MIDIPlayer_GetMutedChannels(), 0u);
-  StartWithFile(mSong.c_str());
+  OpenSong(mSong);
   EXPECT_EQ(MIDIPlayer_GetMutedChannels(), 1u << kMelodyChannel) << "the guide stays off for this song";
-  EXPECT_TRUE(ServeUntil([this] { return !GuideButton()->isChecked(); }));
+  // The button left off and disabled by the song without a melody comes back for this one.
+  EXPECT_TRUE(ServeUntil([this] { return GuideButton()->isEnabled() && !GuideButton()->isChecked(); }));
 
   GuideButton()->click();
   EXPECT_EQ(MIDIPlayer_GetMutedChannels(), 0u);
   EXPECT_TRUE(GuideOn());
-  StartWithFile(mSong.c_str());
+  OpenSong(mSong);
   EXPECT_EQ(MIDIPlayer_GetMutedChannels(), 0u);
-  EXPECT_EQ(gSongLibrary->Db()->Memory(LibraryPathOf(QString::fromStdString(mSong))).guide, true);
+  EXPECT_EQ(TheShell().library->Db()->Memory(LibraryPathOf(QString::fromStdString(mSong))).guide, true);
 }
 
 TEST_F(MelodyGuideTest, ASongWithoutAMelodySaysSoAndShowsNoBars) {
   gKaraokeDialog->ShowInFront();
-  StartWithFile(mPlain.c_str());
+  OpenSong(mPlain);
   EXPECT_FALSE(SongMelody());
   Press(gMainDialog, Qt::Key_G);
   EXPECT_EQ(Line(), kNoMelodyLine);
@@ -173,7 +175,7 @@ TEST_F(MelodyGuideTest, ASongWithoutAMelodySaysSoAndShowsNoBars) {
 
 TEST_F(MelodyGuideTest, TheBarUnderTheInstantIsTheNoteSoundingMovedByTheKey) {
   gKaraokeDialog->ShowInFront();
-  StartWithFile(mSong.c_str());
+  OpenSong(mSong);
   ASSERT_TRUE(ServeUntil([] { return Bars()->isVisible(); }));
   // A band of its own under the lyrics, the lower fifth.
   const QTextEdit* lyrics = gKaraokeDialog->LyricsControl();
@@ -220,7 +222,7 @@ TEST_F(MelodyGuideTest, TheBarUnderTheInstantIsTheNoteSoundingMovedByTheKey) {
 
 TEST_F(MelodyGuideTest, BarsHiddenFromTheMenuStayHiddenAfterARestart) {
   gKaraokeDialog->ShowInFront();
-  StartWithFile(mSong.c_str());
+  OpenSong(mSong);
   ASSERT_TRUE(ServeUntil([] { return Bars()->isVisible(); }));
   QAction* entry = NoteBarsEntry();
   ASSERT_TRUE(entry);
@@ -232,7 +234,7 @@ TEST_F(MelodyGuideTest, BarsHiddenFromTheMenuStayHiddenAfterARestart) {
   StopShell();
   StartShell();
   gKaraokeDialog->ShowInFront();
-  StartWithFile(mSong.c_str());
+  OpenSong(mSong);
   ASSERT_TRUE(SongMelody());
   ASSERT_TRUE(NoteBarsEntry());
   EXPECT_FALSE(NoteBarsEntry()->isChecked());

@@ -1,5 +1,6 @@
-// Opening songs through the shell as a user does: buttons, the command line's
-// road (StartWithFile), drops, a second song, and files that cannot be played.
+// Opening songs through the shell as a user does, on the queue's road (one
+// song given at once, as the Open dialog and the command line give it):
+// buttons, drops, a second song, and files that cannot be played.
 #include <QDropEvent>
 #include <QMimeData>
 #include <QSlider>
@@ -71,7 +72,7 @@ TEST_F(ShellTest, BeforeAnySongTheTransportIsDisabledAndTheLineNamesTheOutput) {
 }
 
 TEST_F(ShellTest, ButtonsFollowPlayPauseContinueAndStop) {
-  StartWithFile(WriteFile("long.mid", LongSong(60)).c_str());
+  OpenSong(WriteFile("long.mid", LongSong(60)));
   ExpectButtons(false, true, true, "Pause");
 
   Button(MainControl::kPause)->click();
@@ -93,7 +94,7 @@ TEST_F(ShellTest, ButtonsFollowPlayPauseContinueAndStop) {
 }
 
 TEST_F(ShellTest, ButtonsFollowASeekWhilePausedAndTheSongsOwnEnd) {
-  StartWithFile(WriteFile("long.mid", LongSong(60)).c_str());
+  OpenSong(WriteFile("long.mid", LongSong(60)));
   Button(MainControl::kPause)->click();
   ExpectButtons(false, true, true, "Continue");
   // The user drags the thumb while paused: the song stays paused there.
@@ -112,16 +113,15 @@ TEST_F(ShellTest, ButtonsFollowASeekWhilePausedAndTheSongsOwnEnd) {
   ExpectButtons(false, true, true, "Pause");
 
   // A song of a few notes ends by itself, stopped by the background thread.
-  StartWithFile(WriteFile("short.mid", smf::File(0, 96)
-                                           .Add(smf::Track().NoteOn(0, 0, 60, 100).NoteOff(24, 0, 60).End())
-                                           .ToBytes())
-                    .c_str());
+  OpenSong(WriteFile("short.mid", smf::File(0, 96)
+                                      .Add(smf::Track().NoteOn(0, 0, 60, 100).NoteOff(24, 0, 60).End())
+                                      .ToBytes()));
   EXPECT_TRUE(ServeUntil([] { return !MIDIPlayer_Playing() && Buttons().play; }));
   ExpectButtons(true, false, false, "Pause");
 }
 
 TEST_F(ShellTest, AKaraokeFileShowsItsPathAndLyricsAndPlays) {
-  StartWithFile(DemoKar().c_str());
+  OpenSong(DemoKar());
   EXPECT_EQ(Line(), DemoKar());
   EXPECT_EQ(gMainDialog->windowTitle(), QString::fromUtf8("Twinkle, Twinkle, Little Star \u2014 Tovel's MIDI Player"));
   EXPECT_TRUE(MIDIPlayer_Playing());
@@ -135,11 +135,11 @@ TEST_F(ShellTest, AKaraokeFileShowsItsPathAndLyricsAndPlays) {
 TEST_F(ShellTest, ASecondFileStopsAndReplacesTheFirst) {
   const std::string first = WriteFile("first.mid", LongSong(60));
   const std::string second = WriteFile("second.mid", LongSong(72));
-  StartWithFile(first.c_str());
+  OpenSong(first);
   IndSong* firstSong = MIDIPlayer_GetSong();
   ASSERT_TRUE(ServeUntil([&] { return Struck(*mDevice, 60); }));
 
-  StartWithFile(second.c_str());
+  OpenSong(second);
   EXPECT_NE(MIDIPlayer_GetSong(), firstSong);
   EXPECT_EQ(Line(), second);
   EXPECT_TRUE(Released(*mDevice, 60)) << "the first song's note still sounds";
@@ -153,9 +153,9 @@ TEST_F(ShellTest, ASecondFileStopsAndReplacesTheFirst) {
 
 TEST_F(ShellTest, OpeningTheSameFileTwiceBuildsAFreshSong) {
   const std::string path = WriteFile("again.mid", LongSong(60));
-  StartWithFile(path.c_str());
+  OpenSong(path);
   IndSong* first = MIDIPlayer_GetSong();
-  StartWithFile(path.c_str());
+  OpenSong(path);
   EXPECT_NE(MIDIPlayer_GetSong(), nullptr);
   EXPECT_NE(MIDIPlayer_GetSong(), first);
   EXPECT_TRUE(MIDIPlayer_Playing());
@@ -170,22 +170,24 @@ TEST_F(ShellTest, DroppingSeveralFilesQueuesThem) {
                             QUrl::fromLocalFile(QString::fromStdString(second))};
   for (QWidget* target : {static_cast<QWidget*>(gMainDialog), static_cast<QWidget*>(gKaraokeDialog)}) {
     SCOPED_TRACE(target->windowTitle().toStdString());
-    gQueuePlayer->Clear();
-    StartWithFile(second.c_str());
+    TheShell().queue->Clear();
+    OpenSong(second);  // the queue's first song, playing
     Drop(target, both);
-    EXPECT_TRUE(ServeUntil([] { return gQueuePlayer->Queue().Size() == 2; }));
-    EXPECT_EQ(gQueuePlayer->Queue().At(0).path, first);
-    EXPECT_EQ(gQueuePlayer->Queue().At(1).path, second);
+    const playlist::SongQueue& queue = TheShell().queue->Queue();
+    EXPECT_TRUE(ServeUntil([&] { return queue.Size() == 3; }));
+    EXPECT_EQ(queue.At(1).path, first);
+    EXPECT_EQ(queue.At(2).path, second);
+    EXPECT_EQ(queue.Current(), 0u);
     EXPECT_EQ(Line(), second);
     EXPECT_TRUE(MIDIPlayer_Playing());
 
-    gQueuePlayer->Clear();
+    TheShell().queue->Clear();
     MIDIPlayer_StopPlay();
     Drop(target, both);
     EXPECT_TRUE(ServeUntil([&] { return Line() == first && MIDIPlayer_Playing(); })) << Line();
-    EXPECT_EQ(gQueuePlayer->Queue().Current(), 0u);
+    EXPECT_EQ(TheShell().queue->Queue().Current(), 0u);
   }
-  gQueuePlayer->Clear();
+  TheShell().queue->Clear();
 }
 
 // Web addresses in a drop are left out: a drop of nothing else opens nothing.
@@ -195,12 +197,12 @@ TEST_F(ShellTest, ADropOpensOnlyItsLocalFiles) {
   QCoreApplication::processEvents();
   EXPECT_EQ(MIDIPlayer_GetSong(), nullptr);
   EXPECT_EQ(Line(), "(Using std Win32 Midi)");
-  EXPECT_TRUE(gQueuePlayer->Queue().Empty());
+  EXPECT_TRUE(TheShell().queue->Queue().Empty());
 
   Drop(gMainDialog, {QUrl("https://example.org/song.mid"), QUrl::fromLocalFile(QString::fromStdString(path))});
   EXPECT_TRUE(ServeUntil([&] { return Line() == path && MIDIPlayer_Playing(); })) << Line();
-  EXPECT_EQ(gQueuePlayer->Queue().Size(), 1u);
-  gQueuePlayer->Clear();
+  EXPECT_EQ(TheShell().queue->Queue().Size(), 1u);
+  TheShell().queue->Clear();
 }
 
 // A file that cannot be played, for whatever reason, leaves the playing song
@@ -226,13 +228,13 @@ TEST_F(ShellTest, AFileThatCannotBePlayedIsToldAndTheSongPlaysOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    StartWithFile(playing.c_str());
+    OpenSong(playing);
     IndSong* old = MIDIPlayer_GetSong();
     const QString title = gMainDialog->windowTitle();
     const QStringList recent = RecentSongs();
     mMessages.clear();
 
-    StartWithFile(c.path.c_str());
+    OpenSong(c.path);
     ASSERT_EQ(mMessages.size(), 1u);
     EXPECT_TRUE(mMessages[0].text.contains(QString::fromStdString(c.path))) << mMessages[0].text.toStdString();
     EXPECT_TRUE(mMessages[0].text.contains(c.reason)) << mMessages[0].text.toStdString();
@@ -255,7 +257,7 @@ TEST_F(ShellTest, PathsOpenAsTheSystemOpensThemAndRefusalsAreWorded) {
   const std::string longName = deep.substr(FileDir().size() + 1) + "/" + std::string(300 - deep.size() - 5, 's') + ".mid";
   const std::string longPath = WriteFile(longName, LongSong(72));
   ASSERT_EQ(longPath.size(), 300u);
-  StartWithFile(longPath.c_str());
+  OpenSong(longPath);
   EXPECT_TRUE(mMessages.empty()) << mMessages[0].text.toStdString();
   EXPECT_EQ(Line(), longPath);
   EXPECT_TRUE(MIDIPlayer_Playing());
@@ -275,10 +277,10 @@ TEST_F(ShellTest, PathsOpenAsTheSystemOpensThemAndRefusalsAreWorded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    StartWithFile(playing.c_str());
+    OpenSong(playing);
     IndSong* old = MIDIPlayer_GetSong();
     mMessages.clear();
-    StartWithFile(c.path.c_str());
+    OpenSong(c.path);
     ASSERT_EQ(mMessages.size(), 1u);
     EXPECT_EQ(mMessages[0].text.toStdString(), "\"" + c.path + "\" cannot be opened: " + c.reason + ".");
     EXPECT_EQ(MIDIPlayer_GetSong(), old);
@@ -292,8 +294,8 @@ TEST_F(ShellTest, AFileWithoutPermissionKeepsTheSongPlaying) {
   const std::string playing = WriteFile("playing.mid", LongSong(60));
   const std::string locked = WriteFile("locked.mid", LongSong(72));
   chmod(locked.c_str(), 0);
-  StartWithFile(playing.c_str());
-  StartWithFile(locked.c_str());
+  OpenSong(playing);
+  OpenSong(locked);
   ASSERT_EQ(mMessages.size(), 1u);
   EXPECT_TRUE(mMessages[0].text.contains("Permission denied"));
   EXPECT_EQ(Line(), playing);

@@ -19,7 +19,7 @@ class LosableDevice : public RecordingDevice {
 TEST_F(ShellTest, AnOutputThatGoesAwayStopsTheSongAndIsToldOnce) {
   auto* device = new LosableDevice;  // the engine's from here on
   InstallDevice(device, QString::fromLatin1(kUsingPluginText));
-  StartWithFile(WriteFile("lost.mid", LongSong(62)).c_str());
+  OpenSong(WriteFile("lost.mid", LongSong(62)));
   ASSERT_TRUE(ServeUntil([] { return MIDIPlayer_Playing() != 0; }));
   ASSERT_TRUE(mMessages.empty());
 

@@ -81,10 +81,9 @@ QString Elapsed() { return gMainDialog->findChild<QLabel*>("elapsed")->text(); }
 }  // namespace
 
 TEST_F(ShellTest, ASeekWhilePausedStaysPausedAtTheNewPlaceUntilContinue) {
-  StartWithFile(
-      WriteFile("paused.kar", kartest::Format1({"@KMIDI KARAOKE FILE", "@TPaused"}, Syllables(), kTicks)).c_str());
+  OpenSong(WriteFile("paused.kar", kartest::Format1({"@KMIDI KARAOKE FILE", "@TPaused"}, Syllables(), kTicks)));
   gKaraokeDialog->show();
-  gChannelsWindow->show();
+  TheShell().channels->show();
   ASSERT_TRUE(ServeUntil([] { return Position() >= 3 * kTicks; }, std::chrono::seconds(60)));
   Press(gMainDialog, Qt::Key_Space);
   ASSERT_TRUE(MIDIPlayer_Paused());
@@ -100,7 +99,7 @@ TEST_F(ShellTest, ASeekWhilePausedStaysPausedAtTheNewPlaceUntilContinue) {
   const Step steps[] = {
       {"Home in the main window", gMainDialog, Qt::Key_Home, 0, "0:00"},
       {"Right in the karaoke window", gKaraokeDialog, Qt::Key_Right, kTicksPer5s, "0:05"},
-      {"Right in the Channels window", gChannelsWindow, Qt::Key_Right, 2 * kTicksPer5s, "0:10"},
+      {"Right in the Channels window", TheShell().channels, Qt::Key_Right, 2 * kTicksPer5s, "0:10"},
       {"Left in the main window", gMainDialog, Qt::Key_Left, kTicksPer5s, "0:05"},
       {"a click on the slider", nullptr, Qt::Key_unknown, -1, nullptr},
       {"Home in the karaoke window", gKaraokeDialog, Qt::Key_Home, 0, "0:00"},

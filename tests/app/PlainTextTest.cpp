@@ -31,10 +31,10 @@ class PlainTextTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    gQueuePlayer->Clear();
+    TheShell().queue->Clear();
   }
   void TearDown() override {
-    if (gQueuePlayer) gQueuePlayer->Clear();
+    if (TheShell().queue) TheShell().queue->Clear();
     ShellTest::TearDown();
   }
 };
@@ -78,11 +78,11 @@ TEST_F(PlainTextTest, MarkupInASongsTextsIsShownAsTextInEveryWindow) {
   const QString songPath = QString::fromStdString(song);
   const QString fileName = QStringLiteral("<img src=picture.png> [*] R&B.kar");
 
-  gQueuePlayer->OpenPlaylist(QString::fromStdString(playlist));
-  ASSERT_TRUE(ServeUntil([&] { return Line() == song && !gQueuePlayer->Loading(); })) << Line();
-  gChannelsWindow->show();
-  ASSERT_TRUE(ServeUntil([] { return gChannelsWindow->findChild<QLabel*>(QStringLiteral("track0")) != nullptr; }));
-  const QLabel* track = gChannelsWindow->findChild<QLabel*>(QStringLiteral("track0"));
+  TheShell().queue->OpenPlaylist(QString::fromStdString(playlist));
+  ASSERT_TRUE(ServeUntil([&] { return Line() == song && !TheShell().queue->Loading(); })) << Line();
+  TheShell().channels->show();
+  ASSERT_TRUE(ServeUntil([] { return TheShell().channels->findChild<QLabel*>(QStringLiteral("track0")) != nullptr; }));
+  const QLabel* track = TheShell().channels->findChild<QLabel*>(QStringLiteral("track0"));
   gKaraokeDialog->show();
   gMainDialog->show();
   // The lyric shows once it is sung (the titles come first).
@@ -90,7 +90,7 @@ TEST_F(PlainTextTest, MarkupInASongsTextsIsShownAsTextInEveryWindow) {
   // (The display breaks its lines where they fit: compared with spaces for line ends.)
   ASSERT_TRUE(ServeUntil([&] { return gKaraokeDialog->LyricsControl()->toPlainText().simplified().contains(sung); }))
       << gKaraokeDialog->LyricsControl()->toPlainText().toStdString();
-  const QAbstractItemModel* queue = gQueueWindow->List()->model();
+  const QAbstractItemModel* queue = TheShell().queueWindow->List()->model();
   QMenu* recent = RecentSongsMenu(gMainDialog, [](const QString&) {});
   const QAction* firstRecent = recent->actions().value(0);
   ASSERT_NE(firstRecent, nullptr);

@@ -190,7 +190,7 @@ TEST_F(ShellTest, SettingsThatCannotBeWrittenAreToldOnce) {
 }
 
 TEST_F(ShellTest, ClosingTheMainWindowEndsTheBackgroundThreadBeforeShutdown) {
-  StartWithFile((std::string(VYR_EXAMPLES_DIR) + "/demo.kar").c_str());
+  OpenSong((std::string(VYR_EXAMPLES_DIR) + "/demo.kar"));
   EXPECT_FALSE(gEndRequested);
   gMainDialog->close();
   EXPECT_TRUE(gEndRequested);
@@ -221,7 +221,7 @@ TEST_F(ShellTest, ATerminationSignalShutsDownAsClosingTheWindowDoes) {
   auto* device = new KeptLogDevice(&sent);  // the engine's from here on
   InstallDevice(device, QStringLiteral("(Using std Win32 Midi)"));
   WatchQuitSignals();
-  StartWithFile(WriteFile("long.mid", LongSong(60)).c_str());
+  OpenSong(WriteFile("long.mid", LongSong(60)));
   auto struck = [](const std::vector<uint8_t>& m) { return m.size() == 3 && m[0] == 0x90 && m[2] > 0; };
   ASSERT_TRUE(ServeUntil([&] {
     for (const auto& m : device->Messages())

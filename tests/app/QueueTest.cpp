@@ -44,7 +44,7 @@ bool Struck(const RecordingDevice& device, uint8_t key) {
 
 std::vector<std::string> QueuePaths() {
   std::vector<std::string> paths;
-  for (size_t i = 0; i < gQueuePlayer->Queue().Size(); ++i) paths.push_back(gQueuePlayer->Queue().At(i).path);
+  for (size_t i = 0; i < TheShell().queue->Queue().Size(); ++i) paths.push_back(TheShell().queue->Queue().At(i).path);
   return paths;
 }
 
@@ -53,18 +53,18 @@ class QueueTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     // Other tests of this process may have left a queue in the settings.
-    gQueuePlayer->Clear();
-    gQueuePlayer->Save();
+    TheShell().queue->Clear();
+    TheShell().queue->Save();
     Watch();
   }
   void TearDown() override {
-    if (gQueuePlayer) gQueuePlayer->Clear();
+    if (TheShell().queue) TheShell().queue->Clear();
     ShellTest::TearDown();
   }
 
   /// Records what the queue does, in order: "installed N", "started N", notes.
   void Watch() {
-    gQueuePlayer->AddWatcher({{},
+    TheShell().queue->AddWatcher({{},
                               [this](const QStringList& notes) {
                                 for (const QString& text : notes) mEvents.push_back("note: " + text.toStdString());
                               },
@@ -132,7 +132,7 @@ TEST_F(QueueTest, SongsGivenAtOnceFollowEachOtherAndABadOneIsSkipped) {
   const std::string first = WriteFile("first.mid", ShortSong(60));
   const std::string bad = WriteFile("bad.mid", smf::Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
   const std::string third = WriteFile("third.mid", ShortSong(64));
-  gQueuePlayer->SetPauseMs(300);
+  TheShell().queue->SetPauseMs(300);
   OpenStartupSongs({first, bad, third});  // as the command line gives them
   EXPECT_EQ(QueuePaths(), (std::vector<std::string>{first, bad, third}));
   ASSERT_TRUE(ServeUntil([&] { return Has("started 2"); })) << ::testing::PrintToString(mEvents);
@@ -149,23 +149,23 @@ TEST_F(QueueTest, SongsGivenAtOnceFollowEachOtherAndABadOneIsSkipped) {
   EXPECT_EQ(Line(), third);
   EXPECT_TRUE(mMessages.empty()) << "no box waits for a click";
   // The skipped song is marked in the queue with the reason.
-  EXPECT_EQ(gQueuePlayer->Problem(bad).toStdString(), "\"" + bad + "\" is not a MIDI file.");
+  EXPECT_EQ(TheShell().queue->Problem(bad).toStdString(), "\"" + bad + "\" is not a MIDI file.");
   // The last song's end is the evening's end: nothing more starts.
   EXPECT_TRUE(ServeUntil([] { return !MIDIPlayer_Active(); }));
-  EXPECT_FALSE(gQueuePlayer->Loading());
+  EXPECT_FALSE(TheShell().queue->Loading());
 }
 
 TEST_F(QueueTest, NextAndPreviousStopAtTheEndsUnlessTheQueueRepeats) {
   const std::vector<std::string> songs = {WriteFile("a.mid", LongSong(60)), WriteFile("b.mid", LongSong(62)),
                                           WriteFile("c.mid", LongSong(64))};
-  gQueuePlayer->Open({QString::fromStdString(songs[0]), QString::fromStdString(songs[1]),
+  TheShell().queue->Open({QString::fromStdString(songs[0]), QString::fromStdString(songs[1]),
                       QString::fromStdString(songs[2])});
   ASSERT_TRUE(ServeUntil([&] { return Line() == songs[0] && MIDIPlayer_Playing(); })) << Line();
 
-  auto settled = [] { return ServeUntil([] { return !gQueuePlayer->Loading(); }); };
+  auto settled = [] { return ServeUntil([] { return !TheShell().queue->Loading(); }); };
   Press(gMainDialog, Qt::Key_PageUp);  // at the start: nothing before it
   ASSERT_TRUE(settled());
-  EXPECT_EQ(gQueuePlayer->Queue().Current(), 0u);
+  EXPECT_EQ(TheShell().queue->Queue().Current(), 0u);
   EXPECT_EQ(Line(), songs[0]);
   EXPECT_TRUE(MIDIPlayer_Playing());
   for (size_t i = 1; i < 3; ++i) {
@@ -174,13 +174,13 @@ TEST_F(QueueTest, NextAndPreviousStopAtTheEndsUnlessTheQueueRepeats) {
   }
   Press(gKaraokeDialog, Qt::Key_PageDown);  // at the end: nothing after it
   ASSERT_TRUE(settled());
-  EXPECT_EQ(gQueuePlayer->Queue().Current(), 2u);
+  EXPECT_EQ(TheShell().queue->Queue().Current(), 2u);
   EXPECT_EQ(Line(), songs[2]);
   Press(gKaraokeDialog, Qt::Key_PageUp);
   EXPECT_TRUE(ServeUntil([&] { return Line() == songs[1]; })) << Line();
 
-  gQueuePlayer->SetRepeat(playlist::Repeat::Queue);
-  gQueuePlayer->PlayAt(0);
+  TheShell().queue->SetRepeat(playlist::Repeat::Queue);
+  TheShell().queue->PlayAt(0);
   ASSERT_TRUE(ServeUntil([&] { return Line() == songs[0]; }));
   Press(gMainDialog, Qt::Key_PageUp);  // the whole queue repeats: the last song comes before the first
   EXPECT_TRUE(ServeUntil([&] { return Line() == songs[2] && MIDIPlayer_Playing(); })) << Line();
@@ -193,25 +193,25 @@ TEST_F(QueueTest, OneSongOpenedPlaysNowAndTheQueueStays) {
   const std::string a = WriteFile("a.mid", LongSong(60));
   const std::string b = WriteFile("b.mid", LongSong(62));
   const std::string one = WriteFile("one.mid", LongSong(64));
-  gQueuePlayer->Open({QString::fromStdString(a), QString::fromStdString(b)});
+  TheShell().queue->Open({QString::fromStdString(a), QString::fromStdString(b)});
   ASSERT_TRUE(ServeUntil([&] { return Line() == a; }));
-  gQueuePlayer->Open({QString::fromStdString(one)});
+  TheShell().queue->Open({QString::fromStdString(one)});
   EXPECT_TRUE(ServeUntil([&] { return Line() == one && MIDIPlayer_Playing(); })) << Line();
   EXPECT_EQ(QueuePaths(), (std::vector<std::string>{a, one, b}));
-  EXPECT_EQ(gQueuePlayer->Queue().Current(), 1u);
+  EXPECT_EQ(TheShell().queue->Queue().Current(), 1u);
 
   // A song queued already plays where it stands, no copy added.
-  gQueuePlayer->Open({QString::fromStdString(a)});
+  TheShell().queue->Open({QString::fromStdString(a)});
   EXPECT_TRUE(ServeUntil([&] { return Line() == a && MIDIPlayer_Playing(); })) << Line();
   EXPECT_EQ(QueuePaths(), (std::vector<std::string>{a, one, b}));
-  EXPECT_EQ(gQueuePlayer->Queue().Current(), 0u);
-  gQueuePlayer->Open({QString::fromStdString(one)});
+  EXPECT_EQ(TheShell().queue->Queue().Current(), 0u);
+  TheShell().queue->Open({QString::fromStdString(one)});
   EXPECT_TRUE(ServeUntil([&] { return Line() == one && MIDIPlayer_Playing(); })) << Line();
   EXPECT_EQ(QueuePaths(), (std::vector<std::string>{a, one, b}));
 
   // One file that cannot be played is told as before, and leaves the queue and the song as they were.
   const std::string missing = FileDir() + "/missing.mid";
-  gQueuePlayer->Open({QString::fromStdString(missing)});
+  TheShell().queue->Open({QString::fromStdString(missing)});
   ASSERT_TRUE(ServeUntil([&] { return !mMessages.empty(); }));
   EXPECT_NE(mMessages[0].text.toStdString().find("cannot be opened: No such file or directory"), std::string::npos);
   EXPECT_EQ(QueuePaths(), (std::vector<std::string>{a, one, b}));
@@ -222,11 +222,11 @@ TEST_F(QueueTest, OneSongOpenedPlaysNowAndTheQueueStays) {
 TEST_F(QueueTest, TheQueueWindowListsPlaysReordersAndRemoves) {
   const std::vector<std::string> songs = {WriteFile("a.mid", LongSong(60)), WriteFile("b.mid", ShortSong(62)),
                                           WriteFile("c.mid", LongSong(64))};
-  gQueuePlayer->Open({QString::fromStdString(songs[0]), QString::fromStdString(songs[1]),
+  TheShell().queue->Open({QString::fromStdString(songs[0]), QString::fromStdString(songs[1]),
                       QString::fromStdString(songs[2])});
   ASSERT_TRUE(ServeUntil([&] { return Line() == songs[0]; }));
-  ShowQueueWindow();
-  QTreeView* list = gQueueWindow->List();
+  TheShell().queueWindow->ShowInFront();
+  QTreeView* list = TheShell().queueWindow->List();
   QAbstractItemModel* model = list->model();
   auto cell = [&](int row, int column) { return model->index(row, column).data().toString().toStdString(); };
   // Titles (the file's name for a song without one) and lengths, read in the background.
@@ -256,12 +256,12 @@ TEST_F(QueueTest, TheQueueWindowListsPlaysReordersAndRemoves) {
   list->setCurrentIndex(model->index(0, 1));
   list->selectionModel()->select(model->index(1, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   list->setFocus();  // Delete belongs to the list, as a click on it gives it the focus
-  Press(gQueueWindow, Qt::Key_Delete);
+  Press(TheShell().queueWindow, Qt::Key_Delete);
   EXPECT_EQ(QueuePaths(), (std::vector<std::string>{songs[1]}));
   EXPECT_TRUE(MIDIPlayer_Playing());
   EXPECT_EQ(Line(), songs[2]);
-  EXPECT_NE(gQueueWindow->findChild<QWidget*>("next")->toolTip().indexOf("Page Down"), -1);
-  EXPECT_NE(gQueueWindow->findChild<QWidget*>("previous")->toolTip().indexOf("Page Up"), -1);
+  EXPECT_NE(TheShell().queueWindow->findChild<QWidget*>("next")->toolTip().indexOf("Page Down"), -1);
+  EXPECT_NE(TheShell().queueWindow->findChild<QWidget*>("previous")->toolTip().indexOf("Page Up"), -1);
 }
 
 // A song written in Windows-1251: its title "Детские песни" and its melody
@@ -301,18 +301,18 @@ TEST_F(QueueTest, ASongsTitlesAndTrackNamesAreDecodedInItsOneEncoding) {
       {"chosen.kar", "WINDOWS-1252", "\u00c4\u00e5\u00f2\u00f1\u00ea\u00e8\u00e5 \u00ef\u00e5\u00f1\u00ed\u00e8",
        "\u00cc\u00e5\u00eb\u00ee\u00e4\u00e8\u00ff"},
   };
-  ShowQueueWindow();
-  ShowChannelsWindow();
-  QAbstractItemModel* model = gQueueWindow->List()->model();
+  TheShell().queueWindow->ShowInFront();
+  TheShell().channels->ShowInFront();
+  QAbstractItemModel* model = TheShell().queueWindow->List()->model();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string path = WriteFile(c.file, CyrillicSong());
     if (c.chosen) {
-      ASSERT_TRUE(gSongLibrary->Db());
-      gSongLibrary->Db()->RememberEncoding(LibraryPathOf(QString::fromStdString(path)), c.chosen);
+      ASSERT_TRUE(TheShell().library->Db());
+      TheShell().library->Db()->RememberEncoding(LibraryPathOf(QString::fromStdString(path)), c.chosen);
     }
-    gQueuePlayer->Clear();
-    gQueuePlayer->Open({QString::fromStdString(path)});
+    TheShell().queue->Clear();
+    TheShell().queue->Open({QString::fromStdString(path)});
     ASSERT_TRUE(ServeUntil([&] { return Line() == path; }));
     const QString title = QString::fromStdString(c.title);
     EXPECT_EQ(gKaraokeDialog->windowTitle(), title + QString::fromUtf8(" \u2014 VYR Karaoke"));
@@ -321,15 +321,15 @@ TEST_F(QueueTest, ASongsTitlesAndTrackNamesAreDecodedInItsOneEncoding) {
     // The queue reads its titles in the background.
     EXPECT_TRUE(ServeUntil([&] { return model->index(0, 1).data().toString() == title; }))
         << model->index(0, 1).data().toString().toStdString();
-    gChannelsWindow->Refresh();
-    const QLabel* track = gChannelsWindow->findChild<QLabel*>(QStringLiteral("track0"));
+    TheShell().channels->Refresh();
+    const QLabel* track = TheShell().channels->findChild<QLabel*>(QStringLiteral("track0"));
     ASSERT_NE(track, nullptr);
     EXPECT_EQ(track->text().toStdString(), c.track);
   }
 
   // The user's choice from the lyrics' menu, while the song plays: its titles
   // and track name follow at once.
-  gQueuePlayer->Open({QString::fromStdString(WriteFile("detected.kar", CyrillicSong()))});
+  TheShell().queue->Open({QString::fromStdString(WriteFile("detected.kar", CyrillicSong()))});
   const QString cyrillic = QString::fromStdString(cases[0].title);
   ASSERT_TRUE(ServeUntil([&] { return gKaraokeDialog->windowTitle().startsWith(cyrillic); }));
   QWidget* lyrics = gKaraokeDialog->findChild<QWidget*>(QStringLiteral("ctl104"));
@@ -349,24 +349,24 @@ TEST_F(QueueTest, ASongsTitlesAndTrackNamesAreDecodedInItsOneEncoding) {
   const QString western = QString::fromStdString(cases[1].title);
   EXPECT_EQ(gKaraokeDialog->windowTitle(), western + QString::fromUtf8(" \u2014 VYR Karaoke"));
   EXPECT_TRUE(gMainDialog->windowTitle().startsWith(western)) << gMainDialog->windowTitle().toStdString();
-  EXPECT_EQ(gChannelsWindow->findChild<QLabel*>(QStringLiteral("track0"))->text().toStdString(), cases[1].track);
+  EXPECT_EQ(TheShell().channels->findChild<QLabel*>(QStringLiteral("track0"))->text().toStdString(), cases[1].track);
 }
 
 TEST_F(QueueTest, APlaylistGivenFillsTheQueueAndWhatItCannotPlayIsNoted) {
   const std::string a = WriteFile("a.mid", LongSong(60));
   const std::string b = WriteFile("b.mid", LongSong(62));
   const std::string old = WriteFile("old.mid", LongSong(64));
-  gQueuePlayer->Open({QString::fromStdString(old), QString::fromStdString(a)});
+  TheShell().queue->Open({QString::fromStdString(old), QString::fromStdString(a)});
   ASSERT_TRUE(ServeUntil([&] { return Line() == old; }));
   const std::string list = FileDir() + "/evening.m3u8";
   std::ofstream(list) << "#EXTM3U\n#EXTINF:20,Song B\nb.mid\nhttp://example.org/x.mid\n# a comment\nmissing.mid\n"
                       << a << "\n";
   // Opened while a song plays: that song plays on at the queue's head, the playlist after it.
-  gQueuePlayer->Open({QString::fromStdString(list)});
-  ASSERT_TRUE(ServeUntil([] { return !gQueuePlayer->Loading(); }));
+  TheShell().queue->Open({QString::fromStdString(list)});
+  ASSERT_TRUE(ServeUntil([] { return !TheShell().queue->Loading(); }));
   EXPECT_EQ(QueuePaths(), (std::vector<std::string>{old, b, a}));
-  EXPECT_EQ(gQueuePlayer->Queue().Current(), 0u);
-  EXPECT_EQ(gQueuePlayer->Queue().At(1).title, "Song B");
+  EXPECT_EQ(TheShell().queue->Queue().Current(), 0u);
+  EXPECT_EQ(TheShell().queue->Queue().At(1).title, "Song B");
   EXPECT_EQ(Line(), old);
   EXPECT_TRUE(MIDIPlayer_Playing());
   EXPECT_TRUE(mMessages.empty()) << "nothing asked";
@@ -375,8 +375,8 @@ TEST_F(QueueTest, APlaylistGivenFillsTheQueueAndWhatItCannotPlayIsNoted) {
   EXPECT_TRUE(Has("note: " + firstNote)) << ::testing::PrintToString(mEvents);
   EXPECT_TRUE(Has("note: " + secondNote));
   // The note line counts them and gives the first; its tooltip has every one.
-  EXPECT_EQ(gQueueWindow->NoteText().toStdString(), "2 notes (all in the tooltip), the first: " + firstNote);
-  EXPECT_EQ(gQueueWindow->findChild<QLabel*>("note")->toolTip().toStdString(), firstNote + "\n" + secondNote);
+  EXPECT_EQ(TheShell().queueWindow->NoteText().toStdString(), "2 notes (all in the tooltip), the first: " + firstNote);
+  EXPECT_EQ(TheShell().queueWindow->findChild<QLabel*>("note")->toolTip().toStdString(), firstNote + "\n" + secondNote);
   Press(gMainDialog, Qt::Key_PageDown);
   EXPECT_TRUE(ServeUntil([&] { return Line() == b && MIDIPlayer_Playing(); })) << Line();
 
@@ -390,13 +390,13 @@ TEST_F(QueueTest, APlaylistGivenFillsTheQueueAndWhatItCannotPlayIsNoted) {
   // Saved and read back, the same songs.
   const std::string saved = FileDir() + "/saved.m3u";
   QString whyNot;
-  ASSERT_TRUE(gQueuePlayer->SavePlaylist(QString::fromStdString(saved), &whyNot)) << whyNot.toStdString();
+  ASSERT_TRUE(TheShell().queue->SavePlaylist(QString::fromStdString(saved), &whyNot)) << whyNot.toStdString();
   Button(MainControl::kStop)->click();
-  gQueuePlayer->Clear();
-  gQueuePlayer->OpenPlaylist(QString::fromStdString(saved));
-  EXPECT_TRUE(ServeUntil([] { return gQueuePlayer->Queue().Size() == 2 && !gQueuePlayer->Loading(); }));
+  TheShell().queue->Clear();
+  TheShell().queue->OpenPlaylist(QString::fromStdString(saved));
+  EXPECT_TRUE(ServeUntil([] { return TheShell().queue->Queue().Size() == 2 && !TheShell().queue->Loading(); }));
   EXPECT_EQ(QueuePaths(), (std::vector<std::string>{b, a}));
-  EXPECT_FALSE(gQueuePlayer->SavePlaylist(QString::fromStdString(FileDir() + "/none/x.m3u"), &whyNot));
+  EXPECT_FALSE(TheShell().queue->SavePlaylist(QString::fromStdString(FileDir() + "/none/x.m3u"), &whyNot));
   EXPECT_NE(whyNot.indexOf("cannot be written"), -1);
 }
 
@@ -407,9 +407,9 @@ TEST_F(QueueTest, APlaylistsTitlesComeAfterTheSongsOwnAndOutliveARestart) {
   const std::string plain = WriteFile("plain.mid", ShortSong(60));
   const std::string list = FileDir() + "/titled.m3u8";
   std::ofstream(list) << "#EXTM3U\n#EXTINF:0,Listed demo\n" << demo << "\n#EXTINF:0,Listed plain\nplain.mid\n";
-  gQueuePlayer->Open({QString::fromStdString(list)});
-  ShowQueueWindow();
-  QAbstractItemModel* model = gQueueWindow->List()->model();
+  TheShell().queue->Open({QString::fromStdString(list)});
+  TheShell().queueWindow->ShowInFront();
+  QAbstractItemModel* model = TheShell().queueWindow->List()->model();
   auto cell = [&](int row, int column) { return model->index(row, column).data().toString().toStdString(); };
   // demo.kar lasts 32.2 s.
   EXPECT_TRUE(ServeUntil([&] { return cell(0, 2) == "0:33" && cell(1, 2) == "0:01"; })) << cell(0, 2) << " " << cell(1, 2);
@@ -423,9 +423,9 @@ TEST_F(QueueTest, APlaylistsTitlesComeAfterTheSongsOwnAndOutliveARestart) {
   Watch();
   OpenStartupSongs({});
   ASSERT_EQ(QueuePaths(), (std::vector<std::string>{demo, plain}));
-  EXPECT_EQ(gQueuePlayer->Queue().At(0).title, "Listed demo");
-  EXPECT_EQ(gQueuePlayer->Queue().At(1).title, "Listed plain");
-  model = gQueueWindow->List()->model();
+  EXPECT_EQ(TheShell().queue->Queue().At(0).title, "Listed demo");
+  EXPECT_EQ(TheShell().queue->Queue().At(1).title, "Listed plain");
+  model = TheShell().queueWindow->List()->model();
   EXPECT_TRUE(ServeUntil([&] { return cell(0, 1) == "Twinkle, Twinkle, Little Star"; })) << cell(0, 1);
   EXPECT_EQ(cell(1, 1), "Listed plain");
 }
@@ -437,8 +437,8 @@ TEST_F(QueueTest, DuringThePauseTheMainWindowShowsTheNextSongsLength) {
   const std::string next = WriteFile(
       "next.mid",
       smf::File(0, 96).Add(smf::Track().Tempo(0, 500000).NoteOn(0, 0, 62, 100).NoteOff(432, 0, 62).End()).ToBytes());
-  gQueuePlayer->SetPauseMs(QueuePlayer::kMaxPauseMs);  // outlasts the test
-  gQueuePlayer->Open({QString::fromStdString(first), QString::fromStdString(next)});
+  TheShell().queue->SetPauseMs(QueuePlayer::kMaxPauseMs);  // outlasts the test
+  TheShell().queue->Open({QString::fromStdString(first), QString::fromStdString(next)});
   ASSERT_TRUE(ServeUntil([&] { return Has("installed 1"); })) << ::testing::PrintToString(mEvents);
   auto* total = gMainDialog->findChild<QLabel*>("total");
   // 2.25 s.
@@ -446,8 +446,8 @@ TEST_F(QueueTest, DuringThePauseTheMainWindowShowsTheNextSongsLength) {
   EXPECT_EQ(Line(), next);
   EXPECT_FALSE(MIDIPlayer_Playing());
   EXPECT_FALSE(Has("started 1"));
-  ShowQueueWindow();
-  QAbstractItemModel* model = gQueueWindow->List()->model();
+  TheShell().queueWindow->ShowInFront();
+  QAbstractItemModel* model = TheShell().queueWindow->List()->model();
   EXPECT_TRUE(ServeUntil([&] { return model->index(1, 2).data().toString() == "0:03"; }));
 }
 
@@ -456,12 +456,12 @@ TEST_F(QueueTest, TheQueueSurvivesARestartWithoutTheSongsThatAreGone) {
                                           WriteFile("gone.mid", LongSong(64)), WriteFile("d.mid", LongSong(65))};
   QStringList given;
   for (const std::string& song : songs) given.push_back(QString::fromStdString(song));
-  gQueuePlayer->Open(given);
+  TheShell().queue->Open(given);
   ASSERT_TRUE(ServeUntil([&] { return Line() == songs[0]; }));
-  gQueuePlayer->PlayAt(1);
+  TheShell().queue->PlayAt(1);
   ASSERT_TRUE(ServeUntil([&] { return Line() == songs[1]; }));
-  gQueuePlayer->SetRepeat(playlist::Repeat::Song);
-  gQueuePlayer->SetPauseMs(700);
+  TheShell().queue->SetRepeat(playlist::Repeat::Song);
+  TheShell().queue->SetPauseMs(700);
 
   StopShell();
   ASSERT_EQ(unlink(songs[2].c_str()), 0);
@@ -469,10 +469,11 @@ TEST_F(QueueTest, TheQueueSurvivesARestartWithoutTheSongsThatAreGone) {
   Watch();
   OpenStartupSongs({});  // as a start with nothing on the command line
   EXPECT_EQ(QueuePaths(), (std::vector<std::string>{songs[0], songs[1], songs[3]}));
-  EXPECT_EQ(gQueuePlayer->Queue().Current(), 1u);
-  EXPECT_EQ(gQueuePlayer->Queue().RepeatMode(), playlist::Repeat::Song);
-  EXPECT_EQ(gQueuePlayer->PauseMs(), 700);
-  EXPECT_EQ(gQueueWindow->NoteText().toStdString(), "\"" + songs[2] + "\" is no longer there; left out of the queue");
+  EXPECT_EQ(TheShell().queue->Queue().Current(), 1u);
+  EXPECT_EQ(TheShell().queue->Queue().RepeatMode(), playlist::Repeat::Song);
+  EXPECT_EQ(TheShell().queue->PauseMs(), 700);
+  EXPECT_EQ(TheShell().queueWindow->NoteText().toStdString(),
+            "\"" + songs[2] + "\" is no longer there; left out of the queue");
   // The current song is ready to play, not playing.
   EXPECT_EQ(Line(), songs[1]);
   EXPECT_FALSE(MIDIPlayer_Playing());

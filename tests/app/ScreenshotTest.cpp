@@ -51,11 +51,11 @@ QString ShotDir() {
 }  // namespace
 
 TEST_F(ShellTest, BothWindowsWhileAKaraokeSongPlays) {
-  StartWithFile((std::string(VYR_EXAMPLES_DIR) + "/demo.kar").c_str());
+  OpenSong((std::string(VYR_EXAMPLES_DIR) + "/demo.kar"));
   // A singer's settings, as the row under the slider shows them.
   MIDIPlayer_SetKey(-2);
   MIDIPlayer_SetTempoScale(90);
-  gChannelsWindow->show();
+  TheShell().channels->show();
   gKaraokeDialog->resize(480, 300);
   LOGFONTA large{};  // as a user sets it in the Font dialog: 22 pixels, bold
   large.lfHeight = -22;
@@ -70,11 +70,11 @@ TEST_F(ShellTest, BothWindowsWhileAKaraokeSongPlays) {
   ASSERT_TRUE(ServeUntil([] {
     return gMainDialog->findChild<QLabel*>("keyValue")->text() == QString::fromUtf8("\u22122");
   }));
-  ASSERT_TRUE(ServeUntil([] { return gChannelsWindow->findChild<QLabel*>("light0")->property("lit").toBool(); }))
+  ASSERT_TRUE(ServeUntil([] { return TheShell().channels->findChild<QLabel*>("light0")->property("lit").toBool(); }))
       << "the melody's light";
 
   const QImage main = gMainDialog->grab().toImage();
-  const QImage channels = gChannelsWindow->grab().toImage();
+  const QImage channels = TheShell().channels->grab().toImage();
   const QImage karaoke = gKaraokeDialog->grab().toImage();
   EXPECT_EQ(main.size(), gMainDialog->size() * gMainDialog->devicePixelRatio());
   EXPECT_GT(PixelsOf(karaoke, CWinKar::kBackColor), karaoke.width() * karaoke.height() / 2);
@@ -87,7 +87,7 @@ TEST_F(ShellTest, BothWindowsWhileAKaraokeSongPlays) {
 TEST_F(ShellTest, TheNoteBarsUnderTheLyricsWhileTheMelodySounds) {
   gKaraokeDialog->resize(640, 400);
   gKaraokeDialog->show();
-  StartWithFile((std::string(VYR_EXAMPLES_DIR) + "/demo.kar").c_str());
+  OpenSong((std::string(VYR_EXAMPLES_DIR) + "/demo.kar"));
   NoteBars* bars = gKaraokeDialog->NoteBarsStrip();
   QTextEdit& lyrics = *gKaraokeDialog->LyricsControl();
   // Some syllables of a line sung, a note of the melody sounding.
@@ -103,15 +103,15 @@ TEST_F(ShellTest, TheNoteBarsUnderTheLyricsWhileTheMelodySounds) {
 }
 
 TEST_F(ShellTest, TheQueueWindowWithAnEveningOfSongs) {
-  gQueuePlayer->Clear();
+  TheShell().queue->Clear();
   const std::string demo = std::string(VYR_EXAMPLES_DIR) + "/demo.kar";
   QStringList songs = {QString::fromStdString(demo)};
   for (const char* name : {"Evening song.mid", "Last dance.kar"}) songs << QString::fromStdString(WriteFile(name, LongSong(60)));
   songs << QString::fromStdString(WriteFile("broken.mid", smf::Bytes{'n', 'o', 'n', 'e'}));
-  gQueuePlayer->Open(songs);
+  TheShell().queue->Open(songs);
   ASSERT_TRUE(ServeUntil([] { return MIDIPlayer_Playing(); }));
-  ShowQueueWindow();
-  QAbstractItemModel* model = gQueueWindow->List()->model();
+  TheShell().queueWindow->ShowInFront();
+  QAbstractItemModel* model = TheShell().queueWindow->List()->model();
   // Every length read, the broken song marked.
   ASSERT_TRUE(ServeUntil([&] {
     for (int row = 0; row < model->rowCount(); ++row)
@@ -120,10 +120,10 @@ TEST_F(ShellTest, TheQueueWindowWithAnEveningOfSongs) {
   }));
   EXPECT_EQ(model->index(0, 1).data().toString(), "Twinkle, Twinkle, Little Star");
   EXPECT_EQ(model->index(3, 2).data().toString(), QString::fromUtf8("\u2014"));
-  const QImage queue = gQueueWindow->grab().toImage();
-  EXPECT_EQ(queue.size(), gQueueWindow->size() * gQueueWindow->devicePixelRatio());
+  const QImage queue = TheShell().queueWindow->grab().toImage();
+  EXPECT_EQ(queue.size(), TheShell().queueWindow->size() * TheShell().queueWindow->devicePixelRatio());
   EXPECT_TRUE(queue.save(ShotDir() + "/queue-window.png"));
-  gQueuePlayer->Clear();
+  TheShell().queue->Clear();
 }
 
 TEST_F(ShellTest, TheLibraryWindowFindingASong) {
@@ -137,16 +137,16 @@ TEST_F(ShellTest, TheLibraryWindowFindingASong) {
     WriteFile(std::string("evening/") + name + ".mid", song);
   }
   // After the start-up scan, so that this one reads the songs.
-  ASSERT_TRUE(ServeUntil([] { return !gSongLibrary->Scanner().Running(); }, std::chrono::seconds(60)));
-  ASSERT_TRUE(gSongLibrary->Db()->AddFolder(folder));
-  ASSERT_TRUE(gSongLibrary->Db()->AddFolder(VYR_EXAMPLES_DIR));
-  ASSERT_TRUE(ServeUntil([] { return gSongLibrary->Rescan(); }, std::chrono::seconds(60)));
-  ShowLibraryWindow();
-  ASSERT_TRUE(ServeUntil([] { return gLibraryWindow->NoteText().startsWith(QStringLiteral("Scan done")); },
+  ASSERT_TRUE(ServeUntil([] { return !TheShell().library->Scanner().Running(); }, std::chrono::seconds(60)));
+  ASSERT_TRUE(TheShell().library->Db()->AddFolder(folder));
+  ASSERT_TRUE(TheShell().library->Db()->AddFolder(VYR_EXAMPLES_DIR));
+  ASSERT_TRUE(ServeUntil([] { return TheShell().library->Rescan(); }, std::chrono::seconds(60)));
+  TheShell().libraryWindow->ShowInFront();
+  ASSERT_TRUE(ServeUntil([] { return TheShell().libraryWindow->NoteText().startsWith(QStringLiteral("Scan done")); },
                          std::chrono::seconds(60)));
-  QTest::keyClicks(gLibraryWindow->Search(), QStringLiteral("tw"));
-  ASSERT_EQ(gLibraryWindow->Results()->topLevelItemCount(), 3);
-  const QImage library = gLibraryWindow->grab().toImage();
-  EXPECT_EQ(library.size(), gLibraryWindow->size() * gLibraryWindow->devicePixelRatio());
+  QTest::keyClicks(TheShell().libraryWindow->Search(), QStringLiteral("tw"));
+  ASSERT_EQ(TheShell().libraryWindow->Results()->topLevelItemCount(), 3);
+  const QImage library = TheShell().libraryWindow->grab().toImage();
+  EXPECT_EQ(library.size(), TheShell().libraryWindow->size() * TheShell().libraryWindow->devicePixelRatio());
   EXPECT_TRUE(library.save(ShotDir() + "/library-window.png"));
 }

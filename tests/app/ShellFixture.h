@@ -17,19 +17,21 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QString>
 #include <QTimer>
 
 #include "app/KaraokeDialog.h"
 #include "app/MainDialog.h"
+#include "app/QueuePlayer.h"
 #include "app/settings/PrefsStore.h"
 #include "app/Shell.h"
 #include "app/ShellGlobals.h"
-#include "app/StartWithFile.h"
 #include "app/UserMessage.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "output/OutputChoice.h"
+#include "session/PlayerSession.h"
 #include "tests/karaoke/QtTestApp.h"
 #include "tests/support/PrivateDir.h"
 #include "tests/support/RecordingDevice.h"
@@ -70,6 +72,16 @@ inline bool ServeUntil(const std::function<bool()>& done, std::chrono::seconds l
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   return true;
+}
+
+/// Opens path as the user opens one song (the queue's Open: the Open dialog,
+/// a drop, the command line) and serves events until the queue has opened it
+/// (playing, or installed to start once the sound is in) or told why not.
+inline void OpenSong(const std::string& path) {
+  QueuePlayer* queue = TheShell().queue;
+  ASSERT_NE(queue, nullptr) << "no shell to open " << path << " in";
+  queue->Open({QFile::decodeName(path.c_str())});
+  ASSERT_TRUE(ServeUntil([queue] { return !queue->Loading(); })) << "the queue is still opening " << path;
 }
 
 /// Runs answer on the modal dialog of type T once it is up (and ready() holds
@@ -115,7 +127,7 @@ class ShellTest : public ::testing::Test {
     mDevice = new RecordingDevice(&mDevicesDestroyed);
     InstallDevice(mDevice, QString::fromLatin1(kUsingPortText));
     StartBackgroundThread();
-    AdjustButtons();
+    AdjustButtons(gMainDialog);
   }
 
   /// The user closes the main window; the program ends as it does.

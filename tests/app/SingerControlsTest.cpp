@@ -46,9 +46,9 @@ QSettings Store() { return QSettings(QSettings::NativeFormat, QSettings::UserSco
 }  // namespace
 
 TEST_F(ShellTest, EachKeyDrivesTheEngineFromEachWindow) {
-  StartWithFile(WriteFile("long.mid", LongSong(60)).c_str());
+  OpenSong(WriteFile("long.mid", LongSong(60)));
   for (QWidget* window : {static_cast<QWidget*>(gMainDialog), static_cast<QWidget*>(gKaraokeDialog),
-                          static_cast<QWidget*>(gChannelsWindow)}) {
+                          static_cast<QWidget*>(TheShell().channels)}) {
     SCOPED_TRACE(window->windowTitle().toStdString());
     window->show();
     MIDIPlayer_StopPlay();
@@ -109,7 +109,7 @@ TEST_F(ShellTest, TheRowUnderTheSliderStepsAndResetsKeyAndTempo) {
   QWidget* row = Find<QWidget>(gMainDialog, "controlsRow");
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->geometry(), DluToPixels(units, 0, 72, 219, 20));
-  StartWithFile(WriteFile("long.mid", LongSong(60)).c_str());
+  OpenSong(WriteFile("long.mid", LongSong(60)));
   EXPECT_EQ(RowText("keyValue"), "0");
   EXPECT_EQ(RowText("tempoValue"), "100 %");
   struct Click {
@@ -137,17 +137,17 @@ TEST_F(ShellTest, TheRowUnderTheSliderStepsAndResetsKeyAndTempo) {
   EXPECT_EQ(MIDIPlayer_GetKey(), 0);
   MIDIPlayer_SetKey(-5);  // from elsewhere: the row follows the broadcast
   EXPECT_TRUE(ServeUntil([] { return RowText("keyValue") == QString::fromUtf8("\u22125"); }));
-  StartWithFile(WriteFile("other.mid", LongSong(62)).c_str());
+  OpenSong(WriteFile("other.mid", LongSong(62)));
   EXPECT_TRUE(ServeUntil([] { return RowText("keyValue") == "0"; })) << "a new song starts at key 0";
 }
 
 TEST_F(ShellTest, TheChannelsWindowListsTheSongsChannelsMutesSolosAndLightsThem) {
-  StartWithFile(WriteFile("three.mid", ThreeChannelSong()).c_str());
-  EXPECT_FALSE(gChannelsWindow->isVisible());
+  OpenSong(WriteFile("three.mid", ThreeChannelSong()));
+  EXPECT_FALSE(TheShell().channels->isVisible());
   Find<QPushButton>(gMainDialog, "channels")->click();
-  EXPECT_TRUE(gChannelsWindow->isVisible());
-  EXPECT_EQ(gChannelsWindow->ListedChannels(), (std::vector<int>{0, 3, 9}));
-  auto text = [](const char* name) { return Find<QLabel>(gChannelsWindow, QString::fromLatin1(name))->text(); };
+  EXPECT_TRUE(TheShell().channels->isVisible());
+  EXPECT_EQ(TheShell().channels->ListedChannels(), (std::vector<int>{0, 3, 9}));
+  auto text = [](const char* name) { return Find<QLabel>(TheShell().channels, QString::fromLatin1(name))->text(); };
   EXPECT_EQ(text("track0"), "Melody");
   EXPECT_EQ(text("instrument0"), "Flute");
   EXPECT_EQ(text("track3"), "");
@@ -158,26 +158,26 @@ TEST_F(ShellTest, TheChannelsWindowListsTheSongsChannelsMutesSolosAndLightsThem)
 
   MIDIPlayer_StartPlay();
   auto lit = [](int ch) {
-    return Find<QLabel>(gChannelsWindow, QStringLiteral("light%1").arg(ch))->property("lit").toBool();
+    return Find<QLabel>(TheShell().channels, QStringLiteral("light%1").arg(ch))->property("lit").toBool();
   };
   EXPECT_TRUE(ServeUntil([&] { return lit(0) && lit(3) && lit(9); })) << "the held notes light their channels";
 
-  Find<QCheckBox>(gChannelsWindow, "mute3")->click();
+  Find<QCheckBox>(TheShell().channels, "mute3")->click();
   EXPECT_EQ(MIDIPlayer_GetMutedChannels(), 1u << 3);
   EXPECT_TRUE(ServeUntil([&] { return !lit(3); })) << "a muted channel's notes are released";
-  Find<QCheckBox>(gChannelsWindow, "solo9")->click();
+  Find<QCheckBox>(TheShell().channels, "solo9")->click();
   EXPECT_EQ(MIDIPlayer_GetSoloChannels(), 1u << 9);
   EXPECT_TRUE(ServeUntil([&] { return !lit(0) && lit(9); }));
 
-  StartWithFile(WriteFile("long.mid", LongSong(60)).c_str());
-  EXPECT_TRUE(ServeUntil([] { return gChannelsWindow->ListedChannels() == std::vector<int>{0}; }))
+  OpenSong(WriteFile("long.mid", LongSong(60)));
+  EXPECT_TRUE(ServeUntil([] { return TheShell().channels->ListedChannels() == std::vector<int>{0}; }))
       << "the rows follow the song";
-  EXPECT_FALSE(Find<QCheckBox>(gChannelsWindow, "mute0")->isChecked());
+  EXPECT_FALSE(Find<QCheckBox>(TheShell().channels, "mute0")->isChecked());
   EXPECT_EQ(MIDIPlayer_GetSoloChannels(), 0) << "a new song starts with every channel heard";
 }
 
 TEST_F(ShellTest, F11MakesTheKaraokeWindowFullScreenAndEscapeLeavesIt) {
-  StartWithFile((std::string(VYR_EXAMPLES_DIR) + "/demo.kar").c_str());
+  OpenSong((std::string(VYR_EXAMPLES_DIR) + "/demo.kar"));
   MIDIPlayer_StartPlay();
   QTextEdit* lyrics = gKaraokeDialog->LyricsControl();
   const int windowPixels = lyrics->font().pixelSize();
@@ -201,9 +201,9 @@ TEST_F(ShellTest, F11MakesTheKaraokeWindowFullScreenAndEscapeLeavesIt) {
 }
 
 TEST_F(ShellTest, TheChannelsWindowsPlaceAndFullScreenAreKeptBesideTheRecord) {
-  gChannelsWindow->show();
-  gChannelsWindow->move(140, 120);
-  const QPoint placed = gChannelsWindow->geometry().topLeft();
+  TheShell().channels->show();
+  TheShell().channels->move(140, 120);
+  const QPoint placed = TheShell().channels->geometry().topLeft();
   SetKaraokeFullScreen(true);
   StopShell();
   EXPECT_EQ(Store().value("channelsWindow").toRect().topLeft(), placed);
@@ -211,7 +211,7 @@ TEST_F(ShellTest, TheChannelsWindowsPlaceAndFullScreenAreKeptBesideTheRecord) {
   EXPECT_EQ(Store().value("vyrmain").toByteArray().size(), 108) << "the record stays as it is";
 
   StartShell();
-  EXPECT_EQ(gChannelsWindow->geometry().topLeft(), placed);
+  EXPECT_EQ(TheShell().channels->geometry().topLeft(), placed);
   EXPECT_TRUE(ServeUntil([] { return KaraokeFullScreen(); }));
   SetKaraokeFullScreen(false);
   StopShell();

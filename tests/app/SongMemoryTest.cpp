@@ -33,29 +33,29 @@ class SongMemoryTest : public ShellTest {
 };
 
 TEST_F(SongMemoryTest, TheOldEncodingKeyMovesIntoTheLibraryOnce) {
-  ASSERT_TRUE(gSongLibrary->Db());
+  ASSERT_TRUE(TheShell().library->Db());
   EXPECT_EQ(EncodingChosenFor(QString::fromStdString(mSong)), TextEncoding("WINDOWS-1251"));
-  EXPECT_EQ(gSongLibrary->Db()->Memory(mSong).encoding, "WINDOWS-1251");
+  EXPECT_EQ(TheShell().library->Db()->Memory(mSong).encoding, "WINDOWS-1251");
   const QSettings store(QSettings::NativeFormat, QSettings::UserScope, "TovelsMidiPlayer");
   EXPECT_FALSE(store.contains(QStringLiteral("lyricsEncodings")));
   EXPECT_FALSE(EncodingChosenFor(QString::fromStdString(mOther)));
 }
 
 TEST_F(SongMemoryTest, TheLastKeyAndTempoAreOfferedWhenTheSongIsOpenedAgain) {
-  StartWithFile(mSong.c_str());
+  OpenSong(mSong);
   EXPECT_FALSE(KeyAndTempoOffer());
   Press(gMainDialog, Qt::Key_Plus);
   Press(gMainDialog, Qt::Key_Plus);
   Press(gMainDialog, Qt::Key_BracketLeft);
-  const SongMemory memory = gSongLibrary->Db()->Memory(mSong);
+  const SongMemory memory = TheShell().library->Db()->Memory(mSong);
   EXPECT_EQ(memory.key, 2);
   EXPECT_EQ(memory.tempo, 95);
 
-  StartWithFile(mOther.c_str());
+  OpenSong(mOther);
   EXPECT_FALSE(KeyAndTempoOffer()) << "nothing remembered for the other song";
   EXPECT_EQ(MIDIPlayer_GetKey(), 0);
 
-  StartWithFile(mSong.c_str());
+  OpenSong(mSong);
   QMessageBox* offer = KeyAndTempoOffer();
   ASSERT_TRUE(offer);
   EXPECT_NE(offer->text().indexOf(QStringLiteral("+2")), -1) << offer->text().toStdString();
@@ -65,7 +65,7 @@ TEST_F(SongMemoryTest, TheLastKeyAndTempoAreOfferedWhenTheSongIsOpenedAgain) {
     if (b->text() == QStringLiteral("Use them")) b->click();
   EXPECT_EQ(MIDIPlayer_GetKey(), 2);
   EXPECT_EQ(MIDIPlayer_GetTempoScale(), 95);
-  StartWithFile(mOther.c_str());
+  OpenSong(mOther);
   EXPECT_TRUE(ServeUntil([] { return !KeyAndTempoOffer(); })) << "the offer leaves with its song";
 }
 

@@ -20,7 +20,6 @@
 #include "app/settings/SoundChoice.h"
 #include "app/SoundDialog.h"
 #include "app/SoundLoader.h"
-#include "app/StartWithFile.h"
 #include "output/OutputChoice.h"
 #include "output/SoundFonts.h"
 #include "tests/app/ShellFixture.h"
@@ -70,7 +69,7 @@ class SoundTest : public JackServerSuite {
     CreateShell();
     LoadStoredSound();
     StartBackgroundThread();
-    AdjustButtons();
+    AdjustButtons(gMainDialog);
   }
 
   static void StopShell() {
@@ -101,7 +100,7 @@ TEST_F(SoundTest, PlayPressedWhileTheSoundLoadsStartsOnceItIsReady) {
   // Restarted: nothing is served, so the sound is still loading.
   StartShell();
   const std::string song = WriteFile("wait.mid", LongSong(60));
-  StartWithFile(song.c_str());  // opening a song plays it
+  OpenSong(song);  // opening a song plays it
   ASSERT_TRUE(SoundLoading());
   EXPECT_FALSE(MIDIPlayer_Playing());
   EXPECT_EQ(Line(), kLoadingSoundText.toStdString());
@@ -129,7 +128,7 @@ TEST_F(SoundTest, AfterTheServerWasKilledAndCameBackPlayIsHeardOnTheNewServer) {
     auto recorder = std::make_unique<MidiRecorder>(std::vector<std::string>{"in"});
     ASSERT_TRUE(recorder->Ok());
     Choose(chosen);
-    StartWithFile(song.c_str());
+    OpenSong(song);
     ASSERT_TRUE(ServeUntil([] { return MIDIPlayer_Playing() != 0; }));
     mMessages.clear();
 
@@ -237,7 +236,7 @@ TEST_F(SoundTest, SwitchingWhileASongPlaysLeavesNoNoteSoundingOnTheOldOutput) {
                                         .NoteOff(0, 1, 67)
                                         .End())
                                .ToBytes();
-  StartWithFile(WriteFile("chord.mid", chord).c_str());
+  OpenSong(WriteFile("chord.mid", chord));
   const auto noteOns = [&recorder] {
     int n = 0;
     for (const auto& e : recorder.WaitFor(0)) n += (e.bytes[0] & 0xF0) == 0x90 && e.bytes.size() == 3 && e.bytes[2];
@@ -271,7 +270,7 @@ TEST_F(SoundTest, TheDialogListsSoundFontsAndPortsMarksTheOneInUseAndSwitches) {
   MidiRecorder recorder({"in"});
   ASSERT_TRUE(recorder.Ok());
   Choose(SoundFont(kTimGM6mb));
-  ShowSoundDialog();
+  ShowSoundDialog(gMainDialog);
   auto* dialog = gMainDialog->findChild<QWidget*>(QStringLiteral("soundDialog"));
   ASSERT_NE(dialog, nullptr);
   auto* list = dialog->findChild<QListWidget*>(QStringLiteral("sounds"));
@@ -301,7 +300,7 @@ TEST_F(SoundTest, TheDialogListsSoundFontsAndPortsMarksTheOneInUseAndSwitches) {
 // Debian's default-GM.sf2 link does not list its SoundFont a second time.
 TEST_F(SoundTest, TheDialogSaysTheJackServerRunsWhenNoPortTakesMidi) {
   Choose(SoundFont(kTimGM6mb));
-  ShowSoundDialog();
+  ShowSoundDialog(gMainDialog);
   auto* dialog = gMainDialog->findChild<QWidget*>(QStringLiteral("soundDialog"));
   ASSERT_NE(dialog, nullptr);
   auto* list = dialog->findChild<QListWidget*>(QStringLiteral("sounds"));

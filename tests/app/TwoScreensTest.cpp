@@ -97,8 +97,8 @@ TEST_F(TwoScreensTest, DialogsMessagesAndTheHostsWindowsOpenOnTheMainWindowsScre
   EXPECT_TRUE(kHostScreen.contains(sound->frameGeometry()));
 
   Press(gKaraokeDialog, Qt::Key_Q);
-  ASSERT_TRUE(ServeUntil([] { return gQueueWindow->isVisible(); }));
-  EXPECT_TRUE(kHostScreen.contains(gQueueWindow->frameGeometry()));
+  ASSERT_TRUE(ServeUntil([] { return TheShell().queueWindow->isVisible(); }));
+  EXPECT_TRUE(kHostScreen.contains(TheShell().queueWindow->frameGeometry()));
 
   EXPECT_EQ(OverTheLyrics(), "");
   EXPECT_TRUE(KaraokeFullScreen());

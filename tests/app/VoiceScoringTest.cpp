@@ -76,7 +76,7 @@ TEST_F(VoiceScoringTest, ASineSingingTheMelodyIsDrawnOnItsNotesAndScoresHigh) {
   ASSERT_TRUE(singer.Ok()) << mServer.Log();
   ASSERT_EQ(jack_connect(singer.Client(), singer.PortName().c_str(), "vyrplayer:voice"), 0);
 
-  StartWithFile(mSong.c_str());
+  OpenSong(mSong);
   ASSERT_TRUE(ServeUntil([] { return Bars()->isVisible(); }));
   // An octave below the tune: folded, the trace lies on the bars and the
   // notes count as sung.

@@ -37,7 +37,7 @@ QImage RenderFirstParagraph(const std::string& songPath, QSize size) {
   UHandle shown;
   AppendParagraph1(text, lyrics.mLength, start + 1, &shown);
 
-  KaraokeDialog window;
+  KaraokeDialog window({});  // nothing to open drops with
   window.resize(size);
   CWinKar display(window.LyricsControl());
   display.SetFont(FirstRunFont(window.LyricsControl()));

@@ -148,11 +148,11 @@ class WindowsOnScreenTest : public ShellTest {
 // Shown the first time, the Channels window covers neither the karaoke window
 // (the line being sung) nor the main window, and lies on the screen.
 TEST_F(WindowsOnScreenTest, OnAFirstRunTheChannelsWindowCoversNeitherTheKaraokeNorTheMainWindow) {
-  StartWithFile(VYR_EXAMPLES_DIR "/demo.kar");
-  ShowChannelsWindow();
-  ASSERT_TRUE(ServeLongUntil([] { return Framed(gChannelsWindow); }));
-  const std::vector<QRect> frames = PlacedFrames({gChannelsWindow, gKaraokeDialog, gMainDialog});
-  ASSERT_EQ(frames.size(), 3u) << "the window manager did not place the frames: " << Frames(gChannelsWindow) << "; "
+  OpenSong(VYR_EXAMPLES_DIR "/demo.kar");
+  TheShell().channels->ShowInFront();
+  ASSERT_TRUE(ServeLongUntil([] { return Framed(TheShell().channels); }));
+  const std::vector<QRect> frames = PlacedFrames({TheShell().channels, gKaraokeDialog, gMainDialog});
+  ASSERT_EQ(frames.size(), 3u) << "the window manager did not place the frames: " << Frames(TheShell().channels) << "; "
                               << Frames(gKaraokeDialog) << "; " << Frames(gMainDialog);
   const QRect channels = frames[0], karaoke = frames[1], main = frames[2];
   auto text = [](const QRect& r) {
@@ -170,15 +170,24 @@ TEST_F(WindowsOnScreenTest, OnAFirstRunTheChannelsWindowCoversNeitherTheKaraokeN
 // playing on, its title (as the window manager shows it), path and the recent
 // songs unchanged.
 TEST_F(WindowsOnScreenTest, AFailedOpeningLeavesThePlayingSongAsItWas) {
-  const std::string demo = VYR_EXAMPLES_DIR "/demo.kar";
+  // Ten minutes of one held note: still playing however long a busy machine
+  // takes to show the title.
+  const std::string playing = WriteFile("ten minutes.mid", smf::File(0, 96)
+                                                               .Add(smf::Track()
+                                                                        .Tempo(0, 500000)
+                                                                        .Program(0, 0, 0)
+                                                                        .NoteOn(0, 0, 60, 100)
+                                                                        .NoteOff(96 * 1200, 0, 60)
+                                                                        .End())
+                                                               .ToBytes());
   const std::string notMidi = WriteFile("notes.mid", smf::Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
-  StartWithFile(demo.c_str());
+  OpenSong(playing);
   const std::string title = gMainDialog->windowTitle().toStdString();
   const QStringList recent = RecentSongs();
   IndSong* song = MIDIPlayer_GetSong();
-  ASSERT_TRUE(ServeUntil([&] { return mX->FindWindow(title) == gMainDialog->winId(); })) << title;
+  ASSERT_TRUE(ServeLongUntil([&] { return mX->FindWindow(title) == gMainDialog->winId(); })) << title;
 
-  StartWithFile(notMidi.c_str());
+  OpenSong(notMidi);
   ASSERT_EQ(mMessages.size(), 1u);
   EXPECT_TRUE(mMessages[0].text.contains("is not a MIDI file")) << mMessages[0].text.toStdString();
   int32_t before = 0, length = 0;
@@ -191,7 +200,7 @@ TEST_F(WindowsOnScreenTest, AFailedOpeningLeavesThePlayingSongAsItWas) {
   }));
   EXPECT_EQ(MIDIPlayer_GetSong(), song);
   EXPECT_EQ(mX->FindWindow(title), gMainDialog->winId()) << "the title seen on the screen changed";
-  EXPECT_EQ(Line(), demo);
+  EXPECT_EQ(Line(), playing);
   EXPECT_EQ(RecentSongs(), recent);
 }
 
@@ -200,10 +209,10 @@ TEST_F(WindowsOnScreenTest, AFailedOpeningLeavesThePlayingSongAsItWas) {
 TEST_F(WindowsOnScreenTest, WithoutRoomTheChannelsWindowGoesOverTheMainWindow) {
   gKaraokeDialog->setGeometry(kScreen.adjusted(20, 40, -20, -20));
   ASSERT_TRUE(ServeLongUntil([] { return FrameOnScreen(gKaraokeDialog).width() > kScreen.width() - 60; }));
-  ShowChannelsWindow();
-  ASSERT_TRUE(ServeLongUntil([] { return Framed(gChannelsWindow); }));
-  const std::vector<QRect> frames = PlacedFrames({gChannelsWindow, gMainDialog});
-  ASSERT_EQ(frames.size(), 2u) << "the window manager did not place the frames: " << Frames(gChannelsWindow) << "; "
+  TheShell().channels->ShowInFront();
+  ASSERT_TRUE(ServeLongUntil([] { return Framed(TheShell().channels); }));
+  const std::vector<QRect> frames = PlacedFrames({TheShell().channels, gMainDialog});
+  ASSERT_EQ(frames.size(), 2u) << "the window manager did not place the frames: " << Frames(TheShell().channels) << "; "
                               << Frames(gMainDialog);
   const QRect channels = frames[0], main = frames[1];
   EXPECT_EQ(channels.topLeft(), main.topLeft()) << channels.x() << "," << channels.y();
@@ -215,7 +224,7 @@ TEST_F(WindowsOnScreenTest, WithoutRoomTheChannelsWindowGoesOverTheMainWindow) {
 // closed, no window stands over the lyrics and the karaoke window is the
 // active one again, ready for the singer's keys.
 TEST_F(WindowsOnScreenTest, InFullScreenNothingStaysOverTheLyricsOnceADialogHasClosed) {
-  StartWithFile(VYR_EXAMPLES_DIR "/demo.kar");
+  OpenSong(VYR_EXAMPLES_DIR "/demo.kar");
   SetKaraokeFullScreen(true);
   ASSERT_TRUE(ServeLongUntil([&] { return FrameOf(gKaraokeDialog) == kScreen; })) << Frames(gKaraokeDialog);
   std::string why;
@@ -257,15 +266,16 @@ TEST_F(WindowsOnScreenTest, InFullScreenNothingStaysOverTheLyricsOnceADialogHasC
 
 // On a first run at 1280×720 the Queue window (Q) keeps clear of the lyrics.
 TEST_F(WindowsOnScreenTest, OnAFirstRunTheQueueWindowKeepsClearOfTheLyrics) {
-  StartWithFile(VYR_EXAMPLES_DIR "/demo.kar");
-  ShowQueueWindow();
-  ASSERT_TRUE(ServeLongUntil([] { return Framed(gQueueWindow); }));
-  const std::vector<QRect> frames = PlacedFrames({gQueueWindow, gKaraokeDialog, gMainDialog});
-  ASSERT_EQ(frames.size(), 3u) << "the window manager did not place the frames: " << Frames(gQueueWindow) << "; "
-                              << Frames(gKaraokeDialog) << "; " << Frames(gMainDialog);
+  OpenSong(VYR_EXAMPLES_DIR "/demo.kar");
+  QueueWindow* queueWindow = TheShell().queueWindow;
+  queueWindow->ShowInFront();
+  ASSERT_TRUE(ServeLongUntil([queueWindow] { return Framed(queueWindow); }));
+  const std::vector<QRect> frames = PlacedFrames({queueWindow, gKaraokeDialog, gMainDialog});
+  ASSERT_EQ(frames.size(), 3u) << "the window manager did not place the frames: " << Frames(queueWindow) << "; "
+                               << Frames(gKaraokeDialog) << "; " << Frames(gMainDialog);
   const QRect queue = frames[0], karaoke = frames[1];
-  RecordProperty("frames", "queue " + Frames(gQueueWindow) + "; karaoke " + Frames(gKaraokeDialog) + "; main " +
-                               Frames(gMainDialog));
-  EXPECT_FALSE(queue.intersects(karaoke)) << Frames(gQueueWindow) << " over the karaoke window " << Frames(gKaraokeDialog);
-  EXPECT_TRUE(kScreen.contains(queue)) << Frames(gQueueWindow);
+  RecordProperty("frames",
+                 "queue " + Frames(queueWindow) + "; karaoke " + Frames(gKaraokeDialog) + "; main " + Frames(gMainDialog));
+  EXPECT_FALSE(queue.intersects(karaoke)) << Frames(queueWindow) << " over the karaoke window " << Frames(gKaraokeDialog);
+  EXPECT_TRUE(kScreen.contains(queue)) << Frames(queueWindow);
 }

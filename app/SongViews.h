@@ -1,21 +1,11 @@
 #pragma once
-// Opening a song: what the windows show of a song the session opens, for the
-// song queue (app/QueueSession), and StartWithFile, one file opened and
-// played at once.
+// What the windows show of a song the session opens for the song queue
+// (app/QueueSession), the one road by which songs are opened.
 #include <functional>
 
 #include <QString>
 
 #include "session/PlayerSession.h"
-
-/// Reads path (used unchanged) into a new song, releases the previous song,
-/// shows path on line 103, prepares the lyrics, installs the new song and plays
-/// it from its start. When the file cannot be opened, reading raises an error,
-/// it is not a MIDI file or its time division cannot be timed, the previous
-/// song plays on untouched, with its title, path and the recent songs as they
-/// were. Every failure is told to the user, naming the file; nothing is
-/// thrown. User-interface thread only.
-void StartWithFile(const char* path);
 
 /// What the windows show of the song opened, given by the shell at start-up
 /// (none before: nothing is shown).

@@ -1,18 +1,15 @@
-#include "app/StartWithFile.h"
+#include "app/SongViews.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include "app/LyricsEncodingMenu.h"
 #include "app/MelodyGuide.h"
-#include "app/SoundLoader.h"
 #include "app/RecentSongs.h"
 #include "app/ShellGlobals.h"
-#include "app/ShellStrings.h"
 #include "app/SongLevel.h"
 #include "app/SongMemory.h"
 #include "app/SongTitle.h"
-#include "app/UserMessage.h"
 #include "session/PlayerSession.h"
 
 namespace {
@@ -57,17 +54,4 @@ void ShowSongTitlesAnew() {
   if (gViews.karaokeTitle) gViews.karaokeTitle(KaraokeWindowTitle(title));
   if (gViews.songTitle) gViews.songTitle(title);
   if (gViews.songTexts) gViews.songTexts();
-}
-
-void StartWithFile(const char* path) {
-  if (!gSession) return;
-  const QString shownPath = QFile::decodeName(path);
-  OpenSteps steps = OpenedSongSteps(shownPath);
-  steps.mayStart = SoundReadyToPlay;
-  // A file that cannot be played leaves the playing song playing, its name and
-  // place in the recent songs as they were; an error after the old song was
-  // released leaves none: the buttons say so.
-  const OpenResult opened = gSession->Open(path, steps);
-  ShowOpenResult(opened, shownPath);
-  if (!opened.opened) TellUser(kShellTitle, QString::fromLocal8Bit(opened.error));
 }
