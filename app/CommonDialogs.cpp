@@ -21,7 +21,7 @@
 #include "app/RecentSongs.h"
 #include "app/SettingsTrouble.h"
 #include "app/ShellGlobals.h"
-#include "app/QueuePlayer.h"
+#include "app/queue/QueuePlayer.h"
 #include "karaoke/CWinKar.h"
 #include "karaoke/LogFontQt.h"
 

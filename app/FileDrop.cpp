@@ -3,7 +3,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "app/QueuePlayer.h"
+#include "app/queue/QueuePlayer.h"
 
 bool CarriesUrls(const QMimeData* data) { return data && data->hasUrls(); }
 

@@ -21,7 +21,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/QueuePlayer.h"
+#include "app/queue/QueuePlayer.h"
 #include "app/ShellStrings.h"
 #include "app/SongLibrary.h"
 

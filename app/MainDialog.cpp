@@ -32,7 +32,7 @@
 #include "app/SeekSlider.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
-#include "app/QueuePlayer.h"
+#include "app/queue/QueuePlayer.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "platform/VyrError.h"
 #include "session/PlayerSession.h"

@@ -25,7 +25,7 @@
 
 #include "app/ClockText.h"
 #include "app/PlainText.h"
-#include "app/QueuePlayer.h"
+#include "app/queue/QueuePlayer.h"
 #include "app/RecentSongs.h"
 #include "app/ShellStrings.h"
 #include "app/UserMessage.h"

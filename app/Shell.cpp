@@ -26,7 +26,7 @@
 #include "app/PlayerActions.h"
 #include "app/PrefsApply.h"
 #include "app/PrefsStore.h"
-#include "app/QueuePlayer.h"
+#include "app/queue/QueuePlayer.h"
 #include "app/LibraryWindow.h"
 #include "app/LyricsEncodingMenu.h"
 #include "app/QueueWindow.h"

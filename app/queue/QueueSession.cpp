@@ -1,4 +1,4 @@
-#include "app/QueueSession.h"
+#include "app/queue/QueueSession.h"
 
 #include <algorithm>
 #include <limits>

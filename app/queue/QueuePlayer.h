@@ -16,7 +16,7 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "app/QueueSession.h"
+#include "app/queue/QueueSession.h"
 #include "app/playlist/M3u.h"
 #include "app/playlist/SongQueue.h"
 
