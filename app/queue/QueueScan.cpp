@@ -35,7 +35,7 @@ void QueuePlayer::Scan() {
             if (Problem(path).isEmpty()) mProblems.emplace_back(path, facts->whyNot);
           } else {
             // The song's own length, rounded as the main window rounds it, stands above a playlist's.
-            mQueue.SetInfo(i, facts->karaokeTitle.toStdString(), facts->seconds);
+            mQueue.SetInfo(i, facts->karaokeTitle.toStdString(), facts->seconds, facts->lengthMs);
           }
           changed = true;
         }

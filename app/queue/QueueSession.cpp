@@ -47,6 +47,24 @@ void Play() {
 
 bool Active() { return MIDIPlayer_Active() != 0; }
 
+std::optional<int64_t> MsLeft() {
+  int64_t posUs = 0, lengthUs = 0;
+  if (!gSession || !gSession->PositionUs(&posUs, &lengthUs)) return std::nullopt;
+  const int tempo = std::max<int>(1, gSession->TempoScale());
+  return std::max<int64_t>(0, lengthUs - posUs) / 1000 * 100 / tempo;
+}
+
+std::pair<int, int> KeyAndTempo() {
+  if (!gSession) return {0, kTempoScaleNormal};
+  return {gSession->Key(), gSession->TempoScale()};
+}
+
+void SetKeyAndTempo(int key, int tempo) {
+  if (!gSession) return;
+  gSession->SetKey(static_cast<int16_t>(key));
+  gSession->SetTempoScale(static_cast<int16_t>(tempo));
+}
+
 SongFacts ReadFacts(const std::string& path) {
   // Read only: the list needs no chase index.
   OpenedSong read = OpenSongToPlay(path.c_str());
@@ -60,8 +78,9 @@ SongFacts ReadFacts(const std::string& path) {
   LoadLyricsText(read.song.get(), &text, &titles);
   const QString shownPath = QFile::decodeName(path.c_str());
   facts.karaokeTitle = SongKaraokeTitle(titles, SongTextEncoding(EncodingChosenFor(shownPath), read.song.get()));
-  facts.seconds = static_cast<int>(
-      std::min<int64_t>(SongLengthSeconds(TempoMap(*read.song).EndNs()), std::numeric_limits<int>::max()));
+  const int64_t endNs = TempoMap(*read.song).EndNs();
+  facts.seconds = static_cast<int>(std::min<int64_t>(SongLengthSeconds(endNs), std::numeric_limits<int>::max()));
+  facts.lengthMs = endNs / 1'000'000;
   return facts;
 }
 
