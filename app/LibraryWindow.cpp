@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/SingerNameDialog.h"
 #include "app/queue/QueuePlayer.h"
 #include "app/ShellStrings.h"
 #include "app/SongLibrary.h"
@@ -93,6 +94,9 @@ LibraryWindow::LibraryWindow(SongLibrary* library, QueuePlayer* player) : mLibra
   button(QStringLiteral("Play"), actions, [this] { PlayChosen(); })->setToolTip(QStringLiteral("Play now (Enter)"));
   button(QStringLiteral("Queue"), actions, [this] { QueueChosen(); })
       ->setToolTip(QStringLiteral("Put in the queue (Ctrl+Enter)"));
+  QPushButton* forSinger = button(QStringLiteral("Add for singer\u2026"), actions, [this] { QueueForSinger(); });
+  forSinger->setObjectName(QStringLiteral("addForSinger"));
+  forSinger->setToolTip(QStringLiteral("Put in the queue for a singer, who takes turns with the others"));
   button(QStringLiteral("Random song"), actions, [this] { PlayRandom(); })
       ->setToolTip(QStringLiteral("Play a song with words, picked at random"));
   actions->addStretch(1);
@@ -131,6 +135,7 @@ LibraryWindow::LibraryWindow(SongLibrary* library, QueuePlayer* player) : mLibra
     QMenu menu(this);
     menu.addAction(QStringLiteral("Play now"), this, [this] { PlayChosen(); });
     menu.addAction(QStringLiteral("Add to the queue"), this, [this] { QueueChosen(); });
+    menu.addAction(QStringLiteral("Add for singer\u2026"), this, [this] { QueueForSinger(); });
     menu.exec(mResults->viewport()->mapToGlobal(at));
   });
   mScanWatch.setInterval(kScanWatchMs);
@@ -227,6 +232,17 @@ void LibraryWindow::QueueChosen() {
   if (path.isEmpty() || !mPlayer) return;
   mPlayer->Enqueue({path});
   Note(QStringLiteral("\"%1\" is in the queue.").arg(mResults->currentItem()->text(kTitle)));
+}
+
+void LibraryWindow::QueueForSinger() {
+  const QString path = ChosenPath();
+  if (path.isEmpty() || !mPlayer) return;
+  const auto singer = AskSingerName(this, *mPlayer, QStringLiteral("Add for singer"));
+  if (!singer) return;
+  mPlayer->Enqueue({path}, *singer);
+  const QString title = mResults->currentItem()->text(kTitle);
+  Note(singer->isEmpty() ? QStringLiteral("\"%1\" is in the queue.").arg(title)
+                         : QStringLiteral("\"%1\" is in the queue for %2.").arg(title, *singer));
 }
 
 void LibraryWindow::PlayRandom() {

@@ -95,6 +95,7 @@ void CreateShell() {
   KeepLyricsInFront();
   gSongLibrary = new SongLibrary(DefaultLibraryPath());
   MoveEncodingChoicesToLibrary();
+  gQueuePlayer->UseHistory(gSongLibrary->Db());
   gLibraryWindow = new LibraryWindow(gSongLibrary, gQueuePlayer);
   gLibraryWindow->setWindowIcon(LoadIcon800());
   for (QWidget* window : {static_cast<QWidget*>(gMainDialog), static_cast<QWidget*>(gKaraokeDialog),

@@ -76,11 +76,12 @@ void SongQueue::Move(size_t from, size_t to) {
   }
 }
 
-void SongQueue::SetInfo(size_t index, std::string songTitle, int seconds, int64_t lengthMs) {
+void SongQueue::SetInfo(size_t index, std::string songTitle, int seconds, int64_t lengthMs, std::string songArtist) {
   QueuedSong& song = mSongs.at(index).song;
   song.songTitle = std::move(songTitle);
   song.seconds = seconds;
   song.lengthMs = lengthMs;
+  song.songArtist = std::move(songArtist);
   song.read = true;
 }
 

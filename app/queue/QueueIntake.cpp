@@ -7,6 +7,7 @@
 #include "app/WorkerThread.h"
 #include "app/queue/QueuePaths.h"
 #include "app/queue/QueuePlayer.h"
+#include "app/queue/SingerName.h"
 
 using queuepaths::FileBytes;
 using queuepaths::Shown;
@@ -90,9 +91,7 @@ void QueuePlayer::OpenPlaylist(const QString& path) {
         read->entries.insert(read->entries.begin(), {playing.path, playing.title, playing.seconds});
         Append(std::move(read->entries), true);
         mQueue.SetCurrent(0);
-        Tell([](const QueueWatcher& w) {
-          if (w.changed) w.changed();
-        });
+        Changed();
         return;
       }
       Append(std::move(read->entries), true);
@@ -113,21 +112,24 @@ bool QueuePlayer::SavePlaylist(const QString& path, QString* whyNot) const {
   return false;
 }
 
-void QueuePlayer::Enqueue(const QStringList& paths) {
+void QueuePlayer::Enqueue(const QStringList& paths, const QString& singer) {
   std::vector<playlist::Entry> entries;
   for (const QString& path : paths)
     if (!path.isEmpty()) entries.push_back({FileBytes(QFileInfo(path).absoluteFilePath()), {}, -1});
-  if (!entries.empty()) Append(std::move(entries), false);
+  if (!entries.empty()) Append(std::move(entries), false, SingerName(singer));
 }
 
-void QueuePlayer::Append(std::vector<playlist::Entry> entries, bool replace) {
+void QueuePlayer::Append(std::vector<playlist::Entry> entries, bool replace, const std::string& singer) {
   if (replace) Clear();
   std::vector<playlist::QueuedSong> songs;
-  for (playlist::Entry& entry : entries) songs.emplace_back(std::move(entry.path), std::move(entry.title), entry.seconds);
+  for (playlist::Entry& entry : entries) {
+    songs.emplace_back(std::move(entry.path), std::move(entry.title), entry.seconds);
+    songs.back().singer = singer;
+  }
+  if (!songs.empty()) mRotation.Join(singer);
   mQueue.Append(std::move(songs));
-  Tell([](const QueueWatcher& w) {
-    if (w.changed) w.changed();
-  });
+  Arrange();
+  Changed();
   Scan();
 }
 

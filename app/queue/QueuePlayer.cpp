@@ -43,6 +43,12 @@ void QueuePlayer::Tell(const std::function<void(const QueueWatcher&)>& event) co
   for (const QueueWatcher& watcher : mWatchers) event(watcher);
 }
 
+void QueuePlayer::Changed() const {
+  Tell([](const QueueWatcher& w) {
+    if (w.changed) w.changed();
+  });
+}
+
 void QueuePlayer::Note(const QStringList& notes) {
   if (notes.isEmpty()) return;
   for (const QString& text : notes) std::fprintf(stderr, "vyrplayer: %s\n", text.toLocal8Bit().constData());
@@ -67,14 +73,21 @@ std::optional<size_t> QueuePlayer::IndexOfPath(const std::string& path) const {
 
 void QueuePlayer::Load(size_t index, Start start) {
   mPause.stop();
+  KeepSungKeyAndTempo();
+  mSungId = 0;
+  // A song played out of turn is the one sung now: the others keep their turns after it.
+  if (RotationRuns() && index > mQueue.Upcoming()) {
+    mQueue.Move(index, mQueue.Upcoming());
+    index = mQueue.Upcoming();
+  }
   mQueue.SetCurrent(index);
+  mRotation.Sang(mQueue.At(index).singer);
+  Arrange();
   const std::string path = mQueue.At(index).path;
   const std::uint64_t generation = ++mGeneration;
   mLoadingPath = path;
   mOpening->Begin(QStringLiteral("Opening \"%1\"").arg(QFileInfo(Shown(path)).fileName()));
-  Tell([](const QueueWatcher& w) {
-    if (w.changed) w.changed();
-  });
+  Changed();
   mLoader->Post([this, generation, path, start] {
     auto read = std::make_shared<SongToPlay>(queuesession::Read(path));
     QMetaObject::invokeMethod(this, [this, generation, path, read, start] { Loaded(generation, path, read, start); },
@@ -100,6 +113,7 @@ void QueuePlayer::Loaded(std::uint64_t generation, std::string path, std::shared
     return;
   }
   mSkippedInARow = 0;
+  UseSingersKeyAndTempo(*index);
   Tell([&](const QueueWatcher& w) {
     if (w.installed) w.installed(*index);
   });
@@ -107,9 +121,7 @@ void QueuePlayer::Loaded(std::uint64_t generation, std::string path, std::shared
     case Start::kNow:
     case Start::kNowTold:
       queuesession::Play();
-      Tell([&](const QueueWatcher& w) {
-        if (w.started) w.started(*index);
-      });
+      Started(*index);
       break;
     case Start::kAfterPause: {
       const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - mEndedAt);
@@ -126,23 +138,21 @@ void QueuePlayer::Skip(const std::string& path, const QString& whyNot, Start sta
     // The one song the user chose: told as any song that cannot be opened,
     // and not kept in the queue.
     if (const auto index = mQueue.Current()) mQueue.Remove(*index);
-    Tell([](const QueueWatcher& w) {
-      if (w.changed) w.changed();
-    });
+    Changed();
     TellUser(kShellTitle, whyNot);
     return;
   }
   Note({QStringLiteral("Skipped: %1").arg(whyNot)});
-  Tell([](const QueueWatcher& w) {
-    if (w.changed) w.changed();
-  });
+  Changed();
   if (start == Start::kNever || ++mSkippedInARow >= static_cast<int>(mQueue.Size())) return;
-  if (const auto next = mQueue.Next(false)) Load(*next, start);
+  if (const auto next = NextSong(false)) Load(*next, start);
 }
 
 void QueuePlayer::SongStopped() {
   // The user's stop (or a lost output) also ends what the queue was about to start.
   if (mInstalling) return;
+  KeepSungKeyAndTempo();
+  mSungId = 0;
   mPause.stop();
   if (!mLoadingPath.empty()) {
     ++mGeneration;
@@ -154,17 +164,16 @@ void QueuePlayer::SongStopped() {
 void QueuePlayer::SongEnded() {
   mEndedAt = std::chrono::steady_clock::now();
   mSkippedInARow = 0;
-  if (const auto next = mQueue.Next(true)) Load(*next, Start::kAfterPause);
+  KeepSungKeyAndTempo();
+  mSungId = 0;
+  if (const auto next = NextSong(true)) Load(*next, Start::kAfterPause);
 }
 
 void QueuePlayer::StartAfterPause() {
   // The user may have started the song already.
   if (queuesession::Active()) return;
   queuesession::Play();
-  if (const auto index = mQueue.Current())
-    Tell([&](const QueueWatcher& w) {
-      if (w.started) w.started(*index);
-    });
+  if (const auto index = mQueue.Current()) Started(*index);
 }
 
 void QueuePlayer::PlayAt(size_t index) {
@@ -174,7 +183,7 @@ void QueuePlayer::PlayAt(size_t index) {
 }
 
 void QueuePlayer::PlayNext() {
-  if (const auto next = mQueue.Next(false)) PlayAt(*next);
+  if (const auto next = NextSong(false)) PlayAt(*next);
 }
 
 void QueuePlayer::PlayPrevious() {
@@ -186,42 +195,36 @@ void QueuePlayer::Remove(std::vector<size_t> indices) {
   indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
   for (size_t index : indices)
     if (index < mQueue.Size()) mQueue.Remove(index);
-  Tell([](const QueueWatcher& w) {
-    if (w.changed) w.changed();
-  });
+  Arrange();
+  Changed();
 }
 
 void QueuePlayer::Move(size_t from, size_t to) {
   mQueue.Move(from, to);
-  Tell([](const QueueWatcher& w) {
-    if (w.changed) w.changed();
-  });
+  // Across singers a drag changes only the order of each singer's own songs.
+  Arrange();
+  Changed();
 }
 
 void QueuePlayer::Clear() {
   mQueue.Clear();
+  mRotation.Clear();
   mProblems.clear();
   mPause.stop();
   ++mGeneration;  // a song being read for the old queue is not installed
   mLoadingPath.clear();
   mOpening->End();
-  Tell([](const QueueWatcher& w) {
-    if (w.changed) w.changed();
-  });
+  Changed();
 }
 
 void QueuePlayer::SetRepeat(playlist::Repeat repeat) {
   mQueue.SetRepeat(repeat);
-  Tell([](const QueueWatcher& w) {
-    if (w.changed) w.changed();
-  });
+  Changed();
 }
 
 void QueuePlayer::SetShuffle(bool on) {
   mQueue.SetShuffle(on);
-  Tell([](const QueueWatcher& w) {
-    if (w.changed) w.changed();
-  });
+  Changed();
 }
 
 void QueuePlayer::SetPauseMs(int ms) { mPauseMs = std::clamp(ms, 0, kMaxPauseMs); }

@@ -35,14 +35,13 @@ void QueuePlayer::Scan() {
             if (Problem(path).isEmpty()) mProblems.emplace_back(path, facts->whyNot);
           } else {
             // The song's own length, rounded as the main window rounds it, stands above a playlist's.
-            mQueue.SetInfo(i, facts->karaokeTitle.toStdString(), facts->seconds, facts->lengthMs);
+            mQueue.SetInfo(i, facts->karaokeTitle.toStdString(), facts->seconds, facts->lengthMs,
+                          facts->artist.toStdString());
           }
           changed = true;
         }
         if (changed)
-          Tell([](const QueueWatcher& w) {
-            if (w.changed) w.changed();
-          });
+          Changed();
       }, Qt::QueuedConnection);
     });
   }

@@ -8,6 +8,8 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <QFileInfo>
+
 #include "app/ClockText.h"
 #include "app/LyricsEncodingMenu.h"
 #include "app/ShellGlobals.h"
@@ -15,6 +17,8 @@
 #include "app/SoundLoader.h"
 #include "app/StartWithFile.h"
 #include "engine/MIDIPlayerEngine.h"
+#include "karaoke/DisplayText.h"
+#include "library/SongNaming.h"
 #include "lyrics/KarLyrics.h"
 #include "lyrics/LyricsEncoding.h"
 #include "session/PlayerSession.h"
@@ -77,7 +81,13 @@ SongFacts ReadFacts(const std::string& path) {
   KarTitles titles;
   LoadLyricsText(read.song.get(), &text, &titles);
   const QString shownPath = QFile::decodeName(path.c_str());
-  facts.karaokeTitle = SongKaraokeTitle(titles, SongTextEncoding(EncodingChosenFor(shownPath), read.song.get()));
+  const TextEncoding encoding = SongTextEncoding(EncodingChosenFor(shownPath), read.song.get());
+  facts.karaokeTitle = SongKaraokeTitle(titles, encoding);
+  SongNameSources names;
+  for (int16_t t = 0; t < titles.numTitles; ++t)
+    names.karTitles.push_back(DecodeSongText(titles.titles[t].Chars(), titles.titles[t].Length(), encoding).toStdString());
+  names.fileName = QFileInfo(shownPath).fileName().toStdString();
+  facts.artist = QString::fromStdString(NameSong(names).artist);
   const int64_t endNs = TempoMap(*read.song).EndNs();
   facts.seconds = static_cast<int>(std::min<int64_t>(SongLengthSeconds(endNs), std::numeric_limits<int>::max()));
   facts.lengthMs = endNs / 1'000'000;

@@ -48,6 +48,7 @@ struct SongFacts {
   QString karaokeTitle;   // its first karaoke title; empty when it has none
   int seconds = -1;
   int64_t lengthMs = -1;  // exact, for the start times
+  QString artist;         // as the library would list it; empty when nothing names one
 };
 SongFacts ReadFacts(const std::string& path);
 

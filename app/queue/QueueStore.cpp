@@ -6,6 +6,7 @@
 #include "app/playlist/QueueState.h"
 #include "app/queue/QueuePaths.h"
 #include "app/queue/QueuePlayer.h"
+#include "app/queue/SingerName.h"
 
 using queuepaths::FileBytes;
 using queuepaths::Shown;
@@ -18,6 +19,11 @@ constexpr const char* kPositionKey = "queuePosition";
 constexpr const char* kRepeatKey = "queueRepeat";
 constexpr const char* kShuffleKey = "queueShuffle";
 constexpr const char* kPauseKey = "queuePause";  // milliseconds
+constexpr const char* kSingersKey = "queueSingers";  // who sings each song, beside the paths
+constexpr const char* kRotationKey = "rotationSingers";  // in turn order
+constexpr const char* kAwayKey = "rotationAway";
+constexpr const char* kLastKey = "rotationLast";  // none, or the one who sang last
+constexpr const char* kRotationOnKey = "rotationOn";
 
 const char* RepeatName(playlist::Repeat repeat) {
   switch (repeat) {
@@ -41,6 +47,7 @@ void QueuePlayer::Restore(bool installCurrent) {
   playlist::QueueState state;
   for (const QString& path : store.value(kQueueKey).toStringList()) state.paths.push_back(FileBytes(path));
   for (const QString& title : store.value(kTitlesKey).toStringList()) state.titles.push_back(title.toStdString());
+  for (const QString& singer : store.value(kSingersKey).toStringList()) state.singers.push_back(SingerName(singer));
   bool ok = false;
   const int position = store.value(kPositionKey).toInt(&ok);
   state.current = ok && position >= 0 && position < static_cast<int>(state.paths.size()) ? position : -1;
@@ -49,12 +56,11 @@ void QueuePlayer::Restore(bool installCurrent) {
   mQueue.SetShuffle(StoredBool(store.value(kShuffleKey), false));
   const int pause = store.value(kPauseKey).toInt(&ok);
   SetPauseMs(ok ? pause : kDefaultPauseMs);
+  RestoreEvening(store);
   QStringList told;
   for (const std::string& note : notes) told.push_back(QString::fromLocal8Bit(note.c_str()));
   Note(told);
-  Tell([](const QueueWatcher& w) {
-    if (w.changed) w.changed();
-  });
+  Changed();
   Scan();
   if (const auto current = mQueue.Current(); current && installCurrent) Load(*current, Start::kNever);
 }
@@ -72,6 +78,38 @@ bool QueuePlayer::Save() const {
   store.setValue(kRepeatKey, QString::fromLatin1(RepeatName(mQueue.RepeatMode())));
   store.setValue(kShuffleKey, mQueue.Shuffled());
   store.setValue(kPauseKey, mPauseMs);
+  QStringList singers;
+  for (const std::string& singer : state.singers) singers.push_back(QString::fromStdString(singer));
+  store.setValue(kSingersKey, singers);
+  SaveEvening(store);
+  KeepSungKeyAndTempo();
   store.sync();
   return store.status() == QSettings::NoError;
+}
+
+void QueuePlayer::SaveEvening(QSettings& store) const {
+  QStringList singers, away;
+  for (const evening::Singer& singer : mRotation.Singers()) {
+    singers.push_back(QString::fromStdString(singer.name));
+    if (singer.away) away.push_back(QString::fromStdString(singer.name));
+  }
+  store.setValue(kRotationKey, singers);
+  store.setValue(kAwayKey, away);
+  QStringList last;
+  if (mRotation.LastSinger()) last.push_back(QString::fromStdString(*mRotation.LastSinger()));
+  store.setValue(kLastKey, last);
+  store.setValue(kRotationOnKey, mRotationOn);
+}
+
+void QueuePlayer::RestoreEvening(const QSettings& store) {
+  const QStringList away = store.value(kAwayKey).toStringList();
+  std::vector<evening::Singer> singers;
+  for (const QString& name : store.value(kRotationKey).toStringList())
+    singers.push_back({SingerName(name), away.contains(name)});
+  const QStringList last = store.value(kLastKey).toStringList();
+  mRotation.Restore(std::move(singers), last.isEmpty() ? std::nullopt : std::optional(SingerName(last.first())));
+  // A queue stored before singers were kept: its songs join in their order.
+  for (size_t i = 0; i < mQueue.Size(); ++i) mRotation.Join(mQueue.At(i).singer);
+  mRotationOn = StoredBool(store.value(kRotationOnKey), true);
+  Arrange();
 }

@@ -5,7 +5,7 @@
 #include <QTreeWidget>
 
 #include "app/LibraryWindow.h"
-#include "app/QueuePlayer.h"
+#include "app/queue/QueuePlayer.h"
 #include "app/SongLibrary.h"
 #include "tests/app/KeyPress.h"
 #include "tests/app/ShellFixture.h"

@@ -15,7 +15,7 @@
 #include "app/BusyIndicator.h"
 #include "app/ChannelsWindow.h"
 #include "app/PlayerActions.h"
-#include "app/QueuePlayer.h"
+#include "app/queue/QueuePlayer.h"
 #include "app/QueueWindow.h"
 #include "app/SongLibrary.h"
 #include "app/SongMemory.h"

@@ -18,7 +18,7 @@
 #include "app/ChannelsWindow.h"
 #include "app/LibraryWindow.h"
 #include "app/NoteBars.h"
-#include "app/QueuePlayer.h"
+#include "app/queue/QueuePlayer.h"
 #include "app/QueueWindow.h"
 #include "app/SongLibrary.h"
 #include "karaoke/CWinKar.h"
