@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIODevice>
@@ -279,21 +280,24 @@ QueueWindow::QueueWindow(QueuePlayer* player) : mPlayer(player) {
   files->addStretch();
   files->addWidget(singer);
   files->addWidget(history);
-  auto* singers = new QVBoxLayout;
-  singers->addWidget(mRotation);
-  singers->addWidget(mSingers);
-  auto* singerButtons = new QHBoxLayout;
-  for (QPushButton* b : {up, down, mAway, leave}) singerButtons->addWidget(b);
+  // Below the songs, a few rows high, so that a narrow window keeps the titles readable.
+  mSingers->setMaximumHeight(mSingers->fontMetrics().height() * 5);
+  auto* singerButtons = new QGridLayout;
+  singerButtons->addWidget(mRotation, 0, 0, 1, 2);
+  singerButtons->addWidget(up, 1, 0);
+  singerButtons->addWidget(down, 1, 1);
+  singerButtons->addWidget(mAway, 2, 0);
+  singerButtons->addWidget(leave, 2, 1);
+  auto* singers = new QHBoxLayout;
+  singers->addWidget(mSingers, 1);
   singers->addLayout(singerButtons);
-  auto* lists = new QHBoxLayout;
-  lists->addWidget(mList, 3);
-  lists->addLayout(singers, 1);
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(lists);
+  layout->addWidget(mList, 1);
+  layout->addLayout(singers);
   layout->addLayout(controls);
   layout->addLayout(files);
   layout->addWidget(mNote);
-  resize(760, 380);
+  resize(560, 440);
 
   mClock = new QTimer(this);
   mClock->setInterval(kClockMs);
