@@ -281,7 +281,8 @@ QueueWindow::QueueWindow(QueuePlayer* player) : mPlayer(player) {
   files->addWidget(singer);
   files->addWidget(history);
   // Below the songs, a few rows high, so that a narrow window keeps the titles readable.
-  mSingers->setMaximumHeight(mSingers->fontMetrics().height() * 5);
+  mSingers->setMaximumHeight(mSingers->fontMetrics().height() * 4);
+  mList->setMinimumHeight(mList->fontMetrics().height() * 9);
   auto* singerButtons = new QGridLayout;
   singerButtons->addWidget(mRotation, 0, 0, 1, 2);
   singerButtons->addWidget(up, 1, 0);

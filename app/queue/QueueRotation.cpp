@@ -131,6 +131,8 @@ std::vector<std::optional<int64_t>> QueuePlayer::StartsInMs() const {
     firstIn = queuesession::MsLeft().value_or(0) + mPauseMs;
   else if (pausing)
     firstIn = mPause.remainingTime();
+  // A song that cannot be played is skipped when its turn comes: it takes no time.
+  std::erase_if(next, [this](size_t i) { return !Problem(mQueue.At(i).path).isEmpty(); });
   const std::vector<size_t> coming = Coming(pausing ? mQueue.Current() : std::nullopt, std::move(next));
   std::vector<int64_t> lengths;
   for (size_t i : coming) lengths.push_back(mQueue.At(i).lengthMs);

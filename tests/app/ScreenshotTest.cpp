@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QLabel>
+#include <QListWidget>
 #include <QPixmap>
 #include <QSlider>
 #include <QTextBlock>
@@ -104,11 +105,17 @@ TEST_F(ShellTest, TheNoteBarsUnderTheLyricsWhileTheMelodySounds) {
 
 TEST_F(ShellTest, TheQueueWindowWithAnEveningOfSongs) {
   gQueuePlayer->Clear();
+  gQueuePlayer->SetPauseMs(QueuePlayer::kDefaultPauseMs);
   const std::string demo = std::string(VYR_EXAMPLES_DIR) + "/demo.kar";
-  QStringList songs = {QString::fromStdString(demo)};
-  for (const char* name : {"Evening song.mid", "Last dance.kar"}) songs << QString::fromStdString(WriteFile(name, LongSong(60)));
-  songs << QString::fromStdString(WriteFile("broken.mid", smf::Bytes{'n', 'o', 'n', 'e'}));
-  gQueuePlayer->Open(songs);
+  auto song = [](const char* name) { return QString::fromStdString(WriteFile(name, LongSong(60))); };
+  // An evening in rotation: Ann sings, Bo follows, Cy is away, a song without
+  // a singer takes its turn, and one of them cannot be played.
+  gQueuePlayer->Enqueue({QString::fromStdString(demo), song("Last dance.kar")}, QStringLiteral("Ann"));
+  gQueuePlayer->Enqueue({song("Evening song.mid")}, QStringLiteral("Bo"));
+  gQueuePlayer->Enqueue({song("Moon river.kar")}, QStringLiteral("Cy"));
+  gQueuePlayer->Enqueue({QString::fromStdString(WriteFile("broken.mid", smf::Bytes{'n', 'o', 'n', 'e'}))});
+  gQueuePlayer->SetSingerAway(QStringLiteral("Cy"), true);
+  gQueuePlayer->PlayNext();
   ASSERT_TRUE(ServeUntil([] { return MIDIPlayer_Playing(); }));
   ShowQueueWindow();
   QAbstractItemModel* model = gQueueWindow->List()->model();
@@ -118,8 +125,13 @@ TEST_F(ShellTest, TheQueueWindowWithAnEveningOfSongs) {
       if (model->index(row, 2).data().toString().isEmpty()) return false;
     return true;
   }));
+  const std::vector<std::string> singers = {"Ann", "Bo", "", "Ann", "Cy"};
+  for (int row = 0; row < model->rowCount(); ++row)
+    EXPECT_EQ(model->index(row, 3).data().toString().toStdString(), singers.at(static_cast<size_t>(row))) << row;
   EXPECT_EQ(model->index(0, 1).data().toString(), "Twinkle, Twinkle, Little Star");
-  EXPECT_EQ(model->index(3, 2).data().toString(), QString::fromUtf8("\u2014"));
+  EXPECT_EQ(model->index(2, 2).data().toString(), QString::fromUtf8("\u2014"));
+  EXPECT_EQ(model->index(4, 4).data().toString(), "away");
+  gQueueWindow->Singers()->setCurrentRow(1);
   const QImage queue = gQueueWindow->grab().toImage();
   EXPECT_EQ(queue.size(), gQueueWindow->size() * gQueueWindow->devicePixelRatio());
   EXPECT_TRUE(queue.save(ShotDir() + "/queue-window.png"));
