@@ -1,6 +1,6 @@
 #pragma once
 // Opening a song: what the windows show of a song the session opens, for the
-// song queue (app/QueueSession), and StartWithFile, one file opened and
+// song queue (app/queue/QueueSession), and StartWithFile, one file opened and
 // played at once.
 #include <functional>
 
