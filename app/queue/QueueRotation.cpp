@@ -76,6 +76,10 @@ evening::Plan QueuePlayer::WaitingPlan() const {
 }
 
 void QueuePlayer::Arrange() {
+  // The songs without a singer take turns only while the queue holds one.
+  bool unsung = false;
+  for (size_t i = 0; i < mQueue.Size() && !unsung; ++i) unsung = mQueue.At(i).singer.empty();
+  if (!unsung) mRotation.Remove({});
   if (!RotationRuns()) return;
   const size_t first = mQueue.Upcoming();
   const evening::Plan plan = WaitingPlan();

@@ -3,6 +3,8 @@
 // singer away, back and removed, the rotation and the history across a
 // restart, and a singer's repeat starting at their key and tempo.
 #include <QAbstractItemModel>
+#include <QInputDialog>
+#include <QPushButton>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTreeView>
@@ -179,6 +181,36 @@ TEST_F(RotationTest, ASingerAwayIsSkippedUntilBackAndARemovedOneTakesTheirSongs)
   EXPECT_FALSE(Queue().RotationRuns());
   Queue().Move(2, 0);
   EXPECT_EQ(Order(), (std::vector<std::string>{"Di:w_a2.mid", "Ann:w_a1.mid", "Bo:w_b1.mid"}));
+}
+
+TEST_F(RotationTest, TheQueueWindowNamesTheSingerOfTheSelectedSongsAndMovesSingers) {
+  const auto s = Songs({"q_1.mid", "q_2.mid", "q_3.mid"}, 30000);
+  Queue().Enqueue({s[0]}, QStringLiteral("Ann"));
+  Queue().Enqueue({s[1], s[2]});
+  ShowQueueWindow();
+  QTreeView* list = gQueueWindow->List();
+  list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  list->selectionModel()->select(list->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  AnswerModal<QInputDialog>([](QInputDialog* dialog) {
+    dialog->setTextValue(QStringLiteral("Bo"));
+    dialog->accept();
+  });
+  gQueueWindow->findChild<QPushButton*>(QStringLiteral("singer"))->click();
+  EXPECT_EQ(Order(), (std::vector<std::string>{"Ann:q_1.mid", "Bo:q_2.mid", "Bo:q_3.mid"}));
+  // Bo chosen in the singers' list and moved up: Bo's turn comes first.
+  QListWidget* singers = gQueueWindow->Singers();
+  for (int row = 0; row < singers->count(); ++row)
+    if (singers->item(row)->data(Qt::UserRole).toString() == QStringLiteral("Bo")) singers->setCurrentRow(row);
+  gQueueWindow->findChild<QPushButton*>(QStringLiteral("singerUp"))->click();
+  EXPECT_EQ(Order(), (std::vector<std::string>{"Bo:q_2.mid", "Ann:q_1.mid", "Bo:q_3.mid"}));
+  auto* away = gQueueWindow->findChild<QPushButton*>(QStringLiteral("singerAway"));
+  away->click();
+  EXPECT_TRUE(Queue().Rotation().Away("Bo"));
+  EXPECT_EQ(away->text(), "Back");
+  away->click();
+  EXPECT_FALSE(Queue().Rotation().Away("Bo"));
+  gQueueWindow->findChild<QPushButton*>(QStringLiteral("singerRemove"))->click();
+  EXPECT_EQ(Order(), (std::vector<std::string>{"Ann:q_1.mid"}));
 }
 
 TEST_F(RotationTest, ARestartBringsBackTheSingersTheirTurnsAndTheHistory) {
