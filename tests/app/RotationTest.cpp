@@ -8,8 +8,10 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include "app/QueueWindow.h"
+#include "app/SingerHistoryView.h"
 #include "app/SongLibrary.h"
 #include "app/SongMemory.h"
 #include "app/queue/QueuePlayer.h"
@@ -27,6 +29,18 @@ constexpr int kTitleColumn = 1, kSingerColumn = 3, kStartColumn = 4;
 smf::Bytes SongOf(int32_t ms, uint8_t key) {
   return smf::File(0, 96)
       .Add(smf::Track().Tempo(0, 480000).Program(0, 0, 0).NoteOn(0, 0, key, 100).NoteOff(ms / 5, 0, key).End())
+      .ToBytes();
+}
+
+/// A karaoke song whose titles name it and its artist.
+smf::Bytes KaraokeSong(const std::string& title, const std::string& artist) {
+  smf::Track words;
+  words.Text(0, 0x01, "@KMIDI KARAOKE FILE").Text(0, 0x01, "@T" + title).Text(0, 0x01, "@T" + artist);
+  for (const char* syllable : {"\\La ", "la ", "la"}) words.Text(48, 0x01, syllable);
+  return smf::File(1, 96)
+      .Add(smf::Track().Tempo(0, 500000).End())
+      .Add(smf::Track().Program(0, 0, 0).NoteOn(0, 0, 60, 100).NoteOff(96 * 4, 0, 60).End())
+      .Add(words.End())
       .ToBytes();
 }
 
@@ -118,6 +132,21 @@ TEST_F(RotationTest, SongsQueuedForSingersTakeTurnsAndTheWindowShowsWhoAndWhen) 
   ASSERT_EQ(singers->count(), 4);
   EXPECT_EQ(singers->item(1)->text(), "Bo");
   EXPECT_EQ(singers->item(3)->text(), "(no singer)");
+}
+
+TEST_F(RotationTest, UpNextNamesTheSongItsArtistAndWhoFollows) {
+  const QString moon = QString::fromStdString(WriteFile("moon.kar", KaraokeSong("Moon River", "Andy Williams")));
+  const auto s = Songs({"u_b1.mid"}, 30000);
+  EXPECT_FALSE(Queue().UpNextSongs().index) << "nothing queued";
+  Queue().Enqueue({moon}, QStringLiteral("Ann"));
+  Queue().Enqueue({s[0]}, QStringLiteral("Bo"));
+  ASSERT_TRUE(Read());
+  const UpNext up = Queue().UpNextSongs();
+  EXPECT_EQ(up.index, 0u);
+  EXPECT_EQ(up.singer.toStdString(), "Ann");
+  EXPECT_EQ(up.title.toStdString(), "Moon River");
+  EXPECT_EQ(up.artist.toStdString(), "Andy Williams");
+  EXPECT_EQ(up.followingSinger.toStdString(), "Bo");
 }
 
 TEST_F(RotationTest, ASongPlayingCountsWithTheTimeItHasLeft) {
@@ -276,6 +305,20 @@ TEST_F(RotationTest, ASingersRepeatStartsAtTheKeyAndTempoTheySangIt) {
   ASSERT_TRUE(sung);
   EXPECT_EQ(sung->key, 3);
   EXPECT_EQ(sung->tempo, 90);
+
+  // The history window lists it, the latest first: Fay's, then Eve's two.
+  ShowQueueWindow();
+  gQueueWindow->findChild<QPushButton*>(QStringLiteral("history"))->click();
+  auto* view = gQueueWindow->findChild<SingerHistoryView*>();
+  ASSERT_TRUE(view);
+  QTreeWidget* rows = view->List();
+  ASSERT_GE(rows->topLevelItemCount(), 3);
+  EXPECT_EQ(rows->topLevelItem(0)->text(0), "Fay");
+  EXPECT_EQ(rows->topLevelItem(1)->text(0), "Eve");
+  EXPECT_EQ(rows->topLevelItem(1)->text(1), "repeat");
+  EXPECT_EQ(rows->topLevelItem(1)->text(3), "+3");
+  EXPECT_EQ(rows->topLevelItem(1)->text(4), "90 %");
+  view->close();
 }
 
 }  // namespace
