@@ -5,12 +5,14 @@
 #include <QAbstractItemModel>
 #include <QInputDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTreeView>
 #include <QTreeWidget>
 
 #include "app/QueueWindow.h"
+#include "app/ShellStrings.h"
 #include "app/SingerHistoryView.h"
 #include "app/SongLibrary.h"
 #include "app/SongMemory.h"
@@ -44,7 +46,9 @@ smf::Bytes KaraokeSong(const std::string& title, const std::string& artist) {
       .ToBytes();
 }
 
+// The shell's queue and its window, reached in one place each.
 QueuePlayer& Queue() { return *gQueuePlayer; }
+QueueWindow& Window() { return *gQueueWindow; }
 
 class RotationTest : public ShellTest {
  protected:
@@ -120,7 +124,7 @@ TEST_F(RotationTest, SongsQueuedForSingersTakeTurnsAndTheWindowShowsWhoAndWhen) 
   EXPECT_EQ(starts, expected);
 
   ShowQueueWindow();
-  QAbstractItemModel* model = gQueueWindow->List()->model();
+  QAbstractItemModel* model = Window().List()->model();
   auto cell = [&](int row, int column) { return model->index(row, column).data().toString().toStdString(); };
   EXPECT_EQ(cell(0, kSingerColumn), "Ann");
   EXPECT_EQ(cell(1, kTitleColumn), "b1");
@@ -128,7 +132,7 @@ TEST_F(RotationTest, SongsQueuedForSingersTakeTurnsAndTheWindowShowsWhoAndWhen) 
   EXPECT_EQ(cell(0, kStartColumn), "now");
   EXPECT_EQ(cell(1, kStartColumn), "in 3 min");
   EXPECT_EQ(cell(2, kStartColumn), "in 5 min");
-  QListWidget* singers = gQueueWindow->Singers();
+  QListWidget* singers = Window().Singers();
   ASSERT_EQ(singers->count(), 4);
   EXPECT_EQ(singers->item(1)->text(), "Bo");
   EXPECT_EQ(singers->item(3)->text(), "(no singer)");
@@ -189,8 +193,8 @@ TEST_F(RotationTest, ASingerAwayIsSkippedUntilBackAndARemovedOneTakesTheirSongs)
   EXPECT_TRUE(Queue().Held(4));
   EXPECT_FALSE(Queue().StartsInMs()[4]);
   ShowQueueWindow();
-  EXPECT_EQ(gQueueWindow->List()->model()->index(4, kStartColumn).data().toString(), "away");
-  EXPECT_EQ(gQueueWindow->Singers()->item(1)->text(), "Bo (away)");
+  EXPECT_EQ(Window().List()->model()->index(4, kStartColumn).data().toString(), "away");
+  EXPECT_EQ(Window().Singers()->item(1)->text(), "Bo (away)");
 
   Queue().SetSingerAway(QStringLiteral("Bo"), false);
   EXPECT_EQ(Order(), (std::vector<std::string>{"Ann:w_a1.mid", "Bo:w_b1.mid", "Cy:w_c1.mid", "Ann:w_a2.mid",
@@ -201,7 +205,7 @@ TEST_F(RotationTest, ASingerAwayIsSkippedUntilBackAndARemovedOneTakesTheirSongs)
   Queue().RemoveSinger(QStringLiteral("Cy"));
   EXPECT_EQ(Order(), (std::vector<std::string>{"Ann:w_a1.mid", "Bo:w_b1.mid", "Ann:w_a2.mid"}));
   EXPECT_FALSE(Queue().Rotation().Has("Cy"));
-  EXPECT_EQ(gQueueWindow->Singers()->count(), 2);
+  EXPECT_EQ(Window().Singers()->count(), 2);
 
   // A song given a singer takes its turn; with the rotation off the queue's order stands.
   Queue().SetSinger({2}, QStringLiteral("Di"));
@@ -217,28 +221,28 @@ TEST_F(RotationTest, TheQueueWindowNamesTheSingerOfTheSelectedSongsAndMovesSinge
   Queue().Enqueue({s[0]}, QStringLiteral("Ann"));
   Queue().Enqueue({s[1], s[2]});
   ShowQueueWindow();
-  QTreeView* list = gQueueWindow->List();
+  QTreeView* list = Window().List();
   list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   list->selectionModel()->select(list->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   AnswerModal<QInputDialog>([](QInputDialog* dialog) {
     dialog->setTextValue(QStringLiteral("Bo"));
     dialog->accept();
   });
-  gQueueWindow->findChild<QPushButton*>(QStringLiteral("singer"))->click();
+  Window().findChild<QPushButton*>(QStringLiteral("singer"))->click();
   EXPECT_EQ(Order(), (std::vector<std::string>{"Ann:q_1.mid", "Bo:q_2.mid", "Bo:q_3.mid"}));
   // Bo chosen in the singers' list and moved up: Bo's turn comes first.
-  QListWidget* singers = gQueueWindow->Singers();
+  QListWidget* singers = Window().Singers();
   for (int row = 0; row < singers->count(); ++row)
     if (singers->item(row)->data(Qt::UserRole).toString() == QStringLiteral("Bo")) singers->setCurrentRow(row);
-  gQueueWindow->findChild<QPushButton*>(QStringLiteral("singerUp"))->click();
+  Window().findChild<QPushButton*>(QStringLiteral("singerUp"))->click();
   EXPECT_EQ(Order(), (std::vector<std::string>{"Bo:q_2.mid", "Ann:q_1.mid", "Bo:q_3.mid"}));
-  auto* away = gQueueWindow->findChild<QPushButton*>(QStringLiteral("singerAway"));
+  auto* away = Window().findChild<QPushButton*>(QStringLiteral("singerAway"));
   away->click();
   EXPECT_TRUE(Queue().Rotation().Away("Bo"));
   EXPECT_EQ(away->text(), "Back");
   away->click();
   EXPECT_FALSE(Queue().Rotation().Away("Bo"));
-  gQueueWindow->findChild<QPushButton*>(QStringLiteral("singerRemove"))->click();
+  Window().findChild<QPushButton*>(QStringLiteral("singerRemove"))->click();
   EXPECT_EQ(Order(), (std::vector<std::string>{"Ann:q_1.mid"}));
 }
 
@@ -269,6 +273,26 @@ TEST_F(RotationTest, ARestartBringsBackTheSingersTheirTurnsAndTheHistory) {
   const auto sung = Queue().History()->LastSung("Ann", s[0].toStdString());
   ASSERT_TRUE(sung);
   EXPECT_EQ(sung->title, "r_a1");
+}
+
+TEST_F(RotationTest, AQueueStoredBeforeSingersWereKeptComesBackWithoutThem) {
+  const auto s = Songs({"old_1.mid", "old_2.mid"}, 20000);
+  {
+    // As an older player left the settings: the queue's keys, none of the evening's.
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
+    for (const char* key : {"queueSingers", "rotationSingers", "rotationAway", "rotationLast", "rotationOn"})
+      store.remove(QString::fromLatin1(key));
+    store.setValue("queue", QStringList{s[0], s[1]});
+    store.setValue("queuePosition", 1);
+    store.sync();
+  }
+  Queue().Restore(false);
+  EXPECT_EQ(Order(), (std::vector<std::string>{":old_1.mid", ":old_2.mid"}));
+  EXPECT_EQ(Queue().Queue().Current(), 1u);
+  EXPECT_TRUE(Queue().RotationOn()) << "on, for the first singer named";
+  EXPECT_FALSE(Queue().RotationRuns());
+  Queue().Enqueue({s[0]}, QStringLiteral("Ann"));
+  EXPECT_TRUE(Queue().RotationRuns());
 }
 
 TEST_F(RotationTest, ASingersRepeatStartsAtTheKeyAndTempoTheySangIt) {
@@ -308,8 +332,8 @@ TEST_F(RotationTest, ASingersRepeatStartsAtTheKeyAndTempoTheySangIt) {
 
   // The history window lists it, the latest first: Fay's, then Eve's two.
   ShowQueueWindow();
-  gQueueWindow->findChild<QPushButton*>(QStringLiteral("history"))->click();
-  auto* view = gQueueWindow->findChild<SingerHistoryView*>();
+  Window().findChild<QPushButton*>(QStringLiteral("history"))->click();
+  auto* view = Window().findChild<SingerHistoryView*>();
   ASSERT_TRUE(view);
   QTreeWidget* rows = view->List();
   ASSERT_GE(rows->topLevelItemCount(), 3);
