@@ -97,7 +97,8 @@ class QueuePlayer : public QObject {
 
   // The singers. While the rotation runs (it is on, and a song has a named
   // singer) the songs still to play stand in the order they are sung, songs
-  // of singers away last; shuffle and repeat of the queue wait meanwhile.
+  // of singers away last; Shuffle and Repeat queue wait meanwhile (Repeat
+  // song still plays a song again).
   const evening::Rotation& Rotation() const { return mRotation; }
   bool RotationOn() const { return mRotationOn; }
   bool RotationRuns() const;
