@@ -124,6 +124,7 @@ LibraryWindow::LibraryWindow(SongLibrary* library, QueuePlayer* player) : mLibra
   layout->addLayout(scanRow);
   mNote = new QLabel(this);
   mNote->setWordWrap(true);
+  mNote->setTextFormat(Qt::PlainText);  // it quotes titles and singers' names
   layout->addWidget(mNote);
 
   connect(mSearch, &QLineEdit::textChanged, this, [this] { Find(); });
