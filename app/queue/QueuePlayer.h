@@ -114,8 +114,8 @@ class QueuePlayer : public QObject {
   /// True for a song waiting for a singer away.
   bool Held(size_t index) const;
   /// Each song's estimated start in milliseconds from now, from the songs'
-  /// lengths and the pause; none for the songs played or playing, held, or
-  /// after one of unknown length.
+  /// lengths (a singer's repeat at the tempo they sang it at) and the pause;
+  /// none for the songs played or playing, held, or after one of unknown length.
   std::vector<std::optional<int64_t>> StartsInMs() const;
   UpNext UpNextSongs() const;
   /// Where the songs each singer sang are kept, with their key and tempo; a
@@ -164,6 +164,8 @@ class QueuePlayer : public QObject {
   /// Puts the waiting songs in the rotation's order.
   void Arrange();
   void Started(size_t index);
+  /// The song's length at the tempo it will play at; -1 when not known.
+  int64_t PlayingLengthMs(size_t index) const;
   /// The singer's key and tempo for a song they sang before, on the song just installed.
   void UseSingersKeyAndTempo(size_t index);
   /// What the song sung now has ended at, in its history.

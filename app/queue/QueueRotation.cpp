@@ -10,6 +10,7 @@
 #include "app/queue/QueueSession.h"
 #include "app/queue/SingerName.h"
 #include "evening/StartTimes.h"
+#include "library/LibraryDb.h"
 
 QString QueuePlayer::TitleOf(size_t index) const {
   const playlist::QueuedSong& song = mQueue.At(index);
@@ -120,6 +121,18 @@ std::vector<size_t> Coming(std::optional<size_t> waitingToStart, std::vector<siz
 }
 }  // namespace
 
+int64_t QueuePlayer::PlayingLengthMs(size_t index) const {
+  const playlist::QueuedSong& song = mQueue.At(index);
+  if (song.lengthMs < 0 || song.singer.empty() || !mHistory) return song.lengthMs;
+  // A singer's repeat plays at the tempo they sang it at.
+  try {
+    if (const auto sung = mHistory->LastSung(song.singer, song.path); sung && sung->tempo > 0)
+      return song.lengthMs * 100 / sung->tempo;
+  } catch (const LibraryError&) {
+  }
+  return song.lengthMs;
+}
+
 std::vector<std::optional<int64_t>> QueuePlayer::StartsInMs() const {
   std::vector<std::optional<int64_t>> starts(mQueue.Size());
   std::vector<size_t> next;
@@ -139,7 +152,7 @@ std::vector<std::optional<int64_t>> QueuePlayer::StartsInMs() const {
   std::erase_if(next, [this](size_t i) { return !Problem(mQueue.At(i).path).isEmpty(); });
   const std::vector<size_t> coming = Coming(pausing ? mQueue.Current() : std::nullopt, std::move(next));
   std::vector<int64_t> lengths;
-  for (size_t i : coming) lengths.push_back(mQueue.At(i).lengthMs);
+  for (size_t i : coming) lengths.push_back(PlayingLengthMs(i));
   const std::vector<std::optional<int64_t>> times = evening::StartTimes(firstIn, lengths, mPauseMs);
   for (size_t k = 0; k < coming.size(); ++k) starts[coming[k]] = times[k];
   return starts;

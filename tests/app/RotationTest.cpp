@@ -153,6 +153,17 @@ TEST_F(RotationTest, UpNextNamesTheSongItsArtistAndWhoFollows) {
   EXPECT_EQ(up.followingSinger.toStdString(), "Bo");
 }
 
+TEST_F(RotationTest, ASingersRepeatCountsAtTheTempoTheySangIt) {
+  const auto s = Songs({"slow.mid", "after.mid"}, 30000);
+  ASSERT_TRUE(gSongLibrary->Db());
+  gSongLibrary->Db()->AddSung({0, "Gil", s[0].toStdString(), "slow", 1, 0, 50});
+  Queue().SetPauseMs(1000);
+  Queue().Enqueue({s[0]}, QStringLiteral("Gil"));
+  Queue().Enqueue({s[1]}, QStringLiteral("Hub"));
+  ASSERT_TRUE(Read());
+  EXPECT_EQ(Queue().StartsInMs(), (std::vector<std::optional<int64_t>>{0, 61000}));
+}
+
 TEST_F(RotationTest, ASongPlayingCountsWithTheTimeItHasLeft) {
   const auto s = Songs({"now.mid"}, 20000);
   const auto next = Songs({"next.mid"}, 1000);
