@@ -12,3 +12,9 @@ QString MinutesSeconds(int64_t ms);
 /// a song of a few notes is not "0:00". Every length shown (the main window's,
 /// the queue's) is rounded by this one rule.
 int64_t SongLengthSeconds(int64_t ns);
+
+class QDateTime;
+/// When something starts msFromNow after now, as the queue shows it: "now"
+/// under half a minute, "in 12 min" (minutes rounded) within the hour, else
+/// the clock time at now's place, "21:42".
+QString StartText(int64_t msFromNow, const QDateTime& now);

@@ -3,6 +3,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+
 bool CarriesUrls(const QMimeData* data) { return data && data->hasUrls(); }
 
 QStringList DroppedFiles(const QMimeData* data) {

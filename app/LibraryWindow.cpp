@@ -21,7 +21,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/QueuePlayer.h"
+#include "app/SingerNameDialog.h"
+#include "app/queue/QueuePlayer.h"
 #include "app/ShellStrings.h"
 #include "app/SongLibrary.h"
 
@@ -91,6 +92,9 @@ LibraryWindow::LibraryWindow(SongLibrary* library, QueuePlayer* player) : mLibra
   button(QStringLiteral("Play"), actions, [this] { PlayChosen(); })->setToolTip(QStringLiteral("Play now (Enter)"));
   button(QStringLiteral("Queue"), actions, [this] { QueueChosen(); })
       ->setToolTip(QStringLiteral("Put in the queue (Ctrl+Enter)"));
+  QPushButton* forSinger = button(QStringLiteral("Add for singer\u2026"), actions, [this] { QueueForSinger(); });
+  forSinger->setObjectName(QStringLiteral("addForSinger"));
+  forSinger->setToolTip(QStringLiteral("Put in the queue for a singer, who takes turns with the others"));
   button(QStringLiteral("Random song"), actions, [this] { PlayRandom(); })
       ->setToolTip(QStringLiteral("Play a song with words, picked at random"));
   actions->addStretch(1);
@@ -118,6 +122,7 @@ LibraryWindow::LibraryWindow(SongLibrary* library, QueuePlayer* player) : mLibra
   layout->addLayout(scanRow);
   mNote = new QLabel(this);
   mNote->setWordWrap(true);
+  mNote->setTextFormat(Qt::PlainText);  // it quotes titles and singers' names
   layout->addWidget(mNote);
 
   connect(mSearch, &QLineEdit::textChanged, this, [this] { Find(); });
@@ -129,6 +134,7 @@ LibraryWindow::LibraryWindow(SongLibrary* library, QueuePlayer* player) : mLibra
     QMenu menu(this);
     menu.addAction(QStringLiteral("Play now"), this, [this] { PlayChosen(); });
     menu.addAction(QStringLiteral("Add to the queue"), this, [this] { QueueChosen(); });
+    menu.addAction(QStringLiteral("Add for singer\u2026"), this, [this] { QueueForSinger(); });
     menu.exec(mResults->viewport()->mapToGlobal(at));
   });
   mScanWatch.setInterval(kScanWatchMs);
@@ -225,6 +231,17 @@ void LibraryWindow::QueueChosen() {
   if (path.isEmpty() || !mPlayer) return;
   mPlayer->Enqueue({path});
   Note(QStringLiteral("\"%1\" is in the queue.").arg(mResults->currentItem()->text(kTitle)));
+}
+
+void LibraryWindow::QueueForSinger() {
+  const QString path = ChosenPath();
+  if (path.isEmpty() || !mPlayer) return;
+  const auto singer = AskSingerName(this, *mPlayer, QStringLiteral("Add for singer"));
+  if (!singer) return;
+  mPlayer->Enqueue({path}, *singer);
+  const QString title = mResults->currentItem()->text(kTitle);
+  Note(singer->isEmpty() ? QStringLiteral("\"%1\" is in the queue.").arg(title)
+                         : QStringLiteral("\"%1\" is in the queue for %2.").arg(title, *singer));
 }
 
 void LibraryWindow::PlayRandom() {

@@ -2,9 +2,9 @@
 // The Library window: a search field with the focus, the songs found (title,
 // artist, length, a mark for words, language, folder); Enter or a
 // double-click plays a song now, Ctrl+Enter (or the right-click menu) puts it
-// in the queue; "Random song" plays one with words; the library's folders
-// with Add, Remove and Rescan, and a scan's progress with Cancel. Made hidden
-// at start-up, shown with L.
+// in the queue, "Add for singer…" for a singer; "Random song" plays one with
+// words; the library's folders with Add, Remove and Rescan, and a scan's
+// progress with Cancel. Made hidden at start-up, shown with L.
 #include <QTimer>
 #include <QWidget>
 
@@ -38,6 +38,7 @@ class LibraryWindow : public QWidget {
   void Find();
   void PlayChosen();
   void QueueChosen();
+  void QueueForSinger();
   void PlayRandom();
   QString ChosenPath() const;
   void AddFolder();

@@ -9,11 +9,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIODevice>
 #include <QKeySequence>
+#include <QDateTime>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -25,8 +28,10 @@
 
 #include "app/ClockText.h"
 #include "app/PlainText.h"
-#include "app/QueuePlayer.h"
+#include "app/queue/QueuePlayer.h"
 #include "app/RecentSongs.h"
+#include "app/SingerHistoryView.h"
+#include "app/SingerNameDialog.h"
 #include "app/ShellStrings.h"
 #include "app/UserMessage.h"
 #include "app/WindowFrame.h"
@@ -40,9 +45,19 @@ constexpr QSize kLeastSize(360, 240);
 
 QString Length(int seconds) { return seconds < 0 ? QString() : MinutesSeconds(int64_t{seconds} * 1000); }
 
+// The model's columns; the singer is shown before the title.
+enum Column { kMark, kTitle, kLength, kSinger, kStart, kColumns };
+// How often the start times are told again as the clock moves.
+constexpr int kClockMs = 15000;
+
+QString SingerShown(const std::string& name) {
+  return name.empty() ? QStringLiteral("(no singer)") : QString::fromStdString(name);
+}
+
 }  // namespace
 
-/// The queue as a table: a mark for the current song, the title, the length.
+/// The queue as a table: a mark for the current song, the title, the length,
+/// the singer and the estimated start.
 class QueueModel : public QAbstractTableModel {
  public:
   explicit QueueModel(QueuePlayer* player, QObject* parent) : QAbstractTableModel(parent), mPlayer(player) {}
@@ -51,7 +66,7 @@ class QueueModel : public QAbstractTableModel {
     // Titles and lengths arrive one by one: the same rows keep the user's selection.
     const int rows = rowCount({});
     if (rows == mRows) {
-      if (rows > 0) emit dataChanged(index(0, 0), index(rows - 1, 2));
+      if (rows > 0) emit dataChanged(index(0, 0), index(rows - 1, kColumns - 1));
       return;
     }
     beginResetModel();
@@ -59,10 +74,17 @@ class QueueModel : public QAbstractTableModel {
     endResetModel();
   }
 
+  /// The start times anew, as they are now.
+  void ReloadStarts() {
+    mStarts = mPlayer->StartsInMs();
+    mNow = QDateTime::currentDateTime();
+    if (mRows > 0) emit dataChanged(index(0, kStart), index(mRows - 1, kStart));
+  }
+
   int rowCount(const QModelIndex& parent) const override {
     return parent.isValid() ? 0 : static_cast<int>(mPlayer->Queue().Size());
   }
-  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 3; }
+  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : kColumns; }
 
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || index.row() >= rowCount({})) return {};
@@ -73,13 +95,13 @@ class QueueModel : public QAbstractTableModel {
     const QString problem = mPlayer->Problem(song.path);
     switch (role) {
       case Qt::DisplayRole:
-        if (index.column() == 0) return current ? QStringLiteral("\u25B6") : QString();
-        if (index.column() == 1) {
-          // The song's own karaoke title first, then the playlist's, then the file's name.
-          if (!song.songTitle.empty()) return QString::fromStdString(song.songTitle);
-          return song.title.empty() ? QFileInfo(path).completeBaseName() : QString::fromStdString(song.title);
+        switch (index.column()) {
+          case kMark: return current ? QStringLiteral("\u25B6") : QString();
+          case kTitle: return mPlayer->TitleOf(row);
+          case kSinger: return QString::fromStdString(song.singer);
+          case kStart: return StartShown(row);
+          default: return problem.isEmpty() ? Length(song.seconds) : QStringLiteral("\u2014");
         }
-        return problem.isEmpty() ? Length(song.seconds) : QStringLiteral("\u2014");
       case Qt::ToolTipRole: return PlainToolTip(problem.isEmpty() ? path : problem);
       case Qt::FontRole: {
         if (!current) return {};
@@ -88,14 +110,15 @@ class QueueModel : public QAbstractTableModel {
         return bold;
       }
       case Qt::TextAlignmentRole:
-        return index.column() == 2 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+        return index.column() == kLength || index.column() == kStart ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                                                     : QVariant();
       default: return {};
     }
   }
 
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const kNames[] = {"", "Title", "Length"};
+    static const char* const kNames[] = {"", "Title", "Length", "Singer", "Starts"};
     return QString::fromLatin1(kNames[section]);
   }
 
@@ -128,8 +151,16 @@ class QueueModel : public QAbstractTableModel {
   }
 
  private:
+  QString StartShown(size_t row) const {
+    if (mPlayer->Held(row)) return QStringLiteral("away");
+    if (row >= mStarts.size() || !mStarts[row]) return {};
+    return StartText(*mStarts[row], mNow);
+  }
+
   QueuePlayer* mPlayer;
   int mRows = 0;  // as the view last heard
+  std::vector<std::optional<int64_t>> mStarts;
+  QDateTime mNow;
 };
 
 QueueWindow::QueueWindow(QueuePlayer* player) : mPlayer(player) {
@@ -152,6 +183,9 @@ QueueWindow::QueueWindow(QueuePlayer* player) : mPlayer(player) {
   mList->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   mList->header()->setSectionResizeMode(1, QHeaderView::Stretch);
   mList->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  mList->header()->setSectionResizeMode(kSinger, QHeaderView::ResizeToContents);
+  mList->header()->setSectionResizeMode(kStart, QHeaderView::ResizeToContents);
+  mList->header()->moveSection(kSinger, kTitle);
   mList->setToolTip(QStringLiteral("Double-click: play; drag: reorder; Delete: remove"));
   connect(mList, &QTreeView::doubleClicked, this,
           [this](const QModelIndex& index) { mPlayer->PlayAt(static_cast<size_t>(index.row())); });
@@ -201,6 +235,33 @@ QueueWindow::QueueWindow(QueuePlayer* player) : mPlayer(player) {
   connect(open, &QPushButton::clicked, this, [this] { OpenPlaylistDialog(); });
   connect(save, &QPushButton::clicked, this, [this] { SavePlaylistDialog(); });
 
+  QPushButton* singer = button("singer", "Singer\u2026", "Who sings the selected songs");
+  connect(singer, &QPushButton::clicked, this, [this] { SingerDialog(); });
+  QPushButton* history = button("history", "History\u2026", "The songs the singers sang, with their key and tempo");
+  connect(history, &QPushButton::clicked, this, [this] { ShowHistory(); });
+
+  // The singers in turn order, with what the host does to them.
+  mSingers = new QListWidget(this);
+  mSingers->setObjectName(QStringLiteral("singers"));
+  mSingers->setToolTip(QStringLiteral("The singers in the order they take turns"));
+  mRotation = new QCheckBox(QStringLiteral("Rotation"), this);
+  mRotation->setObjectName(QStringLiteral("rotation"));
+  mRotation->setToolTip(QStringLiteral("The singers take turns, each singing their next song; off: the queue's order"));
+  connect(mRotation, &QCheckBox::clicked, this, [this](bool on) { mPlayer->SetRotationOn(on); });
+  QPushButton* up = button("singerUp", "Up", "The singer's turn earlier");
+  QPushButton* down = button("singerDown", "Down", "The singer's turn later");
+  mAway = button("singerAway", "Away", "The singer keeps their place, skipped until back");
+  QPushButton* leave = button("singerRemove", "Remove", "The singer and their songs leave the queue");
+  connect(up, &QPushButton::clicked, this, [this] { mPlayer->MoveSinger(ChosenSinger(), -1); });
+  connect(down, &QPushButton::clicked, this, [this] { mPlayer->MoveSinger(ChosenSinger(), 1); });
+  connect(mAway, &QPushButton::clicked, this, [this] {
+    const QString name = ChosenSinger();
+    mPlayer->SetSingerAway(name, !mPlayer->Rotation().Away(name.toStdString()));
+  });
+  connect(leave, &QPushButton::clicked, this, [this] { mPlayer->RemoveSinger(ChosenSinger()); });
+  connect(mSingers, &QListWidget::currentRowChanged, this, [this] { ShowSingers(); });
+  for (QPushButton* b : {up, down, mAway, leave}) b->setEnabled(false);
+
   mNote = new QLabel(this);
   mNote->setObjectName(QStringLiteral("note"));
   mNote->setWordWrap(true);
@@ -215,12 +276,31 @@ QueueWindow::QueueWindow(QueuePlayer* player) : mPlayer(player) {
   files->addWidget(open);
   files->addWidget(save);
   files->addStretch();
+  files->addWidget(singer);
+  files->addWidget(history);
+  // Below the songs, a few rows high, so that a narrow window keeps the titles readable.
+  mSingers->setMaximumHeight(mSingers->fontMetrics().height() * 4);
+  mList->setMinimumHeight(mList->fontMetrics().height() * 9);
+  auto* singerButtons = new QGridLayout;
+  singerButtons->addWidget(mRotation, 0, 0, 1, 2);
+  singerButtons->addWidget(up, 1, 0);
+  singerButtons->addWidget(down, 1, 1);
+  singerButtons->addWidget(mAway, 2, 0);
+  singerButtons->addWidget(leave, 2, 1);
+  auto* singers = new QHBoxLayout;
+  singers->addWidget(mSingers, 1);
+  singers->addLayout(singerButtons);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(mList);
+  layout->addWidget(mList, 1);
+  layout->addLayout(singers);
   layout->addLayout(controls);
   layout->addLayout(files);
   layout->addWidget(mNote);
-  resize(520, 360);
+  resize(560, 440);
+
+  mClock = new QTimer(this);
+  mClock->setInterval(kClockMs);
+  connect(mClock, &QTimer::timeout, this, [this] { mModel->ReloadStarts(); });
 
   player->AddWatcher({[this] { Refresh(); }, [this](const QStringList& notes) { ShowNotes(notes); }, {}, {}});
   Refresh();
@@ -228,6 +308,8 @@ QueueWindow::QueueWindow(QueuePlayer* player) : mPlayer(player) {
 
 void QueueWindow::Refresh() {
   mModel->Reload();
+  mModel->ReloadStarts();
+  ShowSingers();
   if (const auto current = mPlayer->Queue().Current()) mList->scrollTo(mModel->index(static_cast<int>(*current), 1));
   mRepeat->setCurrentIndex(static_cast<int>(mPlayer->Queue().RepeatMode()));
   mShuffle->setChecked(mPlayer->Queue().Shuffled());
@@ -235,6 +317,44 @@ void QueueWindow::Refresh() {
 }
 
 QString QueueWindow::NoteText() const { return mNote->text(); }
+
+void QueueWindow::ShowSingers() {
+  const QString chosen = ChosenSinger();
+  const std::vector<evening::Singer>& singers = mPlayer->Rotation().Singers();
+  const QSignalBlocker quiet(mSingers);
+  mSingers->clear();
+  for (const evening::Singer& singer : singers) {
+    auto* item = new QListWidgetItem(singer.away ? QStringLiteral("%1 (away)").arg(SingerShown(singer.name))
+                                                 : SingerShown(singer.name),
+                                     mSingers);
+    item->setData(Qt::UserRole, QString::fromStdString(singer.name));
+    if (item->data(Qt::UserRole).toString() == chosen) mSingers->setCurrentItem(item);
+  }
+  const bool one = mSingers->currentItem() != nullptr;
+  for (const char* name : {"singerUp", "singerDown", "singerAway", "singerRemove"})
+    findChild<QPushButton*>(QString::fromLatin1(name))->setEnabled(one);
+  mAway->setText(one && mPlayer->Rotation().Away(chosen.toStdString()) ? QStringLiteral("Back") : QStringLiteral("Away"));
+  mRotation->setChecked(mPlayer->RotationOn());
+}
+
+QString QueueWindow::ChosenSinger() const {
+  const QListWidgetItem* item = mSingers->currentItem();
+  return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
+void QueueWindow::SingerDialog() {
+  std::vector<size_t> rows;
+  for (const QModelIndex& index : mList->selectionModel()->selectedRows()) rows.push_back(static_cast<size_t>(index.row()));
+  if (rows.empty()) return;
+  const QString current = QString::fromStdString(mPlayer->Queue().At(rows.front()).singer);
+  if (const auto name = AskSingerName(this, *mPlayer, QStringLiteral("Singer"), current)) mPlayer->SetSinger(rows, *name);
+}
+
+void QueueWindow::ShowHistory() {
+  auto* view = new SingerHistoryView(mPlayer->History(), this);
+  view->setAttribute(Qt::WA_DeleteOnClose);
+  view->show();
+}
 
 void QueueWindow::ShowNotes(const QStringList& notes) {
   // A playlist may leave out many lines: the line gives their count and the
@@ -255,8 +375,15 @@ void QueueWindow::ShowInFront() {
 
 void QueueWindow::PlaceClearOf(std::vector<QPointer<QWidget>> windows) { mKeepClearOf = std::move(windows); }
 
+void QueueWindow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  mClock->stop();
+}
+
 void QueueWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  mModel->ReloadStarts();
+  mClock->start();
   // Placed once its size is known, before it appears on the screen.
   if (mPlaced || event->spontaneous()) return;
   mPlaced = true;

@@ -2,10 +2,13 @@
 // The Queue window: the queue's songs with their titles and lengths, the
 // current one marked; a double-click plays one, a drag reorders, Delete
 // removes; Previous and Next, repeat, shuffle, the pause between songs, and
-// playlists opened and saved. Made hidden at start-up, shown with Q.
+// playlists opened and saved. With singers: who sings each song and when it
+// is expected to start, the singers in their turn order (moved, away or back,
+// removed), and the songs they sang before. Made hidden at start-up, shown with Q.
 #include <vector>
 
 #include <QPointer>
+#include <QTimer>
 #include <QStringList>
 #include <QWidget>
 
@@ -14,7 +17,9 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QListWidget;
 class QMenu;
+class QPushButton;
 class QSpinBox;
 class QTreeView;
 class QueuePlayer;
@@ -39,13 +44,22 @@ class QueueWindow : public QWidget {
   /// Asks for a playlist to open in place of the queue, or where to save it.
   void OpenPlaylistDialog();
   void SavePlaylistDialog();
+  /// The singers in turn order, for tests; each item's data (Qt::UserRole) is the name.
+  QListWidget* Singers() const { return mSingers; }
+  /// Asks who sings the selected songs.
+  void SingerDialog();
+  /// The songs the singers sang, in a window of their own.
+  void ShowHistory();
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void Refresh();
   void ShowNotes(const QStringList& notes);
+  void ShowSingers();
+  QString ChosenSinger() const;
 
   QueuePlayer* mPlayer;
   QueueModel* mModel;
@@ -54,6 +68,10 @@ class QueueWindow : public QWidget {
   QCheckBox* mShuffle;
   QSpinBox* mPause;
   QLabel* mNote;
+  QListWidget* mSingers;
+  QCheckBox* mRotation;
+  QPushButton* mAway;
+  QTimer* mClock;  // the start times move on with the clock
   bool mPlaced = false;
   std::vector<QPointer<QWidget>> mKeepClearOf;
 };

@@ -26,7 +26,7 @@
 #include "app/PlayerActions.h"
 #include "app/PrefsApply.h"
 #include "app/settings/PrefsStore.h"
-#include "app/QueuePlayer.h"
+#include "app/queue/QueuePlayer.h"
 #include "app/LibraryWindow.h"
 #include "app/LyricsEncodingMenu.h"
 #include "app/QueueWindow.h"
@@ -137,6 +137,7 @@ void CreateShell() {
   gParts.library = new SongLibrary(DefaultLibraryPath());
   RememberSongsIn(gParts.library, gMainDialog);
   MoveEncodingChoicesToLibrary();
+  gParts.queue->UseHistory(gParts.library->Db());
   gParts.libraryWindow = new LibraryWindow(gParts.library, gParts.queue);
   gParts.libraryWindow->setWindowIcon(LoadIcon800());
   for (QWidget* window : {static_cast<QWidget*>(gMainDialog), static_cast<QWidget*>(gKaraokeDialog),

@@ -1,6 +1,6 @@
 #pragma once
 // What the windows show of a song the session opens for the song queue
-// (app/QueueSession), the one road by which songs are opened.
+// (app/queue/QueueSession), the one road by which songs are opened.
 #include <functional>
 
 #include <QString>

@@ -77,6 +77,19 @@ CREATE TABLE song_loudness(
   lufs REAL);
 )sql";
 
+// Added in version 3: the songs each singer sang, with their key and tempo.
+constexpr const char* kHistorySchema = R"sql(
+CREATE TABLE singer_history(
+  id INTEGER PRIMARY KEY,
+  singer TEXT NOT NULL,
+  path BLOB NOT NULL,
+  title TEXT NOT NULL,
+  sung_at INTEGER NOT NULL,
+  key_shift INTEGER NOT NULL,
+  tempo INTEGER NOT NULL);
+CREATE INDEX singer_history_song ON singer_history(singer, path);
+)sql";
+
 // Songs found in tiers: every word in the title or artist, ranked; then in
 // those and the words; then anywhere (the file name). Only the first tier is
 // ranked by bm25, which reads every match's sizes: the others come in index
@@ -234,6 +247,7 @@ AttemptResult TryOpen(const std::string& path, bool readOnly) {
           // Version 1 had no memory of the guide and no loudness; its songs keep what they had.
           if (now == 1) ExecOn(db, "ALTER TABLE song_memory ADD COLUMN guide INTEGER");
           if (now < 2) ExecOn(db, kLoudnessSchema);
+          if (now < 3) ExecOn(db, kHistorySchema);
           if (now < LibraryDb::kSchemaVersion)
             ExecOn(db, ("PRAGMA user_version=" + std::to_string(LibraryDb::kSchemaVersion)).c_str());
           ExecOn(db, "COMMIT");
@@ -604,6 +618,73 @@ void LibraryDb::RememberGuide(const std::string& path, bool on) {
     BindBlob(st, 1, path);
     sqlite3_bind_int(st, 2, on ? 1 : 0);
     Step(mDb, st).Row();
+  });
+}
+
+int64_t LibraryDb::AddSung(const SungSong& sung) {
+  if (mReadOnly) return 0;
+  return Guarded([&] {
+    sqlite3_stmt* st = Prepared(
+        "INSERT INTO singer_history(singer, path, title, sung_at, key_shift, tempo) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    Bind(st, 1, sung.singer);
+    BindBlob(st, 2, sung.path);
+    Bind(st, 3, sung.title);
+    sqlite3_bind_int64(st, 4, sung.sungAt);
+    sqlite3_bind_int(st, 5, sung.key);
+    sqlite3_bind_int(st, 6, sung.tempo);
+    Step(mDb, st).Row();
+    return static_cast<int64_t>(sqlite3_last_insert_rowid(mDb));
+  });
+}
+
+void LibraryDb::SetSungKeyAndTempo(int64_t id, int32_t key, int32_t tempo) {
+  if (mReadOnly) return;
+  Guarded([&] {
+    sqlite3_stmt* st = Prepared("UPDATE singer_history SET key_shift = ?2, tempo = ?3 WHERE id = ?1");
+    sqlite3_bind_int64(st, 1, id);
+    sqlite3_bind_int(st, 2, key);
+    sqlite3_bind_int(st, 3, tempo);
+    Step(mDb, st).Row();
+  });
+}
+
+namespace {
+constexpr const char* kSungColumns = "SELECT id, singer, path, title, sung_at, key_shift, tempo FROM singer_history ";
+
+SungSong SungRow(sqlite3_stmt* st) {
+  SungSong sung;
+  sung.id = sqlite3_column_int64(st, 0);
+  sung.singer = Text(st, 1);
+  sung.path = Text(st, 2);
+  sung.title = Text(st, 3);
+  sung.sungAt = sqlite3_column_int64(st, 4);
+  sung.key = sqlite3_column_int(st, 5);
+  sung.tempo = sqlite3_column_int(st, 6);
+  return sung;
+}
+
+const std::string kLastSung = std::string(kSungColumns) + "WHERE singer = ?1 AND path = ?2 ORDER BY id DESC LIMIT 1";
+const std::string kHistory = std::string(kSungColumns) + "ORDER BY id DESC LIMIT ?1";
+}  // namespace
+
+std::optional<SungSong> LibraryDb::LastSung(const std::string& singer, const std::string& path) {
+  return Guarded([&]() -> std::optional<SungSong> {
+    sqlite3_stmt* st = Prepared(kLastSung.c_str());
+    Bind(st, 1, singer);
+    BindBlob(st, 2, path);
+    Step s(mDb, st);
+    if (!s.Row()) return std::nullopt;
+    return SungRow(st);
+  });
+}
+
+std::vector<SungSong> LibraryDb::History(int limit) {
+  return Guarded([&] {
+    std::vector<SungSong> history;
+    sqlite3_stmt* st = Prepared(kHistory.c_str());
+    sqlite3_bind_int(st, 1, limit);
+    for (Step s(mDb, st); s.Row();) history.push_back(SungRow(st));
+    return history;
   });
 }
 

@@ -47,6 +47,17 @@ struct SongMemory {
   std::optional<bool> guide;       // whether the melody was heard; none when never switched
 };
 
+/// A song a singer sang, with the key and tempo they sang it at.
+struct SungSong {
+  int64_t id = 0;
+  std::string singer;  // UTF-8
+  std::string path;    // bytes, as the file system has them
+  std::string title;   // as the queue showed it, UTF-8
+  int64_t sungAt = 0;  // seconds since 1970
+  int32_t key = 0;     // semitones
+  int32_t tempo = 100; // percent
+};
+
 /// What the scanner knows of a song already stored.
 struct StoredStamp {
   int64_t id;
@@ -57,7 +68,7 @@ struct StoredStamp {
 
 class LibraryDb {
  public:
-  static constexpr int kSchemaVersion = 2;  // 2: song_loudness, song_memory.guide
+  static constexpr int kSchemaVersion = 3;  // 2: song_loudness, song_memory.guide; 3: singer_history
 
   /// How the database could be opened, with what the user is told.
   struct Opened {
@@ -121,6 +132,16 @@ class LibraryDb {
   void RememberLoudness(const std::string& path, int64_t size, int64_t mtimeNs, const std::string& hash,
                         double lufs);
   void RememberGuide(const std::string& path, bool on);
+  // The singers' history, kept across evenings.
+  /// Adds a song sung; returns its id (0 when read-only).
+  int64_t AddSung(const SungSong& sung);
+  /// The key and tempo the song of that id was sung at, as changed while it played.
+  void SetSungKeyAndTempo(int64_t id, int32_t key, int32_t tempo);
+  /// The last time singer sang the song at path; none when never.
+  std::optional<SungSong> LastSung(const std::string& singer, const std::string& path);
+  /// The songs sung, the latest first, at most limit of them.
+  std::vector<SungSong> History(int limit = 1000);
+
   /// A setting of the library's own (what was taken over from elsewhere).
   std::optional<std::string> Setting(const std::string& name);
   void SetSetting(const std::string& name, const std::string& value);

@@ -9,6 +9,7 @@ QueueState StateOf(const SongQueue& queue) {
   for (size_t i = 0; i < queue.Size(); ++i) {
     state.paths.push_back(queue.At(i).path);
     state.titles.push_back(queue.At(i).title);
+    state.singers.push_back(queue.At(i).singer);
   }
   if (const auto current = queue.Current()) state.current = static_cast<int>(*current);
   return state;
@@ -28,6 +29,7 @@ std::vector<std::string> Restore(const QueueState& state, const SongFileCheck& c
       current = static_cast<int>(songs.size());
     }
     songs.emplace_back(state.paths[i], i < state.titles.size() ? state.titles[i] : std::string());
+    if (i < state.singers.size()) songs.back().singer = state.singers[i];
   }
   queue->Append(std::move(songs));
   if (current >= 0) queue->SetCurrent(static_cast<size_t>(current));

@@ -13,6 +13,7 @@ struct QueueState {
   std::vector<std::string> paths;
   int current = -1;                 ///< index into paths; -1 for none
   std::vector<std::string> titles;  ///< the playlists' titles beside paths (UTF-8, empty for none); may be short
+  std::vector<std::string> singers; ///< who sings each song (UTF-8, empty for none); may be short
 };
 
 QueueState StateOf(const SongQueue& queue);

@@ -76,11 +76,22 @@ void SongQueue::Move(size_t from, size_t to) {
   }
 }
 
-void SongQueue::SetInfo(size_t index, std::string songTitle, int seconds) {
+void SongQueue::SetInfo(size_t index, std::string songTitle, int seconds, int64_t lengthMs, std::string songArtist) {
   QueuedSong& song = mSongs.at(index).song;
   song.songTitle = std::move(songTitle);
   song.seconds = seconds;
+  song.lengthMs = lengthMs;
+  song.songArtist = std::move(songArtist);
   song.read = true;
+}
+
+void SongQueue::SetSinger(size_t index, std::string singer) { mSongs.at(index).song.singer = std::move(singer); }
+
+size_t SongQueue::Upcoming() const {
+  if (const auto current = Current()) return *current + 1;
+  // Where the removed song stood in the play order; the listed order is it when not shuffled.
+  if (mGapAt && !mShuffle) return std::min(*mGapAt, mSongs.size());
+  return 0;
 }
 
 void SongQueue::Reshuffle() {

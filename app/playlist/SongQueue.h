@@ -25,6 +25,9 @@ struct QueuedSong {
   int seconds = -1;       ///< the song's length; -1 until known (a playlist's until the song is read)
   std::string songTitle;  ///< the song's own first karaoke title, UTF-8; empty when none or until read
   bool read = false;      ///< the song's own title and length have been read
+  int64_t lengthMs = -1;  ///< the song's exact length once read; -1 until then
+  std::string songArtist; ///< the artist the song's own texts name, UTF-8; empty when none or until read
+  std::string singer;     ///< who sings it, UTF-8; empty for none
 };
 
 class SongQueue {
@@ -49,8 +52,13 @@ class SongQueue {
   void Remove(size_t index);
   /// Moves the song at `from` so that it stands at index `to`.
   void Move(size_t from, size_t to);
-  /// What the song itself says: its karaoke title (empty for none) and length.
-  void SetInfo(size_t index, std::string songTitle, int seconds);
+  /// What the song itself says: its karaoke title (empty for none), its
+  /// length rounded and exact, and its artist (empty for none).
+  void SetInfo(size_t index, std::string songTitle, int seconds, int64_t lengthMs = -1, std::string songArtist = {});
+  void SetSinger(size_t index, std::string singer);
+  /// Where the songs still to play begin in the listed order: after the
+  /// current one, where a removed current one stood, or at the start.
+  size_t Upcoming() const;
 
   Repeat RepeatMode() const { return mRepeat; }
   void SetRepeat(Repeat repeat) { mRepeat = repeat; }

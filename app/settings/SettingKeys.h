@@ -42,6 +42,14 @@ inline constexpr TextSetting kQueueRepeat{"queueRepeat"};
 inline constexpr BoolSetting kQueueShuffle{"queueShuffle", false};
 /// Milliseconds.
 inline constexpr IntSetting kQueuePause{"queuePause", 2000, 0, 60000};
+/// Who sings each song of the queue (empty for none), beside the paths.
+inline constexpr TextListSetting kQueueSingers{"queueSingers", INT_MAX};
+/// The evening's rotation: the singers in turn order, those away, the one who
+/// sang last (none or one name), and whether singers take turns at all.
+inline constexpr TextListSetting kRotationSingers{"rotationSingers", INT_MAX};
+inline constexpr TextListSetting kRotationAway{"rotationAway", INT_MAX};
+inline constexpr TextListSetting kRotationLast{"rotationLast", 1};
+inline constexpr BoolSetting kRotationOn{"rotationOn", true};
 
 /// The lyrics encodings chosen per song (path to encoding's name) by versions
 /// before the library kept them; read once, moved there, and removed.

@@ -1,6 +1,8 @@
 // The clock beside the slider, as text; the times themselves are the tempo map's.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include "app/ClockText.h"
 
 TEST(ClockText, MinutesAndSeconds) {
@@ -24,4 +26,16 @@ TEST(ClockText, SongLengthsRoundUpToTheSecond) {
                {19'999'999'999, 20}, {20'000'000'000, 20}, {4'503'599'342'157'825'000, 4'503'599'343}};
   for (const auto& c : cases) EXPECT_EQ(SongLengthSeconds(c.ns), c.seconds) << c.ns;
   EXPECT_EQ(MinutesSeconds(SongLengthSeconds(2'250'000'000) * 1000), "0:03");
+}
+
+// A waiting song's start: soon in minutes, later as the clock will read.
+TEST(ClockText, StartsInMinutesWithinTheHourThenAtTheClock) {
+  const QDateTime now(QDate(2027, 1, 2), QTime(21, 30, 10));
+  const struct {
+    int64_t ms;
+    const char* text;
+  } cases[] = {{0, "now"}, {29'999, "now"}, {30'000, "in 1 min"}, {89'999, "in 1 min"}, {90'000, "in 2 min"},
+               {12 * 60'000, "in 12 min"}, {59 * 60'000 + 29'999, "in 59 min"}, {59 * 60'000 + 30'000, "22:29"},
+               {72 * 60'000, "22:42"}, {3 * 3600'000, "00:30"}};
+  for (const auto& c : cases) EXPECT_EQ(StartText(c.ms, now).toStdString(), c.text) << c.ms;
 }

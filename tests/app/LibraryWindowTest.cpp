@@ -1,11 +1,14 @@
 // The Library window in the shell, offscreen with a recording device: L shows
 // it with the search field's focus; typing finds, Enter plays the song now,
-// Ctrl+Enter puts it in the queue; a scan's progress and its end.
+// Ctrl+Enter puts it in the queue, Add for singer for a singer; a scan's
+// progress and its end.
+#include <QInputDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include "app/LibraryWindow.h"
-#include "app/QueuePlayer.h"
+#include "app/queue/QueuePlayer.h"
 #include "app/SongLibrary.h"
 #include "tests/app/KeyPress.h"
 #include "tests/app/ShellFixture.h"
@@ -86,6 +89,30 @@ TEST_F(LibraryWindowTest, CtrlEnterPutsTheSongInTheQueueWithoutPlayingIt) {
   EXPECT_NE(TheShell().libraryWindow->NoteText().indexOf(QStringLiteral("is in the queue")), -1);
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_FALSE(Struck(*mDevice, 67) || Struck(*mDevice, 71)) << "queued, not played";
+}
+
+TEST_F(LibraryWindowTest, AddForSingerQueuesTheSongForTheNameGivenWithTheSingersOffered) {
+  TheShell().queue->Enqueue({QString::fromStdString(mBlue)}, QStringLiteral("Ann"));
+  ASSERT_NO_FATAL_FAILURE(Search(QStringLiteral("river")));
+  auto* add = TheShell().libraryWindow->findChild<QPushButton*>(QStringLiteral("addForSinger"));
+  ASSERT_TRUE(add);
+  EXPECT_EQ(add->text(), QString::fromUtf8("Add for singer\u2026"));
+  QStringList offered;
+  AnswerModal<QInputDialog>([&](QInputDialog* dialog) {
+    offered = dialog->comboBoxItems();
+    dialog->setTextValue(QStringLiteral(" Hal  Jo "));
+    dialog->accept();
+  });
+  add->click();
+  EXPECT_EQ(offered, QStringList{QStringLiteral("Ann")});
+  ASSERT_EQ(TheShell().queue->Queue().Size(), 2u);
+  EXPECT_EQ(TheShell().queue->Queue().At(1).path, mRiver);
+  EXPECT_EQ(TheShell().queue->Queue().At(1).singer, "Hal Jo");
+  EXPECT_NE(TheShell().libraryWindow->NoteText().indexOf(QStringLiteral("in the queue for Hal Jo")), -1);
+  // Cancelled: nothing is queued.
+  AnswerModal<QInputDialog>([](QInputDialog* dialog) { dialog->reject(); });
+  add->click();
+  EXPECT_EQ(TheShell().queue->Queue().Size(), 2u);
 }
 
 TEST_F(LibraryWindowTest, ASongWrittenIntoAWatchedFolderIsFoundWithoutARescan) {

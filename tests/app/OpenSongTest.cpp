@@ -7,7 +7,7 @@
 #include <QTextEdit>
 #include <QUrl>
 
-#include "app/QueuePlayer.h"
+#include "app/queue/QueuePlayer.h"
 #include "app/RecentSongs.h"
 #include "tests/app/ShellFixture.h"
 

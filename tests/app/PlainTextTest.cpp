@@ -17,7 +17,7 @@
 
 #include "app/ChannelsWindow.h"
 #include "app/PathLine.h"
-#include "app/QueuePlayer.h"
+#include "app/queue/QueuePlayer.h"
 #include "app/QueueWindow.h"
 #include "app/RecentSongs.h"
 #include "tests/app/ShellFixture.h"

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QLabel>
+#include <QListWidget>
 #include <QPixmap>
 #include <QSlider>
 #include <QTextBlock>
@@ -18,7 +19,7 @@
 #include "app/ChannelsWindow.h"
 #include "app/LibraryWindow.h"
 #include "app/NoteBars.h"
-#include "app/QueuePlayer.h"
+#include "app/queue/QueuePlayer.h"
 #include "app/QueueWindow.h"
 #include "app/SongLibrary.h"
 #include "karaoke/CWinKar.h"
@@ -104,11 +105,17 @@ TEST_F(ShellTest, TheNoteBarsUnderTheLyricsWhileTheMelodySounds) {
 
 TEST_F(ShellTest, TheQueueWindowWithAnEveningOfSongs) {
   TheShell().queue->Clear();
+  TheShell().queue->SetPauseMs(QueuePlayer::kDefaultPauseMs);
   const std::string demo = std::string(VYR_EXAMPLES_DIR) + "/demo.kar";
-  QStringList songs = {QString::fromStdString(demo)};
-  for (const char* name : {"Evening song.mid", "Last dance.kar"}) songs << QString::fromStdString(WriteFile(name, LongSong(60)));
-  songs << QString::fromStdString(WriteFile("broken.mid", smf::Bytes{'n', 'o', 'n', 'e'}));
-  TheShell().queue->Open(songs);
+  auto song = [](const char* name) { return QString::fromStdString(WriteFile(name, LongSong(60))); };
+  // An evening in rotation: Ann sings, Bo follows, Cy is away, a song without
+  // a singer takes its turn, and one of them cannot be played.
+  TheShell().queue->Enqueue({QString::fromStdString(demo), song("Last dance.kar")}, QStringLiteral("Ann"));
+  TheShell().queue->Enqueue({song("Evening song.mid")}, QStringLiteral("Bo"));
+  TheShell().queue->Enqueue({song("Moon river.kar")}, QStringLiteral("Cy"));
+  TheShell().queue->Enqueue({QString::fromStdString(WriteFile("broken.mid", smf::Bytes{'n', 'o', 'n', 'e'}))});
+  TheShell().queue->SetSingerAway(QStringLiteral("Cy"), true);
+  TheShell().queue->PlayNext();
   ASSERT_TRUE(ServeUntil([] { return MIDIPlayer_Playing(); }));
   TheShell().queueWindow->ShowInFront();
   QAbstractItemModel* model = TheShell().queueWindow->List()->model();
@@ -118,8 +125,13 @@ TEST_F(ShellTest, TheQueueWindowWithAnEveningOfSongs) {
       if (model->index(row, 2).data().toString().isEmpty()) return false;
     return true;
   }));
+  const std::vector<std::string> singers = {"Ann", "Bo", "", "Ann", "Cy"};
+  for (int row = 0; row < model->rowCount(); ++row)
+    EXPECT_EQ(model->index(row, 3).data().toString().toStdString(), singers.at(static_cast<size_t>(row))) << row;
   EXPECT_EQ(model->index(0, 1).data().toString(), "Twinkle, Twinkle, Little Star");
-  EXPECT_EQ(model->index(3, 2).data().toString(), QString::fromUtf8("\u2014"));
+  EXPECT_EQ(model->index(2, 2).data().toString(), QString::fromUtf8("\u2014"));
+  EXPECT_EQ(model->index(4, 4).data().toString(), "away");
+  TheShell().queueWindow->Singers()->setCurrentRow(1);
   const QImage queue = TheShell().queueWindow->grab().toImage();
   EXPECT_EQ(queue.size(), TheShell().queueWindow->size() * TheShell().queueWindow->devicePixelRatio());
   EXPECT_TRUE(queue.save(ShotDir() + "/queue-window.png"));

@@ -360,18 +360,18 @@ TEST_F(SoundTest, TwoSongsTwelveDecibelsApartPlayAtOneLevelUnlessMatchingIsOff) 
     EXPECT_TRUE(ServeUntil(silent));
     JackAudioMeter meter(6.0);
     EXPECT_TRUE(ServeUntil([&meter] { return meter.Connect("vyrplayer"); }));
-    gQueuePlayer->Open({QString::fromStdString(song)});
+    TheShell().queue->Open({QString::fromStdString(song)});
     EXPECT_TRUE(ServeUntil([&song] { return gSession->SongPath() == song; }));
     EXPECT_TRUE(ServeUntil([&meter] { return meter.Done(); }));
     return 20 * std::log10(std::max(meter.Peak(), 1e-9f));
   };
   ASSERT_TRUE(ServeUntil(Settled));  // the default: TimGM6mb
   ASSERT_TRUE(LoudnessMatching()) << "on by default";
-  gQueuePlayer->SetPauseMs(QueuePlayer::kMaxPauseMs);
+  TheShell().queue->SetPauseMs(QueuePlayer::kMaxPauseMs);
 
   // Opened once each, measured; opened again, each starts at its gain.
-  gQueuePlayer->Open({QString::fromStdString(loud)});
-  gQueuePlayer->Open({QString::fromStdString(quiet)});
+  TheShell().queue->Open({QString::fromStdString(loud)});
+  TheShell().queue->Open({QString::fromStdString(quiet)});
   ASSERT_TRUE(ServeUntil([] { return SongsMeasured() >= 2; }));
   const double matchedApart = peakDb(loud) - peakDb(quiet);
   RecordProperty("matched_dB_apart", std::to_string(matchedApart));
@@ -382,7 +382,7 @@ TEST_F(SoundTest, TwoSongsTwelveDecibelsApartPlayAtOneLevelUnlessMatchingIsOff) 
   StartShell();
   ASSERT_TRUE(ServeUntil(Settled));
   EXPECT_FALSE(LoudnessMatching()) << "kept across a restart";
-  gQueuePlayer->SetPauseMs(QueuePlayer::kMaxPauseMs);
+  TheShell().queue->SetPauseMs(QueuePlayer::kMaxPauseMs);
   const double ownApart = peakDb(loud) - peakDb(quiet);
   RecordProperty("own_dB_apart", std::to_string(ownApart));
   EXPECT_NEAR(ownApart, 12, 1.5);

@@ -334,7 +334,8 @@ TEST(LibraryOpen, AVersion1LibraryGainsTheLoudnessTableAndKeepsItsMemory) {
   // As the first version left it: no loudness table, no guide.
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open(place.dbPath.c_str(), &raw), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(raw, "DROP TABLE song_loudness; ALTER TABLE song_memory DROP COLUMN guide; PRAGMA user_version=1",
+  ASSERT_EQ(sqlite3_exec(raw, "DROP TABLE singer_history; DROP TABLE song_loudness; ALTER TABLE song_memory DROP COLUMN guide; "
+                         "PRAGMA user_version=1",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(raw);
@@ -374,7 +375,8 @@ TEST(LibraryOpen, AVersionOneDatabaseGainsTheGuideAndKeepsItsMemory) {
   // As version 1 left it: no guide column, no loudness table.
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open(place.dbPath.c_str(), &raw), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(raw, "ALTER TABLE song_memory DROP COLUMN guide; DROP TABLE song_loudness; PRAGMA user_version=1",
+  ASSERT_EQ(sqlite3_exec(raw, "DROP TABLE singer_history; ALTER TABLE song_memory DROP COLUMN guide; DROP TABLE song_loudness; "
+                         "PRAGMA user_version=1",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(raw);
@@ -395,6 +397,58 @@ TEST(LibraryOpen, AVersionOneDatabaseGainsTheGuideAndKeepsItsMemory) {
   EXPECT_EQ(sqlite3_column_int(st, 0), LibraryDb::kSchemaVersion);
   sqlite3_finalize(st);
   sqlite3_close(raw);
+}
+
+TEST(LibraryHistory, KeepsWhatEachSingerSangWithTheLatestKeyAndTempo) {
+  Place place;
+  auto db = OpenDb(place.dbPath);
+  const std::string path = "/songs/\xFF odd.kar";
+  EXPECT_FALSE(db->LastSung("Ann", path));
+  const int64_t first = db->AddSung({0, "Ann", path, "Odd", 1000, -2, 90});
+  db->AddSung({0, "Bo", path, "Odd", 1100, 3, 100});
+  const int64_t again = db->AddSung({0, "Ann", path, "Odd", 2000, 0, 100});
+  EXPECT_NE(first, again);
+  // The key and tempo changed while the song played are what it was sung at.
+  db->SetSungKeyAndTempo(again, 1, 95);
+  const auto last = db->LastSung("Ann", path);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->id, again);
+  EXPECT_EQ(last->key, 1);
+  EXPECT_EQ(last->tempo, 95);
+  EXPECT_EQ(last->path, path);
+  EXPECT_EQ(db->LastSung("Bo", path)->key, 3);
+  EXPECT_FALSE(db->LastSung("ann", path)) << "another singer";
+  const std::vector<SungSong> history = db->History();
+  ASSERT_EQ(history.size(), 3u);
+  EXPECT_EQ(history[0].id, again) << "the latest first";
+  EXPECT_EQ(history[2].key, -2);
+  EXPECT_EQ(db->History(1).size(), 1u);
+  // Kept across evenings.
+  db.reset();
+  EXPECT_EQ(OpenDb(place.dbPath)->LastSung("Ann", path)->tempo, 95);
+}
+
+TEST(LibraryOpen, AVersion2LibraryGainsTheHistoryAndKeepsWhatItHad) {
+  Place place;
+  const std::string path = "/songs/old.kar";
+  {
+    auto db = OpenDb(place.dbPath);
+    db->RememberKeyAndTempo(path, -1, 105);
+    db->RememberLoudness(path, 1, 2, "ff", -17);
+  }
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(place.dbPath.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "DROP TABLE singer_history; PRAGMA user_version=2", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+
+  LibraryDb::Opened opened = LibraryDb::Open(place.dbPath);
+  ASSERT_TRUE(opened.db) << opened.notice;
+  EXPECT_EQ(opened.notice, "");
+  EXPECT_EQ(opened.db->Memory(path).tempo, 105);
+  EXPECT_EQ(opened.db->Loudness(path, 1, 2, "ff"), -17);
+  EXPECT_TRUE(opened.db->History().empty());
+  opened.db->AddSung({0, "Cy", path, "Old", 5, 2, 100});
+  EXPECT_EQ(opened.db->LastSung("Cy", path)->key, 2);
 }
 
 TEST(LibraryQuery, UserTextBecomesQuotedPrefixTerms) {

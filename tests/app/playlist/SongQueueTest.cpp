@@ -131,6 +131,35 @@ TEST(SongQueue, ShufflePlaysEverySongOnceFromTheCurrentOne) {
   EXPECT_GT(orders.size(), 1u);
 }
 
+TEST(SongQueue, SingersAreKeptBesideTheirSongsAndAnOlderStateHasNone) {
+  SongQueue queue = QueueOf({"a", "gone", "b", "c"});
+  queue.SetSinger(0, "Ann");
+  queue.SetSinger(1, "Bo");
+  queue.SetSinger(3, "Cy \xC3\xA9");
+  const auto isFile = [](const std::string& path) { return path == "gone" ? "is no longer there" : ""; };
+  SongQueue restored;
+  playlist::Restore(playlist::StateOf(queue), isFile, &restored);
+  ASSERT_EQ(restored.Size(), 3u);
+  EXPECT_EQ(restored.At(0).singer, "Ann");
+  EXPECT_EQ(restored.At(1).singer, "") << "b had none";
+  EXPECT_EQ(restored.At(2).singer, "Cy \xC3\xA9");
+  // A state stored before singers were kept: its songs have none.
+  playlist::Restore({{"a", "b"}, 1, {}, {}}, isFile, &restored);
+  EXPECT_EQ(restored.At(0).singer, "");
+  EXPECT_EQ(restored.At(1).singer, "");
+}
+
+TEST(SongQueue, UpcomingIsWhereTheSongsStillToPlayBegin) {
+  SongQueue queue = QueueOf({"a", "b", "c", "d"});
+  EXPECT_EQ(queue.Upcoming(), 0u) << "nothing played yet";
+  queue.SetCurrent(1);
+  EXPECT_EQ(queue.Upcoming(), 2u);
+  queue.Remove(1);
+  EXPECT_EQ(queue.Upcoming(), 1u) << "where the removed current song stood";
+  queue.SetCurrent(2);
+  EXPECT_EQ(queue.Upcoming(), 3u) << "after the last: none";
+}
+
 TEST(SongQueue, RestoreDropsMissingSongs) {
   SongQueue queue = QueueOf({"a", "gone1", "b", "gone2", "c"});
   queue.SetCurrent(3);
@@ -148,7 +177,7 @@ TEST(SongQueue, RestoreDropsMissingSongs) {
   queue.SetCurrent(2);
   playlist::Restore(playlist::StateOf(queue), isFile, &restored);
   EXPECT_EQ(restored.Current(), 1u);
-  playlist::Restore({{"gone1"}, 0, {}}, isFile, &restored);
+  playlist::Restore({{"gone1"}, 0, {}, {}}, isFile, &restored);
   EXPECT_TRUE(restored.Empty());
   EXPECT_FALSE(restored.Current());
 }
@@ -205,7 +234,7 @@ TEST(SongQueue, RestoreSaysWhatIsThereInsteadOfASongFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     SongQueue restored;
-    const std::vector<std::string> notes = playlist::Restore({{c.path}, 0, {}}, playlist::WhyNotASongFile, &restored);
+    const std::vector<std::string> notes = playlist::Restore({{c.path}, 0, {}, {}}, playlist::WhyNotASongFile, &restored);
     if (c.note.empty()) {
       EXPECT_TRUE(notes.empty());
       EXPECT_EQ(Paths(restored), std::vector<std::string>{c.path});

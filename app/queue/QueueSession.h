@@ -2,7 +2,10 @@
 // Where the song queue meets the player session: reading a song, installing
 // it, starting it, hearing it stopped and hearing it end by itself. The queue
 // asks nothing else of the player.
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include <QString>
@@ -32,6 +35,11 @@ bool Install(const std::string& path, PreparedSong prepared, QString* whyNot);
 void Play();
 /// True while a song is playing or paused.
 bool Active();
+/// The playing song's time left at its tempo, in milliseconds; none without a song.
+std::optional<int64_t> MsLeft();
+/// The key shift (semitones) and tempo (percent) the song plays at, and setting them.
+std::pair<int, int> KeyAndTempo();
+void SetKeyAndTempo(int key, int tempo);
 
 /// What the queue's list shows of a song: its display title and length, or
 /// why it cannot be played. Any thread.
@@ -39,6 +47,8 @@ struct SongFacts {
   QString whyNot;         // empty when the song can be played
   QString karaokeTitle;   // its first karaoke title; empty when it has none
   int seconds = -1;
+  int64_t lengthMs = -1;  // exact, for the start times
+  QString artist;         // as the library would list it; empty when nothing names one
 };
 SongFacts ReadFacts(const std::string& path);
 

@@ -1,10 +1,12 @@
-#include "app/QueueSession.h"
+#include "app/queue/QueueSession.h"
 
 #include <algorithm>
 #include <limits>
 
 #include <QFile>
 #include <QMetaObject>
+
+#include <QFileInfo>
 
 #include "app/ClockText.h"
 #include "app/LyricsEncodingMenu.h"
@@ -13,6 +15,8 @@
 #include "app/SongTitle.h"
 #include "app/SoundLoader.h"
 #include "app/SongViews.h"
+#include "karaoke/DisplayText.h"
+#include "library/SongNaming.h"
 #include "lyrics/KarLyrics.h"
 #include "lyrics/LyricsEncoding.h"
 #include "session/PlayerSession.h"
@@ -46,6 +50,24 @@ void Play() {
 
 bool Active() { return gSession && gSession->Active(); }
 
+std::optional<int64_t> MsLeft() {
+  int64_t posUs = 0, lengthUs = 0;
+  if (!gSession || !gSession->PositionUs(&posUs, &lengthUs)) return std::nullopt;
+  const int tempo = std::max<int>(1, gSession->TempoScale());
+  return std::max<int64_t>(0, lengthUs - posUs) / 1000 * 100 / tempo;
+}
+
+std::pair<int, int> KeyAndTempo() {
+  if (!gSession) return {0, kTempoScaleNormal};
+  return {gSession->Key(), gSession->TempoScale()};
+}
+
+void SetKeyAndTempo(int key, int tempo) {
+  if (!gSession) return;
+  gSession->SetKey(static_cast<int16_t>(key));
+  gSession->SetTempoScale(static_cast<int16_t>(tempo));
+}
+
 SongFacts ReadFacts(const std::string& path) {
   // Read only: the list needs no chase index.
   OpenedSong read = OpenSongToPlay(path.c_str());
@@ -60,9 +82,16 @@ SongFacts ReadFacts(const std::string& path) {
   KarTitles titles;
   LoadLyricsText(read.song.get(), &text, &titles);
   const QString shownPath = QFile::decodeName(path.c_str());
-  facts.karaokeTitle = SongKaraokeTitle(titles, SongTextEncoding(EncodingChosenFor(shownPath), read.song.get()));
-  facts.seconds = static_cast<int>(
-      std::min<int64_t>(SongLengthSeconds(TempoMap(*read.song).EndNs()), std::numeric_limits<int>::max()));
+  const TextEncoding encoding = SongTextEncoding(EncodingChosenFor(shownPath), read.song.get());
+  facts.karaokeTitle = SongKaraokeTitle(titles, encoding);
+  SongNameSources names;
+  for (int16_t t = 0; t < titles.numTitles; ++t)
+    names.karTitles.push_back(DecodeSongText(titles.titles[t].Chars(), titles.titles[t].Length(), encoding).toStdString());
+  names.fileName = QFileInfo(shownPath).fileName().toStdString();
+  facts.artist = QString::fromStdString(NameSong(names).artist);
+  const int64_t endNs = TempoMap(*read.song).EndNs();
+  facts.seconds = static_cast<int>(std::min<int64_t>(SongLengthSeconds(endNs), std::numeric_limits<int>::max()));
+  facts.lengthMs = endNs / 1'000'000;
   return facts;
 }
 

@@ -2,8 +2,10 @@
 // The song queue in the window player: what is added to it (files given,
 // dropped or chosen, playlists), which song plays, the pause between songs,
 // the songs' titles and lengths read in the background, notes on songs that
-// cannot be played, and what is kept between runs. The queue's order lives in
-// playlist::SongQueue; the player is reached through app/QueueSession.h.
+// cannot be played, and what is kept between runs. Songs may carry a singer:
+// the singers then take turns (evening::Rotation), the queue kept in the order
+// they sing. The queue's order lives in playlist::SongQueue; the player is
+// reached through app/queue/QueueSession.h.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -16,12 +18,15 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "app/QueueSession.h"
+#include "app/queue/QueueSession.h"
 #include "app/playlist/M3u.h"
 #include "app/playlist/SongQueue.h"
 #include "app/settings/SettingKeys.h"
+#include "evening/Rotation.h"
 
 class BusyIndicator;
+class LibraryDb;
+class SettingsStore;
 class QWidget;
 class WorkerThread;
 
@@ -36,6 +41,13 @@ struct QueueWatcher {
   std::function<void(size_t index)> installed;
   /// The installed song started.
   std::function<void(size_t index)> started;
+};
+
+/// The next song to play (during the pause between songs: the one about to
+/// start) and the singer after it; no index when nothing is to play.
+struct UpNext {
+  std::optional<size_t> index;
+  QString singer, title, artist, followingSinger;
 };
 
 class QueuePlayer : public QObject {
@@ -58,8 +70,9 @@ class QueuePlayer : public QObject {
   /// stands when it is queued already; one playlist fills the queue; several
   /// go at its end, and the first of them plays when nothing plays.
   void Open(const QStringList& paths);
-  /// Songs put at the end of the queue; nothing starts.
-  void Enqueue(const QStringList& paths);
+  /// Songs put at the end of the queue, sung by singer (empty: none; a new
+  /// singer joins the rotation at the end of the round); nothing starts.
+  void Enqueue(const QStringList& paths, const QString& singer = {});
   /// The playlist's songs in place of the queue. The first plays now when
   /// nothing plays; a song playing or paused plays on at the queue's head,
   /// the playlist after it.
@@ -77,6 +90,38 @@ class QueuePlayer : public QObject {
   void Clear();
   void SetRepeat(playlist::Repeat repeat);
   void SetShuffle(bool on);
+
+  /// The song's title as the queue shows it: its own karaoke title, else the
+  /// playlist's, else the file's name.
+  QString TitleOf(size_t index) const;
+
+  // The singers. While the rotation runs (it is on, and a song has a named
+  // singer) the songs still to play stand in the order they are sung, songs
+  // of singers away last; Shuffle and Repeat queue wait meanwhile (Repeat
+  // song still plays a song again).
+  const evening::Rotation& Rotation() const { return mRotation; }
+  bool RotationOn() const { return mRotationOn; }
+  bool RotationRuns() const;
+  void SetRotationOn(bool on);
+  /// The songs at indices sung by singer (empty: none).
+  void SetSinger(std::vector<size_t> indices, const QString& singer);
+  /// One place earlier (by < 0) or later in the turns.
+  void MoveSinger(const QString& singer, int by);
+  /// A singer away keeps their place and their songs, skipped until back.
+  void SetSingerAway(const QString& singer, bool away);
+  /// The singer leaves the rotation, their songs the queue (not the one playing).
+  void RemoveSinger(const QString& singer);
+  /// True for a song waiting for a singer away.
+  bool Held(size_t index) const;
+  /// Each song's estimated start in milliseconds from now, from the songs'
+  /// lengths (a singer's repeat at the tempo they sang it at) and the pause;
+  /// none for the songs played or playing, held, or after one of unknown length.
+  std::vector<std::optional<int64_t>> StartsInMs() const;
+  UpNext UpNextSongs() const;
+  /// Where the songs each singer sang are kept, with their key and tempo; a
+  /// song queued again for the same singer starts at them. Nil: nowhere.
+  void UseHistory(LibraryDb* db) { mHistory = db; }
+  LibraryDb* History() const { return mHistory; }
 
   /// The pause between one song's end and the next one's start.
   int PauseMs() const { return mPauseMs; }
@@ -109,8 +154,29 @@ class QueuePlayer : public QObject {
   void SongEnded();
   void StartAfterPause();
   void Scan();
-  void Append(std::vector<playlist::Entry> entries, bool replace);
+  void Append(std::vector<playlist::Entry> entries, bool replace, const std::string& singer = {});
   std::optional<size_t> IndexOfPath(const std::string& path) const;
+  void Changed() const;
+  /// The song to play next, by the rotation while it runs, else by the queue's order.
+  std::optional<size_t> NextSong(bool songEnded) const;
+  /// The waiting songs (from the queue's Upcoming on) as the rotation plays them.
+  evening::Plan WaitingPlan() const;
+  /// Puts the waiting songs in the rotation's order.
+  void Arrange();
+  void Started(size_t index);
+  /// The song's length at the tempo it will play at; -1 when not known.
+  int64_t PlayingLengthMs(size_t index) const;
+  /// The singer's key and tempo for a song they sang before, on the song just installed.
+  void UseSingersKeyAndTempo(size_t index);
+  /// What the song sung now has ended at, in its history.
+  void KeepSungKeyAndTempo() const;
+  void SaveEvening(SettingsStore& store) const;
+  void RestoreEvening(const SettingsStore& store);
+
+  evening::Rotation mRotation;
+  bool mRotationOn = true;
+  LibraryDb* mHistory = nullptr;
+  int64_t mSungId = 0;  // the history's entry of the song sung now; 0 for none
 
   playlist::SongQueue mQueue;
   std::vector<QueueWatcher> mWatchers;

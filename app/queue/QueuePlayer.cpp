@@ -1,0 +1,226 @@
+#include "app/queue/QueuePlayer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include "app/BusyIndicator.h"
+#include "app/ShellStrings.h"
+#include "app/UserMessage.h"
+#include "app/WorkerThread.h"
+#include "app/queue/QueuePaths.h"
+
+using queuepaths::Shown;
+
+QueuePlayer::QueuePlayer(QWidget* busyParent)
+    : mOpening(new BusyIndicator(busyParent)),
+      mScanning(new BusyIndicator(busyParent)),
+      mLoader(std::make_unique<WorkerThread>()),
+      mScanner(std::make_unique<WorkerThread>()) {
+  mPause.setSingleShot(true);
+  connect(&mPause, &QTimer::timeout, this, [this] { StartAfterPause(); });
+}
+
+QueuePlayer::~QueuePlayer() {
+  mLoader.reset();
+  mScanner.reset();
+  delete mOpening;
+  delete mScanning;
+}
+
+std::function<void(StopReason)> QueuePlayer::StopListener() {
+  return queuesession::StopHook(this, [this] { SongEnded(); }, [this](StopReason reason) { SongStopped(reason); });
+}
+
+void QueuePlayer::Tell(const std::function<void(const QueueWatcher&)>& event) const {
+  for (const QueueWatcher& watcher : mWatchers) event(watcher);
+}
+
+void QueuePlayer::Changed() const {
+  Tell([](const QueueWatcher& w) {
+    if (w.changed) w.changed();
+  });
+}
+
+void QueuePlayer::Note(const QStringList& notes) {
+  if (notes.isEmpty()) return;
+  for (const QString& text : notes) std::fprintf(stderr, "vyrplayer: %s\n", text.toLocal8Bit().constData());
+  std::fflush(stderr);
+  Tell([&](const QueueWatcher& w) {
+    if (w.noted) w.noted(notes);
+  });
+}
+
+QString QueuePlayer::Problem(const std::string& path) const {
+  for (const auto& [songPath, whyNot] : mProblems)
+    if (songPath == path) return whyNot;
+  return {};
+}
+
+std::optional<size_t> QueuePlayer::IndexOfPath(const std::string& path) const {
+  for (size_t i = 0; i < mQueue.Size(); ++i)
+    if (mQueue.At(i).path == path) return i;
+  return std::nullopt;
+}
+
+
+void QueuePlayer::Load(size_t index, Start start) {
+  mPause.stop();
+  KeepSungKeyAndTempo();
+  mSungId = 0;
+  // A song played out of turn is the one sung now: the others keep their turns after it.
+  if (RotationRuns() && index > mQueue.Upcoming()) {
+    mQueue.Move(index, mQueue.Upcoming());
+    index = mQueue.Upcoming();
+  }
+  mQueue.SetCurrent(index);
+  mRotation.Sang(mQueue.At(index).singer);
+  Arrange();
+  const std::string path = mQueue.At(index).path;
+  const std::uint64_t generation = ++mGeneration;
+  mLoadingPath = path;
+  mOpening->Begin(QStringLiteral("Opening \"%1\"").arg(QFileInfo(Shown(path)).fileName()));
+  Changed();
+  mLoader->Post([this, generation, path, start] {
+    auto read = std::make_shared<SongToPlay>(queuesession::Read(path));
+    QMetaObject::invokeMethod(this, [this, generation, path, read, start] { Loaded(generation, path, read, start); },
+                              Qt::QueuedConnection);
+  });
+}
+
+void QueuePlayer::Loaded(std::uint64_t generation, std::string path, std::shared_ptr<SongToPlay> read, Start start) {
+  if (generation != mGeneration) return;  // another song was asked for meanwhile
+  mLoadingPath.clear();
+  mOpening->End();
+  const auto index = mQueue.Current();
+  if (!index || mQueue.At(*index).path != path) return;  // removed meanwhile
+  QString whyNot = read->whyNot;
+  bool installed = false;
+  if (read->prepared.song) {
+    mInstalling = true;
+    installed = queuesession::Install(path, std::move(read->prepared), &whyNot);
+    mInstalling = false;
+  }
+  if (!installed) {
+    Skip(path, whyNot, start);
+    return;
+  }
+  mSkippedInARow = 0;
+  UseSingersKeyAndTempo(*index);
+  Tell([&](const QueueWatcher& w) {
+    if (w.installed) w.installed(*index);
+  });
+  switch (start) {
+    case Start::kNow:
+    case Start::kNowTold:
+      queuesession::Play();
+      Started(*index);
+      break;
+    case Start::kAfterPause: {
+      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - mEndedAt);
+      mPause.start(std::max<int>(0, mPauseMs - static_cast<int>(waited.count())));
+      break;
+    }
+    case Start::kNever: break;
+  }
+}
+
+void QueuePlayer::Skip(const std::string& path, const QString& whyNot, Start start) {
+  if (Problem(path).isEmpty()) mProblems.emplace_back(path, whyNot);
+  if (start == Start::kNowTold) {
+    // The one song the user chose: told as any song that cannot be opened,
+    // and not kept in the queue.
+    if (const auto index = mQueue.Current()) mQueue.Remove(*index);
+    Changed();
+    TellUser(kShellTitle, whyNot);
+    return;
+  }
+  Note({QStringLiteral("Skipped: %1").arg(whyNot)});
+  Changed();
+  if (start == Start::kNever || ++mSkippedInARow >= static_cast<int>(mQueue.Size())) return;
+  if (const auto next = NextSong(false)) Load(*next, start);
+}
+
+void QueuePlayer::SongStopped(StopReason reason) {
+  // The user's stop, a lost output or a song opened elsewhere also ends what
+  // the queue was about to start.
+  if (reason == StopReason::kNewSong && mInstalling) return;
+  KeepSungKeyAndTempo();
+  mSungId = 0;
+  mPause.stop();
+  if (!mLoadingPath.empty()) {
+    ++mGeneration;
+    mLoadingPath.clear();
+    mOpening->End();
+  }
+}
+
+void QueuePlayer::SongEnded() {
+  mEndedAt = std::chrono::steady_clock::now();
+  mSkippedInARow = 0;
+  KeepSungKeyAndTempo();
+  mSungId = 0;
+  if (const auto next = NextSong(true)) Load(*next, Start::kAfterPause);
+}
+
+void QueuePlayer::StartAfterPause() {
+  // The user may have started the song already.
+  if (queuesession::Active()) return;
+  queuesession::Play();
+  if (const auto index = mQueue.Current()) Started(*index);
+}
+
+void QueuePlayer::PlayAt(size_t index) {
+  if (index >= mQueue.Size()) return;
+  mSkippedInARow = 0;
+  Load(index, Start::kNow);
+}
+
+void QueuePlayer::PlayNext() {
+  if (const auto next = NextSong(false)) PlayAt(*next);
+}
+
+void QueuePlayer::PlayPrevious() {
+  if (const auto previous = mQueue.Previous()) PlayAt(*previous);
+}
+
+void QueuePlayer::Remove(std::vector<size_t> indices) {
+  std::sort(indices.rbegin(), indices.rend());
+  indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+  for (size_t index : indices)
+    if (index < mQueue.Size()) mQueue.Remove(index);
+  Arrange();
+  Changed();
+}
+
+void QueuePlayer::Move(size_t from, size_t to) {
+  mQueue.Move(from, to);
+  // Across singers a drag changes only the order of each singer's own songs.
+  Arrange();
+  Changed();
+}
+
+void QueuePlayer::Clear() {
+  mQueue.Clear();
+  mRotation.Clear();
+  mProblems.clear();
+  mPause.stop();
+  ++mGeneration;  // a song being read for the old queue is not installed
+  mLoadingPath.clear();
+  mOpening->End();
+  Changed();
+}
+
+void QueuePlayer::SetRepeat(playlist::Repeat repeat) {
+  mQueue.SetRepeat(repeat);
+  Changed();
+}
+
+void QueuePlayer::SetShuffle(bool on) {
+  mQueue.SetShuffle(on);
+  Changed();
+}
+
+void QueuePlayer::SetPauseMs(int ms) { mPauseMs = std::clamp(ms, 0, kMaxPauseMs); }
