@@ -78,7 +78,9 @@ TEST_F(ShellTest, TheCountInShowsThreeBeatsBeforeTheFirstLineAndEndsOnItsFirstSy
               const QImage karaoke = gKaraokeDialog->grab().toImage();
               EXPECT_GT(PixelsOf(karaoke.copy(view->geometry()), gKarDisplay->Colours().hilite), 0) << "the dots lit";
               EXPECT_EQ(view->Beats(), 3);
-              if (percent == 100) EXPECT_TRUE(karaoke.save(ShotDir() + "/count-in.png"));
+              if (percent == 100) {
+                EXPECT_TRUE(karaoke.save(ShotDir() + "/count-in.png"));
+              }
               pictured = true;
             }
           }
@@ -91,7 +93,9 @@ TEST_F(ShellTest, TheCountInShowsThreeBeatsBeforeTheFirstLineAndEndsOnItsFirstSy
       EXPECT_EQ(s.beats, ExpectedBeats(s.ns));
       // The page turns on the background thread at the first beat, the view
       // on its own timer: by the second beat both have.
-      if (s.beats > 0 && s.beats < 3) EXPECT_TRUE(s.lineShown) << "the line to sing is on display during its count-in";
+      if (s.beats > 0 && s.beats < 3) {
+        EXPECT_TRUE(s.lineShown) << "the line to sing is on display during its count-in";
+      }
       ++counted[s.beats];
     }
     // Woken on each beat: every one of the three was seen.
