@@ -2,9 +2,10 @@
 // follows a song playing (examples/demo.kar on the system clock, a silent
 // output), drawn offscreen at its 30 frames a second, as a share of one core
 // beside the target of at most 5 %. Twice: as it draws while playing (the
-// columns that changed), and with the whole strip repainted every frame, the
-// most a frame may cost. The pitch tracker's share is tracker_cpu's.
-//   build/bench/scoring/scoring_strip_bench [SECONDS [WIDTH HEIGHT]]
+// columns that changed), and with the whole strip repainted 30 times a second
+// on top of its own frames, more than a frame ever costs. The pitch
+// tracker's share is tracker_cpu's.
+//   build/bench/scoring/scoring_strip_bench [SECONDS [WIDTH HEIGHT]] (12 s each: the demo lasts 30 s)
 #include <time.h>
 
 #include <chrono>
@@ -44,7 +45,7 @@ class PaintCounter : public QObject {
   }
 };
 
-/// Serves events for seconds while the strip draws; every frame repainted whole when full.
+/// Serves events for seconds while the strip draws; with full, the whole strip repainted 30 times a second besides.
 void Measure(NoteBars& bars, double seconds, bool full, const char* what) {
   PaintCounter counter;
   bars.installEventFilter(&counter);
@@ -72,7 +73,7 @@ void Measure(NoteBars& bars, double seconds, bool full, const char* what) {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 20;
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 12;
   const int width = argc > 3 ? std::atoi(argv[2]) : 1280;
   const int height = argc > 3 ? std::atoi(argv[3]) : 144;
   PrintMachineState();
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
   bars.show();
   std::printf("note strip (%d x %d, offscreen) over %s playing, %.0f s each\n", width, height, song.c_str(), seconds);
   Measure(bars, seconds, false, "as drawn while playing");
-  Measure(bars, seconds, true, "the whole strip every frame");
+  Measure(bars, seconds, true, "and the whole strip 30 times a second");
   if (!MIDIPlayer_Playing()) std::printf("  (the song ended during the run: give fewer seconds)\n");
 
   MIDIPlayer_StopPlay();
