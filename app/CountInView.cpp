@@ -73,21 +73,28 @@ void CountInView::Tick() {
 
 QRect CountInView::Band() const {
   const QWidget* view = mLyrics->viewport();
-  // Above the first line in view that holds words: a screen starts with a
-  // blank line and is centred, so that is where the singer looks next.
+  // The room above the first line in view that holds words (a screen starts
+  // with a blank line and is centred), else below the last one: never over
+  // the words themselves while there is room beside them.
   const int scrolled = mLyrics->verticalScrollBar()->value();
-  int top = view->height();
+  int first = view->height();
+  int last = 0;
   const QTextDocument* doc = mLyrics->document();
   for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
     if (b.text().trimmed().isEmpty()) continue;
-    const QRectF r = doc->documentLayout()->blockBoundingRect(b);
-    if (r.bottom() - scrolled <= 0) continue;
-    top = static_cast<int>(r.top()) - scrolled;
-    break;
+    const QRectF r = doc->documentLayout()->blockBoundingRect(b).translated(0, -scrolled);
+    if (r.bottom() <= 0 || r.top() >= view->height()) continue;
+    first = std::min(first, static_cast<int>(r.top()));
+    last = std::max(last, static_cast<int>(r.bottom()));
   }
   const int least = std::max(12, view->height() / 16);
   const int most = std::max(least, view->height() / 8);
-  return QRect(0, 0, view->width(), std::clamp(top, least, most));
+  const int below = view->height() - last;
+  if (first < least && below >= least) {
+    const int height = std::min(below, most);
+    return QRect(0, view->height() - height, view->width(), height);
+  }
+  return QRect(0, 0, view->width(), std::clamp(first, least, most));
 }
 
 void CountInView::paintEvent(QPaintEvent*) {
@@ -102,14 +109,17 @@ void CountInView::paintEvent(QPaintEvent*) {
   const int y = (height() - diameter) / 2;
   for (int b = 0; b < mBeats; ++b, x += diameter + gap) {
     const QRectF dot(x, y, diameter, diameter);
-    // The beats gone are rings; the ones to come are lit.
+    // The beats to come in the colour of words still to sing, those gone as
+    // faint rings: the sung colour stays the words' own.
     if (b < mBeats - mBeatsLeft) {
-      p.setPen(QPen(colours.text, std::max(1, diameter / 8)));
+      QColor faint = colours.text;
+      faint.setAlpha(110);
+      p.setPen(QPen(faint, std::max(1, diameter / 8)));
       p.setBrush(Qt::NoBrush);
       p.drawEllipse(dot.adjusted(diameter / 16.0, diameter / 16.0, -diameter / 16.0, -diameter / 16.0));
     } else {
       p.setPen(Qt::NoPen);
-      p.setBrush(colours.hilite);
+      p.setBrush(colours.text);
       p.drawEllipse(dot);
     }
   }

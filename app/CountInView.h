@@ -1,7 +1,7 @@
 #pragma once
-// The count-in in the karaoke window: over the top of the lyrics, above the
-// line to be sung, three dots that go out one a beat and the last one on the
-// line's first syllable (karaoke/CountIn.h says where and when). Drawn only
+// The count-in in the karaoke window: over the lyrics, in the room above the
+// words in view (below them when there is none above), three dots that go
+// out one a beat and the last one on the line's first syllable (karaoke/CountIn.h says where and when). Drawn only
 // during a count-in; it follows the song's own time, so the Tempo control,
 // a pause and a seek move it with the music.
 #include <cstdint>
@@ -44,7 +44,7 @@ class CountInView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  /// The band above the first words in view, in the viewport's coordinates.
+  /// Where the dots go, in the viewport's coordinates.
   QRect Band() const;
 
   QTextEdit* mLyrics;

@@ -17,8 +17,8 @@ PageTurns::PageTurns(const std::vector<Syllable>& syllables, const TempoMap& tim
     const int64_t beat = division > 0 ? int64_t{times.TempoAt(first)} * kNsPerUs : kTimeCodeBeatNs;
     mTurns.push_back({from, to, first, times.NsAt(lastSung), times.NsAt(first), beat, std::nullopt});
   };
-  // The start screen shows paragraph 0: a singer reads the first line before
-  // singing it only when the count-in turns to it.
+  // With count-ins the first sung page is turned to ahead as well, from the
+  // start screen (paragraph 0, the titles), so the singer reads it while counted in.
   if (countIns && !syllables.empty() && syllables[0].paragraph != 0) turn(0, syllables[0].paragraph, 0, syllables[0].date);
   for (size_t i = 1; i < syllables.size(); ++i) {
     const Syllable& last = syllables[i - 1];

@@ -76,7 +76,9 @@ TEST_F(ShellTest, TheCountInShowsThreeBeatsBeforeTheFirstLineAndEndsOnItsFirstSy
             seen.push_back({view->LookedAtNs(), view->BeatsLeft(), lyrics.toPlainText().contains("Here we go")});
             if (view->BeatsLeft() == 2 && !pictured) {
               const QImage karaoke = gKaraokeDialog->grab().toImage();
-              EXPECT_GT(PixelsOf(karaoke.copy(view->geometry()), gKarDisplay->Colours().hilite), 0) << "the dots lit";
+              const QImage dots = karaoke.copy(view->geometry().translated(lyrics.viewport()->mapTo(gKaraokeDialog, QPoint())));
+              EXPECT_GT(PixelsOf(dots, gKarDisplay->Colours().text), 0) << "the dots to come";
+              EXPECT_EQ(PixelsOf(dots, gKarDisplay->Colours().hilite), 0) << "nothing in the sung colour";
               EXPECT_EQ(view->Beats(), 3);
               if (percent == 100) {
                 EXPECT_TRUE(karaoke.save(ShotDir() + "/count-in.png"));
