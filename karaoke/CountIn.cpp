@@ -84,9 +84,3 @@ std::optional<int64_t> CountIns::NextChangeNs(int64_t ns) const {
   const auto beat = std::upper_bound(next->beatNs.begin(), next->beatNs.end(), ns);
   return beat == next->beatNs.end() ? next->firstNs : *beat;
 }
-
-const CountIn* CountIns::Before(int32_t tick) const {
-  for (const CountIn& c : mCountIns)
-    if (c.firstTick == tick) return &c;
-  return nullptr;
-}

@@ -63,8 +63,6 @@ class CountIns {
   /// The next song time after ns at which what At says changes (a beat or a
   /// count-in's end); none when nothing is still to come.
   std::optional<int64_t> NextChangeNs(int64_t ns) const;
-  /// The count-in ending at the syllable dated tick; none when it has none.
-  const CountIn* Before(int32_t tick) const;
 
  private:
   std::vector<CountIn> mCountIns;  // by time
