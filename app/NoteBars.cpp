@@ -197,16 +197,19 @@ bool NoteBars::FollowVoice(int64_t nowNs) {
     mScores.clear();
     return had;
   }
-  const float heard = VoicePitchNow();
+  // Drawn where it was sung in the song: a pause adds nothing, a seek starts afresh.
+  const std::optional<VoiceFrame> sung = VoiceSungNow();
+  const float heard = sung ? sung->pitch : 0;
+  const int64_t heardNs = sung ? sung->ns : nowNs;
   float folded = 0;
   if (heard > 0 && Shows()) {
     // To the octave of the note sounding, else of the scale's middle.
     const double toward = mNowKey >= 0 ? mNowKey : (mSpan.low + mSpan.high) / 2.0;
     folded = heard + 12 * static_cast<float>(std::round((toward - heard) / 12));
   }
-  if (!mTrace.empty() && mTrace.back().ns > nowNs) mTrace.clear();  // moved back
+  if (!mTrace.empty() && (mTrace.back().ns > heardNs || heardNs > nowNs + kTraceNs)) mTrace.clear();  // moved
   while (!mTrace.empty() && mTrace.front().ns < nowNs - kTraceNs) mTrace.pop_front();
-  mTrace.push_back({nowNs, folded});
+  if (mTrace.empty() || mTrace.back().ns != heardNs) mTrace.push_back({heardNs, folded});
 
   const std::optional<SongScore> score = VoiceScoreNow();
   mScores.clear();

@@ -14,6 +14,7 @@
 
 #include "app/ChannelsWindow.h"
 #include "app/CommandLine.h"
+#include "app/CountInView.h"
 #include "app/KaraokeColours.h"
 #include "app/KaraokeDialog.h"
 #include "app/KaraokeHint.h"
@@ -176,9 +177,14 @@ void CreateShell() {
   InstallColourChoice(gKaraokeDialog, gKarDisplay);
   gKaraokeDialog->addAction(gKaraokeDialog->NoteBarsStrip()->MenuEntry());
   gKaraokeDialog->addAction(InstallVoiceScoring(gKaraokeDialog));
-  OnMelodyFound([] {
+  PlayerSession* session = gSession;
+  auto* countIn = new CountInView(lyrics, gKarDisplay,
+                                  {[session] { return session->SongTimeNowUs() * 1000; },
+                                   [session] { return session->TempoScale(); }});
+  OnMelodyFound([countIn, session] {
     ScoreNewSong();
     if (gKaraokeDialog) gKaraokeDialog->NoteBarsStrip()->SongChanged();
+    countIn->SongChanged(session->Karaoke()->GetCountIns());
   });
   InstallKaraokeHint(gKaraokeDialog);
   ApplyPrefs(gMainDialog);

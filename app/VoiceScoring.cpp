@@ -38,16 +38,16 @@ void Wait(bool pending) {
     gWatch->stop();
 }
 
-void Start(int64_t nowUs) {
+void Start() {
   Wait(false);
   gScoring = false;
-  if (!gVoice || SongMelodyNotes().empty() || SongSungWords().syllables.empty()) return;
-  // The voice's times count from now, the song's from its start: the song's
-  // position now is taken back with the capture's latency.
+  if (!gVoice || !gSession || SongMelodyNotes().empty() || SongSungWords().syllables.empty()) return;
+  // Timed by the song's position, not by the clock: a pause or a seek leaves
+  // the voice on the notes it is sung to.
   ScoreOptions options;
-  options.key = gSession ? gSession->Key() : int16_t{0};
-  options.latencyMs = gVoice->CaptureLatencyMs() - static_cast<int32_t>(nowUs / 1000);
-  gVoice->StartScoring(SongSungWords(), SongMelodyNotes(), options);
+  options.key = gSession->Key();
+  PlayerSession* session = gSession;
+  gVoice->StartScoring(SongSungWords(), SongMelodyNotes(), options, [session] { return session->RunningSongNs(); });
   gScoring = true;
 }
 
@@ -83,7 +83,7 @@ QAction* InstallVoiceScoring(QWidget* owner) {
   gWatch->setInterval(1000 / 100);
   QObject::connect(gWatch, &QTimer::timeout, gEntry, [] {
     // The song's position is 0 until it plays.
-    if (const int64_t nowUs = gSession ? gSession->SongTimeNowUs() : 0; gPending && nowUs > 0) Start(nowUs);
+    if (const int64_t nowUs = gSession ? gSession->SongTimeNowUs() : 0; gPending && nowUs > 0) Start();
   });
   QObject::connect(gEntry, &QObject::destroyed, [] {
     gEntry = nullptr;
@@ -101,7 +101,7 @@ void ScoreNewSong() {
 
 bool ScoringSong() { return gScoring && gVoice && gVoice->Connected(); }
 
-float VoicePitchNow() { return gVoice ? gVoice->CurrentPitch() : 0; }
+std::optional<VoiceFrame> VoiceSungNow() { return ScoringSong() ? gVoice->SungNow() : std::nullopt; }
 
 std::optional<SongScore> VoiceScoreNow() { return ScoringSong() ? gVoice->Score() : std::nullopt; }
 

@@ -3,8 +3,9 @@
 // entry of the lyrics' menu (off by default, remembered under the settings key
 // "karaokeScoring") opens the player's own JACK input port "voice"
 // (scoring/live/JackVoiceInput.h); each song with a melody is scored from the
-// moment it starts playing, the capture latency JACK reports for the port
-// taken back. Without a JACK server the user is told so and the entry unticks.
+// moment it starts playing, each moment of the voice timed by the song's
+// position when it was sung (so a pause or a seek keeps it on its notes), the
+// capture latency JACK reports for the port taken back. Without a JACK server the user is told so and the entry unticks.
 #include <optional>
 
 #include "scoring/SongScore.h"
@@ -19,8 +20,9 @@ QAction* InstallVoiceScoring(QWidget* owner);
 void ScoreNewSong();
 /// True while the voice is open and a song is scored.
 bool ScoringSong();
-/// The voice's pitch now (MIDI, fractional); 0 when silent or not scoring.
-float VoicePitchNow();
+/// The voice's last frame heard while the song played, at its song time; none
+/// before, or when not scoring.
+std::optional<VoiceFrame> VoiceSungNow();
 /// The current song's score so far; none when not scoring.
 std::optional<SongScore> VoiceScoreNow();
 /// The voice closed (at shutdown).

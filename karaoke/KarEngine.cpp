@@ -7,6 +7,7 @@
 #include "engine/msgbox/XMsgBox.h"
 #include "karaoke/KarParagraph.h"
 #include "lyrics/LyricsEncoding.h"
+#include "melody/SungWords.h"
 #include "platform/VyrError.h"
 #include "song/KaraokeRecord.h"
 #include "song/TrackCursor.h"
@@ -76,6 +77,9 @@ int16_t KarEngine::Preload(IndSong* song, KarTitles& titles) {
   // Only format 1 turns pages (the other formats keep the whole text on
   // display): a song without a page to turn is walked no further here.
   const int16_t format = LyricsDisplayFormat(song);
+  // The detector reads all the text and titles the song has, whatever its format shows.
+  const TextEncoding detected = SongLyricsEncoding(song, text, found);
+  CountIns countIns = loaded ? CountIns::Of(*song, SungWordsOf(*song, detected)) : CountIns{};
   std::optional<TempoMap> times;
   PageTurns turns;
   if (loaded && format == 1 && !syllables.empty()) {
@@ -83,11 +87,8 @@ int16_t KarEngine::Preload(IndSong* song, KarTitles& titles) {
     std::vector<PageTurns::Syllable> dated;
     dated.reserve(syllables.size());
     for (const DatedSyllable& s : syllables) dated.push_back({s.date, s.rec.prgrNum});
-    turns = PageTurns(dated, *times, song->GetDivision());
+    turns = PageTurns(dated, *times, song->GetDivision(), &countIns);
   }
-
-  // The detector reads all the text and titles the song has, whatever its format shows.
-  const TextEncoding detected = SongLyricsEncoding(song, text, found);
 
   Drawing d;
   int16_t hasText = 0;
@@ -109,6 +110,7 @@ int16_t KarEngine::Preload(IndSong* song, KarTitles& titles) {
       mSyllables = std::move(syllables);
       mTimes = std::move(times);
       mTurns = std::move(turns);
+      mCountIns = std::move(countIns);
       hasText = mTextH.mLength > 0;
     }
     mDetectedEncoding = detected;
@@ -174,6 +176,11 @@ void KarEngine::Reset() {
   Draw(d);
 }
 
+CountIns KarEngine::GetCountIns() {
+  std::lock_guard lock(mLock);
+  return mCountIns;
+}
+
 int16_t KarEngine::GetTextPos() {
   std::lock_guard lock(mLock);
   return mTextPos;
@@ -187,6 +194,7 @@ void KarEngine::ClearLocked(Drawing& d) {
   mSyllables.clear();
   mTimes.reset();
   mTurns = PageTurns{};
+  mCountIns = CountIns{};
   mTitles.numTitles = 0;
   mTextH.SetSize(0);
   mFileFormat = -1;

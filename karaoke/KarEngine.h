@@ -2,7 +2,8 @@
 // The karaoke engine: loads a song's lyrics and titles before it plays, then,
 // as a listener of the playback engine, shows the paragraph being sung and
 // highlights each syllable when its karaoke message arrives; a format-1 song's
-// next paragraph is shown a lead time before it is sung (PageTurn.h). After a
+// next paragraph is shown a lead time before it is sung (PageTurn.h), from
+// the start of the count-in into it when it has one (CountIn.h). After a
 // move of the song (a seek, a start over) it shows the screen of the new place
 // with the syllables dated at or before it highlighted; after a stop, the start.
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "karaoke/CountIn.h"
 #include "karaoke/KarDisplay.h"
 #include "karaoke/KarParagraph.h"
 #include "karaoke/PageTurn.h"
@@ -71,6 +73,8 @@ class KarEngine : public LListener {
   /// The page turns of the loaded song (none but for format 1). Read it on
   /// the thread that loads songs, while nothing plays.
   const PageTurns& GetPageTurns() const { return mTurns; }
+  /// The count-ins of the loaded song (CountIn.h); none without words. Any thread.
+  CountIns GetCountIns();
   /// Paragraph start of the paragraph on display.
   int16_t GetTextPos();
   /// The real time in us from now until the next page turn of the song that
@@ -148,6 +152,7 @@ class KarEngine : public LListener {
   std::vector<DatedSyllable> mSyllables;  // of mCurSongRef, by date
   std::optional<TempoMap> mTimes;         // of mCurSongRef, when it turns pages
   PageTurns mTurns;                       // of mCurSongRef, format 1 only
+  CountIns mCountIns;                     // of mCurSongRef
   // The paragraph the page was turned from ahead of the singing: a syllable of
   // it whose message comes late is not drawn back over the new page.
   int16_t mTurnedFrom = -1;

@@ -188,9 +188,29 @@ void TermKar::ShowPosition(int64_t posUs, int64_t lengthUs, bool paused) {
   if (paused) bar += "  (paused)";
   const size_t room = LineRoom();
   if (room != SIZE_MAX) bar.resize(std::min(bar.size(), room + std::char_traits<char>::length(kIndent)));
-  if (bar == mBar && mDrawnLines > 0) return;
+  const std::string dots = DotsNow();
+  if (bar == mBar && dots == mDots && mDrawnLines > 0) return;
   mBar = bar;
   Redraw();
+}
+
+void TermKar::SetCountIns(CountIns countIns) {
+  std::lock_guard lock(mLock);
+  mCountIns = std::move(countIns);
+}
+
+std::string TermKar::CountInDots(const std::optional<CountInNow>& now) {
+  if (!now) return {};
+  std::string dots;
+  const int beats = static_cast<int>(now->countIn->beatNs.size());
+  for (int b = 0; b < beats; ++b) dots += std::string(b > 0 ? " " : "") + (b < beats - now->beatsLeft ? "\u25CB" : "\u25CF");
+  return dots;
+}
+
+std::string TermKar::DotsNow() const {
+  if (mCountIns.All().empty() || !mNow) return {};
+  constexpr int64_t kNsPerUs = 1000;
+  return CountInDots(mCountIns.At(mNow() * kNsPerUs));
 }
 
 void TermKar::Finish() {
@@ -256,7 +276,9 @@ void TermKar::Redraw() {
   std::string out;
   if (mDrawnLines > 1) out += "\033[" + std::to_string(mDrawnLines - 1) + "A";
   for (const std::string& row : rows) out += kEraseLine + row + "\n";
-  out += kEraseLine + mBar;
+  // The dots go with every drawing: the first syllable's highlight puts them out.
+  mDots = DotsNow();
+  out += kEraseLine + mBar + (mDots.empty() ? "" : "   " + std::string(kSungColour) + mDots + kPlainColour);
   const int drawn = static_cast<int>(rows.size()) + 1;
   if (drawn < mDrawnLines) out += "\033[J";  // the rows of a taller drawing left beneath
   mDrawnLines = drawn;

@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "karaoke/CountIn.h"
 #include "karaoke/KarDisplay.h"
 
 class TermKar : public KarDisplay {
@@ -44,8 +46,14 @@ class TermKar : public KarDisplay {
   /// Prints the titles of the song about to play (bytes, decoded like the
   /// lyrics), one a line, above what follows.
   void ShowTitles(const std::vector<std::string>& titles);
-  /// ANSI only: the position bar, times in microseconds.
+  /// ANSI only: the position bar, times in microseconds; during a count-in of
+  /// the song (SetCountIns) at the clock's time, its dots after the bar.
   void ShowPosition(int64_t posUs, int64_t lengthUs, bool paused);
+  /// The count-ins of the song about to play; none until told.
+  void SetCountIns(CountIns countIns);
+  /// A count-in's dots: "●" for each beat still to come, "○" for each gone
+  /// ("○ ● ●" in the second of three beats); empty outside a count-in.
+  static std::string CountInDots(const std::optional<CountInNow>& now);
   /// Ends the lines drawn in place, so that what follows starts on a line of its own.
   void Finish();
   /// ANSI: the terminal's width in columns, instead of asking the terminal (0: ask it).
@@ -67,6 +75,8 @@ class TermKar : public KarDisplay {
   /// ANSI: how many characters a line may show without wrapping on the terminal.
   size_t LineRoom() const;
   int NextVisibleLine(int from) const;
+  /// The dots of the count-in at the clock's time.
+  std::string DotsNow() const;
   void Redraw();
   void Write(const std::string& s);
 
@@ -83,6 +93,8 @@ class TermKar : public KarDisplay {
   int mCurrent = -1;           // line of the last highlight
   int mPrinted = -1;           // plain: line printed last
   std::string mBar;            // ANSI: the position bar
+  CountIns mCountIns;
+  std::string mDots;           // ANSI: the count-in's dots after the bar
   int mDrawnLines = 0;         // ANSI: rows drawn in place, the cursor on the last
   int mColumns = 0;            // ANSI: the terminal's width when given, else 0
 };

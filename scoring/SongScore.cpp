@@ -66,6 +66,7 @@ ScoreKeeper::ScoreKeeper(const SungWords& words, const std::vector<MelodyNote>& 
   // The note sounding in each slot: the one started last, as a singer follows it.
   mLineAt.assign(static_cast<std::size_t>(endSlot), -1);
   mKeyAt.assign(static_cast<std::size_t>(endSlot), 0);
+  mHeardAt.assign(static_cast<std::size_t>(endSlot), -1);
   for (std::size_t n = 0; n < melody.size(); ++n) {
     if (noteLine[n] < 0) continue;
     const int64_t last = std::min(endSlot, SlotAtOrAfter(melody[n].endNs));
@@ -78,6 +79,8 @@ ScoreKeeper::ScoreKeeper(const SungWords& words, const std::vector<MelodyNote>& 
 
 void ScoreKeeper::Count(std::size_t slot, float pitch) {
   if (mLineAt[slot] < 0) return;
+  Uncount(slot);  // sung again after the song moved back: the new take counts
+  mHeardAt[slot] = std::max(pitch, 0.0f);
   Tally& line = mLines[static_cast<std::size_t>(mLineAt[slot])];
   ++line.noteSlots;
   ++mSong.noteSlots;
@@ -89,12 +92,38 @@ void ScoreKeeper::Count(std::size_t slot, float pitch) {
   mSong.credit += credit;
 }
 
+void ScoreKeeper::Uncount(std::size_t slot) {
+  const float pitch = mHeardAt[slot];
+  if (pitch < 0) return;
+  mHeardAt[slot] = -1;
+  Tally& line = mLines[static_cast<std::size_t>(mLineAt[slot])];
+  --line.noteSlots;
+  --mSong.noteSlots;
+  if (pitch <= 0) return;
+  const double credit = PitchCredit(pitch, mKeyAt[slot]);
+  --line.voicedSlots;
+  --mSong.voicedSlots;
+  line.credit -= credit;
+  mSong.credit -= credit;
+}
+
+std::optional<std::size_t> ScoreKeeper::SlotOf(int64_t frameNs) const {
+  const int64_t ns = frameNs - mLatencyNs;
+  if (ns < -kSlotNs / 2) return std::nullopt;
+  return static_cast<std::size_t>((ns + kSlotNs / 2) / kSlotNs);
+}
+
 void ScoreKeeper::Add(const VoiceFrame& frame) {
-  const int64_t ns = frame.ns - mLatencyNs;
-  if (ns < -kSlotNs / 2) return;
-  const std::size_t slot = static_cast<std::size_t>((ns + kSlotNs / 2) / kSlotNs);
-  if (slot < mNext) return;  // a second frame in one slot: the first counts
-  for (; mNext < slot && mNext < mLineAt.size(); ++mNext) Count(mNext, 0);
+  const std::optional<std::size_t> slot = SlotOf(frame.ns);
+  if (!slot || *slot < mNext) return;  // a second frame in one slot: the first counts
+  for (; mNext < *slot && mNext < mLineAt.size(); ++mNext) Count(mNext, 0);
+  if (mNext < mLineAt.size()) Count(mNext++, frame.pitch);
+}
+
+void ScoreKeeper::AddAfterMove(const VoiceFrame& frame) {
+  const std::optional<std::size_t> slot = SlotOf(frame.ns);
+  if (!slot) return;
+  mNext = *slot;
   if (mNext < mLineAt.size()) Count(mNext++, frame.pitch);
 }
 

@@ -47,6 +47,10 @@ class ScoreKeeper {
   /// The voice's next frame, later than the ones before; the melody's moments
   /// since the last frame that no frame came for count as silence.
   void Add(const VoiceFrame& frame);
+  /// The voice's first frame after the song moved (a seek, a pause): the
+  /// moments since the last frame are not counted, and from here on the
+  /// moments heard before (the song moved back) count as heard again.
+  void AddAfterMove(const VoiceFrame& frame);
   /// The rest of the song heard in silence (the recording is over).
   void Finish();
   /// The scores over the melody's moments up to the last frame given.
@@ -60,10 +64,14 @@ class ScoreKeeper {
     std::optional<int> Score() const;
   };
   void Count(std::size_t slot, float pitch);
+  /// Takes back what slot was counted as.
+  void Uncount(std::size_t slot);
+  std::optional<std::size_t> SlotOf(int64_t ns) const;
 
   std::vector<std::string> mTexts;   // each line's words
   std::vector<int> mLineAt;          // per 10 ms slot: the line of the note sounding, -1 for none
   std::vector<int16_t> mKeyAt;       // per slot: the key heard (the note's, moved by the Key control)
+  std::vector<float> mHeardAt;       // per slot: the pitch counted (0 silent); negative while not counted
   int64_t mLatencyNs;
   std::size_t mNext = 0;             // the first slot not tallied yet
   std::vector<Tally> mLines;

@@ -214,6 +214,14 @@ int64_t PlayerSession::SongTimeNowUs() {
   return mTimes && tick > 0 ? mTimes->NsAt(tick) / 1000 : 0;
 }
 
+std::optional<int64_t> PlayerSession::RunningSongNs() {
+  if (!MIDIPlayer_Playing() || MIDIPlayer_Paused()) return std::nullopt;
+  std::lock_guard lock(mTimesLock);
+  const int32_t tick = MIDIPlayer_GetTime();
+  if (!mTimes || tick < 0) return std::nullopt;
+  return mTimes->NsAt(tick);
+}
+
 bool PlayerSession::PositionUs(int64_t* posUs, int64_t* lengthUs) {
   int32_t pos = 0, total = 0;
   MIDIPlayer_GetPositionAndLength(&pos, &total);

@@ -185,6 +185,9 @@ class PlayerSession {
   int64_t SongLengthUs();
   /// The playing position in microseconds; 0 without a song or while stopped. Any thread.
   int64_t SongTimeNowUs();
+  /// The song's time now in ns (through its tempo map) while it plays; none
+  /// while it is stopped or paused, or without a song. Any thread.
+  std::optional<int64_t> RunningSongNs();
   /// The position and the length in microseconds; false without a song.
   bool PositionUs(int64_t* posUs, int64_t* lengthUs);
   /// Moves the position by deltaUs, kept within the song.

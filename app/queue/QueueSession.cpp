@@ -15,6 +15,7 @@
 #include "app/SongTitle.h"
 #include "app/SoundLoader.h"
 #include "app/SongViews.h"
+#include "engine/MIDIPlayerEngine.h"
 #include "karaoke/DisplayText.h"
 #include "library/SongNaming.h"
 #include "lyrics/KarLyrics.h"

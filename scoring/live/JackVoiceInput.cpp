@@ -8,6 +8,16 @@ namespace {
 // Two seconds of samples at 96 kHz: room for the analysis thread to be late.
 constexpr std::size_t kRingBytes = 1 << 20;
 constexpr auto kPoll = std::chrono::milliseconds(5);
+constexpr int64_t kNsPerSecond = 1'000'000'000;
+// Two frames of a run lie 10 ms apart in the song at 100 %: more than this
+// between them (the Tempo control at its top, a tick's lag) is a seek.
+constexpr int64_t kLongestStepNs = 100'000'000;
+
+// What the process callback writes before each block of samples.
+struct BlockHead {
+  jack_nframes_t frameTime;  // of the cycle the samples came in
+  jack_nframes_t frames;
+};
 
 void Quiet(const char*) {}
 
@@ -48,13 +58,43 @@ JackVoiceInput::~JackVoiceInput() {
 
 std::string JackVoiceInput::PortName() const { return jack_port_name(mPort); }
 
-// JACK's real-time thread: copies the samples, never waits, never allocates.
+// JACK's real-time thread: copies the samples behind their frame time, never
+// waits, never allocates.
 int JackVoiceInput::Process(jack_nframes_t frames, void* self) {
   auto* in = static_cast<JackVoiceInput*>(self);
   const auto* samples = static_cast<const char*>(jack_port_get_buffer(in->mPort, frames));
+  const BlockHead head{jack_last_frame_time(in->mClient), frames};
   const std::size_t bytes = frames * sizeof(float);
-  if (jack_ringbuffer_write_space(in->mSamples) >= bytes) jack_ringbuffer_write(in->mSamples, samples, bytes);
+  if (jack_ringbuffer_write_space(in->mSamples) < sizeof head + bytes) return 0;
+  jack_ringbuffer_write(in->mSamples, reinterpret_cast<const char*>(&head), sizeof head);
+  jack_ringbuffer_write(in->mSamples, samples, bytes);
   return 0;
+}
+
+bool JackVoiceInput::ReadBlock(std::vector<float>* block, int64_t* frame) {
+  BlockHead head{};
+  if (jack_ringbuffer_peek(mSamples, reinterpret_cast<char*>(&head), sizeof head) < sizeof head) return false;
+  const std::size_t bytes = head.frames * sizeof(float);
+  // The head is written before its samples: wait for them.
+  if (jack_ringbuffer_read_space(mSamples) < sizeof head + bytes) return false;
+  jack_ringbuffer_read_advance(mSamples, sizeof head);
+  block->resize(head.frames);
+  jack_ringbuffer_read(mSamples, reinterpret_cast<char*>(block->data()), bytes);
+  *frame = Unwrap(head.frameTime);
+  return true;
+}
+
+int64_t JackVoiceInput::Unwrap(jack_nframes_t frame) {
+  if (!mUnwrapped) {
+    mUnwrapped = true;
+    mLastFrame32 = frame;
+    mLastFrame = frame;
+    return mLastFrame;
+  }
+  // The times read here lie close together: the nearest turn of the counter.
+  mLastFrame += static_cast<int32_t>(frame - mLastFrame32);
+  mLastFrame32 = frame;
+  return mLastFrame;
 }
 
 void JackVoiceInput::OnShutdown(jack_status_t, const char*, void* self) {
@@ -62,21 +102,41 @@ void JackVoiceInput::OnShutdown(jack_status_t, const char*, void* self) {
 }
 
 void JackVoiceInput::Analyse() {
-  std::vector<float> block(4096);
+  std::vector<float> block;
   std::vector<VoiceFrame> frames;
   while (!mStop) {
-    const std::size_t bytes =
-        std::min(jack_ringbuffer_read_space(mSamples) / sizeof(float), block.size()) * sizeof(float);
-    if (bytes == 0) {
+    int64_t blockFrame = 0;
+    if (!ReadBlock(&block, &blockFrame)) {
       std::this_thread::sleep_for(kPoll);
       continue;
     }
-    jack_ringbuffer_read(mSamples, reinterpret_cast<char*>(block.data()), bytes);
     frames.clear();
-    mTracker->Push(block.data(), bytes / sizeof(float), &frames);
+    // The tracker counts the samples it was given; the block's frame time puts
+    // them back where the stream had them, should a block have been dropped.
+    const int64_t offset = blockFrame - mPushed;
+    mTracker->Push(block.data(), block.size(), &frames);
+    mPushed += static_cast<int64_t>(block.size());
+    // The song's clock read now, a moment no earlier than the block's samples.
+    SongClock clock;
+    {
+      std::lock_guard lock(mLock);
+      clock = mSongClock;
+    }
+    if (clock) {
+      const std::optional<int64_t> songNs = clock();
+      std::lock_guard lock(mLock);
+      if (mAnchors) mAnchors->Add(Unwrap(jack_frame_time(mClient)), songNs);
+    }
     if (frames.empty()) continue;
     mPitch.store(frames.back().pitch, std::memory_order_relaxed);
+    jack_latency_range_t range{};
+    jack_port_get_latency_range(mPort, JackCaptureLatency, &range);
     std::lock_guard lock(mLock);
+    if (mAnchors) {
+      ScoreOnSongTime(frames, offset, range.max);
+      mHeardNs = frames.back().ns;
+      continue;
+    }
     for (const VoiceFrame& frame : frames) {
       if (mKeeper) mKeeper->Add({frame.ns - mSongStartNs, frame.pitch});
       mHeardNs = frame.ns;
@@ -84,11 +144,46 @@ void JackVoiceInput::Analyse() {
   }
 }
 
+void JackVoiceInput::ScoreOnSongTime(const std::vector<VoiceFrame>& frames, int64_t offset, int64_t latencyFrames) {
+  const int64_t rate = mTracker->SampleRate();
+  for (const VoiceFrame& frame : frames) {
+    const int64_t sung = frame.ns * rate / kNsPerSecond + offset - latencyFrames;
+    const std::optional<int64_t> songNs = mAnchors->SongNsAt(sung);
+    if (!songNs) {
+      mLastSongNs.reset();
+      continue;
+    }
+    const VoiceFrame onSong{*songNs, frame.pitch};
+    // Within a run the song moves on with the stream; anything else is a move.
+    const bool runsOn = mLastSongNs && *songNs >= *mLastSongNs && *songNs - *mLastSongNs <= kLongestStepNs;
+    if (mKeeper) {
+      if (runsOn)
+        mKeeper->Add(onSong);
+      else
+        mKeeper->AddAfterMove(onSong);
+    }
+    mLastSongNs = songNs;
+    mSung = onSong;
+  }
+}
+
 void JackVoiceInput::StartScoring(const SungWords& words, const std::vector<MelodyNote>& melody,
-                                  const ScoreOptions& options) {
+                                  const ScoreOptions& options, SongClock songClock) {
   std::lock_guard lock(mLock);
   mKeeper.emplace(words, melody, options);
   mSongStartNs = mHeardNs;
+  mSongClock = std::move(songClock);
+  if (mSongClock)
+    mAnchors.emplace(static_cast<int>(mTracker->SampleRate()));
+  else
+    mAnchors.reset();
+  mLastSongNs.reset();
+  mSung.reset();
+}
+
+std::optional<VoiceFrame> JackVoiceInput::SungNow() const {
+  std::lock_guard lock(mLock);
+  return mSung;
 }
 
 int32_t JackVoiceInput::CaptureLatencyMs() const {

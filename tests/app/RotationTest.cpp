@@ -123,7 +123,7 @@ TEST_F(RotationTest, SongsQueuedForSingersTakeTurnsAndTheWindowShowsWhoAndWhen) 
   const std::vector<std::optional<int64_t>> expected = {0, 155000, 310000, 465000, 560000, 715000};
   EXPECT_EQ(starts, expected);
 
-  ShowQueueWindow();
+  TheShell().queueWindow->ShowInFront();
   QAbstractItemModel* model = Window().List()->model();
   auto cell = [&](int row, int column) { return model->index(row, column).data().toString().toStdString(); };
   EXPECT_EQ(cell(0, kSingerColumn), "Ann");
@@ -203,7 +203,7 @@ TEST_F(RotationTest, ASingerAwayIsSkippedUntilBackAndARemovedOneTakesTheirSongs)
                                                "Bo:w_b1.mid"}));
   EXPECT_TRUE(Queue().Held(4));
   EXPECT_FALSE(Queue().StartsInMs()[4]);
-  ShowQueueWindow();
+  TheShell().queueWindow->ShowInFront();
   EXPECT_EQ(Window().List()->model()->index(4, kStartColumn).data().toString(), "away");
   EXPECT_EQ(Window().Singers()->item(1)->text(), "Bo (away)");
 
@@ -231,7 +231,7 @@ TEST_F(RotationTest, TheQueueWindowNamesTheSingerOfTheSelectedSongsAndMovesSinge
   const auto s = Songs({"q_1.mid", "q_2.mid", "q_3.mid"}, 30000);
   Queue().Enqueue({s[0]}, QStringLiteral("Ann"));
   Queue().Enqueue({s[1], s[2]});
-  ShowQueueWindow();
+  TheShell().queueWindow->ShowInFront();
   QTreeView* list = Window().List();
   list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   list->selectionModel()->select(list->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -290,7 +290,7 @@ TEST_F(RotationTest, AQueueStoredBeforeSingersWereKeptComesBackWithoutThem) {
   const auto s = Songs({"old_1.mid", "old_2.mid"}, 20000);
   {
     // As an older player left the settings: the queue's keys, none of the evening's.
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, "TovelsMidiPlayer");
     for (const char* key : {"queueSingers", "rotationSingers", "rotationAway", "rotationLast", "rotationOn"})
       store.remove(QString::fromLatin1(key));
     store.setValue("queue", QStringList{s[0], s[1]});
@@ -342,7 +342,7 @@ TEST_F(RotationTest, ASingersRepeatStartsAtTheKeyAndTempoTheySangIt) {
   EXPECT_EQ(sung->tempo, 90);
 
   // The history window lists it, the latest first: Fay's, then Eve's two.
-  ShowQueueWindow();
+  TheShell().queueWindow->ShowInFront();
   Window().findChild<QPushButton*>(QStringLiteral("history"))->click();
   auto* view = Window().findChild<SingerHistoryView*>();
   ASSERT_TRUE(view);

@@ -24,7 +24,7 @@
 
 #include "app/KaraokeDialog.h"
 #include "app/MainDialog.h"
-#include "app/QueuePlayer.h"
+#include "app/queue/QueuePlayer.h"
 #include "app/settings/PrefsStore.h"
 #include "app/Shell.h"
 #include "app/ShellGlobals.h"

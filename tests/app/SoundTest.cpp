@@ -15,7 +15,7 @@
 
 #include <QListWidget>
 
-#include "app/QueuePlayer.h"
+#include "app/queue/QueuePlayer.h"
 #include "app/SongLevel.h"
 #include "app/settings/SoundChoice.h"
 #include "app/SoundDialog.h"

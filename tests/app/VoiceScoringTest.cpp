@@ -131,3 +131,59 @@ TEST_F(ShellTest, WithoutAJackServerScoringUnticksAndSaysSo) {
   EXPECT_FALSE(ScoringEntry()->isChecked());
   EXPECT_EQ(mMessages.size(), 1u);
 }
+
+// Timed by the song, not the clock: the singer pauses (singing out of tune
+// while the song waits), skips a second ahead, then goes two seconds back and
+// sings that part again; the trace and the score stay on the melody's notes.
+TEST_F(VoiceScoringTest, APauseAndSeeksInTheMiddleLeaveTheVoiceOnItsNotes) {
+  gKaraokeDialog->ShowInFront();
+  ScoringEntry()->trigger();
+  ASSERT_TRUE(ScoringEntry()->isChecked());
+  SineSinger singer;
+  ASSERT_TRUE(singer.Ok()) << mServer.Log();
+  ASSERT_EQ(jack_connect(singer.Client(), singer.PortName().c_str(), "vyrplayer:voice"), 0);
+
+  StartWithFile(mSong.c_str());
+  ASSERT_TRUE(ServeUntil([] { return Bars()->isVisible(); }));
+  const std::function<double(int64_t)> pitchAt = FollowMelody(SongMelodyNotes(), 0);
+  enum class Step { kPlay, kPaused, kSkipped, kBack, kDone };
+  Step step = Step::kPlay;
+  std::chrono::steady_clock::time_point pausedAt;
+  int heard = 0, onTheBar = 0;
+  ASSERT_TRUE(ServeUntil(
+      [&] {
+        const int64_t nowNs = gSession->SongTimeNowUs() * 1000;
+        if (step == Step::kPlay && nowNs >= 2'200'000'000) {
+          MIDIPlayer_PauseButton();
+          pausedAt = std::chrono::steady_clock::now();
+          step = Step::kPaused;
+        } else if (step == Step::kPaused && std::chrono::steady_clock::now() - pausedAt >= std::chrono::milliseconds(1500)) {
+          MIDIPlayer_PauseButton();
+          step = Step::kSkipped;
+        } else if (step == Step::kSkipped && nowNs >= 4'200'000'000) {
+          gSession->SeekBy(1'000'000);
+          step = Step::kBack;
+        } else if (step == Step::kBack && nowNs >= 6'500'000'000) {
+          gSession->SeekBy(-2'000'000);
+          step = Step::kDone;  // plays on to the end
+        }
+        const double pitch = pitchAt(nowNs);
+        if (MIDIPlayer_Paused())
+          singer.Sing(pitch > 0 ? pitch + 6 : 66);  // a tritone off: no credit, were it counted
+        else if (pitch > 0)
+          singer.Sing(pitch);
+        else
+          singer.Silence();
+        Bars()->Tick();
+        if (!MIDIPlayer_Paused() && Bars()->KeyAtNow() >= 0 && Bars()->VoiceAtNow() > 0) {
+          ++heard;
+          if (std::fabs(Bars()->VoiceAtNow() - float(Bars()->KeyAtNow())) < 0.5f) ++onTheBar;
+        }
+        return Bars()->EndScore().has_value();
+      },
+      std::chrono::seconds(120)));
+  EXPECT_EQ(step, Step::kDone) << "the pause and both seeks were made";
+  EXPECT_GT(heard, 20);
+  EXPECT_GE(onTheBar, heard * 9 / 10) << onTheBar << " of " << heard;
+  EXPECT_GE(*Bars()->EndScore(), 90);
+}

@@ -27,7 +27,7 @@
 #include "app/KaraokeDialog.h"
 #include "app/LibraryWindow.h"
 #include "app/MainDialog.h"
-#include "app/QueuePlayer.h"
+#include "app/queue/QueuePlayer.h"
 #include "app/QueueWindow.h"
 #include "app/SongLibrary.h"
 #include "app/WindowActions.h"

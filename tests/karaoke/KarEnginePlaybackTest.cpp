@@ -135,7 +135,8 @@ TEST_F(KarEnginePlayback, AJumpShowsWhatPlayingFromTheStartShows) {
     const int32_t date = track->GetEvent(i).mDate;
     if (i + 1 == track->mNEvents || track->GetEvent(i + 1).mDate != date) played.emplace_back(date, now);
   }
-  // Jumps back and forth: to each date in turn, and before the first syllable.
+  // Jumps back and forth: to each date in turn, and to the start (the first
+  // page is turned to a lead before its first syllable).
   int screens = 0;
   for (const auto& [date, screen] : played) {
     QueueJump(date);
@@ -143,7 +144,7 @@ TEST_F(KarEnginePlayback, AJumpShowsWhatPlayingFromTheStartShows) {
     now.Apply(display.Take());
     EXPECT_EQ(now, screen) << "jump to " << date;
     screens += now.text != start.text;
-    QueueJump(played.front().first - 1);
+    QueueJump(0);
     kar->Flush();
     now.Apply(display.Take());
     EXPECT_EQ(now, start) << "back from " << date;

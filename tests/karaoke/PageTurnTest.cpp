@@ -1,7 +1,7 @@
 // The karaoke screen turns to the next paragraph a lead time before its first
 // syllable: a beat at the tempo in force there, in real time (the Tempo
-// control stretches it), at most 2 s, never in the first half of the gap after
-// the last syllable sung before it. Measured on a hand-driven clock, a
+// control stretches it), at most 2 s, or after a break of 8 s its count-in;
+// never in the first half of the gap after the last syllable sung before it. Measured on a hand-driven clock, a
 // millisecond at a time with a background pass after each, against the song's
 // exact times; a seek into a lead window shows the page playing would show.
 #include <gtest/gtest.h>
@@ -64,9 +64,13 @@ const LeadCase kLeads[] = {
     {"120 bpm at 50 %: the beat lasts twice as long", 500000, 50, 4 * kDivision, 1'000'000},
     {"120 bpm at 200 %", 500000, 200, 4 * kDivision, 250'000},
     {"40 bpm: a beat of 1.5 s", 1500000, 100, 4 * kDivision, 1'500'000},
-    {"20 bpm: at most 2 s", 3000000, 100, 4 * kDivision, 2'000'000},
+    {"20 bpm: a break of 12 s, its count-in of two beats (the half gap leaves no room for a third)", 3000000, 100,
+     4 * kDivision, 6'000'000},
+    {"20 bpm, a break under 8 s: at most 2 s", 3000000, 100, 2 * kDivision, 2'000'000},
     {"40 bpm at 50 %: at most 2 s of real time", 1500000, 50, 4 * kDivision, 2'000'000},
-    {"a long break: no earlier than the lead", 500000, 100, 40 * kDivision, 500'000},
+    {"a break of 8 s: from its count-in, three beats", 500000, 100, 16 * kDivision, 1'500'000},
+    {"a break of 8 s at 50 %: the count-in is in song time", 500000, 50, 16 * kDivision, 3'000'000},
+    {"a break just under 8 s: a beat", 500000, 100, 16 * kDivision - 1, 500'000},
     {"a short gap: half of it", 500000, 100, kDivision / 2, 125'000},
     {"a short gap at 50 %: half of it, stretched", 500000, 50, kDivision / 2, 250'000},
 };

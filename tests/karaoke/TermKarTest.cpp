@@ -1,4 +1,4 @@
-// The terminal display: its two styles on hand-made calls.
+// The terminal display: its two styles on hand-made calls, and its count-in.
 #include "karaoke/TermKar.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/Handles.h"
+#include "song/TempoMap.h"
 #include "support/MemoryFile.h"
+#include "support/SmfBytes.h"
 #include "support/TermRows.h"
 
 namespace {
@@ -212,4 +214,48 @@ TEST(TermKarAnsi, OnlyAWordWiderThanTheTerminalIsCut) {
   std::vector<std::string> texts;
   for (const ShownRow& row : ShownRows(out.Text())) texts.push_back(row.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"  sing", "  supercalifragilis", "  ticexpialidocious", "  now", "", ""}));
+}
+
+TEST(TermKarAnsi, ACountInsDotsGoOutBeatByBeatAfterTheBarAndTheFirstSyllablePutsTheLastOut) {
+  // "Hello" sung 4 s into a song at 120 bpm: counted in from 2.5 s, a dot a beat.
+  const SongLoadResult song =
+      smf::Load(smf::File(1, 480).Add(smf::Track().NoteOn(0, 0, 60, 90).NoteOff(3840, 0, 60).End()).ToBytes());
+  ASSERT_TRUE(song.song);
+  const std::vector<SungSyllable> syllables = {{3840, 4'000'000'000, "Hello ", true, true},
+                                               {4080, 4'250'000'000, "world", false, false}};
+  MemoryFile out;
+  int64_t nowUs = 0;
+  TermKar display(out.File(), TermKar::Style::kAnsi, [&] { return nowUs; });
+  display.SetCountIns(CountIns(syllables, TempoMap(*song.song), {}, 480));
+  Set(display, kParagraph);
+  const auto barAt = [&](int64_t us) {
+    nowUs = us;
+    display.ShowPosition(us, 600'000'000, false);
+    const std::string text = out.Text();
+    return text.substr(text.rfind("\r\033[2K") + 5);
+  };
+  const std::string bar = "  [------------------------------] 0:0";
+  struct Instant {
+    int64_t us;
+    std::string dots;  // after the bar
+  };
+  const Instant instants[] = {
+      {2'499'000, ""},
+      {2'500'000, "   \033[1;33m\u25CF \u25CF \u25CF\033[0m"},
+      {3'200'000, "   \033[1;33m\u25CB \u25CF \u25CF\033[0m"},
+      {3'999'000, "   \033[1;33m\u25CB \u25CB \u25CF\033[0m"},
+  };
+  for (const Instant& at : instants) {
+    SCOPED_TRACE(at.us);
+    const std::string shown = barAt(at.us);
+    ASSERT_EQ(shown.rfind(bar, 0), 0u) << shown;
+    EXPECT_EQ(shown.substr(bar.size() + 1 + std::string(" / 10:00").size()), at.dots) << shown;
+  }
+  // The first syllable's highlight draws the bar again without the dots.
+  nowUs = 4'000'000;
+  display.HiliteText(KarStamp{}, 2, 7);
+  display.ShowHilitedText(KarStamp{});
+  const std::string text = out.Text();
+  EXPECT_EQ(text.substr(text.rfind("\r\033[2K") + 5), "  [------------------------------] 0:03 / 10:00");
+  EXPECT_EQ(TermKar::CountInDots(std::nullopt), "");
 }

@@ -173,3 +173,42 @@ TEST(SongScore, TheKeeperScoresTheSongSoFar) {
   EXPECT_EQ(keeper.Result().lines[2].score, 0);
   EXPECT_LE(keeper.Result().score, 40);
 }
+
+// After a move of the song the keeper counts the moments skipped as nothing
+// and a part sung again in place of the take before.
+TEST(SongScore, AfterAMoveTheSkippedPartIsNotCountedAndAPartSungAgainReplacesTheFirstTake) {
+  const std::vector<MelodyNote>& melody = Tune().melody;
+  const auto lineStartNs = [&](int line) { return melody[static_cast<size_t>(line * kLineNotes)].ns - kMelodyWindowNs; };
+  const std::vector<VoiceFrame> inTune = TrackVoice(Following(0), kRate);
+  const std::vector<VoiceFrame> offKey = TrackVoice(Following(3), kRate);
+  const auto sing = [](ScoreKeeper& keeper, const std::vector<VoiceFrame>& voice, int64_t from, int64_t to) {
+    bool first = true;
+    for (const VoiceFrame& frame : voice) {
+      if (frame.ns < from || frame.ns >= to) continue;
+      if (first)
+        keeper.AddAfterMove(frame);
+      else
+        keeper.Add(frame);
+      first = false;
+    }
+  };
+
+  ScoreKeeper skipping(Tune().words, melody);
+  sing(skipping, inTune, 0, lineStartNs(2));
+  sing(skipping, inTune, lineStartNs(4), lineStartNs(6));  // lines 2 and 3 skipped
+  SongScore skipped = skipping.Result();
+  EXPECT_GE(skipped.lines[1].score.value_or(0), 90);
+  EXPECT_FALSE(skipped.lines[2].score) << "not sung, not counted";
+  EXPECT_FALSE(skipped.lines[3].score);
+  EXPECT_GE(skipped.lines[4].score.value_or(0), 90);
+  EXPECT_GE(skipped.score, 90);
+
+  ScoreKeeper again(Tune().words, melody);
+  sing(again, offKey, 0, lineStartNs(2));
+  EXPECT_LE(again.Result().lines[0].score.value_or(100), 20) << "a minor third off";
+  sing(again, inTune, 0, lineStartNs(2));  // back to the start, sung well
+  const SongScore retaken = again.Result();
+  EXPECT_GE(retaken.lines[0].score.value_or(0), 90);
+  EXPECT_GE(retaken.lines[1].score.value_or(0), 90);
+  EXPECT_GE(retaken.score, 90) << "the first take no longer counts";
+}

@@ -70,6 +70,7 @@ PlayOutcome TerminalPlayer::Play(const char* path, TerminalInput& input) {
   steps.titled = [&](const IndSong& song, const KarTitles& titles) {
     if (!mGuide) melody = FindMelody(song, SungWordsOf(song, mSession.Karaoke()->GetEncoding()));
     mDisplay.ShowTitles(Heading(titles, path));
+    mDisplay.SetCountIns(mSession.Karaoke()->GetCountIns());
   };
   steps.installed = [&] {
     if (melody) MIDIPlayer_SetChannelMute(melody->channel, true);
