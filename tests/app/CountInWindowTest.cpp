@@ -65,7 +65,7 @@ TEST_F(ShellTest, TheCountInShowsThreeBeatsBeforeTheFirstLineAndEndsOnItsFirstSy
   QTextEdit& lyrics = *gKaraokeDialog->LyricsControl();
   for (const int16_t percent : {int16_t{100}, int16_t{50}}) {
     SCOPED_TRACE(percent);
-    StartWithFile(song.c_str());
+    OpenSong(song);
     gSession->SetTempoScale(percent);
     std::vector<Seen> seen;
     bool pictured = false;

@@ -143,7 +143,7 @@ TEST_F(VoiceScoringTest, APauseAndSeeksInTheMiddleLeaveTheVoiceOnItsNotes) {
   ASSERT_TRUE(singer.Ok()) << mServer.Log();
   ASSERT_EQ(jack_connect(singer.Client(), singer.PortName().c_str(), "vyrplayer:voice"), 0);
 
-  StartWithFile(mSong.c_str());
+  OpenSong(mSong);
   ASSERT_TRUE(ServeUntil([] { return Bars()->isVisible(); }));
   const std::function<double(int64_t)> pitchAt = FollowMelody(SongMelodyNotes(), 0);
   enum class Step { kPlay, kPaused, kSkipped, kBack, kDone };
