@@ -95,6 +95,11 @@ MainDialog::MainDialog() {
       if (gQueuePlayer) gQueuePlayer->Open({path});
     });
     AddQueueItems(menu);
+    // The window's own entries (the lyrics' screen) last.
+    if (!open->window()->actions().isEmpty()) {
+      menu->addSeparator();
+      menu->addActions(open->window()->actions());
+    }
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(open->mapToGlobal(at));
   });

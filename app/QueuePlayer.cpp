@@ -217,6 +217,10 @@ void QueuePlayer::Append(std::vector<playlist::Entry> entries, bool replace) {
 
 void QueuePlayer::Load(size_t index, Start start) {
   mPause.stop();
+  if (start == Start::kNow || start == Start::kNowTold) {
+    mWait = Wait::kNone;
+    mHeld = false;
+  }
   mQueue.SetCurrent(index);
   const std::string path = mQueue.At(index).path;
   const std::uint64_t generation = ++mGeneration;
@@ -261,12 +265,10 @@ void QueuePlayer::Loaded(std::uint64_t generation, std::string path, std::shared
         if (w.started) w.started(*index);
       });
       break;
-    case Start::kAfterPause: {
-      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - mEndedAt);
-      mPause.start(std::max<int>(0, mPauseMs - static_cast<int>(waited.count())));
+    case Start::kAfterPause:
+      if (!mHeld) ArmPause();
       break;
-    }
-    case Start::kNever: break;
+    case Start::kNever: mWait = Wait::kHost; break;
   }
 }
 
@@ -286,7 +288,10 @@ void QueuePlayer::Skip(const std::string& path, const QString& whyNot, Start sta
   Tell([](const QueueWatcher& w) {
     if (w.changed) w.changed();
   });
-  if (start == Start::kNever || ++mSkippedInARow >= static_cast<int>(mQueue.Size())) return;
+  if (start == Start::kNever || ++mSkippedInARow >= static_cast<int>(mQueue.Size())) {
+    mWait = Wait::kNone;
+    return;
+  }
   if (const auto next = mQueue.Next(false)) Load(*next, start);
 }
 
@@ -294,6 +299,8 @@ void QueuePlayer::SongStopped() {
   // The user's stop (or a lost output) also ends what the queue was about to start.
   if (mInstalling) return;
   mPause.stop();
+  mWait = Wait::kNone;
+  mHeld = false;
   if (!mLoadingPath.empty()) {
     ++mGeneration;
     mLoadingPath.clear();
@@ -302,12 +309,32 @@ void QueuePlayer::SongStopped() {
 }
 
 void QueuePlayer::SongEnded() {
-  mEndedAt = std::chrono::steady_clock::now();
   mSkippedInARow = 0;
-  if (const auto next = mQueue.Next(true)) Load(*next, Start::kAfterPause);
+  if (const auto ended = mQueue.Current())
+    Tell([&](const QueueWatcher& w) {
+      if (w.ended) w.ended(*ended);
+    });
+  const auto next = mQueue.Next(true);
+  if (!next) return;
+  mPauseEnds = mNow() + std::chrono::milliseconds(mPauseMs);
+  mWait = Wait::kPause;
+  mHeld = false;
+  Load(*next, Start::kAfterPause);
+}
+
+void QueuePlayer::ArmPause() {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(mPauseEnds - mNow());
+  mPause.start(static_cast<int>(std::max<std::int64_t>(0, left.count())));
 }
 
 void QueuePlayer::StartAfterPause() {
+  if (mHeld) return;
+  // The timer ran on the steady clock; the pause counts on mNow.
+  if (mNow() < mPauseEnds) {
+    ArmPause();
+    return;
+  }
+  mWait = Wait::kNone;
   // The user may have started the song already.
   if (queuesession::Active()) return;
   queuesession::Play();
@@ -315,6 +342,46 @@ void QueuePlayer::StartAfterPause() {
     Tell([&](const QueueWatcher& w) {
       if (w.started) w.started(*index);
     });
+}
+
+std::optional<size_t> QueuePlayer::WaitingSong() const {
+  if (queuesession::Active()) return std::nullopt;
+  if (mWait != Wait::kNone) return mQueue.Current();
+  if (mQueue.Current() || !mLoadingPath.empty() || mReading > 0) return std::nullopt;
+  return mQueue.Next(false);
+}
+
+std::optional<std::chrono::milliseconds> QueuePlayer::PauseRemaining() const {
+  if (mWait != Wait::kPause || queuesession::Active()) return std::nullopt;
+  if (mHeld) return mHeldLeft;
+  return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(mPauseEnds - mNow()));
+}
+
+void QueuePlayer::HoldPause(bool hold) {
+  if (hold == mHeld || !PauseRemaining()) return;
+  if (hold) {
+    mHeldLeft = *PauseRemaining();
+    mPause.stop();
+  } else {
+    mPauseEnds = mNow() + mHeldLeft;
+  }
+  mHeld = hold;
+  if (!hold && mLoadingPath.empty()) ArmPause();  // else once the song is read
+}
+
+void QueuePlayer::StartNow() {
+  const auto waiting = WaitingSong();
+  if (!waiting) return;
+  // Songs queued, none read yet: the first is read and plays.
+  if (mWait == Wait::kNone) {
+    PlayAt(*waiting);
+    return;
+  }
+  mWait = Wait::kPause;
+  mHeld = false;
+  mPauseEnds = mNow();
+  mPause.stop();
+  if (mLoadingPath.empty()) StartAfterPause();  // else once the song is read
 }
 
 void QueuePlayer::PlayAt(size_t index) {
@@ -352,6 +419,8 @@ void QueuePlayer::Clear() {
   mQueue.Clear();
   mProblems.clear();
   mPause.stop();
+  mWait = Wait::kNone;
+  mHeld = false;
   ++mGeneration;  // a song being read for the old queue is not installed
   mLoadingPath.clear();
   mOpening->End();

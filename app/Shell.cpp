@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QMenu>
 #include <QMetaObject>
 #include <QPixmap>
 #include <QTextEdit>
 
+#include "app/BigScreen.h"
 #include "app/ChannelsWindow.h"
 #include "app/CommandLine.h"
 #include "app/KaraokeColours.h"
@@ -43,6 +45,7 @@
 #include "app/SoundLoader.h"
 #include "app/LyricsEncodingMenu.h"
 #include "app/StartWithFile.h"
+#include "app/UpNextScreen.h"
 #include "app/UserMessage.h"
 #include "app/VoiceScoring.h"
 #include "engine/MIDIPlayerEngine.h"
@@ -132,12 +135,25 @@ void CreateShell() {
   gSession->StartKaraoke(gKarDisplay);
   InstallColourChoice(gKaraokeDialog, gKarDisplay);
   gKaraokeDialog->addAction(gKaraokeDialog->NoteBarsStrip()->MenuEntry());
+  // In the lyrics' menu and the main window's: the host is at either.
+  QAction* lyricsScreen = MakeLyricsScreenMenu(gKaraokeDialog)->menuAction();
+  gKaraokeDialog->addAction(lyricsScreen);
+  gMainDialog->addAction(lyricsScreen);
   gKaraokeDialog->addAction(InstallVoiceScoring(gKaraokeDialog));
   OnMelodyFound([] {
     ScoreNewSong();
     if (gKaraokeDialog) gKaraokeDialog->NoteBarsStrip()->SongChanged();
   });
   InstallKaraokeHint(gKaraokeDialog);
+  auto* upNext = new UpNextScreen(gKaraokeDialog, {
+      .queue = gQueuePlayer,
+      .colours = [] { return gKarDisplay ? gKarDisplay->Colours() : kKarColourSchemes[0]; },
+      .songScore = []() -> std::optional<int> {
+        const std::optional<SongScore> score = VoiceScoreNow();
+        return score ? std::optional<int>(score->score) : std::nullopt;
+      },
+  });
+  upNext->TakeEnterIn(gMainDialog);
   ApplyPrefs(gMainDialog);
   ApplyShellSettings();
   // Songs added, changed or removed while the player was not running, and

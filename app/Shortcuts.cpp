@@ -23,6 +23,12 @@ struct Binding {
   std::function<void()> action;
 };
 
+std::function<bool()> gSpaceTaker;
+
+void SpaceKey() {
+  if (!gSpaceTaker || !gSpaceTaker()) PlayPauseOrContinue();
+}
+
 void StopOrLeaveFullScreen() {
   if (KaraokeFullScreen())
     SetKaraokeFullScreen(false);
@@ -32,7 +38,7 @@ void StopOrLeaveFullScreen() {
 
 const std::vector<Binding>& Bindings() {
   static const std::vector<Binding> bindings{
-      {{QKeySequence(Qt::Key_Space)}, PlayPauseOrContinue},
+      {{QKeySequence(Qt::Key_Space)}, SpaceKey},
       {{QKeySequence(Qt::Key_S), QKeySequence(Qt::Key_Escape)}, StopOrLeaveFullScreen},
       {{QKeySequence(Qt::Key_Left)}, [] { SeekBySeconds(-kSeekStepSeconds); }},
       {{QKeySequence(Qt::Key_Right)}, [] { SeekBySeconds(kSeekStepSeconds); }},
@@ -67,6 +73,8 @@ void InstallShortcuts(QWidget* window) {
       QObject::connect(shortcut, &QShortcut::activated, window, b.action);
     }
 }
+
+void SpaceFirstTo(std::function<bool()> take) { gSpaceTaker = std::move(take); }
 
 void DescribeShortcuts(MainDialog* dlg) {
   struct Tip {
