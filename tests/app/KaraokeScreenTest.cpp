@@ -145,7 +145,7 @@ TEST_F(KaraokeScreenTest, TheColourSchemeIsChosenFromTheMenuAndKeptBesideTheReco
   EXPECT_STREQ(gKarDisplay->Colours().name, "Classic");
   QAction* highContrast = nullptr;
   for (QAction* a : gKaraokeDialog->actions())
-    if (a->menu()) highContrast = a->menu()->findChild<QAction*>("colours1");
+    if (QAction* entry = a->menu() ? a->menu()->findChild<QAction*>("colours1") : nullptr) highContrast = entry;
   ASSERT_NE(highContrast, nullptr);
   EXPECT_EQ(highContrast->text(), QString("High contrast"));
   highContrast->trigger();
