@@ -181,7 +181,7 @@ void UpNextScreen::Fit() {
   // Sized to the window, so that it reads across a room in full screen.
   const int height = std::max(1, window->height());
   QFont base = static_cast<KaraokeDialog*>(window)->LyricsControl()->font();
-  auto sized = [&](QLabel* label, int divisor, bool bold) {
+  auto sized = [&](QWidget* label, int divisor, bool bold) {
     QFont font = base;
     font.setPixelSize(std::max(10, height / divisor));
     font.setBold(bold);
@@ -195,6 +195,7 @@ void UpNextScreen::Fit() {
   sized(mKeys, 24, false);
   sized(mFollowing, 16, false);
   sized(mScore, 16, false);
+  sized(mStart, 30, false);
 }
 
 bool UpNextScreen::eventFilter(QObject* watched, QEvent* event) {

@@ -14,6 +14,7 @@
 #include "app/QueueWindow.h"
 #include "app/SingerScreen.h"
 #include "tests/app/KeyPress.h"
+#include "tests/app/OffscreenScreens.h"
 #include "tests/app/ShellFixture.h"
 
 using namespace shelltest;
@@ -24,21 +25,7 @@ constexpr QRect kHostScreen(0, 0, 1280, 720);
 constexpr QRect kSingersScreen(1280, 0, 1280, 720);
 
 // The offscreen platform's two screens, set before the application exists.
-const bool kScreensSet = [] {
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  if (!platform.isEmpty() && !platform.startsWith("offscreen")) return false;
-  const std::string path = PrivateDir() + "/screens.json";
-  if (FILE* f = std::fopen(path.c_str(), "w")) {
-    std::fputs(R"({"screens": [)"
-               R"({"name": "laptop", "x": 0, "y": 0, "width": 1280, "height": 720, "logicalDpi": 96, "dpr": 1},)"
-               R"({"name": "television", "x": 1280, "y": 0, "width": 1280, "height": 720, "logicalDpi": 96, "dpr": 1})"
-               R"(]})",
-               f);
-    std::fclose(f);
-  }
-  qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + path.c_str());
-  return true;
-}();
+const bool kScreensSet = UseOffscreenScreens({{"laptop", kHostScreen}, {"television", kSingersScreen}});
 
 class TwoScreensTest : public ShellTest {
  protected:
