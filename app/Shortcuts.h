@@ -1,6 +1,6 @@
 #pragma once
 // The player's keys, the same in each of its windows: Space plays, pauses and
-// continues; S or Escape stops (Escape first leaves full screen); Left and
+// continues (the up-next screen may take it first: SpaceFirstTo); S or Escape stops (Escape first leaves full screen); Left and
 // Right seek 5 s; Home goes to the start; + and - move the key; ] and [ the
 // tempo; K shows the karaoke window; Ctrl+O opens a song; Ctrl+D the Sound
 // dialog; F11 makes the karaoke window full screen; Page Down and Page Up play
