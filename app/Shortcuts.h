@@ -1,11 +1,12 @@
 #pragma once
 // The player's keys, the same in each of its windows: Space plays, pauses and
-// continues (the up-next screen may take it first: SpaceFirstTo); S or Escape stops (Escape first leaves full screen); Left and
+// continues; S or Escape stops (Escape first leaves full screen); Left and
 // Right seek 5 s; Home goes to the start; + and - move the key; ] and [ the
 // tempo; K shows the karaoke window; Ctrl+O opens a song; Ctrl+D the Sound
 // dialog; F11 makes the karaoke window full screen; Page Down and Page Up play
 // the queue's next and previous song; Q shows the Queue window; L the Library
 // window; G turns the guide (the melody) off and on. The controls' tooltips name their keys.
+// The up-next screen may take Space first (SpaceFirstTo).
 #include <functional>
 
 class QWidget;
