@@ -131,13 +131,16 @@ void UpNextScreen::TakeEnterIn(QWidget* window) {
 }
 
 void UpNextScreen::Refresh() {
-  mShown = mQueue ? UpNextCardOf(*mQueue, mEndedScore) : std::nullopt;
+  std::optional<UpNextCard> card = mQueue ? UpNextCardOf(*mQueue, mEndedScore) : std::nullopt;
+  const bool same = card == mShown;
+  mShown = std::move(card);
   for (QShortcut* key : mEnterKeys) key->setEnabled(mShown.has_value());
   if (!mShown) {
     hide();
     return;
   }
-  Fill(*mShown);
+  const KarColours colours = mSources.colours ? mSources.colours() : kKarColourSchemes[0];
+  if (!same || colours.name != mColours.name || !isVisible()) Fill(*mShown, colours);
   if (!isVisible()) {
     Fit();
     raise();
@@ -145,8 +148,8 @@ void UpNextScreen::Refresh() {
   }
 }
 
-void UpNextScreen::Fill(const UpNextCard& card) {
-  const KarColours colours = mSources.colours ? mSources.colours() : kKarColourSchemes[0];
+void UpNextScreen::Fill(const UpNextCard& card, const KarColours& colours) {
+  mColours = colours;
   QPalette pal = palette();
   pal.setColor(QPalette::Window, colours.back);
   pal.setColor(QPalette::WindowText, colours.text);

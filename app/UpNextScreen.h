@@ -30,6 +30,8 @@ struct UpNextCard {
   int secondsLeft;    // the pause left, whole seconds rounded up; -1 when no pause counts down
   bool held;          // the host holds the pause
   std::optional<int> score;  // the song that ended, 0-100; none when it was not scored
+
+  bool operator==(const UpNextCard&) const = default;
 };
 
 /// The song the queue waits to start and the one after it: title and artist
@@ -74,13 +76,14 @@ class UpNextScreen : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void Fill(const UpNextCard& card);
+  void Fill(const UpNextCard& card, const KarColours& colours);
   void Fit();
 
   QPointer<QueuePlayer> mQueue;
   UpNextSources mSources;
   std::optional<int> mEndedScore;
   std::optional<UpNextCard> mShown;
+  KarColours mColours{};  // as last filled in
   QTimer mTick;
   std::vector<QShortcut*> mEnterKeys;
   QLabel* mHeading;
