@@ -201,4 +201,14 @@ TEST_F(UpNextTest, BeforeTheFirstSongItWaitsForTheHost) {
   Press(gMainDialog, Qt::Key_Return);
   QCoreApplication::processEvents();
   EXPECT_TRUE(MIDIPlayer_Playing());
+
+  // A new queue after a stop: Space, with no pause to hold, starts its first song.
+  Press(gMainDialog, Qt::Key_S);
+  ASSERT_TRUE(ServeUntil([] { return !MIDIPlayer_Active(); }));
+  gQueuePlayer->Clear();
+  gQueuePlayer->Enqueue({QString::fromStdString(second)});
+  ASSERT_TRUE(ServeUntil([&] { return Waiting() && Shows("upNextTitle") == "Encore"; }));
+  Press(gKaraokeDialog, Qt::Key_Space);
+  ASSERT_TRUE(ServeUntil([] { return MIDIPlayer_Playing(); }));
+  EXPECT_EQ(Line(), second);
 }
