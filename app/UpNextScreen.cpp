@@ -202,7 +202,11 @@ void UpNextScreen::Fit() {
 }
 
 bool UpNextScreen::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) Fit();
+  if (watched != parentWidget() || !isVisible()) return QWidget::eventFilter(watched, event);
+  if (event->type() == QEvent::Resize) Fit();
+  // The full-screen hint raises itself on these: the screen stays above it.
+  if (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange)
+    QTimer::singleShot(0, this, [this] { raise(); });
   return QWidget::eventFilter(watched, event);
 }
 

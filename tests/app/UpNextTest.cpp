@@ -175,6 +175,13 @@ TEST_F(UpNextTest, BeforeTheFirstSongItWaitsForTheHost) {
   EXPECT_EQ(Shows("upNextKeys"), "Enter starts the song");
   At(1h);
   EXPECT_FALSE(MIDIPlayer_Playing()) << "nothing counts down";
+  // Full screen with no words yet: the screen above the hint on how to open a song.
+  SetKaraokeFullScreen(true);
+  const QWidget* hint = gKaraokeDialog->findChild<QLabel*>("fullScreenHint");
+  ASSERT_TRUE(hint);
+  const QObjectList& stack = gKaraokeDialog->children();  // the last one on top
+  EXPECT_TRUE(ServeUntil([&] { return hint->isVisible() && stack.indexOf(mScreen) > stack.indexOf(hint); }));
+  SetKaraokeFullScreen(false);
   mScreen->findChild<QPushButton*>("upNextStart")->click();
   ASSERT_TRUE(ServeUntil([] { return MIDIPlayer_Playing(); }));
   EXPECT_EQ(Line(), first);
