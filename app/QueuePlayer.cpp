@@ -346,13 +346,14 @@ void QueuePlayer::StartAfterPause() {
 
 std::optional<size_t> QueuePlayer::WaitingSong() const {
   if (queuesession::Active()) return std::nullopt;
-  if (mWait != Wait::kNone) return mQueue.Current();
+  // The song waited for may have been removed meanwhile: then the one after it.
+  if (mWait != Wait::kNone && mQueue.Current()) return mQueue.Current();
   if (mQueue.Current() || !mLoadingPath.empty() || mReading > 0) return std::nullopt;
   return mQueue.Next(false);
 }
 
 std::optional<std::chrono::milliseconds> QueuePlayer::PauseRemaining() const {
-  if (mWait != Wait::kPause || queuesession::Active()) return std::nullopt;
+  if (mWait != Wait::kPause || !mQueue.Current() || queuesession::Active()) return std::nullopt;
   if (mHeld) return mHeldLeft;
   return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(mPauseEnds - mNow()));
 }
@@ -373,7 +374,7 @@ void QueuePlayer::StartNow() {
   const auto waiting = WaitingSong();
   if (!waiting) return;
   // Songs queued, none read yet: the first is read and plays.
-  if (mWait == Wait::kNone) {
+  if (mWait == Wait::kNone || !mQueue.Current()) {
     PlayAt(*waiting);
     return;
   }
@@ -406,6 +407,9 @@ void QueuePlayer::Remove(std::vector<size_t> indices) {
   Tell([](const QueueWatcher& w) {
     if (w.changed) w.changed();
   });
+  // The song the pause waited for is gone: the pause goes on for the one after it.
+  if (mWait == Wait::kPause && !mQueue.Current() && !queuesession::Active())
+    if (const auto next = mQueue.Next(false)) Load(*next, Start::kAfterPause);
 }
 
 void QueuePlayer::Move(size_t from, size_t to) {

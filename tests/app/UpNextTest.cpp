@@ -153,6 +153,22 @@ TEST_F(UpNextTest, OnceThePauseIsOverTheNextSongStartsByItself) {
   EXPECT_TRUE(ServeUntil([&] { return !mScreen->isVisible(); }));
 }
 
+TEST_F(UpNextTest, TheSongWaitedForRemovedThePauseGoesOnForTheOneAfterIt) {
+  gQueuePlayer->SetPauseMs(kPauseMs);
+  const std::string last = WriteFile("Closing.kar", KarSong("Closing Time", 40));
+  gQueuePlayer->Open({QString::fromStdString(WriteFile("Start.kar", KarSong("Start", 2))),
+                      QString::fromStdString(WriteFile("Dropped.kar", KarSong("Dropped", 40))),
+                      QString::fromStdString(last)});
+  ASSERT_TRUE(ServeUntil([&] { return Waiting() && Shows("upNextTitle") == "Dropped"; }));
+  At(29s);
+  gQueuePlayer->Remove({1});
+  ASSERT_TRUE(ServeUntil([&] { return Shows("upNextTitle") == "Closing Time"; }));
+  EXPECT_EQ(Shows("upNextCountdown"), "1") << "the pause is not begun anew";
+  At(30s);
+  ASSERT_TRUE(ServeUntil([] { return MIDIPlayer_Playing(); }));
+  EXPECT_EQ(Line(), last);
+}
+
 TEST_F(UpNextTest, TheLastSongEndingLeavesNothingToComeAndNoScreen) {
   gQueuePlayer->SetPauseMs(kPauseMs);
   gQueuePlayer->Open({QString::fromStdString(WriteFile("Only.kar", KarSong("Only", 2)))});
