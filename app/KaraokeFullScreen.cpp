@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QTextEdit>
 
+#include "app/BigScreen.h"
 #include "app/KaraokeDialog.h"
 #include "app/ShellGlobals.h"
 #include "karaoke/CWinKar.h"
@@ -38,6 +39,7 @@ void SetKaraokeFullScreen(bool on) {
   if (!gKaraokeDialog || on == KaraokeFullScreen()) return;
   QTextEdit* lyrics = gKaraokeDialog->LyricsControl();
   if (on) {
+    MoveToLyricsScreen(gKaraokeDialog);
     gWindowFont = lyrics->font();
     lyrics->setFont(Scaled(lyrics->font(), GrowthToScreen(gKaraokeDialog)));
     gKaraokeDialog->showFullScreen();

@@ -94,6 +94,11 @@ MainDialog::MainDialog(WindowActions actions) : mActions(std::move(actions)) {
       if (mActions.openSongs) mActions.openSongs({path});
     });
     AddQueueItems(menu, mActions);
+    // The window's own entries (the lyrics' screen) last.
+    if (!open->window()->actions().isEmpty()) {
+      menu->addSeparator();
+      menu->addActions(open->window()->actions());
+    }
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(open->mapToGlobal(at));
   });

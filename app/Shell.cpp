@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QMenu>
 #include <QMetaObject>
 #include <QPixmap>
 #include <QTextEdit>
 
+#include "app/BigScreen.h"
 #include "app/ChannelsWindow.h"
 #include "app/CommandLine.h"
 #include "app/CountInView.h"
@@ -44,7 +46,9 @@
 #include "app/ShellStrings.h"
 #include "app/SoundDialog.h"
 #include "app/SoundLoader.h"
+#include "app/LyricsEncodingMenu.h"
 #include "app/SongViews.h"
+#include "app/UpNextScreen.h"
 #include "app/UserMessage.h"
 #include "app/VoiceScoring.h"
 #include "karaoke/CWinKar.h"
@@ -176,6 +180,10 @@ void CreateShell() {
   gSession->StartKaraoke(gKarDisplay);
   InstallColourChoice(gKaraokeDialog, gKarDisplay);
   gKaraokeDialog->addAction(gKaraokeDialog->NoteBarsStrip()->MenuEntry());
+  // In the lyrics' menu and the main window's: the host is at either.
+  QAction* lyricsScreen = MakeLyricsScreenMenu(gKaraokeDialog)->menuAction();
+  gKaraokeDialog->addAction(lyricsScreen);
+  gMainDialog->addAction(lyricsScreen);
   gKaraokeDialog->addAction(InstallVoiceScoring(gKaraokeDialog));
   PlayerSession* session = gSession;
   auto* countIn = new CountInView(lyrics, gKarDisplay,
@@ -187,6 +195,15 @@ void CreateShell() {
     countIn->SongChanged(session->Karaoke()->GetCountIns());
   });
   InstallKaraokeHint(gKaraokeDialog);
+  auto* upNext = new UpNextScreen(gKaraokeDialog, {
+      .queue = gParts.queue,
+      .colours = [] { return gKarDisplay ? gKarDisplay->Colours() : kKarColourSchemes[0]; },
+      .songScore = []() -> std::optional<int> {
+        const std::optional<SongScore> score = VoiceScoreNow();
+        return score ? std::optional<int>(score->score) : std::nullopt;
+      },
+  });
+  upNext->TakeEnterIn(gMainDialog);
   ApplyPrefs(gMainDialog);
   ApplyShellSettings(gParts.channels, gMainDialog);
   // Songs added, changed or removed while the player was not running, and

@@ -18,6 +18,12 @@ struct Binding {
   std::function<void()> action;
 };
 
+std::function<bool()> gSpaceTaker;
+
+void SpaceKey() {
+  if (!gSpaceTaker || !gSpaceTaker()) PlayPauseOrContinue();
+}
+
 void StopOrLeaveFullScreen() {
   if (KaraokeFullScreen())
     SetKaraokeFullScreen(false);
@@ -27,7 +33,7 @@ void StopOrLeaveFullScreen() {
 
 std::vector<Binding> Bindings(const WindowActions& actions) {
   return {
-      {{QKeySequence(Qt::Key_Space)}, PlayPauseOrContinue},
+      {{QKeySequence(Qt::Key_Space)}, SpaceKey},
       {{QKeySequence(Qt::Key_S), QKeySequence(Qt::Key_Escape)}, StopOrLeaveFullScreen},
       {{QKeySequence(Qt::Key_Left)}, [] { SeekBySeconds(-kSeekStepSeconds); }},
       {{QKeySequence(Qt::Key_Right)}, [] { SeekBySeconds(kSeekStepSeconds); }},
@@ -61,6 +67,8 @@ void InstallShortcuts(QWidget* window, const WindowActions& actions) {
       QObject::connect(shortcut, &QShortcut::activated, window, b.action);
     }
 }
+
+void SpaceFirstTo(std::function<bool()> take) { gSpaceTaker = std::move(take); }
 
 void DescribeShortcuts(MainDialog* dlg) {
   struct Tip {

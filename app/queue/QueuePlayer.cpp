@@ -68,6 +68,10 @@ std::optional<size_t> QueuePlayer::IndexOfPath(const std::string& path) const {
 
 void QueuePlayer::Load(size_t index, Start start) {
   mPause.stop();
+  if (start == Start::kNow || start == Start::kNowTold) {
+    mWait = Wait::kNone;
+    mHeld = false;
+  }
   KeepSungKeyAndTempo();
   mSungId = 0;
   // A song played out of turn is the one sung now: the others keep their turns after it.
@@ -118,12 +122,10 @@ void QueuePlayer::Loaded(std::uint64_t generation, std::string path, std::shared
       queuesession::Play();
       Started(*index);
       break;
-    case Start::kAfterPause: {
-      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - mEndedAt);
-      mPause.start(std::max<int>(0, mPauseMs - static_cast<int>(waited.count())));
+    case Start::kAfterPause:
+      if (!mHeld) ArmPause();
       break;
-    }
-    case Start::kNever: break;
+    case Start::kNever: mWait = Wait::kHost; break;
   }
 }
 
@@ -139,7 +141,10 @@ void QueuePlayer::Skip(const std::string& path, const QString& whyNot, Start sta
   }
   Note({QStringLiteral("Skipped: %1").arg(whyNot)});
   Changed();
-  if (start == Start::kNever || ++mSkippedInARow >= static_cast<int>(mQueue.Size())) return;
+  if (start == Start::kNever || ++mSkippedInARow >= static_cast<int>(mQueue.Size())) {
+    mWait = Wait::kNone;
+    return;
+  }
   if (const auto next = NextSong(false)) Load(*next, start);
 }
 
@@ -150,6 +155,8 @@ void QueuePlayer::SongStopped(StopReason reason) {
   KeepSungKeyAndTempo();
   mSungId = 0;
   mPause.stop();
+  mWait = Wait::kNone;
+  mHeld = false;
   if (!mLoadingPath.empty()) {
     ++mGeneration;
     mLoadingPath.clear();
@@ -158,18 +165,79 @@ void QueuePlayer::SongStopped(StopReason reason) {
 }
 
 void QueuePlayer::SongEnded() {
-  mEndedAt = std::chrono::steady_clock::now();
   mSkippedInARow = 0;
   KeepSungKeyAndTempo();
   mSungId = 0;
-  if (const auto next = NextSong(true)) Load(*next, Start::kAfterPause);
+  if (const auto ended = mQueue.Current())
+    Tell([&](const QueueWatcher& w) {
+      if (w.ended) w.ended(*ended);
+    });
+  const auto next = NextSong(true);
+  if (!next) return;
+  mPauseEnds = mNow() + std::chrono::milliseconds(mPauseMs);
+  mWait = Wait::kPause;
+  mHeld = false;
+  Load(*next, Start::kAfterPause);
+}
+
+void QueuePlayer::ArmPause() {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(mPauseEnds - mNow());
+  mPause.start(static_cast<int>(std::max<std::int64_t>(0, left.count())));
 }
 
 void QueuePlayer::StartAfterPause() {
+  if (mHeld) return;
+  // The timer ran on the steady clock; the pause counts on mNow.
+  if (mNow() < mPauseEnds) {
+    ArmPause();
+    return;
+  }
+  mWait = Wait::kNone;
   // The user may have started the song already.
   if (queuesession::Active()) return;
   queuesession::Play();
   if (const auto index = mQueue.Current()) Started(*index);
+}
+
+std::optional<size_t> QueuePlayer::WaitingSong() const {
+  if (queuesession::Active()) return std::nullopt;
+  // The song waited for may have been removed meanwhile: then the one after it.
+  if (mWait != Wait::kNone && mQueue.Current()) return mQueue.Current();
+  if (mQueue.Current() || !mLoadingPath.empty() || mReading > 0) return std::nullopt;
+  return NextSong(false);
+}
+
+std::optional<std::chrono::milliseconds> QueuePlayer::PauseRemaining() const {
+  if (mWait != Wait::kPause || !mQueue.Current() || queuesession::Active()) return std::nullopt;
+  if (mHeld) return mHeldLeft;
+  return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(mPauseEnds - mNow()));
+}
+
+void QueuePlayer::HoldPause(bool hold) {
+  if (hold == mHeld || !PauseRemaining()) return;
+  if (hold) {
+    mHeldLeft = *PauseRemaining();
+    mPause.stop();
+  } else {
+    mPauseEnds = mNow() + mHeldLeft;
+  }
+  mHeld = hold;
+  if (!hold && mLoadingPath.empty()) ArmPause();  // else once the song is read
+}
+
+void QueuePlayer::StartNow() {
+  const auto waiting = WaitingSong();
+  if (!waiting) return;
+  // Songs queued, none read yet: the first is read and plays.
+  if (mWait == Wait::kNone || !mQueue.Current()) {
+    PlayAt(*waiting);
+    return;
+  }
+  mWait = Wait::kPause;
+  mHeld = false;
+  mPauseEnds = mNow();
+  mPause.stop();
+  if (mLoadingPath.empty()) StartAfterPause();  // else once the song is read
 }
 
 void QueuePlayer::PlayAt(size_t index) {
@@ -193,6 +261,9 @@ void QueuePlayer::Remove(std::vector<size_t> indices) {
     if (index < mQueue.Size()) mQueue.Remove(index);
   Arrange();
   Changed();
+  // The song the pause waited for is gone: the pause goes on for the one after it.
+  if (mWait == Wait::kPause && !mQueue.Current() && !queuesession::Active())
+    if (const auto next = NextSong(false)) Load(*next, Start::kAfterPause);
 }
 
 void QueuePlayer::Move(size_t from, size_t to) {
@@ -207,6 +278,8 @@ void QueuePlayer::Clear() {
   mRotation.Clear();
   mProblems.clear();
   mPause.stop();
+  mWait = Wait::kNone;
+  mHeld = false;
   ++mGeneration;  // a song being read for the old queue is not installed
   mLoadingPath.clear();
   mOpening->End();

@@ -41,6 +41,8 @@ struct QueueWatcher {
   std::function<void(size_t index)> installed;
   /// The installed song started.
   std::function<void(size_t index)> started;
+  /// The current song played to its end; the pause before the next one begins.
+  std::function<void(size_t index)> ended = {};
 };
 
 /// The next song to play (during the pause between songs: the one about to
@@ -129,6 +131,23 @@ class QueuePlayer : public QObject {
   static constexpr int kDefaultPauseMs = settings::kQueuePause.fallback;
   static constexpr int kMaxPauseMs = settings::kQueuePause.max;
 
+  // The wait before a song: the pause between songs, and before the first one.
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  /// The song the queue waits to start: the next one while the pause between
+  /// songs counts down or is held, the song installed at start-up, the first
+  /// of songs queued with none played. None while a song plays or is paused,
+  /// after the user's stop, and with nothing to come.
+  std::optional<size_t> WaitingSong() const;
+  /// What is left of the pause between songs; none when no pause counts down.
+  std::optional<std::chrono::milliseconds> PauseRemaining() const;
+  bool PauseHeld() const { return mHeld; }
+  /// Holds the pause where it stands, or lets it run on from there.
+  void HoldPause(bool hold);
+  /// Starts the waiting song at once.
+  void StartNow();
+  /// The clock the pause counts on (tests drive it); the steady clock by default.
+  void SetClock(Clock now) { mNow = std::move(now); }
+
   /// True while songs or a playlist given are being read, or a song opened.
   bool Loading() const { return mReading > 0 || !mLoadingPath.empty(); }
 
@@ -153,6 +172,7 @@ class QueuePlayer : public QObject {
   void SongStopped(StopReason reason);
   void SongEnded();
   void StartAfterPause();
+  void ArmPause();
   void Scan();
   void Append(std::vector<playlist::Entry> entries, bool replace, const std::string& singer = {});
   std::optional<size_t> IndexOfPath(const std::string& path) const;
@@ -182,7 +202,12 @@ class QueuePlayer : public QObject {
   std::vector<QueueWatcher> mWatchers;
   int mPauseMs = kDefaultPauseMs;
   QTimer mPause;
-  std::chrono::steady_clock::time_point mEndedAt;
+  enum class Wait { kNone, kPause, kHost };  // what the waiting song waits for
+  Wait mWait = Wait::kNone;
+  bool mHeld = false;
+  std::chrono::steady_clock::time_point mPauseEnds;
+  std::chrono::milliseconds mHeldLeft{0};
+  Clock mNow = [] { return std::chrono::steady_clock::now(); };
   // Each load carries the generation it was asked under; a later request makes it stale.
   std::uint64_t mGeneration = 0;
   std::string mLoadingPath;      // the song being read, empty when none

@@ -18,6 +18,8 @@ inline constexpr TextListSetting kRecentSongs{"recentFiles", 8};
 /// The Channels window's normal rectangle (only its place is used).
 inline constexpr RectSetting kChannelsWindow{"channelsWindow"};
 inline constexpr BoolSetting kKaraokeFullScreen{"karaokeFullScreen", false};
+/// The name of the screen the karaoke window goes full screen on; none: its own.
+inline constexpr TextSetting kKaraokeScreen{"karaokeScreen"};
 /// The colour scheme's name as the menu shows it; an unknown one is the first scheme.
 inline constexpr TextSetting kKaraokeColours{"karaokeColours"};
 inline constexpr BoolSetting kNoteBars{"karaokeNoteBars", true};

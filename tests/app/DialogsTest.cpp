@@ -332,15 +332,17 @@ TEST_F(ShellTest, RecentSongsAreRememberedAndTheOpenDialogStartsInTheLastFolder)
   Button(MainControl::kOpen)->click();
   EXPECT_EQ(startedIn.toStdString(), FileDir());
 
-  // The Open button's menu (right click) offers them below the queue's items,
-  // the latest first, and opens one.
+  // The Open button's menu (right click) offers them below the queue's items
+  // (and above the window's own entries), the latest first, and opens one.
   emit Button(MainControl::kOpen)->customContextMenuRequested(QPoint(1, 1));
   QMenu* menu = Button(MainControl::kOpen)->findChild<QMenu*>();
   ASSERT_TRUE(menu);
   QList<QAction*> items = menu->actions();
-  const qsizetype separator = std::find_if(items.begin(), items.end(), [](QAction* a) { return a->isSeparator(); }) -
-                              items.begin();
-  items = items.mid(separator + 1);
+  const auto isSeparator = [](QAction* a) { return a->isSeparator(); };
+  const auto recentStart = std::find_if(items.begin(), items.end(), isSeparator);
+  ASSERT_NE(recentStart, items.end());
+  const auto recentEnd = std::find_if(recentStart + 1, items.end(), isSeparator);
+  items = QList<QAction*>(recentStart + 1, recentEnd);
   ASSERT_EQ(items.size(), 2);
   EXPECT_EQ(items[0]->text(), "first.mid");
   EXPECT_EQ(items[1]->text(), "second.mid");

@@ -30,6 +30,7 @@
 #include "app/KaraokeFullScreen.h"
 #include "app/ScreenFit.h"
 #include "karaoke/CWinKar.h"
+#include "tests/app/OffscreenScreens.h"
 #include "tests/app/ShellFixture.h"
 
 using namespace shelltest;
@@ -38,19 +39,7 @@ namespace {
 
 // The offscreen platform's one screen at 1280×720, set before the
 // application exists.
-const bool kScreenSet = [] {
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  if (!platform.isEmpty() && !platform.startsWith("offscreen")) return false;
-  const std::string path = PrivateDir() + "/screen.json";
-  if (FILE* f = std::fopen(path.c_str(), "w")) {
-    std::fputs(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1280, "height": 720,)"
-               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})",
-               f);
-    std::fclose(f);
-  }
-  qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + path.c_str());
-  return true;
-}();
+const bool kScreenSet = UseOffscreenScreens({{"screen", QRect(0, 0, 1280, 720)}});
 
 QSettings Store() { return QSettings(QSettings::NativeFormat, QSettings::UserScope, "TovelsMidiPlayer"); }
 
@@ -145,7 +134,7 @@ TEST_F(KaraokeScreenTest, TheColourSchemeIsChosenFromTheMenuAndKeptBesideTheReco
   EXPECT_STREQ(gKarDisplay->Colours().name, "Classic");
   QAction* highContrast = nullptr;
   for (QAction* a : gKaraokeDialog->actions())
-    if (a->menu()) highContrast = a->menu()->findChild<QAction*>("colours1");
+    if (QAction* entry = a->menu() ? a->menu()->findChild<QAction*>("colours1") : nullptr) highContrast = entry;
   ASSERT_NE(highContrast, nullptr);
   EXPECT_EQ(highContrast->text(), QString("High contrast"));
   highContrast->trigger();

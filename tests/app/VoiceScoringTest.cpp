@@ -1,13 +1,16 @@
 // The singer scored in the window player: "Score my singing" in the lyrics'
 // menu opens the player's voice port on a private JACK dummy server, a sine
 // of the test's own sings the song's melody into it, and the note bars draw
-// the voice on the melody's pitch and the song's score at its end.
+// the voice on the melody's pitch and the song's score at its end, which
+// the up-next screen shows until the next song starts.
 #include <jack/jack.h>
 
 #include <QAction>
+#include <QLabel>
 
 #include "app/MelodyGuide.h"
 #include "app/NoteBars.h"
+#include "app/queue/QueuePlayer.h"
 #include "app/VoiceScoring.h"
 #include "session/PlayerSession.h"
 #include "tests/app/ShellFixture.h"
@@ -101,6 +104,37 @@ TEST_F(VoiceScoringTest, ASineSingingTheMelodyIsDrawnOnItsNotesAndScoresHigh) {
   EXPECT_GE(onTheBar, heard * 9 / 10) << onTheBar << " of " << heard;
   EXPECT_GE(*Bars()->EndScore(), 90);
   EXPECT_TRUE(ScoringSong());
+}
+
+TEST_F(VoiceScoringTest, TheUpNextScreenShowsTheScoreOfTheSongThatEnded) {
+  gKaraokeDialog->ShowInFront();
+  ScoringEntry()->trigger();
+  ASSERT_TRUE(ScoringEntry()->isChecked());
+  SineSinger singer;
+  ASSERT_TRUE(singer.Ok()) << mServer.Log();
+  ASSERT_EQ(jack_connect(singer.Client(), singer.PortName().c_str(), "vyrplayer:voice"), 0);
+
+  TheShell().queue->SetPauseMs(QueuePlayer::kMaxPauseMs);  // outlasts the test
+  TheShell().queue->Open({QString::fromStdString(mSong), QString::fromStdString(WriteFile("next.mid", LongSong(60)))});
+  ASSERT_TRUE(ServeUntil([] { return ScoringSong(); }));
+  const auto* upNext = gKaraokeDialog->findChild<QWidget*>("upNext");
+  ASSERT_TRUE(upNext);
+  const std::function<double(int64_t)> pitchAt = FollowMelody(SongMelodyNotes(), 0);
+  ASSERT_TRUE(ServeUntil(
+      [&] {
+        const double pitch = pitchAt(gSession->SongTimeNowUs() * 1000);
+        if (pitch > 0)
+          singer.Sing(pitch);
+        else
+          singer.Silence();
+        return upNext->isVisible();
+      },
+      std::chrono::seconds(120)));
+  const QString shown = upNext->findChild<QLabel*>("upNextScore")->text();
+  ASSERT_TRUE(shown.startsWith("Score ")) << shown.toStdString();
+  EXPECT_GE(shown.mid(6).toInt(), 90) << shown.toStdString();
+  // Not kept for the next test of this process.
+  TheShell().queue->Clear();
 }
 
 TEST_F(VoiceScoringTest, TheEntryIsKeptAcrossARestart) {
