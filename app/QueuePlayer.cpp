@@ -197,17 +197,22 @@ bool QueuePlayer::SavePlaylist(const QString& path, QString* whyNot) const {
   return false;
 }
 
-void QueuePlayer::Enqueue(const QStringList& paths) {
+void QueuePlayer::Enqueue(const QStringList& paths) { Enqueue(paths, {}); }
+
+void QueuePlayer::Enqueue(const QStringList& paths, const QString& singer) {
   std::vector<playlist::Entry> entries;
   for (const QString& path : paths)
     if (!path.isEmpty()) entries.push_back({FileBytes(QFileInfo(path).absoluteFilePath()), {}, -1});
-  if (!entries.empty()) Append(std::move(entries), false);
+  if (!entries.empty()) Append(std::move(entries), false, singer.toStdString());
 }
 
-void QueuePlayer::Append(std::vector<playlist::Entry> entries, bool replace) {
+void QueuePlayer::Append(std::vector<playlist::Entry> entries, bool replace, const std::string& singer) {
   if (replace) Clear();
   std::vector<playlist::QueuedSong> songs;
-  for (playlist::Entry& entry : entries) songs.emplace_back(std::move(entry.path), std::move(entry.title), entry.seconds);
+  for (playlist::Entry& entry : entries) {
+    songs.emplace_back(std::move(entry.path), std::move(entry.title), entry.seconds);
+    songs.back().singer = singer;
+  }
   mQueue.Append(std::move(songs));
   Tell([](const QueueWatcher& w) {
     if (w.changed) w.changed();

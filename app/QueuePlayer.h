@@ -60,6 +60,8 @@ class QueuePlayer : public QObject {
   void Open(const QStringList& paths);
   /// Songs put at the end of the queue; nothing starts.
   void Enqueue(const QStringList& paths);
+  /// The same, each song for singer (empty: nobody named).
+  void Enqueue(const QStringList& paths, const QString& singer);
   /// The playlist's songs in place of the queue. The first plays now when
   /// nothing plays; a song playing or paused plays on at the queue's head,
   /// the playlist after it.
@@ -109,7 +111,7 @@ class QueuePlayer : public QObject {
   void SongEnded();
   void StartAfterPause();
   void Scan();
-  void Append(std::vector<playlist::Entry> entries, bool replace);
+  void Append(std::vector<playlist::Entry> entries, bool replace, const std::string& singer = {});
   std::optional<size_t> IndexOfPath(const std::string& path) const;
 
   playlist::SongQueue mQueue;

@@ -27,6 +27,7 @@
 #include "app/PlainText.h"
 #include "app/QueuePlayer.h"
 #include "app/RecentSongs.h"
+#include "app/SongTitle.h"
 #include "app/ShellStrings.h"
 #include "app/UserMessage.h"
 #include "app/WindowFrame.h"
@@ -76,11 +77,7 @@ class QueueModel : public QAbstractTableModel {
     switch (role) {
       case Qt::DisplayRole:
         if (index.column() == 0) return current ? QStringLiteral("\u25B6") : QString();
-        if (index.column() == 1) {
-          // The song's own karaoke title first, then the playlist's, then the file's name.
-          if (!song.songTitle.empty()) return QString::fromStdString(song.songTitle);
-          return song.title.empty() ? QFileInfo(path).completeBaseName() : QString::fromStdString(song.title);
-        }
+        if (index.column() == 1) return QueuedSongTitle(song);
         return problem.isEmpty() ? Length(song.seconds) : QStringLiteral("\u2014");
       case Qt::ToolTipRole: return PlainToolTip(problem.isEmpty() ? path : problem);
       case Qt::FontRole: {

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMetaObject>
 #include <QPixmap>
@@ -45,6 +47,8 @@
 #include "app/StartWithFile.h"
 #include "app/UserMessage.h"
 #include "app/VoiceScoring.h"
+#include "app/remote/PlayerInstance.h"
+#include "app/remote/RemoteCommand.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "karaoke/CWinKar.h"
 #include "output/OutputChoice.h"
@@ -234,13 +238,21 @@ void ReleaseShell() {
 }
 
 int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
+  // A command for the running player needs no display: it is sent before the toolkit starts.
+  const remote::RemoteCall call = remote::ParseRemoteCall(argc, argv);
+  if (const std::optional<int> status = remote::RunRemoteCall(call)) return *status;
+  const bool enqueue = call.kind == remote::RemoteCall::Kind::kEnqueue;
   LeaveAMissingJackServerMissing();
   QuietSoundLibraries();
   QApplication app(argc, argv);  // takes its own options out of argc and argv
   QGuiApplication::setDesktopFileName(QStringLiteral("vyrplayer"));
   app.setQuitOnLastWindowClosed(false);  // the quit handshake decides when to end
+  const std::vector<std::string> songs = enqueue ? std::vector<std::string>{} : CommandLineSongs(argc, argv);
+  QStringList given;
+  for (const std::string& song : songs) given.push_back(QFileInfo(QFile::decodeName(song.c_str())).absoluteFilePath());
+  remote::PlayerInstance instance(given);
+  if (instance.HandedOver()) return instance.ExitCode();
   WatchQuitSignals();
-  const std::vector<std::string> songs = CommandLineSongs(argc, argv);
   SetDamagedSettingsAside();
   try {
     LoadVYRPrefs();
@@ -256,9 +268,12 @@ int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
     ReleaseShell();
     return 1;
   }
+  instance.Serve(*gQueuePlayer, *gSession);
   OpenStartupSongs(songs);
+  if (enqueue) gQueuePlayer->Enqueue(call.paths, call.singer);
   if (whenRunning) whenRunning();
   RunEventLoop();
+  instance.StopServing();  // before the queue and the session go
   if (NoSoundAtStart()) {  // told already
     ReleaseShell();
     return 1;

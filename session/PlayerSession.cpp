@@ -41,6 +41,16 @@ void PlayerSession::SetTempoScale(int16_t percent) { MIDIPlayer_SetTempoScale(pe
 uint16_t PlayerSession::MutedChannels() const { return MIDIPlayer_GetMutedChannels(); }
 void PlayerSession::SetChannelMute(int16_t channel, bool muted) { MIDIPlayer_SetChannelMute(channel, muted); }
 
+bool PlayerSession::PauseOrContinue() {
+  if (!MIDIPlayer_Active()) return false;
+  MIDIPlayer_PauseButton();
+  return true;
+}
+
+void PlayerSession::Stop() { MIDIPlayer_StopPlay(); }
+
+bool PlayerSession::Playing() const { return MIDIPlayer_Playing() && !MIDIPlayer_Paused(); }
+
 bool PlayerSession::SetSongGain(double gainDb, bool glide) {
   return !mClosed && mDevice && mDevice->SetSongGain(gainDb, glide);
 }

@@ -89,6 +89,15 @@ class PlayerSession {
   uint16_t MutedChannels() const;
   void SetChannelMute(int16_t channel, bool muted);
 
+  // ---- The transport, as the remote control asks for it -----------------------
+  /// Pauses the song playing, or continues the one paused; false (nothing
+  /// done) when no song is playing or paused.
+  bool PauseOrContinue();
+  /// Stops the song playing or paused.
+  void Stop();
+  /// True while a song is playing (not paused, not stopped). Any thread.
+  bool Playing() const;
+
   // ---- The karaoke engine ----------------------------------------------------
   /// Makes the karaoke engine, drawing on display (not owned). It listens to
   /// the engine from here on: make it after the listeners that should hear a

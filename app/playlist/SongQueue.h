@@ -25,6 +25,7 @@ struct QueuedSong {
   int seconds = -1;       ///< the song's length; -1 until known (a playlist's until the song is read)
   std::string songTitle;  ///< the song's own first karaoke title, UTF-8; empty when none or until read
   bool read = false;      ///< the song's own title and length have been read
+  std::string singer;     ///< who sings it, UTF-8; empty when nobody was named
 };
 
 class SongQueue {
