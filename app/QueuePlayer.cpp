@@ -309,6 +309,9 @@ void QueuePlayer::SongStopped() {
 void QueuePlayer::SongEnded() {
   mEndedAt = std::chrono::steady_clock::now();
   mSkippedInARow = 0;
+  Tell([](const QueueWatcher& w) {
+    if (w.ended) w.ended();
+  });
   if (const auto next = mQueue.Next(true)) Load(*next, Start::kAfterPause);
 }
 

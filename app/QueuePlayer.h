@@ -35,6 +35,8 @@ struct QueueWatcher {
   std::function<void(size_t index)> installed;
   /// The installed song started.
   std::function<void(size_t index)> started;
+  /// The song playing ended by itself: the pause after it begins, also when no song follows.
+  std::function<void()> ended;
 };
 
 class QueuePlayer : public QObject {

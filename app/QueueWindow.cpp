@@ -210,7 +210,7 @@ QueueWindow::QueueWindow(QueuePlayer* player) : mPlayer(player) {
                      static_cast<QWidget*>(mShuffle), static_cast<QWidget*>(pauseLabel), static_cast<QWidget*>(mPause)})
     controls->addWidget(w);
   controls->addStretch();
-  auto* files = new QHBoxLayout;
+  auto* files = mFiles = new QHBoxLayout;
   files->addWidget(open);
   files->addWidget(save);
   files->addStretch();
@@ -221,7 +221,7 @@ QueueWindow::QueueWindow(QueuePlayer* player) : mPlayer(player) {
   layout->addWidget(mNote);
   resize(520, 360);
 
-  player->AddWatcher({[this] { Refresh(); }, [this](const QStringList& notes) { ShowNotes(notes); }, {}, {}});
+  player->AddWatcher({[this] { Refresh(); }, [this](const QStringList& notes) { ShowNotes(notes); }, {}, {}, {}});
   Refresh();
 }
 
@@ -234,6 +234,11 @@ void QueueWindow::Refresh() {
 }
 
 QString QueueWindow::NoteText() const { return mNote->text(); }
+
+void QueueWindow::AddPlaylistControl(QWidget* control) {
+  control->setParent(this);
+  mFiles->insertWidget(mFiles->count() - 1, control);  // before the stretch
+}
 
 void QueueWindow::ShowNotes(const QStringList& notes) {
   // A playlist may leave out many lines: the line gives their count and the

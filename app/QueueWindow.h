@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QSpinBox;
@@ -37,6 +38,8 @@ class QueueWindow : public QWidget {
   /// Asks for a playlist to open in place of the queue, or where to save it.
   void OpenPlaylistDialog();
   void SavePlaylistDialog();
+  /// Puts control at the end of the playlist buttons' row (a feature's own).
+  void AddPlaylistControl(QWidget* control);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -52,6 +55,7 @@ class QueueWindow : public QWidget {
   QCheckBox* mShuffle;
   QSpinBox* mPause;
   QLabel* mNote;
+  QHBoxLayout* mFiles;
   bool mPlaced = false;
   std::vector<QPointer<QWidget>> mKeepClearOf;
 };

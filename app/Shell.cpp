@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 
 #include <QApplication>
@@ -12,8 +13,11 @@
 #include <QIcon>
 #include <QMetaObject>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTextEdit>
 
+#include "app/BreakMusicChoice.h"
+#include "app/BreakMusicCue.h"
 #include "app/ChannelsWindow.h"
 #include "app/CommandLine.h"
 #include "app/KaraokeColours.h"
@@ -49,6 +53,7 @@
 #include "app/VoiceScoring.h"
 #include "app/remote/PlayerInstance.h"
 #include "app/remote/RemoteCommand.h"
+#include "breakmusic/BreakMusic.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "karaoke/CWinKar.h"
 #include "output/OutputChoice.h"
@@ -60,6 +65,10 @@ namespace {
 
 // While a song runs, 20 passes a second follow its position.
 constexpr int32_t kPassIntervalMs = 50;
+
+// The break music and what cues it; made with the queue, gone before it.
+std::unique_ptr<BreakMusic> gBreakMusic;
+std::unique_ptr<BreakMusicCue> gBreakCue;
 
 QIcon LoadIcon800() {
   const QPixmap picture(QStringLiteral(":/vyrplayer/800.png"));
@@ -96,6 +105,10 @@ void CreateShell() {
   gQueueWindow = new QueueWindow(gQueuePlayer);
   gQueueWindow->setWindowIcon(LoadIcon800());
   gQueueWindow->PlaceClearOf({gMainDialog, gKaraokeDialog});
+  gBreakMusic = std::make_unique<BreakMusic>();
+  gBreakMusic->SetPlaylist(QFile::encodeName(StoredBreakPlaylist()).toStdString());
+  gBreakCue = std::make_unique<BreakMusicCue>(*gQueuePlayer, *gSession, *gBreakMusic);
+  gQueueWindow->AddPlaylistControl(MakeBreakMusicButton(gQueueWindow, *gBreakMusic));
   KeepLyricsInFront();
   gSongLibrary = new SongLibrary(DefaultLibraryPath());
   MoveEncodingChoicesToLibrary();
@@ -218,6 +231,8 @@ void ReleaseShell() {
       gLibraryWindow = nullptr;
       delete gQueueWindow;
       gQueueWindow = nullptr;
+      gBreakCue.reset();
+      gBreakMusic.reset();
       delete gQueuePlayer;
       gQueuePlayer = nullptr;
       delete gMainDialog;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/LFileStream.h"
+#include "plugin_qt/AudioDrivers.h"
 #include "plugin_qt/OpenMpWorkers.h"
 #include "plugin_qt/SharedSoundFont.h"
 #include "plugin_qt/SoundFontChoice.h"
@@ -27,8 +28,6 @@ constexpr const char* kSoundFonts[] = {
     "/usr/share/sounds/sf2/FluidR3_GM.sf2",
     "/usr/share/sounds/sf2/TimGM6mb.sf2",
 };
-// Tried after FluidSynth's own default, which comes first.
-constexpr const char* kAudioDrivers[] = {"pulseaudio", "jack", "alsa", "sdl2"};
 // Drivers whose sound server ended, with what their thread may still reach:
 // never deleted, and kept reachable so that leak checkers see them as kept.
 struct LostDriver {
