@@ -3,6 +3,7 @@
 #include <fluidsynth.h>
 
 #include <atomic>
+#include <cstring>
 
 #include "breakmusic/BreakMix.h"
 #include "plugin_qt/AudioDrivers.h"
@@ -10,6 +11,16 @@
 namespace {
 // What the offline synthesizer renders at; a driver may run at its own (JACK's).
 constexpr double kPreferredRate = 48000;
+
+// Each driver tried before one opens complains on the terminal; the player
+// says itself what matters. FluidSynth's log functions are one set per
+// process: the plug-in's watch for a lost JACK server still hears its line.
+fluid_log_function_t gPreviousError = nullptr;
+void PassOnOnlyALostServer(int level, const char* message, void* data) {
+  if (message && std::strstr(message, "Lost the connection to the JACK server") && gPreviousError &&
+      gPreviousError != fluid_default_log_function)
+    gPreviousError(level, message, data);
+}
 }  // namespace
 
 struct BreakAudio::Driver {
@@ -43,12 +54,16 @@ std::unique_ptr<BreakAudio> BreakAudio::Open(BreakMix& mix, const std::string& c
   fluid_settings_setint(driver->settings, "audio.jack.autoconnect", 1);
   fluid_settings_setstr(driver->settings, "audio.jack.id", clientName.c_str());
   const auto open = [&] { return new_fluid_audio_driver2(driver->settings, Driver::Cycle, driver.get()); };
+  gPreviousError = fluid_set_log_function(FLUID_ERR, PassOnOnlyALostServer, nullptr);
+  const fluid_log_function_t previousWarning = fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
   driver->driver = open();
   for (const char* name : kAudioDrivers) {
     if (driver->driver) break;
     if (fluid_settings_str_equal(driver->settings, "audio.driver", name)) continue;  // tried first
     if (fluid_settings_setstr(driver->settings, "audio.driver", name) == FLUID_OK) driver->driver = open();
   }
+  fluid_set_log_function(FLUID_WARN, previousWarning, nullptr);
+  fluid_set_log_function(FLUID_ERR, gPreviousError, nullptr);
   if (!driver->driver) return nullptr;
   // The JACK driver puts the server's rate into the settings as it opens;
   // cycles before this line play the fade's silence.

@@ -34,6 +34,8 @@ bool BreakMix::PopFrame() {
 
 void BreakMix::FadeTo(float level, double seconds) {
   level = std::clamp(level, 0.0f, 1.0f);
+  // Asked again on its way there, a fade keeps its pace.
+  if (level == mTarget.load(std::memory_order_relaxed) && level != mLevel.load(std::memory_order_relaxed)) return;
   const float distance = std::fabs(level - mLevel.load(std::memory_order_relaxed));
   // A fade of no time is a step: the next frame is at the level.
   mStepPerSecond.store(seconds > 0 ? static_cast<float>(distance / seconds) : 1e9f, std::memory_order_relaxed);

@@ -23,7 +23,8 @@ class BreakMix {
   void Pull(double outRate, int frames, float* left, float* right);
 
   /// The level moves in a straight line to level (an amplitude, 0 to 1) over
-  /// seconds of output. Any thread.
+  /// seconds of output; a fade already on its way to level goes on at its
+  /// pace. Any thread.
   void FadeTo(float level, double seconds);
   /// The level now.
   float Level() const { return mLevel.load(std::memory_order_relaxed); }
