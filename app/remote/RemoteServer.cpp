@@ -107,6 +107,7 @@ QJsonObject RemoteServer::Carry(const Request& request) {
       return reply;
     }
     case Command::kNext:
+      if (!mQueue.Queue().Next(false)) return Refusal(QStringLiteral("the queue has no next song"));
       mQueue.PlayNext();
       return Done();
     case Command::kPause:

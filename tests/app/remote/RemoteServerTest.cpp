@@ -130,6 +130,9 @@ TEST_F(RemoteServerTest, FilesOpenedPlayAndPauseStopAndNextDriveThePlayer) {
 
   AskServing({Command::kNext, {}, {}});
   ASSERT_TRUE(ServeUntil([&] { return gSession->SongPath() == b && gSession->Playing(); }));
+  answer = AskServing({Command::kNext, {}, {}});
+  EXPECT_FALSE(answer.reply.value("ok").toBool()) << "b is the last song";
+  EXPECT_EQ(gSession->SongPath(), b);
 
   AskServing({Command::kStop, {}, {}});
   EXPECT_FALSE(gSession->Playing());
