@@ -120,6 +120,13 @@ smf::Bytes ShortSong(uint8_t key) {
       .ToBytes();
 }
 
+/// A song of one note held for two minutes: it plays on through the whole test.
+smf::Bytes LongerSong(uint8_t key) {
+  return smf::File(0, 96)
+      .Add(smf::Track().Tempo(0, 500000).Program(0, 0, 0).NoteOn(0, 0, key, 100).NoteOff(96 * 240, 0, key).End())
+      .ToBytes();
+}
+
 /// An organ chord held for half a minute: it sounds the whole time it plays.
 smf::Bytes OrganChord() {
   return smf::File(0, 96)
@@ -169,7 +176,8 @@ TEST_F(BreakMusicTest, ItIsHeardQuietlyInThePauseAndSilentOnceTheFadeAfterTheNex
   ASSERT_TRUE(ears.Ok());
   gQueuePlayer->SetPauseMs(QueuePlayer::kMaxPauseMs);
   const std::string first = WriteFile("break-first.mid", ShortSong(60));
-  const std::string next = WriteFile("break-next.mid", LongSong(62));
+  // Longer than the test, so that no second pause comes with its break music.
+  const std::string next = WriteFile("break-next.mid", LongerSong(62));
   gQueuePlayer->Open({QString::fromStdString(first), QString::fromStdString(next)});
 
   // The first song plays to its end; the break music comes with the pause.
@@ -185,8 +193,8 @@ TEST_F(BreakMusicTest, ItIsHeardQuietlyInThePauseAndSilentOnceTheFadeAfterTheNex
   EXPECT_LE(heard, BreakMusic::kQuietLevel) << "break music plays quietly";
   EXPECT_FALSE(gSession->Playing()) << "the pause held through the break";
 
-  // The host starts the next song at once.
-  gQueuePlayer->PlayNext();
+  // The host starts the waiting song at once (a double-click in the Queue window).
+  gQueuePlayer->PlayAt(1);
   ASSERT_TRUE(ServeUntil([] { return gSession->Playing(); }));
   const int64_t startedAt = ears.Frames();
   // The fade, two cycles of a loaded server, and half a second to listen to.
