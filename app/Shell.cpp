@@ -265,7 +265,9 @@ int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
   const std::vector<std::string> songs = enqueue ? std::vector<std::string>{} : CommandLineSongs(argc, argv);
   QStringList given;
   for (const std::string& song : songs) given.push_back(QFileInfo(QFile::decodeName(song.c_str())).absoluteFilePath());
-  remote::PlayerInstance instance(given);
+  // --enqueue started this player when none ran: one started meanwhile gets the songs the same way.
+  remote::PlayerInstance instance(enqueue ? remote::Request{remote::Command::kEnqueue, call.paths, call.singer}
+                                          : remote::Request{remote::Command::kOpen, given, {}});
   if (instance.HandedOver()) return instance.ExitCode();
   WatchQuitSignals();
   SetDamagedSettingsAside();
@@ -283,9 +285,10 @@ int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
     ReleaseShell();
     return 1;
   }
-  instance.Serve(*gQueuePlayer, *gSession);
   OpenStartupSongs(songs);
   if (enqueue) gQueuePlayer->Enqueue(call.paths, call.singer);
+  // Songs handed over wait until the stored queue is back and this start's own are in.
+  instance.Serve(*gQueuePlayer, *gSession);
   if (whenRunning) whenRunning();
   RunEventLoop();
   instance.StopServing();  // before the queue and the session go

@@ -22,7 +22,7 @@ constexpr int kRounds = 3;
 
 }  // namespace
 
-PlayerInstance::PlayerInstance(const QStringList& songs) {
+PlayerInstance::PlayerInstance(const Request& handOver) {
   std::string whyNot;
   mFolder = ControlFolder(&whyNot);
   if (mFolder.empty()) {
@@ -33,7 +33,7 @@ PlayerInstance::PlayerInstance(const QStringList& songs) {
     mLock = std::make_unique<InstanceLock>(mFolder);
     if (mLock->Held()) return;
     mLock.reset();
-    const Answer answer = Ask(mFolder, {Command::kOpen, songs, {}});
+    const Answer answer = Ask(mFolder, handOver);
     if (answer.reach == Answer::Reach::kNoPlayer) continue;
     mHandedOver = true;
     if (answer.reach == Answer::Reach::kFailed) {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include <QStringList>
+#include "app/remote/RemoteProtocol.h"
 
 class PlayerSession;
 class QueuePlayer;
@@ -17,10 +17,10 @@ class RemoteServer;
 
 class PlayerInstance {
  public:
-  /// Takes the lock, or hands songs (absolute paths; none: nothing to hand
-  /// over) to the running player, which opens them as files given. Without a
+  /// Takes the lock, or hands handOver (the songs given, to open or to
+  /// enqueue; none: nothing to hand over) to the running player. Without a
   /// usable control folder the player runs alone, as before, and says so.
-  explicit PlayerInstance(const QStringList& songs);
+  explicit PlayerInstance(const Request& handOver);
   ~PlayerInstance();
   PlayerInstance(const PlayerInstance&) = delete;
   PlayerInstance& operator=(const PlayerInstance&) = delete;

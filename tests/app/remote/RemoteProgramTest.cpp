@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -165,6 +166,27 @@ TEST_F(RemoteProgramTest, TwoStartsMakeOnePlayerAndTheSecondsFileIsQueued) {
 
   first.Stop();
   EXPECT_TRUE(Has(ReadAll(firstLog), "exit: 0 ")) << ReadAll(firstLog);
+}
+
+TEST_F(RemoteProgramTest, TwoPlayersStartedAtOnceMakeOneWithBothSongs) {
+  RemoteProgram program;
+  const std::string other = program.Dir() + "/other.kar";
+  fs::copy_file(Demo(), other);
+  ChildProcess a, b;
+  const std::string logA = program.Dir() + "/a.txt", logB = program.Dir() + "/b.txt";
+  ASSERT_TRUE(program.Start(a, {Demo()}, logA));
+  ASSERT_TRUE(program.Start(b, {other}, logB));
+  ASSERT_TRUE(WaitFor([&] { return !a.Running() || !b.Running(); })) << ReadAll(logA) << ReadAll(logB);
+  ChildProcess& ended = a.Running() ? b : a;
+  ChildProcess& player = a.Running() ? a : b;
+  EXPECT_EQ(ended.Wait(0), 0) << ReadAll(logA) << ReadAll(logB);
+  EXPECT_TRUE(player.Running());
+  ASSERT_TRUE(program.Answers());
+  std::set<std::string> paths;
+  for (const QJsonValue& song : program.Queue().value("songs").toArray())
+    paths.insert(song.toObject().value("path").toString().toStdString());
+  EXPECT_EQ(paths, (std::set<std::string>{Demo(), other}));
+  player.Stop();
 }
 
 TEST_F(RemoteProgramTest, AKilledPlayersSocketIsTakenOverByTheNext) {
