@@ -17,9 +17,9 @@
 
 #include "app/KaraokeDialog.h"
 #include "app/PrefsApply.h"
-#include "app/PrefsStore.h"
+#include "app/settings/PrefsStore.h"
 #include "app/RecentSongs.h"
-#include "app/SettingsTrouble.h"
+#include "app/settings/SettingsTrouble.h"
 #include "app/ShellGlobals.h"
 #include "app/QueuePlayer.h"
 #include "karaoke/CWinKar.h"

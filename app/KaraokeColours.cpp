@@ -3,19 +3,15 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
-#include <QSettings>
 #include <QWidget>
 
+#include "app/settings/SettingKeys.h"
 #include "karaoke/CWinKar.h"
 #include "karaoke/KarColours.h"
 
 namespace {
-constexpr const char* kVyrKey = "TovelsMidiPlayer";
-constexpr const char* kColoursKey = "karaokeColours";
-
 int StoredScheme() {
-  const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
-  const QString name = store.value(kColoursKey).toString();
+  const QString name = SettingsStore().Read(settings::kKaraokeColours);
   for (std::size_t i = 0; i < kKarColourSchemes.size(); ++i)
     if (name == QLatin1String(kKarColourSchemes[i].name)) return int(i);
   return 0;
@@ -25,9 +21,9 @@ int StoredScheme() {
 void ChooseColours(CWinKar* display, int index) {
   if (!display || index < 0 || index >= int(kKarColourSchemes.size())) return;
   display->SetColours(kKarColourSchemes[std::size_t(index)]);
-  QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
-  store.setValue(kColoursKey, QLatin1String(kKarColourSchemes[std::size_t(index)].name));
-  store.sync();
+  SettingsStore store;
+  store.Write(settings::kKaraokeColours, QLatin1String(kKarColourSchemes[std::size_t(index)].name));
+  store.Save();
 }
 
 void InstallColourChoice(QWidget* window, CWinKar* display) {

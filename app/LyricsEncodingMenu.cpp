@@ -3,20 +3,17 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
-#include <QSettings>
 #include <QWidget>
 
 #include "app/ShellGlobals.h"
-#include "app/ShellStrings.h"
 #include "app/SongLibrary.h"
 #include "app/SongMemory.h"
+#include "app/settings/SettingKeys.h"
 #include "karaoke/KarEngine.h"
 #include "lyrics/LyricsEncoding.h"
 #include "session/PlayerSession.h"
 
 namespace {
-
-constexpr const char* kEncodingsKey = "lyricsEncodings";
 
 struct Offered {
   const char* label;
@@ -144,9 +141,9 @@ void OnEncodingChosen(std::function<void()> shownAnew) { gShownAnew = std::move(
 void MoveEncodingChoicesToLibrary() {
   LibraryDb* db = Library();
   if (!db || db->ReadOnly()) return;
-  QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
-  if (!store.contains(kEncodingsKey)) return;
-  const QVariantMap chosen = store.value(kEncodingsKey).toMap();
+  SettingsStore store;
+  if (!store.Holds(settings::kOldLyricsEncodings.key)) return;
+  const QVariantMap chosen = store.Read(settings::kOldLyricsEncodings);
   try {
     for (auto it = chosen.begin(); it != chosen.end(); ++it)
       if (db->Memory(LibraryPathOf(it.key())).encoding.empty())
@@ -154,6 +151,6 @@ void MoveEncodingChoicesToLibrary() {
   } catch (const LibraryError&) {
     return;  // the key stays, to be read at the next start
   }
-  store.remove(kEncodingsKey);
-  store.sync();
+  store.Forget(settings::kOldLyricsEncodings.key);
+  store.Save();
 }

@@ -6,19 +6,15 @@
 #include <QAction>
 #include <QPainter>
 #include <QPaintEvent>
-#include <QSettings>
 #include <QTimer>
 
 #include "app/MelodyGuide.h"
 #include "app/ShellGlobals.h"
-#include "app/StoredValues.h"
+#include "app/settings/SettingKeys.h"
 #include "app/VoiceScoring.h"
 #include "session/PlayerSession.h"
 
 namespace {
-constexpr const char* kVyrKey = "TovelsMidiPlayer";
-constexpr const char* kNoteBarsKey = "karaokeNoteBars";
-
 /// A line's last syllable is held this long when no note says longer.
 constexpr int64_t kLastSyllableNs = 500'000'000;
 /// The scale spans at least this many semitones, with room above and below the
@@ -36,10 +32,7 @@ const QColor kVoice(96, 240, 128);
 /// The voice's trace spans this much of the song's time before the instant.
 constexpr int64_t kTraceNs = 1'000'000'000;
 
-bool StoredWanted() {
-  const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
-  return StoredBool(store.value(kNoteBarsKey), true);
-}
+bool StoredWanted() { return SettingsStore().Read(settings::kNoteBars); }
 }  // namespace
 
 const QColor NoteBars::kSoundingBar(255, 196, 48);
@@ -64,9 +57,9 @@ bool NoteBars::Shows() const { return mWanted && !SongMelodyNotes().empty(); }
 void NoteBars::SetWanted(bool on) {
   if (on == mWanted) return;
   mWanted = on;
-  QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
-  store.setValue(kNoteBarsKey, on);
-  store.sync();
+  SettingsStore store;
+  store.Write(settings::kNoteBars, on);
+  store.Save();
   if (mShownChanged) mShownChanged();
 }
 

@@ -6,10 +6,10 @@
 #include <QWidget>
 
 #include "app/KaraokeDialog.h"
-#include "app/PrefsStore.h"
+#include "app/settings/PrefsStore.h"
 #include "app/ShellGlobals.h"
 #include "app/ScreenFit.h"
-#include "app/StoredValues.h"
+#include "app/settings/StoredValues.h"
 #include "app/WindowFrame.h"
 #include "karaoke/CWinKar.h"
 #include "karaoke/LogFontQt.h"

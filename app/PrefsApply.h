@@ -1,7 +1,7 @@
 #pragma once
 // The preferences record and the karaoke window: its placement and font are
 // taken into the record and given back from it.
-#include "app/WindowPlacement.h"
+#include "app/settings/WindowPlacement.h"
 #include "karaoke/LogFont.h"
 
 class QWidget;

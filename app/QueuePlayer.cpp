@@ -6,26 +6,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QSettings>
 
 #include "app/BusyIndicator.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
-#include "app/StoredValues.h"
 #include "app/UserMessage.h"
 #include "app/WorkerThread.h"
 #include "app/playlist/QueueState.h"
+#include "app/settings/SettingKeys.h"
 
 QueuePlayer* gQueuePlayer = nullptr;
 
 namespace {
-
-constexpr const char* kQueueKey = "queue";
-constexpr const char* kTitlesKey = "queueTitles";  // the playlists' titles beside the paths
-constexpr const char* kPositionKey = "queuePosition";
-constexpr const char* kRepeatKey = "queueRepeat";
-constexpr const char* kShuffleKey = "queueShuffle";
-constexpr const char* kPauseKey = "queuePause";  // milliseconds
 
 const char* RepeatName(playlist::Repeat repeat) {
   switch (repeat) {
@@ -426,18 +418,16 @@ void QueuePlayer::Scan() {
 }
 
 void QueuePlayer::Restore(bool installCurrent) {
-  const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
+  const SettingsStore store;
   playlist::QueueState state;
-  for (const QString& path : store.value(kQueueKey).toStringList()) state.paths.push_back(FileBytes(path));
-  for (const QString& title : store.value(kTitlesKey).toStringList()) state.titles.push_back(title.toStdString());
-  bool ok = false;
-  const int position = store.value(kPositionKey).toInt(&ok);
-  state.current = ok && position >= 0 && position < static_cast<int>(state.paths.size()) ? position : -1;
+  for (const QString& path : store.Read(settings::kQueue)) state.paths.push_back(FileBytes(path));
+  for (const QString& title : store.Read(settings::kQueueTitles)) state.titles.push_back(title.toStdString());
+  const int position = store.Read(settings::kQueuePosition);
+  state.current = position < static_cast<int>(state.paths.size()) ? position : -1;
   const std::vector<std::string> notes = playlist::Restore(state, playlist::WhyNotASongFile, &mQueue);
-  mQueue.SetRepeat(RepeatNamed(store.value(kRepeatKey).toString()));
-  mQueue.SetShuffle(StoredBool(store.value(kShuffleKey), false));
-  const int pause = store.value(kPauseKey).toInt(&ok);
-  SetPauseMs(ok ? pause : kDefaultPauseMs);
+  mQueue.SetRepeat(RepeatNamed(store.Read(settings::kQueueRepeat)));
+  mQueue.SetShuffle(store.Read(settings::kQueueShuffle));
+  SetPauseMs(store.Read(settings::kQueuePause));
   QStringList told;
   for (const std::string& note : notes) told.push_back(QString::fromLocal8Bit(note.c_str()));
   Note(told);
@@ -449,18 +439,17 @@ void QueuePlayer::Restore(bool installCurrent) {
 }
 
 bool QueuePlayer::Save() const {
-  QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
+  SettingsStore store;
   const playlist::QueueState state = playlist::StateOf(mQueue);
   QStringList paths;
   for (const std::string& path : state.paths) paths.push_back(Shown(path));
-  store.setValue(kQueueKey, paths);
+  store.Write(settings::kQueue, paths);
   QStringList titles;
   for (const std::string& title : state.titles) titles.push_back(QString::fromStdString(title));
-  store.setValue(kTitlesKey, titles);
-  store.setValue(kPositionKey, state.current);
-  store.setValue(kRepeatKey, QString::fromLatin1(RepeatName(mQueue.RepeatMode())));
-  store.setValue(kShuffleKey, mQueue.Shuffled());
-  store.setValue(kPauseKey, mPauseMs);
-  store.sync();
-  return store.status() == QSettings::NoError;
+  store.Write(settings::kQueueTitles, titles);
+  store.Write(settings::kQueuePosition, state.current);
+  store.Write(settings::kQueueRepeat, QString::fromLatin1(RepeatName(mQueue.RepeatMode())));
+  store.Write(settings::kQueueShuffle, mQueue.Shuffled());
+  store.Write(settings::kQueuePause, mPauseMs);
+  return store.Save();
 }

@@ -19,6 +19,7 @@
 #include "app/QueueSession.h"
 #include "app/playlist/M3u.h"
 #include "app/playlist/SongQueue.h"
+#include "app/settings/SettingKeys.h"
 
 class BusyIndicator;
 class QWidget;
@@ -85,8 +86,8 @@ class QueuePlayer : public QObject {
   /// The pause between one song's end and the next one's start.
   int PauseMs() const { return mPauseMs; }
   void SetPauseMs(int ms);
-  static constexpr int kDefaultPauseMs = 2000;
-  static constexpr int kMaxPauseMs = 60000;
+  static constexpr int kDefaultPauseMs = settings::kQueuePause.fallback;
+  static constexpr int kMaxPauseMs = settings::kQueuePause.max;
 
   /// True while songs or a playlist given are being read, or a song opened.
   bool Loading() const { return mReading > 0 || !mLoadingPath.empty(); }

@@ -11,6 +11,7 @@
 #include "app/ClockText.h"
 #include "app/LyricsEncodingMenu.h"
 #include "app/ShellGlobals.h"
+#include "app/SongLevel.h"
 #include "app/SongTitle.h"
 #include "app/SoundLoader.h"
 #include "app/StartWithFile.h"
@@ -25,6 +26,7 @@
 namespace queuesession {
 
 SongToPlay Read(const std::string& path) {
+  RequestSongLoudness(path);
   OpenedSong opened = OpenSongToPlay(path.c_str());
   return {PrepareSong(std::move(opened.song)), QString::fromLocal8Bit(opened.error)};
 }
@@ -51,6 +53,8 @@ SongFacts ReadFacts(const std::string& path) {
   // Read only: the list needs no chase index.
   OpenedSong read = OpenSongToPlay(path.c_str());
   SongFacts facts;
+  // A song queued is measured now, so that it starts at its own level.
+  if (read.song) RequestSongLoudness(path);
   if (!read.song) {
     facts.whyNot = QString::fromLocal8Bit(read.error);
     return facts;

@@ -2,31 +2,21 @@
 
 #include <QFileInfo>
 #include <QMenu>
-#include <QSettings>
 
 #include "app/PlainText.h"
-#include "app/SettingsTrouble.h"
-#include "app/ShellStrings.h"
-
-namespace {
-constexpr const char* kRecentKey = "recentFiles";
-}  // namespace
+#include "app/settings/SettingKeys.h"
+#include "app/settings/SettingsTrouble.h"
 
 void RememberSong(const QString& path) {
   QStringList list = RecentSongs();
   list.removeAll(path);
   list.prepend(path);
-  while (list.size() > kMaxRecentSongs) list.removeLast();
-  QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
-  store.setValue(kRecentKey, list);
-  store.sync();
-  if (store.status() != QSettings::NoError) TellSettingsNotStored();
+  SettingsStore store;
+  store.Write(settings::kRecentSongs, list);
+  if (!store.Save()) TellSettingsNotStored();
 }
 
-QStringList RecentSongs() {
-  const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
-  return store.value(kRecentKey).toStringList().mid(0, kMaxRecentSongs);
-}
+QStringList RecentSongs() { return SettingsStore().Read(settings::kRecentSongs); }
 
 QString LastSongFolder() {
   const QStringList list = RecentSongs();

@@ -9,10 +9,8 @@
 class QMenu;
 class QWidget;
 
-/// At most this many are kept, the latest first.
-constexpr int kMaxRecentSongs = 8;
-
-/// Puts path first in the list (once) and stores the list.
+/// Puts path first in the list (once) and stores the list; the oldest fall
+/// off past the setting's count (settings::kRecentSongs).
 void RememberSong(const QString& path);
 /// The stored list, the latest first.
 QStringList RecentSongs();

@@ -31,17 +31,18 @@
 #include "app/PlainText.h"
 #include "app/PlayerActions.h"
 #include "app/PrefsApply.h"
-#include "app/PrefsStore.h"
+#include "app/settings/PrefsStore.h"
 #include "app/QueuePlayer.h"
 #include "app/LibraryWindow.h"
 #include "app/LyricsEncodingMenu.h"
 #include "app/QueueWindow.h"
+#include "app/SongLevel.h"
 #include "app/SongLibrary.h"
 #include "library/LibraryPaths.h"
 #include "app/QuitSignals.h"
 #include "app/ShellGlobals.h"
-#include "app/SettingsTrouble.h"
-#include "app/ShellSettings.h"
+#include "app/settings/SettingsTrouble.h"
+#include "app/settings/ShellSettings.h"
 #include "app/SingerScreen.h"
 #include "app/Shortcuts.h"
 #include "app/ShellStrings.h"
@@ -92,6 +93,7 @@ void CreateShell() {
   gUpdateProgress = true;
 
   gSession = new PlayerSession;  // the engine on the system clock
+  StartLoudnessMatching(gSession);
 
   gKaraokeDialog = new KaraokeDialog;
   gKaraokeDialog->setWindowIcon(LoadIcon800());
@@ -243,6 +245,7 @@ void ReleaseShell() {
     delete gSession;
     gSession = nullptr;
   }
+  StopLoudnessMatching();
   // Its scan is cancelled and waited for.
   delete gSongLibrary;
   gSongLibrary = nullptr;

@@ -12,10 +12,10 @@
 
 #include "app/OutputLoss.h"
 #include "app/PathLine.h"
-#include "app/SettingsTrouble.h"
+#include "app/settings/SettingsTrouble.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
-#include "app/SoundChoice.h"
+#include "app/settings/SoundChoice.h"
 #include "app/UserMessage.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "output/MIDIDevice.h"

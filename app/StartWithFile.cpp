@@ -9,6 +9,7 @@
 #include "app/RecentSongs.h"
 #include "app/ShellGlobals.h"
 #include "app/ShellStrings.h"
+#include "app/SongLevel.h"
 #include "app/SongMemory.h"
 #include "app/SongTitle.h"
 #include "app/UserMessage.h"
@@ -27,6 +28,7 @@ OpenSteps OpenedSongSteps(const QString& shownPath) {
     RememberSong(QFileInfo(shownPath).absoluteFilePath());
     UseEncodingChosenFor(shownPath);
     OfferKeyAndTempoOf(shownPath);
+    SetSongLevelFor(QFile::encodeName(shownPath).toStdString());
   };
   steps.titled = [shownPath](const IndSong& song, const KarTitles& titles) {
     FindMelodyOf(song);

@@ -4,20 +4,17 @@
 #include <string>
 
 #include <QAction>
-#include <QSettings>
 #include <QTimer>
 #include <QWidget>
 
 #include "app/MelodyGuide.h"
 #include "app/ShellGlobals.h"
-#include "app/ShellStrings.h"
-#include "app/StoredValues.h"
+#include "app/settings/SettingKeys.h"
 #include "app/UserMessage.h"
 #include "scoring/live/JackVoiceInput.h"
 #include "session/PlayerSession.h"
 
 namespace {
-constexpr const char* kScoringKey = "karaokeScoring";
 constexpr const char* kClientName = "vyrplayer";
 
 std::unique_ptr<JackVoiceInput> gVoice;
@@ -27,9 +24,9 @@ bool gPending = false;     // a new song, its scoring not started yet
 bool gScoring = false;
 
 void Store(bool on) {
-  QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
-  store.setValue(kScoringKey, on);
-  store.sync();
+  SettingsStore store;
+  store.Write(settings::kScoring, on);
+  store.Save();
 }
 
 void Wait(bool pending) {
@@ -79,8 +76,7 @@ QAction* InstallVoiceScoring(QWidget* owner) {
   gEntry = new QAction(QStringLiteral("Score my singing"), owner);
   gEntry->setObjectName(QStringLiteral("scoringEntry"));
   gEntry->setCheckable(true);
-  const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
-  const bool on = StoredBool(store.value(kScoringKey), false);
+  const bool on = SettingsStore().Read(settings::kScoring);
   gEntry->setChecked(on);
   QObject::connect(gEntry, &QAction::toggled, gEntry, Toggled);
   gWatch = new QTimer(gEntry);

@@ -1,20 +1,21 @@
 #include "app/VolumeControl.h"
 
-#include <QSettings>
+#include <QAction>
+#include <QMenu>
 
+#include "app/SongLevel.h"
+#include "app/settings/SettingKeys.h"
 #include "engine/MIDIPlayerEngine.h"
 
 namespace {
-
-constexpr const char* kVyrKey = "TovelsMidiPlayer";
-constexpr const char* kVolumeKey = "volume";
 
 VolumeControl* gShown = nullptr;  // the slider that keys move too
 
 void SetAndStore(int percent) {
   MIDIPlayer_SetVolume(static_cast<int16_t>(percent));
-  QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
-  store.setValue(kVolumeKey, static_cast<int>(MIDIPlayer_GetVolume()));
+  SettingsStore store;
+  store.Write(settings::kVolume, MIDIPlayer_GetVolume());
+  store.Save();
 }
 
 }  // namespace
@@ -25,16 +26,23 @@ VolumeControl::VolumeControl(QWidget* parent) : QSlider(Qt::Horizontal, parent) 
   setSingleStep(kVolumeStep);
   setPageStep(4 * kVolumeStep);
   setFocusPolicy(Qt::TabFocus);
-  const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kVyrKey);
-  bool ok = false;
-  const int stored = store.value(kVolumeKey, int{kVolumeMax}).toInt(&ok);
-  MIDIPlayer_SetVolume(static_cast<int16_t>(ok ? stored : kVolumeMax));
+  MIDIPlayer_SetVolume(static_cast<int16_t>(SettingsStore().Read(settings::kVolume)));
   Show(MIDIPlayer_GetVolume());
   // A key step sets the engine first, so the slider's change may find it
   // there already: the tooltip follows every change all the same.
   connect(this, &QSlider::valueChanged, this, [this](int percent) {
     if (percent != MIDIPlayer_GetVolume()) SetAndStore(percent);
     Show(MIDIPlayer_GetVolume());
+  });
+  // Its right-click menu: the one switch of loudness matching, beside the level it adjusts.
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu menu(this);
+    QAction* matching = menu.addAction(QStringLiteral("Match loudness"));
+    matching->setCheckable(true);
+    matching->setChecked(LoudnessMatching());
+    connect(matching, &QAction::toggled, this, [](bool on) { SetLoudnessMatching(on); });
+    menu.exec(mapToGlobal(at));
   });
   gShown = this;
 }

@@ -2,7 +2,8 @@
 // The player's volume: a slider in the main window's controls row, the keys
 // Ctrl+Up and Ctrl+Down, and the setting "volume" (0..100 %, kept between
 // runs beside the preferences record). It acts on the engine's volume, which
-// the output device receives as the Master Volume message.
+// the output device receives as the Master Volume message. Its right-click
+// menu holds "Match loudness" (app/SongLevel).
 #include <QSlider>
 
 constexpr int kVolumeStep = 5;

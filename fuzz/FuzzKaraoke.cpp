@@ -15,7 +15,7 @@
 #include "platform/UHandle.h"
 #include "platform/VyrError.h"
 #include "song/KaraokeRecord.h"
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 #include "song/TrackCursor.h"
 
 namespace {

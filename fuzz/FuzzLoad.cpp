@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "platform/VyrError.h"
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 #include "song/TrackCursor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -11,7 +11,7 @@
 
 #include "engine/virtual/VirtualPlayback.h"
 #include "platform/VyrError.h"
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 
 namespace {
 constexpr int32_t kMaxEvents = 4096;

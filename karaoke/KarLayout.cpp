@@ -1,10 +1,11 @@
 #include "karaoke/KarLayout.h"
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 
 #include <QFontMetricsF>
+
+#include "karaoke/LineBreaker.h"
 
 namespace {
 
@@ -20,10 +21,6 @@ int LargestFitting(int hi, const std::function<bool(int)>& fits) {
     (fits(mid) ? lo : hi) = mid;
   }
   return lo;
-}
-
-qreal PartWidth(const QString& line, int from, int to, const QFontMetricsF& metrics) {
-  return metrics.horizontalAdvance(line.mid(from, to - from).trimmed());
 }
 
 }  // namespace
@@ -48,36 +45,13 @@ int FitPixelSize(QFont font, const std::vector<QString>& lines, QSizeF room, Kar
 }
 
 std::vector<int> BalancedBreaks(const QString& line, const QFontMetricsF& metrics, qreal width) {
-  const qreal total = metrics.horizontalAdvance(line);
-  if (total <= width) return {};
-  std::vector<int> spaces;
-  std::vector<qreal> before;  // width of the text ahead of each space
-  for (int i = 0; i < line.size(); ++i)
-    if (line[i] == QLatin1Char(' ')) {
-      spaces.push_back(i);
-      before.push_back(metrics.horizontalAdvance(line.left(i)));
-    }
-  if (spaces.empty()) return {};
-  for (int parts = std::max(2, int(std::ceil(total / width))); parts <= int(spaces.size()); ++parts) {
-    std::vector<int> breaks;
-    std::size_t next = 0;  // the first space still free to take
-    for (int j = 1; j < parts && next < spaces.size(); ++j) {
-      const qreal aim = total * j / parts;
-      std::size_t best = next;
-      for (std::size_t s = next; s < spaces.size(); ++s)
-        if (std::abs(before[s] - aim) < std::abs(before[best] - aim)) best = s;
-      breaks.push_back(spaces[best]);
-      next = best + 1;
-    }
-    bool fit = true;
-    int from = 0;
-    for (std::size_t b = 0; b <= breaks.size() && fit; ++b) {
-      const int to = b < breaks.size() ? breaks[b] : int(line.size());
-      fit = PartWidth(line, from, to, metrics) <= width;
-      from = to + 1;
-    }
-    if (fit) return breaks;
-  }
-  // A word wider than the room: every space breaks, the control cuts the word.
-  return spaces;
+  std::vector<bool> spaces(line.size());
+  for (int i = 0; i < line.size(); ++i) spaces[i] = line[i] == QLatin1Char(' ');
+  const std::vector<RowSpan> rows = BreakLine(
+      spaces, [&](int from, int to) { return metrics.horizontalAdvance(line.mid(from, to - from)); }, width);
+  // A cut inside a word has no space to turn into a break: the control wraps the word itself.
+  std::vector<int> breaks;
+  for (size_t r = 1; r < rows.size(); ++r)
+    if (rows[r - 1].end < rows[r].begin) breaks.push_back(rows[r - 1].end);
+  return breaks;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // How a karaoke screen is laid out: one font size for the whole screen, the
 // largest at which its longest line fits the width, so that no line breaks in
-// the middle; a line too long even at the smallest readable size is broken at
-// the words that split it most evenly, never leaving one word on a line alone.
+// the middle; a line too long even at the smallest readable size is broken by
+// the lyric line breaker, in pixels.
 #include <vector>
 
 #include <QFont>
@@ -25,7 +25,8 @@ KarSizeRange SizeRangeFor(int largestPixels);
 /// in any case small enough that rows lines fit room's height.
 int FitPixelSize(QFont font, const std::vector<QString>& lines, QSizeF room, KarSizeRange range, int rows);
 
-/// Where to break a line wider than width: indexes of the spaces that split
-/// it into as few parts as fit width, each as near the same width as the
-/// words allow. Empty when the line fits or has no space.
+/// Where to break a line wider than width: indexes of the spaces at which
+/// BreakLine (karaoke/LineBreaker.h) breaks it, measured in metrics' pixels.
+/// Empty when the line fits or has no space; a word wider than width is left
+/// for the control to wrap.
 std::vector<int> BalancedBreaks(const QString& line, const QFontMetricsF& metrics, qreal width);

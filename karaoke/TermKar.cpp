@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "karaoke/LineBreaker.h"
 #include "lyrics/TextEncoding.h"
 #include "platform/Handles.h"
 #include "platform/VyrError.h"
@@ -35,10 +36,6 @@ struct Cell {
   bool space;
 };
 
-struct Span {
-  size_t begin, end;
-};
-
 /// The characters of text's bytes [begin, end) that may reach the terminal.
 std::vector<Cell> Cells(const std::string& text, const std::vector<bool>& sung, int32_t begin, int32_t end,
                         const TextDecoder& decoder) {
@@ -64,52 +61,6 @@ std::string Paint(const std::vector<Cell>& cells, size_t begin, size_t end, bool
   }
   if (colours && colour) out += kPlainColour;
   return out;
-}
-
-/// The runs of cells between spaces; one longer than room is cut into pieces of room cells.
-std::vector<Span> Words(const std::vector<Cell>& cells, size_t room) {
-  std::vector<Span> words;
-  for (size_t i = 0; i < cells.size();) {
-    if (cells[i].space) {
-      ++i;
-      continue;
-    }
-    size_t end = i;
-    while (end < cells.size() && !cells[end].space) ++end;
-    for (; i < end; i += std::min(room, end - i)) words.push_back({i, i + std::min(room, end - i)});
-  }
-  return words;
-}
-
-/// Rows filled word by word, each at most width cells (or one word): the words [begin, end) of each.
-std::vector<Span> FillRows(const std::vector<Span>& words, size_t width) {
-  std::vector<Span> rows;
-  for (size_t w = 0; w < words.size();) {
-    size_t end = w + 1;
-    while (end < words.size() && words[end].end - words[w].begin <= width) ++end;
-    rows.push_back({w, end});
-    w = end;
-  }
-  return rows;
-}
-
-/// As few rows as room allows, the widest of them as narrow as it can be, so
-/// that the rows come out even: the cells [begin, end) of each.
-std::vector<Span> BreakRows(const std::vector<Cell>& cells, size_t room) {
-  const std::vector<Span> words = Words(cells, room);
-  const size_t fewest = FillRows(words, room).size();
-  size_t narrowest = 1, widest = room;
-  for (const Span& w : words) narrowest = std::max(narrowest, w.end - w.begin);
-  while (narrowest < widest) {
-    const size_t width = narrowest + (widest - narrowest) / 2;
-    if (FillRows(words, width).size() <= fewest)
-      widest = width;
-    else
-      narrowest = width + 1;
-  }
-  std::vector<Span> rows = FillRows(words, widest);
-  for (Span& row : rows) row = {words[row.begin].begin, words[row.end - 1].end};
-  return rows;
 }
 
 }  // namespace
@@ -256,9 +207,13 @@ std::string TermKar::Render(const Line& line, bool colours) const {
 
 std::vector<std::string> TermKar::Rows(const Line& line, bool colours, size_t room) const {
   const std::vector<Cell> cells = Cells(mText, mSung, line.begin, line.end, mDecoder);
-  if (cells.size() <= room) return {Paint(cells, 0, cells.size(), colours)};
+  std::vector<bool> spaces(cells.size());
+  for (size_t i = 0; i < cells.size(); ++i) spaces[i] = cells[i].space;
+  // Every character takes one cell.
+  const auto cellCount = [](int from, int to) { return double(to - from); };
   std::vector<std::string> rows;
-  for (const Span& row : BreakRows(cells, room)) rows.push_back(Paint(cells, row.begin, row.end, colours));
+  for (const RowSpan& row : BreakLine(spaces, cellCount, double(room)))
+    rows.push_back(Paint(cells, size_t(row.begin), size_t(row.end), colours));
   return rows;
 }
 

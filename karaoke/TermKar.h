@@ -1,8 +1,8 @@
 #pragma once
 // The karaoke display on a terminal. On a terminal (ANSI style): the line being
 // sung, its sung part in colour, the next line beneath and a position bar, all
-// redrawn in place; a line wider than the terminal takes as many rows as it
-// needs, broken at spaces. Elsewhere (plain style, for pipes and files): each line
+// redrawn in place; a line wider than the terminal is broken into rows by the
+// lyric line breaker (karaoke/LineBreaker.h), as the karaoke window breaks it. Elsewhere (plain style, for pipes and files): each line
 // once, when its first syllable is sung, with its time in the song.
 #include <cstdint>
 #include <cstdio>
@@ -62,7 +62,7 @@ class TermKar : public KarDisplay {
   };
   /// The line's characters, the sung ones in colour when colours.
   std::string Render(const Line& line, bool colours) const;
-  /// The line on rows of at most room characters, broken at spaces.
+  /// The line on rows of at most room characters (BreakLine, one cell a character).
   std::vector<std::string> Rows(const Line& line, bool colours, size_t room) const;
   /// ANSI: how many characters a line may show without wrapping on the terminal.
   size_t LineRoom() const;

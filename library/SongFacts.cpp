@@ -16,8 +16,8 @@
 #include "lyrics/TextEncoding.h"
 #include "midi/GeneralMidi.h"
 #include "song/ChannelSummary.h"
-#include "song/LoadMessages.h"
-#include "song/SongLoader.h"
+#include "songload/LoadMessages.h"
+#include "songload/SongLoader.h"
 #include "song/TempoMap.h"
 #include "song/TrackCursor.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A song's lyrics as the karaoke engine and the tools read them: the text,
 // titles and screens that the lyrics builder made with the song's karaoke
-// records (IndSong::UpdateKarTrack), so that the records' positions point
+// records (UpdateKarTrack), so that the records' positions point
 // into this text.
 #include <cstdint>
 

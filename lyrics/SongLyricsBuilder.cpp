@@ -1,5 +1,6 @@
 #include "lyrics/SongLyricsBuilder.h"
 
+#include <memory>
 #include <vector>
 
 #include "lyrics/KarTrackBuilder.h"
@@ -45,4 +46,17 @@ SongLyrics BuildSongLyrics(const SongTracks& song, IndTrack* karTrack) {
   }
   lyrics.displayFormat = format == 0 && words.layer.convention ? 1 : format;
   return lyrics;
+}
+
+void UpdateKarTrack(IndSong* song) {
+  SongTracks tracks;
+  tracks.mTracks = song->mTracks;
+  tracks.mNTracks = song->mNTracks;
+  tracks.mFormat = song->mFormat;
+  tracks.mDivision = song->mDivision;
+  tracks.mKarVirtualTrack = song->mKarVirtualTrack;
+  tracks.mKarSourceTrack = song->mKarSourceTrack;
+  auto lyrics = std::make_shared<SongLyrics>(BuildSongLyrics(tracks, song->mKarVirtualTrack));
+  song->mKarSourceTrack = lyrics->sourceTrack;
+  song->mLyrics = std::move(lyrics);
 }

@@ -4,6 +4,7 @@
 // the titles.
 #include "lyrics/SongLyrics.h"
 #include "lyrics/SongTracks.h"
+#include "song/IndSong.h"
 
 /// Clears karTrack and fills it with one karaoke event per syllable of the
 /// words ChooseKarWords finds in song: a layer of song.mKarSourceTrack, or a
@@ -15,3 +16,8 @@
 /// lines of track 0 (format 0 in the convention) or track 2 (format 1), or
 /// GetFallbackTitles. Raises 'nilP' without karTrack.
 SongLyrics BuildSongLyrics(const SongTracks& song, IndTrack* karTrack);
+
+/// Fills song's karaoke track and makes the lyrics its records point into
+/// (BuildSongLyrics): the words of the source track, or of a fallback source,
+/// which becomes the source track. Raises 'nilP' before CreateKarTrack.
+void UpdateKarTrack(IndSong* song);

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "platform/LFileStream.h"
-#include "song/LoadMessages.h"
+#include "songload/LoadMessages.h"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,7 @@
 #include "output/OutputChoice.h"
 #include "platform/Saturating.h"
 #include "session/SongOpen.h"
-#include "song/LoadMessages.h"
+#include "songload/LoadMessages.h"
 
 PlayerSession::PlayerSession(XClock* clock) {
   if (!clock) clock = new CWinClock;

@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "song/LoadMessages.h"
-#include "song/SongLoader.h"
+#include "songload/LoadMessages.h"
+#include "songload/SongLoader.h"
 
 OpenedSong OpenSongToPlay(const char* path) {
   SongLoadResult loaded;

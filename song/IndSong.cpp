@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "lyrics/SongLyrics.h"
-#include "lyrics/SongLyricsBuilder.h"
 #include "platform/VyrError.h"
 
 IndSong::IndSong()
@@ -67,17 +65,4 @@ void IndSong::CreateKarTrack() {
     throw;
   }
   mKarVirtualTrack = track;
-}
-
-void IndSong::UpdateKarTrack() {
-  SongTracks tracks;
-  tracks.mTracks = mTracks;
-  tracks.mNTracks = mNTracks;
-  tracks.mFormat = mFormat;
-  tracks.mDivision = mDivision;
-  tracks.mKarVirtualTrack = mKarVirtualTrack;
-  tracks.mKarSourceTrack = mKarSourceTrack;
-  auto lyrics = std::make_unique<SongLyrics>(BuildSongLyrics(tracks, mKarVirtualTrack));
-  mKarSourceTrack = lyrics->sourceTrack;
-  mLyrics = std::move(lyrics);
 }

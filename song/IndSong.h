@@ -40,19 +40,18 @@ class IndSong : public MIDIAbstractStorage {
   /// needs room for.
   int32_t GetLongestEventData() const;
   /// Appends the invisible karaoke track; its source is track 2 when the
-  /// song has more than two tracks, else track 0 (nil when absent).
+  /// song has more than two tracks, else track 0 (nil when absent). The
+  /// lyrics fill it (UpdateKarTrack, lyrics/SongLyricsBuilder.h): they read
+  /// the song model, so the model does not run them.
   void CreateKarTrack();
-  /// Fills the karaoke track and makes the lyrics its records point into
-  /// (BuildSongLyrics): the words of the source track, or of a fallback
-  /// source, which becomes the source track. Raises 'nilP' before
-  /// CreateKarTrack.
-  void UpdateKarTrack();
 
   int16_t mNTracks;
   IndTrack* mTracks[kMaxSongTracks];  // owned
   IndTrack* mKarVirtualTrack;     // also the last of mTracks; nil when none
   IndTrack* mKarSourceTrack;      // one of mTracks; nil when none
-  std::unique_ptr<SongLyrics> mLyrics;  // made with the karaoke track; nil before
+  // Made with the karaoke track; nil before. Shared, so that the model can
+  // own the lyrics without knowing their type.
+  std::shared_ptr<SongLyrics> mLyrics;
   int16_t mFormat;                // -1 when the file had no readable header
   int32_t mLastDate;
   int32_t mDivision;  // -1 when empty

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "bench/ProcessMemory.h"
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 
 int ProbeLoadMemory(const char* path) {
   ResetPeak();

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());

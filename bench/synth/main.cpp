@@ -30,7 +30,7 @@
 #include "output/VYRPluginDevice.h"
 #include "platform/Handles.h"
 #include "plugin_qt/FluidNoteAllocator.h"
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 #include "tests/support/JackTestServer.h"
 
 namespace fs = std::filesystem;

@@ -39,7 +39,7 @@
 #include "output/MIDIDevice.h"
 #include "platform/Handles.h"
 #include "platform/LBroadcaster.h"
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 #include "tests/support/ExactSchedule.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <QTimer>
 
 #include "app/AboutDialog.h"
-#include "app/PrefsStore.h"
+#include "app/settings/PrefsStore.h"
 #include "app/RecentSongs.h"
 #include "karaoke/CWinKar.h"
 #include "karaoke/LogFontQt.h"

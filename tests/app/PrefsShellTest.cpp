@@ -19,7 +19,7 @@
 #include "app/KaraokeFullScreen.h"
 #include "app/PrefsApply.h"
 #include "app/QuitSignals.h"
-#include "app/StoredValues.h"
+#include "app/settings/StoredValues.h"
 #include "karaoke/CWinKar.h"
 #include "tests/app/ShellFixture.h"
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/PrefsStore.h"
-#include "app/StoredValues.h"
+#include "app/settings/PrefsStore.h"
+#include "app/settings/StoredValues.h"
 #include "tests/support/PrivateDir.h"
 
 namespace {

@@ -23,7 +23,7 @@
 
 #include "app/KaraokeDialog.h"
 #include "app/MainDialog.h"
-#include "app/PrefsStore.h"
+#include "app/settings/PrefsStore.h"
 #include "app/Shell.h"
 #include "app/ShellGlobals.h"
 #include "app/StartWithFile.h"

@@ -6,7 +6,6 @@
 #include <QSettings>
 
 #include "app/LyricsEncodingMenu.h"
-#include "app/ShellStrings.h"
 #include "app/SongLibrary.h"
 #include "app/SongMemory.h"
 #include "tests/app/KeyPress.h"
@@ -24,7 +23,7 @@ class SongMemoryTest : public ShellTest {
     mSong = WriteFile("remembered.mid", LongSong(60));
     mOther = WriteFile("other.mid", LongSong(62));
     // A choice made by an earlier version, under the old settings key.
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, "TovelsMidiPlayer");
     store.setValue(QStringLiteral("lyricsEncodings"),
                    QVariantMap{{QString::fromStdString(mSong), QStringLiteral("WINDOWS-1251")}});
     store.sync();
@@ -37,7 +36,7 @@ TEST_F(SongMemoryTest, TheOldEncodingKeyMovesIntoTheLibraryOnce) {
   ASSERT_TRUE(gSongLibrary->Db());
   EXPECT_EQ(EncodingChosenFor(QString::fromStdString(mSong)), TextEncoding("WINDOWS-1251"));
   EXPECT_EQ(gSongLibrary->Db()->Memory(mSong).encoding, "WINDOWS-1251");
-  const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
+  const QSettings store(QSettings::NativeFormat, QSettings::UserScope, "TovelsMidiPlayer");
   EXPECT_FALSE(store.contains(QStringLiteral("lyricsEncodings")));
   EXPECT_FALSE(EncodingChosenFor(QString::fromStdString(mOther)));
 }

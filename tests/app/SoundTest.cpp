@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -14,7 +15,9 @@
 
 #include <QListWidget>
 
-#include "app/SoundChoice.h"
+#include "app/QueuePlayer.h"
+#include "app/SongLevel.h"
+#include "app/settings/SoundChoice.h"
 #include "app/SoundDialog.h"
 #include "app/SoundLoader.h"
 #include "app/StartWithFile.h"
@@ -317,6 +320,74 @@ TEST_F(SoundTest, TheDialogSaysTheJackServerRunsWhenNoPortTakesMidi) {
     const std::string real = std::filesystem::canonical(font.path, error).string();
     EXPECT_TRUE(files.insert(real).second) << real << " listed twice";
   }
+}
+
+// Two held chords 12 dB apart (channel volume 100 against 50 by FluidSynth's
+// curve) heard at one level once measured, and at their own with "Match
+// loudness" off, which a restart keeps.
+TEST_F(SoundTest, TwoSongsTwelveDecibelsApartPlayAtOneLevelUnlessMatchingIsOff) {
+  const auto chord = [](uint8_t volume) {
+    return smf::File(0, 480)
+        .Add(smf::Track()
+                 .Controller(0, 0, 7, volume)
+                 .NoteOn(0, 0, 48, 127)
+                 .NoteOn(0, 0, 55, 127)
+                 .NoteOn(0, 0, 60, 127)
+                 .NoteOn(0, 0, 64, 127)
+                 .NoteOn(0, 0, 67, 127)
+                 .NoteOn(0, 0, 72, 127)
+                 .NoteOff(1920, 0, 48)
+                 .NoteOff(0, 0, 55)
+                 .NoteOff(0, 0, 60)
+                 .NoteOff(0, 0, 64)
+                 .NoteOff(0, 0, 67)
+                 .NoteOff(0, 0, 72)
+                 .End(480))
+        .ToBytes();
+  };
+  const std::string loud = WriteFile("level-loud.mid", chord(100));
+  const std::string quiet = WriteFile("level-quiet.mid", chord(50));
+  // The player silent first, then the meter listening before the song starts
+  // and long enough for the whole chord and its release, so that a slow
+  // machine neither misses the chord's attack nor hears the song before under
+  // this song's gain; the queue's pause is the longest, so that the next song
+  // is not heard in it.
+  const auto silent = [] {
+    JackAudioMeter meter(0.5);
+    return ServeUntil([&meter] { return meter.Connect("vyrplayer"); }) &&
+           ServeUntil([&meter] { return meter.Done(); }) && meter.Peak() < 1e-4f;
+  };
+  const auto peakDb = [&silent](const std::string& song) {
+    EXPECT_TRUE(ServeUntil(silent));
+    JackAudioMeter meter(6.0);
+    EXPECT_TRUE(ServeUntil([&meter] { return meter.Connect("vyrplayer"); }));
+    gQueuePlayer->Open({QString::fromStdString(song)});
+    EXPECT_TRUE(ServeUntil([&song] { return gSession->SongPath() == song; }));
+    EXPECT_TRUE(ServeUntil([&meter] { return meter.Done(); }));
+    return 20 * std::log10(std::max(meter.Peak(), 1e-9f));
+  };
+  ASSERT_TRUE(ServeUntil(Settled));  // the default: TimGM6mb
+  ASSERT_TRUE(LoudnessMatching()) << "on by default";
+  gQueuePlayer->SetPauseMs(QueuePlayer::kMaxPauseMs);
+
+  // Opened once each, measured; opened again, each starts at its gain.
+  gQueuePlayer->Open({QString::fromStdString(loud)});
+  gQueuePlayer->Open({QString::fromStdString(quiet)});
+  ASSERT_TRUE(ServeUntil([] { return SongsMeasured() >= 2; }));
+  const double matchedApart = peakDb(loud) - peakDb(quiet);
+  RecordProperty("matched_dB_apart", std::to_string(matchedApart));
+  EXPECT_NEAR(matchedApart, 0, 1.5);
+
+  SetLoudnessMatching(false);
+  StopShell();
+  StartShell();
+  ASSERT_TRUE(ServeUntil(Settled));
+  EXPECT_FALSE(LoudnessMatching()) << "kept across a restart";
+  gQueuePlayer->SetPauseMs(QueuePlayer::kMaxPauseMs);
+  const double ownApart = peakDb(loud) - peakDb(quiet);
+  RecordProperty("own_dB_apart", std::to_string(ownApart));
+  EXPECT_NEAR(ownApart, 12, 1.5);
+  EXPECT_TRUE(mMessages.empty());
 }
 
 }  // namespace

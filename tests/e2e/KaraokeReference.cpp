@@ -9,7 +9,7 @@
 #include "karaoke/KarParagraph.h"
 #include "lyrics/KarLyrics.h"
 #include "platform/UHandle.h"
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/ChaseIndex.h"
 #include "engine/IndReader.h"
 #include "midi/smfwrite/Lcg.h"
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 #include "song/TrackCursor.h"
 
 using namespace songfix;

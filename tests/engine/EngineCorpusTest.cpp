@@ -7,7 +7,7 @@
 #include "EngineFixture.h"
 #include "engine/msgbox/XMsgBox.h"
 #include "platform/VyrError.h"
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include "engine/MIDIClock.h"
 #include "engine/msgbox/XMsgBox.h"
 #include "platform/VyrError.h"
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 #include "support/SmfBytes.h"
 #include "support/RaisedCode.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 #include "tests/karaoke/KarEngineFixture.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "karaoke/CWinKar.h"
 #include "karaoke/KarLayout.h"
 #include "karaoke/LogFontQt.h"
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 #include "tests/karaoke/KarEngineFixture.h"
 #include "tests/karaoke/QtTestApp.h"
 

@@ -12,7 +12,7 @@
 #include <QTextEdit>
 
 #include "karaoke/CWinKar.h"
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 #include "tests/karaoke/KarEngineFixture.h"
 #include "tests/karaoke/QtTestApp.h"
 #include "tests/karaoke/ScrollWait.h"

@@ -8,6 +8,7 @@
 
 #include "platform/Handles.h"
 #include "support/MemoryFile.h"
+#include "support/TermRows.h"
 
 namespace {
 
@@ -20,33 +21,6 @@ const std::string kParagraph = "\r\nHello world\r\nNext line\r\n\r\n(Then this)"
 // 97 characters in 100 bytes.
 const std::string kLong =
     "Down by the river where the caf\u00e9 lights glow we danced \u00e9t\u00e9 and hiver until the morning came to go";
-
-struct ShownRow {
-  std::string text;  // what the terminal shows
-  std::string sung;  // the characters in the sung colour
-  size_t chars = 0;
-};
-
-// The rows of one drawing in place: the moves and erasures out, the colours read.
-std::vector<ShownRow> ShownRows(const std::string& drawing) {
-  std::vector<ShownRow> rows;
-  bool sung = false;
-  for (size_t i = 0; i < drawing.size(); ++i) {
-    if (drawing.compare(i, 5, "\r\033[2K") == 0) {
-      rows.emplace_back();
-      i += 4;
-    } else if (drawing[i] == '\033') {
-      const size_t end = drawing.find_first_of("ABCDJKm", i);
-      sung = drawing.compare(i, end - i, "\033[1;33") == 0;
-      i = end;
-    } else if (drawing[i] != '\n' && !rows.empty()) {
-      rows.back().text += drawing[i];
-      if (sung) rows.back().sung += drawing[i];
-      if ((drawing[i] & 0xC0) != 0x80) ++rows.back().chars;
-    }
-  }
-  return rows;
-}
 
 std::string Joined(const std::vector<ShownRow>& rows, size_t count, std::string ShownRow::*part) {
   std::string joined;

@@ -7,7 +7,7 @@
 #include "lyrics/KarTextEvent.h"
 #include "platform/VyrError.h"
 #include "song/KaraokeRecord.h"
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 #include "song/TrackCursor.h"
 
 namespace fs = std::filesystem;

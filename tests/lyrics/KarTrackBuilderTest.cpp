@@ -6,6 +6,7 @@
 
 #include "lyrics/KarTextEvent.h"
 #include "lyrics/KarTrackBuilder.h"
+#include "lyrics/SongLyricsBuilder.h"
 #include "platform/VyrError.h"
 #include "support/SmfBytes.h"
 #include "song/TrackCursor.h"
@@ -184,7 +185,7 @@ TEST(KarTrackBuilder, TextEventRule) {
 TEST(KarTrackBuilder, WithoutTracks) {
   IndSong song;
   song.CreateKarTrack();
-  song.UpdateKarTrack();
+  UpdateKarTrack(&song);
   EXPECT_EQ(song.GetNumTracks(), 1);
   EXPECT_EQ(song.mKarSourceTrack, nullptr);
   EXPECT_EQ(song.mKarVirtualTrack->mNEvents, 0);
@@ -196,7 +197,7 @@ TEST(KarTrackBuilder, WithoutTracks) {
 TEST(KarTrackBuilder, RebuildStartsAfresh) {
   SongLoadResult r = smf::Load(smf::File(0, 96).Add(smf::Track().Lyric(0, "a").Lyric(1, "b")).ToBytes());
   ASSERT_EQ(r.song->mKarVirtualTrack->mNEvents, 2);
-  r.song->UpdateKarTrack();
+  UpdateKarTrack(r.song.get());
   const std::vector<Rec> expected = {{0, 0, 0, 0, 1, "a"}, {1, 1, 1, 0, 1, "b"}};
   EXPECT_EQ(Records(*r.song), expected);
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 #include "song/TrackCursor.h"
 #include "support/SmfBytes.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 #include "support/SmfBytes.h"
 
 TEST(SungWords, KaraokeSyllablesWithTheirTimesLinesAndParagraphsDecoded) {

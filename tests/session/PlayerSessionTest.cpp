@@ -25,7 +25,7 @@
 #include "karaoke/TermKar.h"
 #include "session/PlayerSession.h"
 #include "session/SongOpen.h"
-#include "song/LoadMessages.h"
+#include "songload/LoadMessages.h"
 #include "support/PrivateDir.h"
 #include "support/RecordingDevice.h"
 #include "support/SmfBytes.h"

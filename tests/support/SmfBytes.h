@@ -10,7 +10,7 @@
 //   SongLoadResult r = smf::Load(file);   // r.song: the IndSong, 3 tracks
 #include "midi/MEvent.h"
 #include "midi/smfwrite/SmfWriter.h"
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 
 namespace smf {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "song/KaraokeRecord.h"
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 #include "song/TempoMap.h"
 #include "song/TrackCursor.h"
 #include "support/PrivateDir.h"

@@ -13,8 +13,9 @@
 #include "support/RenderComparison.h"
 #include "support/SmfBytes.h"
 #include "library/LibraryLoudness.h"
+#include "session/LoudnessWorker.h"
+#include "session/SongLoudness.h"
 #include "session/SongOpen.h"
-#include "tools/vyrplay/LoudnessWorker.h"
 #include "tools/vyrplay/RenderCommand.h"
 #include "tools/vyrplay/SongLoudness.h"
 

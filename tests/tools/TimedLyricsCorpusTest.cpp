@@ -8,7 +8,7 @@
 
 #include "platform/VyrError.h"
 #include "song/KaraokeRecord.h"
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 #include "support/MemoryFile.h"
 #include "tools/vyrplay/TimedLyrics.h"
 

@@ -11,7 +11,7 @@
 
 #include "lyrics/KarLyrics.h"
 #include "lyrics/KarTrackBuilder.h"
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 #include "song/TempoMap.h"
 #include "support/MemoryFile.h"
 #include "song/TrackCursor.h"

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 #include "song/TempoMap.h"
 #include "support/SmfBytes.h"
 #include "support/TempFile.h"

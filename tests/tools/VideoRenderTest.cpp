@@ -18,7 +18,7 @@ extern "C" {
 }
 
 #include "song/KaraokeRecord.h"
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 #include "song/TempoMap.h"
 #include "song/TrackCursor.h"
 #include "support/PrivateDir.h"

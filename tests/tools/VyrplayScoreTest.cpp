@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "melody/MelodyFinder.h"
-#include "song/SongLoader.h"
+#include "songload/SongLoader.h"
 #include "support/PrivateDir.h"
 #include "support/SineVoice.h"
 #include "support/SmfBytes.h"

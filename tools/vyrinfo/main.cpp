@@ -10,8 +10,8 @@
 
 #include "engine/MIDIPlayerEngine.h"
 #include "platform/VyrError.h"
-#include "song/LoadMessages.h"
-#include "song/SongLoader.h"
+#include "songload/LoadMessages.h"
+#include "songload/SongLoader.h"
 #include "tools/vyrinfo/SongReport.h"
 #include "tools/vyrinfo/Timeline.h"
 

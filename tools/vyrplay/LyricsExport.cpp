@@ -10,8 +10,8 @@
 #include "melody/MelodyFinder.h"
 #include "platform/ReplacingFile.h"
 #include "platform/VyrError.h"
-#include "song/LoadMessages.h"
-#include "song/SongLoader.h"
+#include "songload/LoadMessages.h"
+#include "songload/SongLoader.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "melody/MelodyFinder.h"
-#include "song/LoadMessages.h"
-#include "song/SongLoader.h"
+#include "songload/LoadMessages.h"
+#include "songload/SongLoader.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "loudness/LoudnessMeter.h"
-#include "song/IndSong.h"
+#include "session/SongLoudness.h"
 #include "tools/vyrplay/SongRenderer.h"
 
 /// Passes frames on to next (when given) and measures them on the way.
@@ -20,20 +20,6 @@ class MeteringSink : public FrameSink {
   LoudnessMeter mMeter;
   FrameSink* mNext;
 };
-
-struct SongLoudness {
-  double lufs = 0;     // integrated, at full volume without the limiter; -inf when silent
-  double seconds = 0;  // of audio measured
-};
-
-/// song's channel messages rendered at their times straight through the
-/// offline synthesizer, without the engine (so it may run while the engine
-/// plays another song) and without its extras (system exclusives, the chase),
-/// at full volume without the limiter, at most kAnalysisSeconds of it, and
-/// measured: the analysis a player makes of a song it plays.
-SongLoudness AnalyseSongLoudness(const IndSong& song);
-/// The longest stretch of a song the analysis renders.
-constexpr double kAnalysisSeconds = 3600;
 
 /// song rendered as `vyrplay --render` renders it at full volume, without the
 /// limiter and written nowhere, and measured; seconds 0 when the

@@ -6,7 +6,7 @@
 #include "karaoke/TermKar.h"
 #include "lyrics/TextEncoding.h"
 #include "session/PlayerSession.h"
-#include "tools/vyrplay/LoudnessWorker.h"
+#include "session/LoudnessWorker.h"
 #include "tools/vyrplay/TerminalInput.h"
 
 enum class PlayOutcome {

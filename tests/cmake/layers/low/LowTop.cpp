@@ -1,0 +1,1 @@
+int LowTop() { return 2; }
