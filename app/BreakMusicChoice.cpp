@@ -5,16 +5,13 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
-#include <QSettings>
 
 #include "app/RecentSongs.h"
-#include "app/SettingsTrouble.h"
-#include "app/ShellStrings.h"
+#include "app/settings/SettingKeys.h"
+#include "app/settings/SettingsTrouble.h"
 #include "breakmusic/BreakMusic.h"
 
 namespace {
-
-constexpr const char* kBreakPlaylistKey = "breakPlaylist";
 
 void ShowChoice(QPushButton* button, const QString& path) {
   button->setText(path.isEmpty() ? QStringLiteral("Break music ...")
@@ -26,16 +23,12 @@ void ShowChoice(QPushButton* button, const QString& path) {
 
 }  // namespace
 
-QString StoredBreakPlaylist() {
-  const QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
-  return store.value(kBreakPlaylistKey).toString();
-}
+QString StoredBreakPlaylist() { return SettingsStore().Read(settings::kBreakPlaylist); }
 
 bool StoreBreakPlaylist(const QString& path) {
-  QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
-  store.setValue(kBreakPlaylistKey, path);
-  store.sync();
-  return store.status() == QSettings::NoError;
+  SettingsStore store;
+  store.Write(settings::kBreakPlaylist, path);
+  return store.Save();
 }
 
 QPushButton* MakeBreakMusicButton(QWidget* parent, BreakMusic& music) {

@@ -43,6 +43,9 @@ inline constexpr BoolSetting kQueueShuffle{"queueShuffle", false};
 /// Milliseconds.
 inline constexpr IntSetting kQueuePause{"queuePause", 2000, 0, 60000};
 
+/// The break music's playlist (M3U or M3U8); empty for none.
+inline constexpr TextSetting kBreakPlaylist{"breakPlaylist"};
+
 /// The lyrics encodings chosen per song (path to encoding's name) by versions
 /// before the library kept them; read once, moved there, and removed.
 inline constexpr MapSetting kOldLyricsEncodings{"lyricsEncodings"};
