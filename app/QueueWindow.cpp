@@ -32,6 +32,7 @@
 #include "app/RecentSongs.h"
 #include "app/SingerHistoryView.h"
 #include "app/SingerNameDialog.h"
+#include "app/SongTitle.h"
 #include "app/ShellStrings.h"
 #include "app/UserMessage.h"
 #include "app/WindowFrame.h"
@@ -272,12 +273,10 @@ QueueWindow::QueueWindow(QueuePlayer* player) : mPlayer(player) {
                      static_cast<QWidget*>(mShuffle), static_cast<QWidget*>(pauseLabel), static_cast<QWidget*>(mPause)})
     controls->addWidget(w);
   controls->addStretch();
-  auto* files = new QHBoxLayout;
+  auto* files = mFiles = new QHBoxLayout;
   files->addWidget(open);
   files->addWidget(save);
   files->addStretch();
-  files->addWidget(singer);
-  files->addWidget(history);
   // Below the songs, a few rows high, so that a narrow window keeps the titles readable.
   mSingers->setMaximumHeight(mSingers->fontMetrics().height() * 4);
   mList->setMinimumHeight(mList->fontMetrics().height() * 9);
@@ -287,6 +286,10 @@ QueueWindow::QueueWindow(QueuePlayer* player) : mPlayer(player) {
   singerButtons->addWidget(down, 1, 1);
   singerButtons->addWidget(mAway, 2, 0);
   singerButtons->addWidget(leave, 2, 1);
+  // Beside the singers, so that the playlist row stays narrow enough for a
+  // place clear of the lyrics.
+  singerButtons->addWidget(singer, 3, 0);
+  singerButtons->addWidget(history, 3, 1);
   auto* singers = new QHBoxLayout;
   singers->addWidget(mSingers, 1);
   singers->addLayout(singerButtons);
@@ -302,7 +305,7 @@ QueueWindow::QueueWindow(QueuePlayer* player) : mPlayer(player) {
   mClock->setInterval(kClockMs);
   connect(mClock, &QTimer::timeout, this, [this] { mModel->ReloadStarts(); });
 
-  player->AddWatcher({[this] { Refresh(); }, [this](const QStringList& notes) { ShowNotes(notes); }, {}, {}});
+  player->AddWatcher({[this] { Refresh(); }, [this](const QStringList& notes) { ShowNotes(notes); }, {}, {}, {}});
   Refresh();
 }
 
@@ -354,6 +357,11 @@ void QueueWindow::ShowHistory() {
   auto* view = new SingerHistoryView(mPlayer->History(), this);
   view->setAttribute(Qt::WA_DeleteOnClose);
   view->show();
+}
+
+void QueueWindow::AddPlaylistControl(QWidget* control) {
+  control->setParent(this);
+  mFiles->insertWidget(mFiles->count() - 1, control);  // before the stretch
 }
 
 void QueueWindow::ShowNotes(const QStringList& notes) {

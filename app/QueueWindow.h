@@ -16,6 +16,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -50,6 +51,8 @@ class QueueWindow : public QWidget {
   void SingerDialog();
   /// The songs the singers sang, in a window of their own.
   void ShowHistory();
+  /// Puts control at the end of the playlist buttons' row (a feature's own).
+  void AddPlaylistControl(QWidget* control);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -72,6 +75,7 @@ class QueueWindow : public QWidget {
   QCheckBox* mRotation;
   QPushButton* mAway;
   QTimer* mClock;  // the start times move on with the clock
+  QHBoxLayout* mFiles;
   bool mPlaced = false;
   std::vector<QPointer<QWidget>> mKeepClearOf;
 };

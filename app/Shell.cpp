@@ -4,16 +4,22 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
+#include <optional>
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
 #include <QMetaObject>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTextEdit>
 
 #include "app/BigScreen.h"
+#include "app/BreakMusicChoice.h"
+#include "app/BreakMusicCue.h"
 #include "app/ChannelsWindow.h"
 #include "app/CommandLine.h"
 #include "app/CountInView.h"
@@ -51,6 +57,10 @@
 #include "app/UpNextScreen.h"
 #include "app/UserMessage.h"
 #include "app/VoiceScoring.h"
+#include "app/remote/PlayerInstance.h"
+#include "app/remote/RemoteCommand.h"
+#include "breakmusic/BreakMusic.h"
+#include "engine/MIDIPlayerEngine.h"
 #include "karaoke/CWinKar.h"
 #include "output/OutputChoice.h"
 #include "output/QuietSoundLibraries.h"
@@ -61,6 +71,10 @@ namespace {
 
 // While a song runs, 20 passes a second follow its position.
 constexpr int32_t kPassIntervalMs = 50;
+
+// The break music and what cues it; made with the queue, gone before it.
+std::unique_ptr<BreakMusic> gBreakMusic;
+std::unique_ptr<BreakMusicCue> gBreakCue;
 
 QIcon LoadIcon800() {
   const QPixmap picture(QStringLiteral(":/vyrplayer/800.png"));
@@ -138,6 +152,10 @@ void CreateShell() {
   gParts.queueWindow = new QueueWindow(gParts.queue);
   gParts.queueWindow->setWindowIcon(LoadIcon800());
   gParts.queueWindow->PlaceClearOf({gMainDialog, gKaraokeDialog});
+  gBreakMusic = std::make_unique<BreakMusic>();
+  gBreakMusic->SetPlaylist(QFile::encodeName(StoredBreakPlaylist()).toStdString());
+  gBreakCue = std::make_unique<BreakMusicCue>(*gParts.queue, *gSession, *gBreakMusic);
+  gParts.queueWindow->AddPlaylistControl(MakeBreakMusicButton(gParts.queueWindow, *gBreakMusic));
   KeepLyricsInFront(gMainDialog);
   gParts.library = new SongLibrary(DefaultLibraryPath());
   RememberSongsIn(gParts.library, gMainDialog);
@@ -278,6 +296,8 @@ void ReleaseShell() {
       gParts.libraryWindow = nullptr;
       delete gParts.queueWindow;
       gParts.queueWindow = nullptr;
+      gBreakCue.reset();
+      gBreakMusic.reset();
       delete gParts.queue;
       gParts.queue = nullptr;
       delete gMainDialog;
@@ -300,13 +320,23 @@ void ReleaseShell() {
 }
 
 int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
+  // A command for the running player needs no display: it is sent before the toolkit starts.
+  const remote::RemoteCall call = remote::ParseRemoteCall(argc, argv);
+  if (const std::optional<int> status = remote::RunRemoteCall(call)) return *status;
+  const bool enqueue = call.kind == remote::RemoteCall::Kind::kEnqueue;
   LeaveAMissingJackServerMissing();
   QuietSoundLibraries();
   QApplication app(argc, argv);  // takes its own options out of argc and argv
   QGuiApplication::setDesktopFileName(QStringLiteral("vyrplayer"));
   app.setQuitOnLastWindowClosed(false);  // the quit handshake decides when to end
+  const std::vector<std::string> songs = enqueue ? std::vector<std::string>{} : CommandLineSongs(argc, argv);
+  QStringList given;
+  for (const std::string& song : songs) given.push_back(QFileInfo(QFile::decodeName(song.c_str())).absoluteFilePath());
+  // --enqueue started this player when none ran: one started meanwhile gets the songs the same way.
+  remote::PlayerInstance instance(enqueue ? remote::Request{remote::Command::kEnqueue, call.paths, call.singer}
+                                          : remote::Request{remote::Command::kOpen, given, {}});
+  if (instance.HandedOver()) return instance.ExitCode();
   WatchQuitSignals();
-  const std::vector<std::string> songs = CommandLineSongs(argc, argv);
   SetDamagedSettingsAside();
   try {
     LoadVYRPrefs();
@@ -323,8 +353,12 @@ int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
     return 1;
   }
   OpenStartupSongs(songs);
+  if (enqueue) gParts.queue->Enqueue(call.paths, call.singer);
+  // Songs handed over wait until the stored queue is back and this start's own are in.
+  instance.Serve(*gParts.queue, *gSession);
   if (whenRunning) whenRunning();
   RunEventLoop();
+  instance.StopServing();  // before the queue and the session go
   if (NoSoundAtStart()) {  // told already
     ReleaseShell();
     return 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "karaoke/DisplayText.h"
@@ -32,4 +33,10 @@ QString SongDisplayTitle(const KarTitles& titles, const QString& path, const Tex
 QString KaraokeWindowTitle(const QString& title) {
   const QString name = QStringLiteral("VYR Karaoke");
   return title.isEmpty() ? name : title + QString::fromUtf8(" \u2014 ") + name;
+}
+
+QString QueuedSongTitle(const playlist::QueuedSong& song) {
+  if (!song.songTitle.empty()) return QString::fromStdString(song.songTitle);
+  if (!song.title.empty()) return QString::fromStdString(song.title);
+  return QFileInfo(QFile::decodeName(song.path.c_str())).completeBaseName();
 }

@@ -2,6 +2,7 @@
 // The name a song goes by in window titles.
 #include <QString>
 
+#include "app/playlist/SongQueue.h"
 #include "lyrics/KarLyrics.h"
 #include "lyrics/TextEncoding.h"
 
@@ -13,3 +14,6 @@ QString SongKaraokeTitle(const KarTitles& titles, const TextEncoding& encoding);
 QString SongDisplayTitle(const KarTitles& titles, const QString& path, const TextEncoding& encoding);
 /// "title — VYR Karaoke"; "VYR Karaoke" alone for an empty title.
 QString KaraokeWindowTitle(const QString& title);
+/// A queued song's title as the queue lists it: the song's own karaoke title,
+/// else the playlist's, else the file's name without folder and extension.
+QString QueuedSongTitle(const playlist::QueuedSong& song);

@@ -14,7 +14,7 @@ pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET GLOBAL libebur128)
 pkg_check_modules(AUBIO REQUIRED IMPORTED_TARGET GLOBAL aubio)
 
 if(VYR_WITH_QT)
-  find_package(Qt6 REQUIRED COMPONENTS Core Widgets)
+  find_package(Qt6 REQUIRED COMPONENTS Core Widgets Network)
   # Karaoke videos: FFmpeg's container and codec libraries.
   pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET GLOBAL libavformat libavcodec libswscale libswresample libavutil)
 endif()

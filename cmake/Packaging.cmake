@@ -24,7 +24,7 @@ if(VYR_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${_vyr_soundfont}")
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libqt6core6, libqt6gui6, libqt6widgets6, \
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libqt6core6, libqt6gui6, libqt6widgets6, libqt6network6, \
 libfluidsynth3, librtmidi6, libasound2, libjack-jackd2-0 | libjack0, libsndfile1, libuchardet0, \
 libavformat59, libavcodec59, libswscale6, libswresample4, libavutil57, ${_vyr_soundfont}")
 endif()

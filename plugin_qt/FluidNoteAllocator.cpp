@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/LFileStream.h"
+#include "plugin_qt/AudioDrivers.h"
 #include "plugin_qt/OpenMpWorkers.h"
 #include "plugin_qt/SharedSoundFont.h"
 #include "plugin_qt/SoundFontChoice.h"
@@ -22,8 +23,6 @@ namespace {
 // its own. A user's own setting stays.
 __attribute__((constructor)) void LeaveAMissingJackServerMissing() { setenv("JACK_NO_START_SERVER", "1", 0); }
 
-// Tried after FluidSynth's own default, which comes first.
-constexpr const char* kAudioDrivers[] = {"pulseaudio", "jack", "alsa", "sdl2"};
 // Drivers whose sound server ended, with what their thread may still reach:
 // never deleted, and kept reachable so that leak checkers see them as kept.
 struct LostDriver {

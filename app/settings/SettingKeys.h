@@ -53,6 +53,9 @@ inline constexpr TextListSetting kRotationAway{"rotationAway", INT_MAX};
 inline constexpr TextListSetting kRotationLast{"rotationLast", 1};
 inline constexpr BoolSetting kRotationOn{"rotationOn", true};
 
+/// The break music's playlist (M3U or M3U8); empty for none.
+inline constexpr TextSetting kBreakPlaylist{"breakPlaylist"};
+
 /// The lyrics encodings chosen per song (path to encoding's name) by versions
 /// before the library kept them; read once, moved there, and removed.
 inline constexpr MapSetting kOldLyricsEncodings{"lyricsEncodings"};

@@ -9,6 +9,7 @@
 // SECONDS defaults to 10; PLAYER, the program to measure, to this build's
 // vyrplayer (another build's, to compare).
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,6 +69,10 @@ pid_t StartPlayer(const std::string& program, const std::string& args, const std
   const pid_t pid = fork();
   if (pid != 0) return pid;
   setenv("XDG_CONFIG_HOME", configDir.c_str(), 1);
+  // A runtime folder of its own: a player the user runs would take the songs instead.
+  const std::string runtime = configDir + "/run";
+  mkdir(runtime.c_str(), 0700);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const int devNull = open("/dev/null", O_WRONLY);
   dup2(devNull, 1);

@@ -6,6 +6,7 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +50,10 @@ ProgramRun RunProgram(const std::string& args, const std::string& configDir, int
                       const std::function<void(const std::string&)>& onLine = {}) {
   setenv("XDG_CONFIG_HOME", configDir.c_str(), 1);
   setenv("XDG_DATA_HOME", (configDir + "/data").c_str(), 1);  // the song library
+  // The runtime folder holds the control socket: each run is a player of its own.
+  const std::string runtime = configDir + "/run";
+  mkdir(runtime.c_str(), 0700);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("VYR_PROBE_CLOSE_MS", std::to_string(closeMs).c_str(), 1);
   // FluidSynth's OpenMP pool keeps a parked worker for the life of the process;

@@ -74,7 +74,8 @@ class QueueTest : public ShellTest {
                                 mTitlesInPause.push_back(gKaraokeDialog->windowTitle().toStdString());
                                 mPlayingInPause.push_back(MIDIPlayer_Playing());
                               },
-                              [this](size_t index) { mEvents.push_back("started " + std::to_string(index)); }});
+                              [this](size_t index) { mEvents.push_back("started " + std::to_string(index)); },
+                              {}});
   }
 
   bool Has(const std::string& event) const {

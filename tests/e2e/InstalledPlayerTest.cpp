@@ -87,6 +87,9 @@ class InstalledPlayerTest : public ::testing::Test {
     mPrefix = mDir + "/prefix";
     mConfig = mDir + "/config";
     fs::create_directories(mConfig);
+    mRuntime = mDir + "/run";
+    fs::create_directories(mRuntime);
+    fs::permissions(mRuntime, fs::perms::owner_all);
   }
 
   void TearDown() override {
@@ -101,7 +104,7 @@ class InstalledPlayerTest : public ::testing::Test {
         << output;
   }
 
-  std::string mDir, mPrefix, mConfig;
+  std::string mDir, mPrefix, mConfig, mRuntime;
 };
 
 }  // namespace
@@ -158,6 +161,7 @@ TEST_F(InstalledPlayerTest, TheDemoSongPlaysIsSungOnScreenAndTheProgramClosesLik
                             {"QT_QPA_PLATFORM", "xcb"},
                             {"XDG_CONFIG_HOME", mConfig},
                             {"XDG_DATA_HOME", mConfig + "/data"},  // the song library
+                            {"XDG_RUNTIME_DIR", mRuntime},  // the control socket's, of its own
                             // FluidSynth's OpenMP pool: one thread is plenty for a small song.
                             {"OMP_NUM_THREADS", "1"},
                             // The plug-in must come from the installed tree alone.
