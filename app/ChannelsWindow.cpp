@@ -6,8 +6,8 @@
 #include <QTimer>
 
 #include "app/DialogUnits.h"
-#include "app/LyricsEncodingMenu.h"
-#include "app/MelodyGuide.h"
+#include "app/karaokewindow/LyricsEncodingMenu.h"
+#include "app/singing/MelodyGuide.h"
 #include "app/PlainText.h"
 #include "app/ShellGlobals.h"
 #include "app/WindowFrame.h"

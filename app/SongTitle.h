@@ -2,7 +2,7 @@
 // The name a song goes by in window titles.
 #include <QString>
 
-#include "app/playlist/SongQueue.h"
+#include "playlist/SongQueue.h"
 #include "lyrics/KarLyrics.h"
 #include "lyrics/TextEncoding.h"
 

@@ -3,12 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/LyricsEncodingMenu.h"
-#include "app/MelodyGuide.h"
-#include "app/RecentSongs.h"
+#include "app/karaokewindow/LyricsEncodingMenu.h"
+#include "app/singing/MelodyGuide.h"
+#include "app/mainwindow/RecentSongs.h"
 #include "app/ShellGlobals.h"
-#include "app/SongLevel.h"
-#include "app/SongMemory.h"
+#include "app/sound/SongLevel.h"
+#include "app/library/SongMemory.h"
 #include "app/SongTitle.h"
 #include "session/PlayerSession.h"
 

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <QMessageBox>
 
-#include "app/SingerScreen.h"
+#include "app/karaokewindow/SingerScreen.h"
 
 namespace {
 

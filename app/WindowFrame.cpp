@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "app/ClearSpot.h"
-#include "app/ScreenFit.h"
+#include "app/karaokewindow/ClearSpot.h"
+#include "app/karaokewindow/ScreenFit.h"
 
 QRect FrameOnScreen(const QWidget* w) {
   // A widget learns its frame only when it is moved or resized: a frame the

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/playlist/M3u.h"
+#include "playlist/M3u.h"
 #include "breakmusic/BreakAudio.h"
 #include "breakmusic/BreakMix.h"
 #include "plugin_qt/OfflineSynth.h"

@@ -5,7 +5,7 @@
 
 #include <QMessageBox>
 
-#include "app/SongMemory.h"
+#include "app/library/SongMemory.h"
 #include "app/queue/QueuePlayer.h"
 #include "app/queue/QueueSession.h"
 #include "library/LibraryDb.h"

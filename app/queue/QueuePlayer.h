@@ -19,8 +19,8 @@
 #include <QTimer>
 
 #include "app/queue/QueueSession.h"
-#include "app/playlist/M3u.h"
-#include "app/playlist/SongQueue.h"
+#include "playlist/M3u.h"
+#include "playlist/SongQueue.h"
 #include "app/settings/SettingKeys.h"
 #include "evening/Rotation.h"
 

@@ -8,12 +8,12 @@
 
 #include <QFileInfo>
 
-#include "app/ClockText.h"
-#include "app/LyricsEncodingMenu.h"
+#include "app/mainwindow/ClockText.h"
+#include "app/karaokewindow/LyricsEncodingMenu.h"
 #include "app/ShellGlobals.h"
-#include "app/SongLevel.h"
+#include "app/sound/SongLevel.h"
 #include "app/SongTitle.h"
-#include "app/SoundLoader.h"
+#include "app/sound/SoundLoader.h"
 #include "app/SongViews.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "karaoke/DisplayText.h"

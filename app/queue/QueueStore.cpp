@@ -1,5 +1,5 @@
 // The queue kept between runs, in settings keys beside the preferences.
-#include "app/playlist/QueueState.h"
+#include "playlist/QueueState.h"
 #include "app/queue/QueuePaths.h"
 #include "app/queue/QueuePlayer.h"
 #include "app/queue/SingerName.h"

@@ -8,7 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-#include "app/ClockText.h"
+#include "app/mainwindow/ClockText.h"
 
 namespace remote {
 

@@ -3,9 +3,9 @@
 #include <QRect>
 
 #include "app/ChannelsWindow.h"
-#include "app/KaraokeDialog.h"
-#include "app/KaraokeFullScreen.h"
-#include "app/ScreenFit.h"
+#include "app/karaokewindow/KaraokeDialog.h"
+#include "app/karaokewindow/KaraokeFullScreen.h"
+#include "app/karaokewindow/ScreenFit.h"
 #include "app/ShellGlobals.h"
 #include "app/settings/SettingKeys.h"
 

@@ -20,8 +20,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/MelodyGuide.h"
-#include "app/NoteBars.h"
+#include "app/singing/MelodyGuide.h"
+#include "app/karaokewindow/NoteBars.h"
 #include "app/ShellGlobals.h"
 #include "bench/MachineState.h"
 #include "engine/MIDIPlayerEngine.h"

@@ -21,8 +21,8 @@
 #include <QTimer>
 
 #include "bench/MachineState.h"
-#include "app/MainDialog.h"
-#include "app/PlayerActions.h"
+#include "app/mainwindow/MainDialog.h"
+#include "app/mainwindow/PlayerActions.h"
 #include "app/Shell.h"
 #include "app/ShellGlobals.h"
 #include "midi/smfwrite/SmfWriter.h"

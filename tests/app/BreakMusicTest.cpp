@@ -16,9 +16,9 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "app/BreakMusicChoice.h"
+#include "app/sound/BreakMusicChoice.h"
 #include "app/queue/QueuePlayer.h"
-#include "app/QueueWindow.h"
+#include "app/queue/QueueWindow.h"
 #include "breakmusic/BreakMusic.h"
 #include "session/PlayerSession.h"
 #include "tests/app/ShellFixture.h"

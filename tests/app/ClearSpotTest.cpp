@@ -2,7 +2,7 @@
 // avoid, as near as can be to the one it belongs with.
 #include <gtest/gtest.h>
 
-#include "app/ClearSpot.h"
+#include "app/karaokewindow/ClearSpot.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <QDateTime>
 
-#include "app/ClockText.h"
+#include "app/mainwindow/ClockText.h"
 
 TEST(ClockText, MinutesAndSeconds) {
   EXPECT_EQ(MinutesSeconds(0), "0:00");

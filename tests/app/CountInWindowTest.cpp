@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QTextEdit>
 
-#include "app/CountInView.h"
+#include "app/karaokewindow/CountInView.h"
 #include "karaoke/CWinKar.h"
 #include "tests/app/ShellFixture.h"
 

@@ -16,9 +16,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/AboutDialog.h"
+#include "app/mainwindow/AboutDialog.h"
 #include "app/settings/PrefsStore.h"
-#include "app/RecentSongs.h"
+#include "app/mainwindow/RecentSongs.h"
 #include "karaoke/CWinKar.h"
 #include "karaoke/LogFontQt.h"
 #include "tests/app/ShellFixture.h"

@@ -26,9 +26,9 @@
 #include <QTextLayout>
 #include <QTreeView>
 
-#include "app/KaraokeColours.h"
-#include "app/KaraokeFullScreen.h"
-#include "app/ScreenFit.h"
+#include "app/karaokewindow/KaraokeColours.h"
+#include "app/karaokewindow/KaraokeFullScreen.h"
+#include "app/karaokewindow/ScreenFit.h"
 #include "karaoke/CWinKar.h"
 #include "tests/app/OffscreenScreens.h"
 #include "tests/app/ShellFixture.h"

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QSlider>
 
-#include "app/AboutDialog.h"
+#include "app/mainwindow/AboutDialog.h"
 #include "app/CommandLine.h"
 #include "app/DialogUnits.h"
 #include "tests/app/ShellFixture.h"

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "app/LibraryWindow.h"
+#include "app/library/LibraryWindow.h"
 #include "app/queue/QueuePlayer.h"
-#include "app/SongLibrary.h"
+#include "app/library/SongLibrary.h"
 #include "tests/app/KeyPress.h"
 #include "tests/app/ShellFixture.h"
 

@@ -10,11 +10,11 @@
 #include <QToolButton>
 
 #include "app/ChannelsWindow.h"
-#include "app/MelodyGuide.h"
-#include "app/NoteBars.h"
-#include "app/PlayerActions.h"
-#include "app/SongLibrary.h"
-#include "app/SongMemory.h"
+#include "app/singing/MelodyGuide.h"
+#include "app/karaokewindow/NoteBars.h"
+#include "app/mainwindow/PlayerActions.h"
+#include "app/library/SongLibrary.h"
+#include "app/library/SongMemory.h"
 #include "session/PlayerSession.h"
 #include "tests/app/KeyPress.h"
 #include "tests/app/ShellFixture.h"

@@ -8,7 +8,7 @@
 #include <QUrl>
 
 #include "app/queue/QueuePlayer.h"
-#include "app/RecentSongs.h"
+#include "app/mainwindow/RecentSongs.h"
 #include "tests/app/ShellFixture.h"
 
 using namespace shelltest;

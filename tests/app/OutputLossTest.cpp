@@ -1,6 +1,6 @@
 // An output that goes away while a song plays (its JACK server ended): the
 // song stops, the user is told once, and Play never plays into the lost output.
-#include "app/OutputLoss.h"
+#include "app/sound/OutputLoss.h"
 #include "output/OutputChoice.h"
 #include "tests/app/ShellFixture.h"
 

@@ -16,10 +16,10 @@
 #include <QWindow>
 
 #include "app/ChannelsWindow.h"
-#include "app/PathLine.h"
+#include "app/mainwindow/PathLine.h"
 #include "app/queue/QueuePlayer.h"
-#include "app/QueueWindow.h"
-#include "app/RecentSongs.h"
+#include "app/queue/QueueWindow.h"
+#include "app/mainwindow/RecentSongs.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/app/ShownText.h"
 

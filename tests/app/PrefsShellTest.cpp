@@ -16,8 +16,8 @@
 #include <QTimer>
 
 #include "app/DialogUnits.h"
-#include "app/KaraokeFullScreen.h"
-#include "app/PrefsApply.h"
+#include "app/karaokewindow/KaraokeFullScreen.h"
+#include "app/mainwindow/PrefsApply.h"
 #include "app/QuitSignals.h"
 #include "app/settings/StoredValues.h"
 #include "karaoke/CWinKar.h"

@@ -18,10 +18,10 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include "app/MainDialog.h"
+#include "app/mainwindow/MainDialog.h"
 #include "app/Shell.h"
 #include "app/ShellGlobals.h"
-#include "app/SoundLoader.h"
+#include "app/sound/SoundLoader.h"
 #include "app/UserMessage.h"
 #include "engine/MIDIPlayerEngine.h"
 

@@ -16,12 +16,12 @@
 
 #include "app/BusyIndicator.h"
 #include "app/ChannelsWindow.h"
-#include "app/PlayerActions.h"
+#include "app/mainwindow/PlayerActions.h"
 #include "app/queue/QueuePlayer.h"
 #include "app/queue/QueueSession.h"
-#include "app/QueueWindow.h"
-#include "app/SongLibrary.h"
-#include "app/SongMemory.h"
+#include "app/queue/QueueWindow.h"
+#include "app/library/SongLibrary.h"
+#include "app/library/SongMemory.h"
 #include "tests/app/KeyPress.h"
 #include "tests/app/ShellFixture.h"
 

@@ -11,11 +11,11 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
-#include "app/QueueWindow.h"
+#include "app/queue/QueueWindow.h"
 #include "app/ShellStrings.h"
-#include "app/SingerHistoryView.h"
-#include "app/SongLibrary.h"
-#include "app/SongMemory.h"
+#include "app/queue/SingerHistoryView.h"
+#include "app/library/SongLibrary.h"
+#include "app/library/SongMemory.h"
 #include "app/queue/QueuePlayer.h"
 #include "session/PlayerSession.h"
 #include "tests/app/ShellFixture.h"

@@ -5,8 +5,8 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "app/PrefsApply.h"
-#include "app/ScreenFit.h"
+#include "app/mainwindow/PrefsApply.h"
+#include "app/karaokewindow/ScreenFit.h"
 #include "tests/app/ShellFixture.h"
 
 TEST(ScreenFit, ARectangleIsBroughtInsideTheArea) {

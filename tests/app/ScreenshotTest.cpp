@@ -17,11 +17,11 @@
 #include <QTreeWidget>
 
 #include "app/ChannelsWindow.h"
-#include "app/LibraryWindow.h"
-#include "app/NoteBars.h"
+#include "app/library/LibraryWindow.h"
+#include "app/karaokewindow/NoteBars.h"
 #include "app/queue/QueuePlayer.h"
-#include "app/QueueWindow.h"
-#include "app/SongLibrary.h"
+#include "app/queue/QueueWindow.h"
+#include "app/library/SongLibrary.h"
 #include "karaoke/CWinKar.h"
 #include "tests/app/ShellFixture.h"
 

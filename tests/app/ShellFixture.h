@@ -22,8 +22,8 @@
 #include <QString>
 #include <QTimer>
 
-#include "app/KaraokeDialog.h"
-#include "app/MainDialog.h"
+#include "app/karaokewindow/KaraokeDialog.h"
+#include "app/mainwindow/MainDialog.h"
 #include "app/queue/QueuePlayer.h"
 #include "app/settings/PrefsStore.h"
 #include "app/Shell.h"

@@ -11,7 +11,7 @@
 
 #include "app/ChannelsWindow.h"
 #include "app/DialogUnits.h"
-#include "app/KaraokeFullScreen.h"
+#include "app/karaokewindow/KaraokeFullScreen.h"
 #include "tests/app/KeyPress.h"
 #include "tests/app/ShellFixture.h"
 

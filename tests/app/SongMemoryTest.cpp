@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QSettings>
 
-#include "app/LyricsEncodingMenu.h"
-#include "app/SongLibrary.h"
-#include "app/SongMemory.h"
+#include "app/karaokewindow/LyricsEncodingMenu.h"
+#include "app/library/SongLibrary.h"
+#include "app/library/SongMemory.h"
 #include "tests/app/KeyPress.h"
 #include "tests/app/ShellFixture.h"
 

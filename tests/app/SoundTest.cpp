@@ -16,10 +16,10 @@
 #include <QListWidget>
 
 #include "app/queue/QueuePlayer.h"
-#include "app/SongLevel.h"
+#include "app/sound/SongLevel.h"
 #include "app/settings/SoundChoice.h"
-#include "app/SoundDialog.h"
-#include "app/SoundLoader.h"
+#include "app/sound/SoundDialog.h"
+#include "app/sound/SoundLoader.h"
 #include "output/OutputChoice.h"
 #include "output/SoundFonts.h"
 #include "tests/app/ShellFixture.h"

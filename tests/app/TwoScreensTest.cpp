@@ -12,13 +12,13 @@
 #include <QMessageBox>
 #include <QScreen>
 
-#include "app/BigScreen.h"
-#include "app/KaraokeFullScreen.h"
-#include "app/LibraryWindow.h"
-#include "app/MainDialog.h"
+#include "app/karaokewindow/BigScreen.h"
+#include "app/karaokewindow/KaraokeFullScreen.h"
+#include "app/library/LibraryWindow.h"
+#include "app/mainwindow/MainDialog.h"
 #include "app/WindowFrame.h"
-#include "app/QueueWindow.h"
-#include "app/SingerScreen.h"
+#include "app/queue/QueueWindow.h"
+#include "app/karaokewindow/SingerScreen.h"
 #include "tests/app/KeyPress.h"
 #include "tests/app/OffscreenScreens.h"
 #include "tests/app/ShellFixture.h"

@@ -9,9 +9,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/KaraokeFullScreen.h"
+#include "app/karaokewindow/KaraokeFullScreen.h"
 #include "app/queue/QueuePlayer.h"
-#include "app/UpNextScreen.h"
+#include "app/karaokewindow/UpNextScreen.h"
 #include "karaoke/CWinKar.h"
 #include "tests/app/KeyPress.h"
 #include "tests/app/OffscreenScreens.h"

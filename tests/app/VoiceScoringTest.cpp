@@ -8,10 +8,10 @@
 #include <QAction>
 #include <QLabel>
 
-#include "app/MelodyGuide.h"
-#include "app/NoteBars.h"
+#include "app/singing/MelodyGuide.h"
+#include "app/karaokewindow/NoteBars.h"
 #include "app/queue/QueuePlayer.h"
-#include "app/VoiceScoring.h"
+#include "app/singing/VoiceScoring.h"
 #include "session/PlayerSession.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/support/JackSineSinger.h"

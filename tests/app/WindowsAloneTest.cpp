@@ -24,12 +24,12 @@
 #include <QTreeWidget>
 #include <QUrl>
 
-#include "app/KaraokeDialog.h"
-#include "app/LibraryWindow.h"
-#include "app/MainDialog.h"
+#include "app/karaokewindow/KaraokeDialog.h"
+#include "app/library/LibraryWindow.h"
+#include "app/mainwindow/MainDialog.h"
 #include "app/queue/QueuePlayer.h"
-#include "app/QueueWindow.h"
-#include "app/SongLibrary.h"
+#include "app/queue/QueueWindow.h"
+#include "app/library/SongLibrary.h"
 #include "app/WindowActions.h"
 #include "tests/karaoke/QtTestApp.h"
 #include "tests/support/PrivateDir.h"

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QTextEdit>
 
-#include "app/KaraokeDialog.h"
-#include "app/PrefsApply.h"
+#include "app/karaokewindow/KaraokeDialog.h"
+#include "app/mainwindow/PrefsApply.h"
 #include "karaoke/CWinKar.h"
 #include "karaoke/KarParagraph.h"
 #include "lyrics/KarLyrics.h"

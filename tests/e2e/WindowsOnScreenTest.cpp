@@ -16,10 +16,10 @@
 #include <QWindow>
 
 #include "app/ChannelsWindow.h"
-#include "app/KaraokeFullScreen.h"
-#include "app/PlayerActions.h"
-#include "app/QueueWindow.h"
-#include "app/RecentSongs.h"
+#include "app/karaokewindow/KaraokeFullScreen.h"
+#include "app/mainwindow/PlayerActions.h"
+#include "app/queue/QueueWindow.h"
+#include "app/mainwindow/RecentSongs.h"
 #include "app/WindowFrame.h"
 #include "tests/app/KeyPress.h"
 #include "tests/app/ShellFixture.h"

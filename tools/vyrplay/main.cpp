@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/playlist/M3u.h"
+#include "playlist/M3u.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "library/LibraryLoudness.h"
 #include "library/LibraryPaths.h"
