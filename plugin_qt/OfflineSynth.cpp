@@ -59,11 +59,14 @@ struct VyrOfflineSynth {
 
 namespace {
 
-// Renders frames of synth into nothing.
+// Renders frames of synth into nothing, by the call that renders it
+// otherwise: FluidSynth 2.3 keeps the rest of a block apart for each call, so
+// that frames taken by the other would not move where its blocks begin.
 void Discard(fluid_synth_t* synth, int frames) {
   if (frames <= 0) return;
   std::vector<float> scratch(frames);
-  fluid_synth_write_float(synth, frames, scratch.data(), 0, 1, scratch.data(), 0, 1);
+  float* buffers[4] = {scratch.data(), scratch.data(), scratch.data(), scratch.data()};
+  fluid_synth_process(synth, frames, 4, buffers, 2, buffers);
 }
 
 void Play(NewQTDevice& device, const uint8_t* bytes, int32_t len) {

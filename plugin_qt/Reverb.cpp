@@ -19,9 +19,10 @@ constexpr double kModulationHz = 1.0;
 constexpr double kMinSeconds = 0.7, kMaxSeconds = 12.5;  // reverb time at room size 0 and 1
 constexpr float kInputGain = 0.1f;  // fed gently, for a flatter response
 constexpr float kWetScale = 5.0f, kWidthScale = 0.2f;
-// Keeps the decaying lines away from denormal numbers (slow on x86), far
-// below anything heard.
-constexpr float kOffset = 1e-8f;
+// Added and taken away again, it turns the decaying lines' denormal numbers
+// (slow on x86) into zeros, and leaves anything heard as it is: silence
+// stays exactly zero.
+constexpr float kFlush = 1e-18f;
 constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
@@ -48,7 +49,7 @@ Reverb::Reverb(double sampleRate, double roomSize, double damp, double width, do
     const int nominal = static_cast<int>(kNominalLengths[i] * kLengthFactor * sizing);
     Line& line = mLines[i];
     line.depth = std::min(depth, nominal - 1);
-    line.samples.assign(static_cast<size_t>(nominal + kNominalDepth * sizing + 1), kOffset);
+    line.samples.assign(static_cast<size_t>(nominal + kNominalDepth * sizing + 1), 0.0f);
     lengths[i] = static_cast<int>(line.samples.size()) - line.depth - 1;
     line.center = 1 + line.depth;
     line.phase = 2 * kPi * i / kLines;
@@ -94,7 +95,7 @@ void Reverb::Process(const float* send, float* left, float* right, int frames) {
   for (int k = 0; k < frames; ++k) {
     if (++mSinceUpdate > kUpdateEvery) mSinceUpdate = 1;
     const bool update = mSinceUpdate == 1;
-    float x = send[k] * kInputGain + kOffset;
+    float x = send[k] * kInputGain;
     const float toned = x * mToneB1 - mToneB2 * mToneLast;
     mToneLast = x;
     x = toned;
@@ -116,6 +117,8 @@ void Reverb::Process(const float* send, float* left, float* right, int frames) {
       }
       float d = line.Read();
       d = d * line.gain + line.feedback * line.damped;
+      d += kFlush;
+      d -= kFlush;
       line.damped = d;
       out[i] = d;
       sum += d;
@@ -128,8 +131,6 @@ void Reverb::Process(const float* send, float* left, float* right, int frames) {
     for (int i = 1; i < kLines; ++i) mLines[i - 1].Write(out[i] + common);
     mLines[kLines - 1].Write(out[0] + common);
 
-    outLeft -= kOffset;
-    outRight -= kOffset;
     left[k] += outLeft + outRight * mCross;
     right[k] += outRight + outLeft * mCross;
   }
