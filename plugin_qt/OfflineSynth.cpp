@@ -17,7 +17,6 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
