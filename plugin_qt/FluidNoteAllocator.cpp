@@ -65,7 +65,8 @@ std::string FluidNoteAllocator::FindGMSoundFont() {
 }
 
 std::unique_ptr<FluidNoteAllocator> FluidNoteAllocator::Create(const std::string& soundFontPath,
-                                                               double sampleRate, bool shareSoundFont) {
+                                                               double sampleRate, bool shareSoundFont,
+                                                               bool effectSendsOnly) {
   // FluidSynth would wait for ever on a named pipe: only a file is loaded, by
   // the rule that song files pass (the host says why in words beforehand).
   if (!LFileStream(soundFontPath.c_str()).IsOpen()) return nullptr;
@@ -80,6 +81,12 @@ std::unique_ptr<FluidNoteAllocator> FluidNoteAllocator::Create(const std::string
   // A file's GS and XG resets address device 0x10: FluidSynth's own default
   // (0) would leave them unheard. Broadcasts (0x7F) are taken either way.
   fluid_settings_setint(na->mSettings, "synth.device-id", kSysExDevice);
+  // FluidSynth fills the effect buffers with the bare sends only for an
+  // effects unit of its own; one left empty passes the sound through untouched.
+  if (effectSendsOnly && fluid_settings_setint(na->mSettings, "synth.ladspa.active", 1) == FLUID_OK) {
+    fluid_settings_setint(na->mSettings, "synth.reverb.active", 0);
+    fluid_settings_setint(na->mSettings, "synth.chorus.active", 0);
+  }
   na->mSynth = new_fluid_synth(na->mSettings);
   if (!na->mSynth) return nullptr;
   if (shareSoundFont) {

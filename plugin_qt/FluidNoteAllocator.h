@@ -35,9 +35,14 @@ class FluidNoteAllocator {
 
   /// A synthesizer at sampleRate with soundFontPath loaded, not yet sounding;
   /// null when FluidSynth or the SoundFont fails. With shareSoundFont, the
-  /// SoundFont is loaded once for every allocator alive that shares it.
-  static std::unique_ptr<FluidNoteAllocator> Create(const std::string& soundFontPath,
-                                                    double sampleRate, bool shareSoundFont = false);
+  /// SoundFont is loaded once for every allocator alive that shares it. With
+  /// effectSendsOnly, the synthesizer runs no reverb or chorus of its own and
+  /// fluid_synth_process hands out its voices' reverb and chorus sends in the
+  /// effect buffers instead, for a caller running one reverb and chorus over
+  /// several synthesizers; where FluidSynth cannot (built without an effects
+  /// unit), it keeps its own (synth.reverb.active stays 1).
+  static std::unique_ptr<FluidNoteAllocator> Create(const std::string& soundFontPath, double sampleRate,
+                                                    bool shareSoundFont = false, bool effectSendsOnly = false);
   /// A driver whose output was lost is not deleted (see AudioLost).
   ~FluidNoteAllocator();
   FluidNoteAllocator(const FluidNoteAllocator&) = delete;

@@ -30,7 +30,9 @@ constexpr int32_t kControllerAllNotesOff = 123;
 constexpr int32_t kFirstDrumKit = 16385;
 constexpr int32_t kFullMasterVolume = 16383;
 /// The note allocator subtype that opens no audio output: its owner renders
-/// the synthesizer itself, as fast as it likes (offline rendering).
+/// the synthesizer itself, as fast as it likes (offline rendering), and runs
+/// the reverb and chorus over the sends (FluidNoteAllocator::Create's
+/// effectSendsOnly).
 constexpr OSType kOfflineNoteAllocatorSubType = FourCharCode('o', 'f', 'f', 'l');
 /// The result of a call refused by the synthesizer: a bad instrument number,
 /// a channel that is not the allocator's, or no channel left.

@@ -69,8 +69,9 @@ ComponentInstance OpenComponentWithSoundFont(OSType componentType, OSType compon
                                              const std::string& soundFont) {
   const bool offline = componentSubType == kOfflineNoteAllocatorSubType;
   if (componentType != kNoteAllocatorComponentType || (componentSubType != 0 && !offline)) return nullptr;
-  // Offline, a renderer may play several synthesizers at once: they share the samples.
-  std::unique_ptr<FluidNoteAllocator> na = FluidNoteAllocator::Create(soundFont, kSampleRate, offline);
+  // Offline, a renderer may play several synthesizers at once: they share the
+  // samples, and it runs one reverb and chorus over their sends.
+  std::unique_ptr<FluidNoteAllocator> na = FluidNoteAllocator::Create(soundFont, kSampleRate, offline, offline);
   if (!na) return nullptr;
   na->SetMasterVolume(kFullMasterVolume);
   // Offline, the caller renders between calls, so each is carried out at once.

@@ -110,27 +110,42 @@ TEST(RenderLoudness, PlayedSongsAreMeasuredOnceUntilTheirFileChanges) {
 
 TEST(RenderLoudness, MatchingKeepsEveryNoteOnItsFrame) {
   if (!UseTestSoundFont()) GTEST_SKIP() << kTimGM6mb << " is not installed";
-  // A loud chord (the limiter acts on it) at 1 s; before it, exact silence,
-  // so its first sample that is not zero is its onset whatever the gain.
+  // A loud chord (the limiter acts on it) at 1 s, after exact silence. Its
+  // attack rises over a few frames below one step of a 16-bit file (more of
+  // them the lower the gain), so the renders at other gains are laid against
+  // the file's own level by the shift that matches their attacks best.
   smf::Track t;
   t.NoteOn(192, 0, 60, 127).NoteOn(0, 0, 64, 127).NoteOn(0, 0, 67, 127).NoteOn(0, 0, 72, 127);
   t.NoteOff(96, 0, 60).NoteOff(0, 0, 64).NoteOff(0, 0, 67).NoteOff(0, 0, 72);
   const std::string song = Write("onsets.mid", smf::File(0, 96).Add(t.End()).ToBytes());
-  const auto onset = [&](const RenderOptions& options) {
+  const auto render = [&](const RenderOptions& options) {
     const std::string out = song + ".wav";
     EXPECT_EQ(RenderSongToFile(out, song.c_str(), options), 0);
-    const StereoSound sound = ReadStereo(out);
-    for (size_t i = 0; i < sound.Frames(); ++i)
-      if (sound.samples[2 * i] != 0.0f) return i;
-    return sound.Frames();
+    return ReadStereo(out);
   };
   RenderOptions off, loud;
   off.matchLoudness = false;
   loud.loudnessLufs = -6;  // pushes the chord into the limiter
-  const size_t own = onset(off);
-  EXPECT_NEAR(double(own), 48000, 7);
-  EXPECT_EQ(onset(RenderOptions{}), own);
-  EXPECT_EQ(onset(loud), own);
+  const StereoSound own = render(off);
+  size_t first = 0;
+  while (first < own.Frames() && own.samples[2 * first] == 0.0f) ++first;
+  // Up to 7 frames late, and up to 9 more below one step.
+  EXPECT_GE(first, 48000u);
+  EXPECT_LE(first, 48000u + 16);
+  // The shift (in frames) of other's attack against own's that matches best.
+  const auto shift = [&](const StereoSound& other) {
+    int best = 0;
+    double bestSum = -1;
+    for (int lag = -32; lag <= 32; ++lag) {
+      double sum = 0;
+      for (size_t i = 47936; i < 48960 && i + lag < other.Frames() && i < own.Frames(); ++i)
+        sum += double(own.samples[2 * i]) * other.samples[2 * (i + lag)];
+      if (sum > bestSum) bestSum = sum, best = lag;
+    }
+    return best;
+  };
+  EXPECT_EQ(shift(render(RenderOptions{})), 0);
+  EXPECT_EQ(shift(render(loud)), 0);
 }
 
 }  // namespace
