@@ -1,10 +1,12 @@
 // The queue's songs read in the background for their titles and lengths.
 #include <algorithm>
 
+#include <QFile>
 #include <QMetaObject>
 
 #include "app/BusyIndicator.h"
 #include "app/WorkerThread.h"
+#include "app/karaokewindow/LyricsEncodingMenu.h"
 #include "app/queue/QueuePlayer.h"
 
 void QueuePlayer::Scan() {
@@ -22,8 +24,10 @@ void QueuePlayer::Scan() {
   mScanDone = 0;
   mScanning->Begin(QStringLiteral("Reading the songs' titles and lengths"));
   for (const std::string& path : unknown) {
-    mScanner->Post([this, path] {
-      auto facts = std::make_shared<queuesession::SongFacts>(queuesession::ReadFacts(path));
+    // The choice read here: the song memory's connection is this thread's alone.
+    const std::optional<TextEncoding> chosen = EncodingChosenFor(QFile::decodeName(path.c_str()));
+    mScanner->Post([this, path, chosen] {
+      auto facts = std::make_shared<queuesession::SongFacts>(queuesession::ReadFacts(path, chosen));
       QMetaObject::invokeMethod(this, [this, path, facts] {
         ++mScanDone;
         mScanning->Progress(mScanDone, mScanQueued);

@@ -69,7 +69,7 @@ void SetKeyAndTempo(int key, int tempo) {
   gSession->SetTempoScale(static_cast<int16_t>(tempo));
 }
 
-SongFacts ReadFacts(const std::string& path) {
+SongFacts ReadFacts(const std::string& path, std::optional<TextEncoding> chosen) {
   // Read only: the list needs no chase index.
   OpenedSong read = OpenSongToPlay(path.c_str());
   SongFacts facts;
@@ -83,7 +83,7 @@ SongFacts ReadFacts(const std::string& path) {
   KarTitles titles;
   LoadLyricsText(read.song.get(), &text, &titles);
   const QString shownPath = QFile::decodeName(path.c_str());
-  const TextEncoding encoding = SongTextEncoding(EncodingChosenFor(shownPath), read.song.get());
+  const TextEncoding encoding = SongTextEncoding(chosen, read.song.get());
   facts.karaokeTitle = SongKaraokeTitle(titles, encoding);
   SongNameSources names;
   for (int16_t t = 0; t < titles.numTitles; ++t)

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include "lyrics/LyricsEncoding.h"
 #include "session/PlayerSession.h"
 #include "session/SongOpen.h"
 
@@ -50,7 +51,10 @@ struct SongFacts {
   int64_t lengthMs = -1;  // exact, for the start times
   QString artist;         // as the library would list it; empty when nothing names one
 };
-SongFacts ReadFacts(const std::string& path);
+/// Any thread: chosen is the user's choice of encoding for the song, looked
+/// up beforehand on the user-interface thread, which alone uses the song
+/// memory's database connection.
+SongFacts ReadFacts(const std::string& path, std::optional<TextEncoding> chosen);
 
 /// The queue's stop listener (PlayerSession::AddStopListener): a song's own
 /// end calls onEnd, every other stop onStop with its reason. A stop made
