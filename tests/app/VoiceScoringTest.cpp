@@ -6,6 +6,7 @@
 #include <jack/jack.h>
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 
 #include "app/singing/MelodyGuide.h"
@@ -85,6 +86,7 @@ TEST_F(VoiceScoringTest, ASineSingingTheMelodyIsDrawnOnItsNotesAndScoresHigh) {
   // notes count as sung.
   const std::function<double(int64_t)> pitchAt = FollowMelody(SongMelodyNotes(), -12);
   int heard = 0, onTheBar = 0;
+  QImage shot;
   ASSERT_TRUE(ServeUntil(
       [&] {
         const double pitch = pitchAt(gSession->SongTimeNowUs() * 1000);
@@ -96,6 +98,9 @@ TEST_F(VoiceScoringTest, ASineSingingTheMelodyIsDrawnOnItsNotesAndScoresHigh) {
         if (Bars()->KeyAtNow() >= 0 && Bars()->VoiceAtNow() > 0) {
           ++heard;
           if (std::fabs(Bars()->VoiceAtNow() - float(Bars()->KeyAtNow())) < 0.5f) ++onTheBar;
+          // The picture for the README: the voice's trace over the bars, in the middle of a line.
+          if (shot.isNull() && gSession->SongTimeNowUs() * 8 > gSession->SongLengthUs() * 7)
+            shot = gKaraokeDialog->grab().toImage();
         }
         return Bars()->EndScore().has_value();
       },
@@ -104,6 +109,9 @@ TEST_F(VoiceScoringTest, ASineSingingTheMelodyIsDrawnOnItsNotesAndScoresHigh) {
   EXPECT_GE(onTheBar, heard * 9 / 10) << onTheBar << " of " << heard;
   EXPECT_GE(*Bars()->EndScore(), 90);
   EXPECT_TRUE(ScoringSong());
+  ASSERT_FALSE(shot.isNull());
+  const QByteArray dir = qgetenv("VYR_SCREENSHOT_DIR");
+  EXPECT_TRUE(shot.save((dir.isEmpty() ? QString(VYR_SCREENSHOT_DIR) : QString::fromLocal8Bit(dir)) + "/note-bars-voice.png"));
 }
 
 TEST_F(VoiceScoringTest, TheUpNextScreenShowsTheScoreOfTheSongThatEnded) {
