@@ -246,8 +246,10 @@ void QueuePlayer::PlayAt(size_t index) {
   Load(index, Start::kNow);
 }
 
-void QueuePlayer::PlayNext() {
-  if (const auto next = NextSong(false)) PlayAt(*next);
+bool QueuePlayer::PlayNext() {
+  const auto next = NextSong(false);
+  if (next) PlayAt(*next);
+  return next.has_value();
 }
 
 void QueuePlayer::PlayPrevious() {

@@ -84,8 +84,10 @@ class QueuePlayer : public QObject {
 
   /// Plays the song at index now.
   void PlayAt(size_t index);
-  /// The next or previous song now; nothing at the queue's ends (unless it repeats).
-  void PlayNext();
+  /// The next or previous song now; nothing at the queue's ends (unless it
+  /// repeats). PlayNext is false when there was no next song (in the
+  /// rotation's order while it runs).
+  bool PlayNext();
   void PlayPrevious();
   void Remove(std::vector<size_t> indices);
   void Move(size_t from, size_t to);

@@ -107,8 +107,7 @@ QJsonObject RemoteServer::Carry(const Request& request) {
       return reply;
     }
     case Command::kNext:
-      if (!mQueue.Queue().Next(false)) return Refusal(QStringLiteral("the queue has no next song"));
-      mQueue.PlayNext();
+      if (!mQueue.PlayNext()) return Refusal(QStringLiteral("the queue has no next song"));
       return Done();
     case Command::kPause:
       if (!mSession.Active()) return Refusal(QStringLiteral("no song is playing"));
