@@ -9,7 +9,7 @@ packages=(
   librtmidi-dev libasound2-dev jackd2 libjack-jackd2-dev libgtest-dev xvfb xauth libx11-dev openbox
   libsndfile1-dev libuchardet-dev libsqlite3-dev clang libclang-rt-14-dev fluidsynth fluid-soundfont-gm timidity libebur128-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libaubio-dev
-  python3-mido valgrind
+  python3-mido valgrind qt6-httpserver-dev qt6-websockets-dev libqrencode-dev
 )
 missing=()
 for package in "${packages[@]}"; do
