@@ -103,11 +103,7 @@ Reply RequestApi::Handle(const Call& call) {
       return Error(400, QStringLiteral("a JSON object is expected"));
     body = document.object();
   }
-  if (call.path == QLatin1String("/api/requests")) {
-    if (!Allowed(call.peer, mRequestLog, kRequestsPerMinute, std::chrono::seconds(60)))
-      return Error(429, QStringLiteral("too many requests; try again in a minute"));
-    return Request(body);
-  }
+  if (call.path == QLatin1String("/api/requests")) return Request(call.peer, body);
   if (call.path == QLatin1String("/api/host/login")) return Login(body);
   const QByteArray bearer = "Bearer ";
   if (!call.authorization.startsWith(bearer) || !mPin.Authorized(call.authorization.mid(bearer.size())))
@@ -173,12 +169,15 @@ Reply RequestApi::Languages() {
   return Json(languages);
 }
 
-Reply RequestApi::Request(const QJsonObject& body) {
+Reply RequestApi::Request(const QString& peer, const QJsonObject& body) {
   const std::optional<int64_t> id = Whole(body.value(QStringLiteral("song")));
   if (!id) return Error(400, QStringLiteral("the song is named by its number"));
   QString whyNot;
   const QString singer = CheckedSinger(body.value(QStringLiteral("singer")), &whyNot);
   if (singer.isEmpty()) return Error(400, whyNot);
+  // Counted once well formed, so that a name mistyped costs the guest no turn.
+  if (!Allowed(peer, mRequestLog, kRequestsPerMinute, std::chrono::seconds(60)))
+    return Error(429, QStringLiteral("too many requests; try again in a minute"));
   LibraryDb* db = mParts.library ? mParts.library() : nullptr;
   if (!db) return Error(503, QStringLiteral("the song library cannot be used"));
   std::optional<LibrarySong> song;

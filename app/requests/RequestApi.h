@@ -85,7 +85,7 @@ class RequestApi {
   Reply Page(const QString& path) const;
   Reply Search(const Call& call);
   Reply Languages();
-  Reply Request(const QJsonObject& body);
+  Reply Request(const QString& peer, const QJsonObject& body);
   Reply Rotation() const;
   Reply Now() const;
   Reply Login(const QJsonObject& body);
