@@ -376,8 +376,13 @@ int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
   // Songs handed over wait until the stored queue is back and this start's own are in.
   instance.Serve(*gParts.queue, *gSession);
   if (requestsOption.port) {
-    if (!gParts.requests->Start(*requestsOption.port))
+    // Said on the terminal too: a script that started the page acts as the host with the PIN.
+    if (gParts.requests->Start(*requestsOption.port))
+      std::printf("vyrplayer: %s, %s\n", gParts.requests->AddressLabel()->text().toLocal8Bit().constData(),
+                  gParts.requests->PinLabel()->text().toLocal8Bit().constData());
+    else
       std::fprintf(stderr, "vyrplayer: %s\n", gParts.requests->AddressLabel()->text().toLocal8Bit().constData());
+    std::fflush(stdout);
   } else if (requests::StoredRequestsOn()) {
     gParts.requests->Start();
   }
