@@ -27,7 +27,10 @@ async function call(method, path, body) {
   return data;
 }
 
-function say(text) { $('message').textContent = text; }
+function say(text, ok) {
+  $('message').textContent = text;
+  $('message').className = ok ? 'ok' : '';
+}
 
 let searchTimer = 0, searchSeq = 0;
 function searchSoon() {
@@ -65,7 +68,7 @@ async function request(song) {
   localStorage.setItem('singer', singer);
   try {
     const made = await call('POST', '/api/requests', {song: song.id, singer});
-    say(made.waiting ? song.title + ': waiting for the host' : song.title + ': you are in the rotation');
+    say(made.waiting ? song.title + ': waiting for the host' : song.title + ': you are in the rotation', true);
     refresh();
   } catch (e) { say(e.message); }
 }

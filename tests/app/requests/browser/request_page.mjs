@@ -1,6 +1,6 @@
 // The request page in headless chromium on a phone-sized screen: a guest
 // searches, asks for a song and sees it in the rotation; the host unlocks
-// with the PIN and skips to it. Arguments: the page's address, the PIN, the
+// with the PIN and skips to it, and the line sung changes as it plays. Arguments: the page's address, the PIN, the
 // song's search words, and where to put a screenshot ("" for none).
 // Exits 0 when every step was seen, else 1 with the step that was not.
 import { createRequire } from 'module';
@@ -40,6 +40,18 @@ try {
   await page.locator('#controls button', { hasText: 'Skip' }).click();
   await page.locator('#now-title', { hasNotText: 'Nothing is playing' }).waitFor({ timeout: limit });
   await page.locator('#now-singer', { hasText: 'Sung by Ann <b>' }).waitFor({ timeout: limit });
+  // The line sung follows the song (read from here: the page's policy forbids evaluated script).
+  const line = page.locator('#now-line');
+  const lineOtherThan = async (was) => {
+    const until = Date.now() + limit;
+    for (;;) {
+      const now = (await line.textContent()).trim();
+      if (now !== '' && now !== was) return now;
+      if (Date.now() > until) throw new Error('the line sung stayed "' + was + '"');
+      await page.waitForTimeout(200);
+    }
+  };
+  await lineOtherThan(await lineOtherThan(''));
   if (blocked.length) throw new Error('the page asked elsewhere: ' + blocked.join(' '));
   console.log('request page: all steps seen');
 } catch (e) {
