@@ -64,6 +64,7 @@ constexpr Route kRoutes[] = {
     {"/api/requests", "POST"},
     {"/api/rotation", "GET"},
     {"/api/now", "GET"},
+    {"/api/events", "GET"},
     {"/api/host/login", "POST"},
     {"/api/host/pending", "GET"},
     {"/api/host/skip", "POST"},
@@ -94,6 +95,7 @@ Reply RequestApi::Handle(const Call& call) {
   if (call.path == QLatin1String("/api/languages")) return Languages();
   if (call.path == QLatin1String("/api/rotation")) return Rotation();
   if (call.path == QLatin1String("/api/now")) return Now();
+  if (call.path == QLatin1String("/api/events")) return {200, "text/event-stream; charset=utf-8", {}, true};
 
   QJsonObject body;
   if (call.method == "POST") {
@@ -240,6 +242,12 @@ Reply RequestApi::Now() const {
     now.insert(QStringLiteral("line"), mParts.lyricLine ? mParts.lyricLine() : QString());
   }
   return Json(now);
+}
+
+QByteArray RequestApi::State() const {
+  const QJsonObject state{{QStringLiteral("now"), QJsonDocument::fromJson(Now().body).object()},
+                          {QStringLiteral("rotation"), QJsonDocument::fromJson(Rotation().body).object()}};
+  return QJsonDocument(state).toJson(QJsonDocument::Compact);
 }
 
 Reply RequestApi::Login(const QJsonObject& body) {

@@ -41,6 +41,7 @@ struct Reply {
   int status = 200;
   QByteArray type;  // Content-Type
   QByteArray body;
+  bool events = false;  // the server keeps the connection and sends State() as it changes
 };
 
 /// A guest's request waiting for the host.
@@ -66,6 +67,8 @@ class RequestApi {
   RequestApi(Parts parts, HostPin& pin);
 
   Reply Handle(const Call& call);
+  /// What the page shows live: {"now": ..., "rotation": ...} as /api/now and /api/rotation give them.
+  QByteArray State() const;
 
   /// Guests' requests wait for the host's approval (off: they join at once).
   void SetApprovalNeeded(bool on) { mApproval = on; }

@@ -4,6 +4,7 @@
 #include <QHttpServerResponder>
 #include <QNetworkInterface>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 namespace requests {
 
@@ -48,6 +49,7 @@ QString LanAddress() {
 RequestServer::RequestServer(RequestApi::Parts parts) {
   parts.hosts = [this] { return Hosts(); };
   mApi = std::make_unique<RequestApi>(std::move(parts), mPin);
+  QObject::connect(&mEvents, &QTimer::timeout, &mEvents, [this] { SendState(); });
   // Every request goes through the API's own table of routes, methods and limits.
   mServer.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
     Call call;
@@ -58,7 +60,11 @@ RequestServer::RequestServer(RequestApi::Parts parts) {
     call.authorization = request.value("Authorization");
     call.body = request.body();
     call.peer = request.remoteAddress().toString();
-    const Reply reply = mApi->Handle(call);
+    Reply reply = mApi->Handle(call);
+    if (reply.events) {
+      if (mListeners.size() < kMaxListeners) return KeepListener(std::move(responder));
+      reply = {503, "application/json; charset=utf-8", R"({"error":"too many pages listening"})"};
+    }
     responder.writeStatusLine(Status(reply.status));
     responder.writeHeader("Content-Type", reply.type);
     responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
@@ -68,6 +74,43 @@ RequestServer::RequestServer(RequestApi::Parts parts) {
     responder.writeHeader("Cache-Control", "no-store");
     responder.writeBody(reply.body.constData(), reply.body.size());
   });
+}
+
+void RequestServer::KeepListener(QHttpServerResponder&& responder) {
+  // No length: the answer is a stream of events that ends when the page goes.
+  responder.writeStatusLine(QHttpServerResponder::StatusCode::Ok);
+  responder.writeHeader("Content-Type", "text/event-stream; charset=utf-8");
+  responder.writeHeader("Content-Security-Policy", kPolicy);
+  responder.writeHeader("X-Content-Type-Options", "nosniff");
+  responder.writeHeader("Cache-Control", "no-store");
+  responder.writeBody("retry: 3000\n\ndata: " + mApi->State() + "\n\n");
+  QTcpSocket* socket = responder.socket();
+  mListeners.push_back(std::move(responder));
+  QObject::connect(socket, &QTcpSocket::disconnected, &mEvents, [this, socket] {
+    mListeners.remove_if([socket](const QHttpServerResponder& listener) { return listener.socket() == socket; });
+  });
+  if (!mEvents.isActive()) mEvents.start(kEventIntervalMs);
+}
+
+void RequestServer::SendState() {
+  if (mListeners.empty()) {
+    mEvents.stop();
+    return;
+  }
+  const QByteArray state = mApi->State();
+  // A comment now and then keeps idle connections open through the phone's network.
+  constexpr int kQuietTicksBeforeComment = 15;
+  QByteArray event;
+  if (state != mLastState) {
+    event = "data: " + state + "\n\n";
+    mQuietTicks = 0;
+  } else if (++mQuietTicks >= kQuietTicksBeforeComment) {
+    event = ": still here\n\n";
+    mQuietTicks = 0;
+  }
+  mLastState = state;
+  if (event.isEmpty()) return;
+  for (QHttpServerResponder& listener : mListeners) listener.writeBody(event);
 }
 
 bool RequestServer::Listen(quint16 port, QString* whyNot) {

@@ -3,10 +3,13 @@
 // Its sockets are read as data arrives, so a slow phone holds nothing up;
 // each whole request is answered by RequestApi on this thread, where the
 // queue and the session live.
+#include <list>
 #include <memory>
 
 #include <QHttpServer>
+#include <QHttpServerResponder>
 #include <QString>
+#include <QTimer>
 #include <QStringList>
 
 #include "app/requests/HostPin.h"
@@ -31,15 +34,26 @@ class RequestServer {
   QString Address() const;
 
   HostPin& Pin() { return mPin; }
+  /// The pages listening for changes now.
+  size_t Listeners() const { return mListeners.size(); }
+  /// Each listening page hears the state this often, when it changed (and now and then when not).
+  static constexpr int kEventIntervalMs = 1000;
+  static constexpr size_t kMaxListeners = 200;
   RequestApi& Api() { return *mApi; }
 
  private:
   QStringList Hosts() const;
+  void KeepListener(QHttpServerResponder&& responder);
+  void SendState();
 
   HostPin mPin;
   std::unique_ptr<RequestApi> mApi;
   QHttpServer mServer;
   quint16 mPort = 0;
+  std::list<QHttpServerResponder> mListeners;
+  QTimer mEvents;
+  QByteArray mLastState;
+  int mQuietTicks = 0;
 };
 
 }  // namespace requests

@@ -81,27 +81,31 @@ function hostButton(text, action, body) {
   return b;
 }
 
+function show(now, rotation) {
+  $('now-title').textContent = now.playing ? now.title + (now.paused ? ' (paused)' : '') : 'Nothing is playing';
+  $('now-singer').textContent = now.playing && now.singer ? 'Sung by ' + now.singer : '';
+  $('now-line').textContent = now.playing ? (now.line || '') : '';
+  const me = $('name').value.trim().toLowerCase();
+  $('songs').replaceChildren(...rotation.songs.map((song) => {
+    const li = el('li', '', song.singer && song.singer.toLowerCase() === me ? 'mine' : (song.away ? 'away' : ''));
+    li.append(el('span', song.singer ? song.singer + ': ' : ''), el('span', song.title), ' ',
+              el('span', song.start_s === null ? '' : 'in ' + clock(song.start_s), 'time'));
+    if (token) {
+      li.append(hostButton('Remove', 'remove', {index: song.index}));
+      if (song.index > 0) li.append(hostButton('Up', 'move', {from: song.index, to: song.index - 1}));
+      if (song.singer) li.append(hostButton(song.away ? 'Back' : 'Away', 'away', {singer: song.singer, away: !song.away}));
+    }
+    return li;
+  }));
+  const mine = rotation.waiting.filter((r) => r.singer.toLowerCase() === me).length;
+  $('waiting').textContent = mine ? mine + ' of your songs wait for the host' : '';
+  if (token) refreshHost();
+}
+
 async function refresh() {
   try {
     const [now, rotation] = await Promise.all([call('GET', '/api/now'), call('GET', '/api/rotation')]);
-    $('now-title').textContent = now.playing ? now.title + (now.paused ? ' (paused)' : '') : 'Nothing is playing';
-    $('now-singer').textContent = now.playing && now.singer ? 'Sung by ' + now.singer : '';
-    $('now-line').textContent = now.playing ? (now.line || '') : '';
-    const me = $('name').value.trim().toLowerCase();
-    $('songs').replaceChildren(...rotation.songs.map((song) => {
-      const li = el('li', '', song.singer && song.singer.toLowerCase() === me ? 'mine' : (song.away ? 'away' : ''));
-      li.append(el('span', song.singer ? song.singer + ': ' : ''), el('span', song.title), ' ',
-                el('span', song.start_s === null ? '' : 'in ' + clock(song.start_s), 'time'));
-      if (token) {
-        li.append(hostButton('Remove', 'remove', {index: song.index}));
-        if (song.index > 0) li.append(hostButton('Up', 'move', {from: song.index, to: song.index - 1}));
-        if (song.singer) li.append(hostButton(song.away ? 'Back' : 'Away', 'away', {singer: song.singer, away: !song.away}));
-      }
-      return li;
-    }));
-    const mine = rotation.waiting.filter((r) => r.singer.toLowerCase() === me).length;
-    $('waiting').textContent = mine ? mine + ' of your songs wait for the host' : '';
-    if (token) await refreshHost();
+    show(now, rotation);
   } catch (e) { say(e.message); }
 }
 
@@ -155,6 +159,15 @@ $('skip').replaceWith(hostButton('Skip', 'skip', {}));
 $('pause').replaceWith(hostButton('Pause / continue', 'pause', {}));
 showHost();
 languages();
+// The player sends the rotation and the line sung as they change, at most once a second; while
+// its stream is down the page asks every five seconds.
+let poll = 0;
+const events = new EventSource('/api/events');
+events.onmessage = (event) => {
+  clearInterval(poll);
+  poll = 0;
+  const state = JSON.parse(event.data);
+  show(state.now, state.rotation);
+};
+events.onerror = () => { if (!poll) poll = setInterval(refresh, 5000); };
 refresh();
-// Once every two seconds: the rotation and the line sung stay live without burdening the player.
-setInterval(refresh, 2000);

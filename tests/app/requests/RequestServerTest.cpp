@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <future>
 #include <map>
 
@@ -325,6 +326,46 @@ TEST_F(RequestServerTest, AFloodOfRequestsIsRefusedAfterAFewAMinute) {
   EXPECT_EQ(refused.status, 429);
   EXPECT_EQ(Rotation().size(), size_t(requests::RequestApi::kRequestsPerMinute));
   EXPECT_EQ(Get("/api/search?q=sunny").status, 200) << "searches count apart";
+}
+
+TEST_F(RequestServerTest, AListeningPageHearsTheRotationChange) {
+  std::atomic<bool> firstHeard{false};
+  const quint16 port = mPort;
+  auto heard = std::async(std::launch::async, [port, &firstHeard] {
+    std::string stream;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    timeval wait{60, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      const std::string ask = Http(port, "GET", "/api/events");
+      send(fd, ask.data(), ask.size(), MSG_NOSIGNAL);
+      char buffer[4096];
+      for (ssize_t n; stream.find("Zed") == std::string::npos && (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+        stream.append(buffer, size_t(n));
+        if (stream.find("data: ") != std::string::npos) firstHeard = true;
+      }
+    }
+    close(fd);
+    return stream;
+  });
+  ASSERT_TRUE(ServeUntil([&] { return firstHeard.load(); }));
+  EXPECT_EQ(mServer->Listeners(), 1u);
+  ASSERT_EQ(Post("/api/requests", {{"song", double(SongId("Sunny"))}, {"singer", "Zed"}}).status, 201);
+  ASSERT_TRUE(ServeUntil([&] { return heard.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  const std::string stream = heard.get();
+  EXPECT_NE(stream.find("text/event-stream"), std::string::npos);
+  const size_t last = stream.rfind("data: ");
+  ASSERT_NE(last, std::string::npos);
+  const QJsonObject state =
+      QJsonDocument::fromJson(QByteArray::fromStdString(stream.substr(last + 6, stream.find("\n\n", last) - last - 6)))
+          .object();
+  EXPECT_EQ(state["rotation"]["songs"][0]["singer"].toString(), "Zed") << stream;
+  EXPECT_FALSE(state["now"]["playing"].toBool());
+  EXPECT_TRUE(ServeUntil([&] { return mServer->Listeners() == 0; })) << "a page gone is still listened to";
 }
 
 TEST_F(RequestServerTest, TheServerGoneThePortIsClosed) {
