@@ -21,6 +21,7 @@
 #include "app/queue/QueuePlayer.h"
 #include "app/requests/RequestServer.h"
 #include "app/requests/RequestsPanel.h"
+#include "app/settings/SettingKeys.h"
 #include "library/LibraryDb.h"
 #include "library/SongFacts.h"
 #include "tests/app/ShellFixture.h"
@@ -398,6 +399,30 @@ TEST_F(RequestServerTest, TheQueueWindowsPanelShowsAddressPinAndCodeAndNamesAsTe
   EXPECT_EQ(ShownLabel(panel.WaitingLabel()), "Waiting for your approval: <b>Bo</b>: Sunny");
   panel.Stop();
   EXPECT_EQ(panel.Server(), nullptr);
+  EXPECT_EQ(Exchange(port, Http(port, "GET", "/")).status, 0);
+}
+
+TEST_F(RequestServerTest, TheHostsTickServesThePageAtTheStoredPortAndIsRemembered) {
+  mServer.reset();
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+  const quint16 port = probe.serverPort();
+  probe.close();
+  {
+    SettingsStore store;
+    store.Write(settings::kRequestsPort, port);
+    ASSERT_TRUE(store.Save());
+  }
+  requests::RequestsPanel panel({.queue = Queue(), .library = [this] { return mDb.get(); }});
+  EXPECT_FALSE(requests::StoredRequestsOn());
+  panel.OnBox()->setChecked(true);
+  ASSERT_NE(panel.Server(), nullptr) << panel.AddressLabel()->text().toStdString();
+  EXPECT_EQ(panel.Server()->Port(), port);
+  EXPECT_TRUE(requests::StoredRequestsOn());
+  EXPECT_EQ(Exchange(port, Http(port, "GET", "/api/rotation")).status, 200);
+  panel.OnBox()->setChecked(false);
+  EXPECT_EQ(panel.Server(), nullptr);
+  EXPECT_FALSE(requests::StoredRequestsOn());
   EXPECT_EQ(Exchange(port, Http(port, "GET", "/")).status, 0);
 }
 
