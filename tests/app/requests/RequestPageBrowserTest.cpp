@@ -50,8 +50,9 @@ int FreePort() {
 class RequestPageBrowserTest : public JackServerTest {
  protected:
   void SetUp() override {
-    if (!fs::exists("/usr/bin/chromium") || !fs::exists(VYR_BROWSER_DIR "/node_modules/playwright-core"))
-      GTEST_SKIP() << "chromium or playwright-core is not installed (scripts/install-deps.sh installs them)";
+    if (!fs::exists("/usr/bin/chromium") || !fs::exists("/usr/bin/node") ||
+        !fs::exists(VYR_BROWSER_DIR "/node_modules/playwright-core"))
+      GTEST_SKIP() << "chromium, node or playwright-core is not installed (scripts/install-deps.sh installs them)";
     JackServerTest::SetUp();
     if (IsSkipped()) return;
     UseTestSoundFont();
