@@ -15,7 +15,7 @@ RequestsOption TakeRequestsOption(int& argc, char** argv) {
       return option;
     }
     option.port = static_cast<quint16>(port);
-    for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
+    for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];  // the closing null too
     argc -= 2;
     return option;
   }

@@ -67,11 +67,13 @@ TEST(RequestsOptionTest, ThePortIsTakenOutOfTheArguments) {
     std::vector<std::string> storage(c.args.begin(), c.args.end());
     for (std::string& arg : storage) argv.push_back(arg.data());
     int argc = static_cast<int>(argv.size());
+    argv.push_back(nullptr);  // as main's argv ends
     const requests::RequestsOption option = requests::TakeRequestsOption(argc, argv.data());
     EXPECT_EQ(option.port, c.port) << c.args.size();
     EXPECT_EQ(!option.usage.isEmpty(), c.wrong);
     if (!c.wrong) {
       EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.begin() + argc), c.left);
+      EXPECT_EQ(argv[size_t(argc)], nullptr);
     }
   }
 }
