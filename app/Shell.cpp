@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QIcon>
 #include <QMenu>
 #include <QMetaObject>
@@ -59,6 +61,8 @@
 #include "app/singing/VoiceScoring.h"
 #include "app/remote/PlayerInstance.h"
 #include "app/remote/RemoteCommand.h"
+#include "app/requests/RequestsOption.h"
+#include "app/requests/RequestsPanel.h"
 #include "breakmusic/BreakMusic.h"
 #include "engine/MIDIPlayerEngine.h"
 #include "karaoke/CWinKar.h"
@@ -222,6 +226,15 @@ void CreateShell() {
       },
   });
   upNext->TakeEnterIn(gMainDialog);
+  SongLibrary* library = gParts.library;
+  CWinKar* display = gKarDisplay;
+  gParts.requests = new requests::RequestsPanel({
+      .queue = *gParts.queue,
+      .session = session,
+      .library = [library] { return library->Db(); },
+      .lyricLine = [display] { return display->SungLine(); },
+  });
+  gParts.queueWindow->AddPanel(gParts.requests);
   ApplyPrefs(gMainDialog);
   ApplyShellSettings(gParts.channels, gMainDialog);
   // Songs added, changed or removed while the player was not running, and
@@ -294,6 +307,7 @@ void ReleaseShell() {
       // The queue's listener goes once no broadcast can reach it; its reading threads end first.
       delete gParts.libraryWindow;
       gParts.libraryWindow = nullptr;
+      gParts.requests = nullptr;  // the Queue window's, closed with it
       delete gParts.queueWindow;
       gParts.queueWindow = nullptr;
       gBreakCue.reset();
@@ -320,6 +334,11 @@ void ReleaseShell() {
 }
 
 int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
+  const requests::RequestsOption requestsOption = requests::TakeRequestsOption(argc, argv);
+  if (!requestsOption.usage.isEmpty()) {
+    std::fprintf(stderr, "vyrplayer: %s\n", requestsOption.usage.toLocal8Bit().constData());
+    return 2;
+  }
   // A command for the running player needs no display: it is sent before the toolkit starts.
   const remote::RemoteCall call = remote::ParseRemoteCall(argc, argv);
   if (const std::optional<int> status = remote::RunRemoteCall(call)) return *status;
@@ -356,6 +375,17 @@ int VyrMain(int argc, char** argv, const std::function<void()>& whenRunning) {
   if (enqueue) gParts.queue->Enqueue(call.paths, call.singer);
   // Songs handed over wait until the stored queue is back and this start's own are in.
   instance.Serve(*gParts.queue, *gSession);
+  if (requestsOption.port) {
+    // Said on the terminal too: a script that started the page acts as the host with the PIN.
+    if (gParts.requests->Start(*requestsOption.port))
+      std::printf("vyrplayer: %s, %s\n", gParts.requests->AddressLabel()->text().toLocal8Bit().constData(),
+                  gParts.requests->PinLabel()->text().toLocal8Bit().constData());
+    else
+      std::fprintf(stderr, "vyrplayer: %s\n", gParts.requests->AddressLabel()->text().toLocal8Bit().constData());
+    std::fflush(stdout);
+  } else if (requests::StoredRequestsOn()) {
+    gParts.requests->Start();
+  }
   if (whenRunning) whenRunning();
   RunEventLoop();
   instance.StopServing();  // before the queue and the session go

@@ -15,6 +15,9 @@ class MIDIDevice;
 class QueuePlayer;
 class QueueWindow;
 class SongLibrary;
+namespace requests {
+class RequestsPanel;
+}
 
 /// The whole program on the arguments of main: builds the system, opens the
 /// command-line file, serves events until the main window is closed and the
@@ -52,6 +55,7 @@ struct ShellParts {
   QueueWindow* queueWindow = nullptr;
   SongLibrary* library = nullptr;
   LibraryWindow* libraryWindow = nullptr;
+  requests::RequestsPanel* requests = nullptr;  // in the Queue window
 };
 /// The shell's parts, for tests.
 const ShellParts& TheShell();

@@ -446,3 +446,17 @@ void CWinKar::SetFont(const LOGFONTA& theFont) {
     if (const std::optional<QFont> font = FontFromLogFont(theFont)) mControl->setFont(*font);
   });
 }
+
+QString CWinKar::SungLine() const {
+  if (mHiliteFirst < 0) return {};
+  const int at = std::max(mHiliteFirst, mHilitePast - 1);
+  const QTextBlock block = mControl->document()->findBlock(at);
+  if (!block.isValid()) return {};
+  // A block is a paragraph's line as the file breaks it; a space shown as a break splits it further.
+  int start = block.position(), end = block.position() + block.length() - 1;
+  for (const int lineBreak : mBreaks) {
+    if (lineBreak < at && lineBreak >= start) start = lineBreak + 1;
+    if (lineBreak >= at && lineBreak < end) end = lineBreak;
+  }
+  return block.text().mid(start - block.position(), end - start).trimmed();
+}

@@ -84,6 +84,8 @@ class CWinKar : public KarDisplay {
   const KarColours& Colours() const { return mColours; }
   /// The pixel size the lyrics on display are shown at.
   int ShownPixelSize() const { return mPixelSize; }
+  /// The line of the lyrics on display being sung (the last one lit up); empty while none is.
+  QString SungLine() const;
 
   // The classic scheme, the one a display starts with.
   static constexpr QColor kBackColor = kKarColourSchemes[0].back;

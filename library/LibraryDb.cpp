@@ -509,6 +509,17 @@ std::optional<LibrarySong> LibraryDb::RandomSong(const SearchFilter& filter) {
   });
 }
 
+std::optional<LibrarySong> LibraryDb::SongById(int64_t id) {
+  return Guarded([&]() -> std::optional<LibrarySong> {
+    sqlite3_stmt* st = Prepared(
+        "SELECT id, path, title, artist, language, length_ms, word_count, missing FROM songs WHERE id = ?1");
+    sqlite3_bind_int64(st, 1, id);
+    Step s(mDb, st);
+    if (!s.Row()) return std::nullopt;
+    return SongRow(st);
+  });
+}
+
 int64_t LibraryDb::SongCount() {
   return Guarded([&] {
     sqlite3_stmt* st = Prepared("SELECT count(*) FROM songs");

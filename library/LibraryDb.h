@@ -116,6 +116,8 @@ class LibraryDb {
   std::vector<LibrarySong> Find(const std::string& words, const SearchFilter& filter = {});
   /// A song picked at random among those the filter lets through.
   std::optional<LibrarySong> RandomSong(const SearchFilter& filter = {});
+  /// The song of that id; none when the library has no such song.
+  std::optional<LibrarySong> SongById(int64_t id);
   int64_t SongCount();
   int64_t SongsWithWords();
   /// The languages of the songs, commonest first.

@@ -364,6 +364,11 @@ void QueueWindow::AddPlaylistControl(QWidget* control) {
   mFiles->insertWidget(mFiles->count() - 1, control);  // before the stretch
 }
 
+void QueueWindow::AddPanel(QWidget* panel) {
+  panel->setParent(this);
+  layout()->addWidget(panel);
+}
+
 void QueueWindow::ShowNotes(const QStringList& notes) {
   // A playlist may leave out many lines: the line gives their count and the
   // first, the tooltip every one.

@@ -53,6 +53,8 @@ class QueueWindow : public QWidget {
   void ShowHistory();
   /// Puts control at the end of the playlist buttons' row (a feature's own).
   void AddPlaylistControl(QWidget* control);
+  /// Puts panel under the note line (a feature's own).
+  void AddPanel(QWidget* panel);
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -56,6 +56,12 @@ inline constexpr BoolSetting kRotationOn{"rotationOn", true};
 /// The break music's playlist (M3U or M3U8); empty for none.
 inline constexpr TextSetting kBreakPlaylist{"breakPlaylist"};
 
+/// The request page for phones: served or not, at which port, and whether
+/// guests' requests wait for the host's approval.
+inline constexpr BoolSetting kRequestsOn{"requestsOn", false};
+inline constexpr IntSetting kRequestsPort{"requestsPort", 8080, 1024, 65535};
+inline constexpr BoolSetting kRequestsApproval{"requestsApproval", false};
+
 /// The lyrics encodings chosen per song (path to encoding's name) by versions
 /// before the library kept them; read once, moved there, and removed.
 inline constexpr MapSetting kOldLyricsEncodings{"lyricsEncodings"};
