@@ -217,15 +217,6 @@ void CreateShell() {
     countIn->SongChanged(session->Karaoke()->GetCountIns());
   });
   InstallKaraokeHint(gKaraokeDialog);
-  auto* upNext = new UpNextScreen(gKaraokeDialog, {
-      .queue = gParts.queue,
-      .colours = [] { return gKarDisplay ? gKarDisplay->Colours() : kKarColourSchemes[0]; },
-      .songScore = []() -> std::optional<int> {
-        const std::optional<SongScore> score = VoiceScoreNow();
-        return score ? std::optional<int>(score->score) : std::nullopt;
-      },
-  });
-  upNext->TakeEnterIn(gMainDialog);
   SongLibrary* library = gParts.library;
   CWinKar* display = gKarDisplay;
   gParts.requests = new requests::RequestsPanel({
@@ -235,6 +226,16 @@ void CreateShell() {
       .lyricLine = [display] { return display->SungLine(); },
   });
   gParts.queueWindow->AddPanel(gParts.requests);
+  auto* upNext = new UpNextScreen(gKaraokeDialog, {
+      .queue = gParts.queue,
+      .colours = [] { return gKarDisplay ? gKarDisplay->Colours() : kKarColourSchemes[0]; },
+      .songScore = []() -> std::optional<int> {
+        const std::optional<SongScore> score = VoiceScoreNow();
+        return score ? std::optional<int>(score->score) : std::nullopt;
+      },
+      .requestPage = [panel = QPointer(gParts.requests)] { return panel ? panel->PageAddress() : QString(); },
+  });
+  upNext->TakeEnterIn(gMainDialog);
   ApplyPrefs(gMainDialog);
   ApplyShellSettings(gParts.channels, gMainDialog);
   // Songs added, changed or removed while the player was not running, and

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextEdit>
@@ -12,6 +13,7 @@
 #include "app/karaokewindow/KaraokeDialog.h"
 #include "app/queue/QueuePlayer.h"
 #include "app/mainwindow/Shortcuts.h"
+#include "app/requests/QrCode.h"
 #include "library/SongFacts.h"
 #include "library/SongNaming.h"
 
@@ -96,6 +98,19 @@ UpNextScreen::UpNextScreen(KaraokeDialog* window, UpNextSources sources)
   mFollowing = Line(this, "upNextFollowing", layout);
   mScore = Line(this, "upNextScore", layout);
   layout->addStretch(2);
+  // Outside the layout: placed in Fit, the centred lines kept clear of it.
+  mRequestCorner = new QWidget(this);
+  mRequestCorner->setObjectName(QStringLiteral("upNextRequests"));
+  auto* corner = new QVBoxLayout(mRequestCorner);
+  corner->setContentsMargins(0, 0, 0, 0);
+  mRequestQr = new QLabel(mRequestCorner);
+  mRequestQr->setObjectName(QStringLiteral("upNextRequestsQr"));
+  mRequestQr->setAlignment(Qt::AlignCenter);
+  corner->addWidget(mRequestQr);
+  mRequestAddress = Line(mRequestCorner, "upNextRequestsAddress", corner);
+  mRequestAddress->setWordWrap(false);
+  mRequestCorner->hide();
+  mLineMargins = layout->contentsMargins();
   hide();
 
   window->installEventFilter(this);
@@ -151,6 +166,11 @@ void UpNextScreen::Refresh() {
   }
   const KarColours colours = mSources.colours ? mSources.colours() : kKarColourSchemes[0];
   if (!same || colours.name != mColours.name || !isVisible()) Fill(*mShown, colours);
+  const QString page = mSources.requestPage ? mSources.requestPage() : QString();
+  if (page != mRequestPage) {
+    mRequestPage = page;
+    if (isVisible()) Fit();
+  }
   if (!isVisible()) {
     Fit();
     raise();
@@ -209,6 +229,34 @@ void UpNextScreen::Fit() {
   sized(mFollowing, 16, false);
   sized(mScore, 16, false);
   sized(mStart, 30, false);
+  ShowRequestPage(mRequestPage);
+}
+
+void UpNextScreen::ShowRequestPage(const QString& address) {
+  QVBoxLayout* lines = static_cast<QVBoxLayout*>(layout());
+  const int gap = std::max(4, height() / 40);
+  const QImage code = address.isEmpty() ? QImage() : QrCodeImage(address, 1);
+  if (code.isNull()) {
+    mRequestCorner->hide();
+    mRequestQr->clear();
+    lines->setContentsMargins(mLineMargins);
+    return;
+  }
+  // About a fifth of the height, in whole pixels a module so phones read it.
+  const int scale = std::max(2, height() / 5 / code.width());
+  mRequestQr->setPixmap(QPixmap::fromImage(QrCodeImage(address, scale)));
+  mRequestAddress->setText(address);
+  QFont small = mRequestAddress->font();
+  small.setPixelSize(std::max(10, height() / 40));
+  mRequestAddress->setFont(small);
+  mRequestCorner->adjustSize();
+  const QSize size = mRequestCorner->sizeHint();
+  mRequestCorner->setGeometry(width() - size.width() - gap, height() - size.height() - gap, size.width(), size.height());
+  // The centred lines keep out of the corner's column on both sides.
+  const int side = size.width() + 2 * gap;
+  lines->setContentsMargins(side, mLineMargins.top(), side, mLineMargins.bottom());
+  mRequestCorner->show();
+  mRequestCorner->raise();
 }
 
 bool UpNextScreen::eventFilter(QObject* watched, QEvent* event) {

@@ -4,10 +4,12 @@
 // song's title and artist, the pause counting down in whole seconds, who
 // follows, and the score of the song that ended when it was scored. Space
 // holds the pause and lets it run again; Enter or "Start now" starts the song
-// at once.
+// at once. While the request page is served, its address and QR code sit in
+// the bottom right corner, beside the centred lines.
 #include <functional>
 #include <optional>
 
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -52,6 +54,7 @@ struct UpNextSources {
   QueuePlayer* queue;
   std::function<KarColours()> colours;            // the lyrics' scheme
   std::function<std::optional<int>()> songScore;  // the song's score now; none when not scored
+  std::function<QString()> requestPage;           // the request page's address; empty while it is off
 };
 
 class UpNextScreen : public QWidget {
@@ -78,6 +81,7 @@ class UpNextScreen : public QWidget {
 
  private:
   void Fill(const UpNextCard& card, const KarColours& colours);
+  void ShowRequestPage(const QString& address);
   void Fit();
 
   QPointer<QueuePlayer> mQueue;
@@ -96,4 +100,9 @@ class UpNextScreen : public QWidget {
   QLabel* mFollowing;
   QLabel* mScore;
   QPushButton* mStart;
+  QMargins mLineMargins;  // the layout's own, while no corner shows
+  QString mRequestPage;  // as last shown; empty when none
+  QWidget* mRequestCorner;
+  QLabel* mRequestQr;
+  QLabel* mRequestAddress;
 };

@@ -88,6 +88,8 @@ void RequestsPanel::Stop() {
   Show();
 }
 
+QString RequestsPanel::PageAddress() const { return mServer ? mServer->Address() : QString(); }
+
 void RequestsPanel::Show() {
   const bool on = mServer != nullptr;
   for (QWidget* part : {static_cast<QWidget*>(mAddress), static_cast<QWidget*>(mPin),
@@ -97,7 +99,7 @@ void RequestsPanel::Show() {
     mQr->clear();
     return;
   }
-  const QString address = mServer->Address();
+  const QString address = PageAddress();
   mAddress->setText(QStringLiteral("Guests open %1").arg(address));
   mPin->setText(QStringLiteral("Host's PIN: %1").arg(mServer->Pin().Pin()));
   mQr->setPixmap(QPixmap::fromImage(QrCodeImage(address, 3)));

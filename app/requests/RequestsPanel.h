@@ -28,6 +28,9 @@ class RequestsPanel : public QGroupBox {
   void Stop();
   /// Nil while off.
   RequestServer* Server() const { return mServer.get(); }
+  /// The address guests open, as this panel and the up-next screen show it;
+  /// empty while off.
+  QString PageAddress() const;
 
   QCheckBox* OnBox() const { return mOn; }
   QLabel* AddressLabel() const { return mAddress; }

@@ -8,9 +8,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTcpServer>
 
 #include "app/karaokewindow/KaraokeFullScreen.h"
 #include "app/queue/QueuePlayer.h"
+#include "app/requests/QrCode.h"
+#include "app/requests/RequestsPanel.h"
 #include "app/karaokewindow/UpNextScreen.h"
 #include "karaoke/CWinKar.h"
 #include "tests/app/KeyPress.h"
@@ -261,4 +264,53 @@ TEST_F(UpNextTest, BeforeTheFirstSongItWaitsForTheHost) {
   Press(gKaraokeDialog, Qt::Key_Space);
   ASSERT_TRUE(ServeUntil([] { return MIDIPlayer_Playing(); }));
   EXPECT_EQ(Line(), second);
+}
+
+// While the request page is served the screen shows its address, the one the
+// Queue window's panel shows, with a QR code of it, in a corner clear of the
+// singer's name, the title and the countdown; nothing once it is off.
+TEST_F(UpNextTest, TheRequestPagesAddressAndCodeShowInACornerOnlyWhileItIsServed) {
+  QueuePlayer& queue = *TheShell().queue;
+  queue.SetPauseMs(kPauseMs);
+  queue.Enqueue({QString::fromStdString(WriteFile("Opener.kar", KarSong("Opener", 2)))}, QStringLiteral("Ann"));
+  queue.Enqueue({QString::fromStdString(WriteFile("Moon River.kar", KarSong("Moon River", 40)))}, QStringLiteral("Bo"));
+  queue.StartNow();
+  ASSERT_TRUE(ServeUntil([] { return MIDIPlayer_Playing(); }));
+  ASSERT_TRUE(ServeUntil([&] { return Waiting() && mScreen->Shown()->secondsLeft >= 0; }));
+  const QWidget* corner = mScreen->findChild<QWidget*>("upNextRequests");
+  ASSERT_TRUE(corner);
+  EXPECT_FALSE(corner->isVisible()) << "the page is off";
+
+  QTcpServer probe;  // a port free now, for the page's own server
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+  const quint16 port = probe.serverPort();
+  probe.close();
+  requests::RequestsPanel& panel = *TheShell().requests;
+  ASSERT_TRUE(panel.Start(port)) << panel.AddressLabel()->text().toStdString();
+  const QString address = panel.PageAddress();
+  ASSERT_TRUE(address.endsWith(QStringLiteral(":%1/").arg(port))) << address.toStdString();
+  ASSERT_TRUE(ServeUntil([&] { mScreen->Refresh(); return corner->isVisible(); }));
+  EXPECT_EQ(Shows("upNextRequestsAddress"), address);
+  EXPECT_EQ(panel.AddressLabel()->text(), QStringLiteral("Guests open %1").arg(address));
+  const QLabel* qr = mScreen->findChild<QLabel*>("upNextRequestsQr");
+  ASSERT_TRUE(qr && qr->isVisible());
+  EXPECT_FALSE(qr->pixmap().isNull());
+  EXPECT_GE(qr->pixmap().width(), QrCodeImage(address, 2).width()) << "large enough for a phone across the room";
+  EXPECT_EQ(qr->pixmap().toImage().pixel(0, 0), qRgb(255, 255, 255)) << "its quiet zone";
+  const QRect cornerRect = corner->geometry();
+  EXPECT_TRUE(mScreen->rect().contains(cornerRect));
+  for (const char* name : {"upNextHeading", "upNextSinger", "upNextTitle", "upNextCountdown", "upNextFollowing"}) {
+    const auto* label = mScreen->findChild<QLabel*>(QString::fromLatin1(name));
+    ASSERT_TRUE(label) << name;
+    if (!label->isVisible() || label->text().isEmpty()) continue;
+    EXPECT_FALSE(label->geometry().intersects(cornerRect)) << name << " is under the request page's corner";
+  }
+  EXPECT_EQ(Shows("upNextSinger"), "Bo");
+  EXPECT_EQ(Shows("upNextTitle"), "Moon River");
+
+  panel.Stop();
+  mScreen->Refresh();
+  EXPECT_FALSE(corner->isVisible());
+  EXPECT_EQ(Shows("upNextRequestsAddress"), "");
+  EXPECT_TRUE(qr->pixmap().isNull());
 }
