@@ -3,19 +3,14 @@
 // with the PIN and skips to it, and the line sung changes as it plays. Arguments: the page's address, the PIN, the
 // song's search words, and where to put a screenshot ("" for none).
 // Exits 0 when every step was seen, else 1 with the step that was not.
-import { createRequire } from 'module';
-const require = createRequire(import.meta.url);
-const { chromium } = require('playwright-core');
+import { launchPhone } from './phone.mjs';
 
 const [address, pin, words, screenshot] = process.argv.slice(2);
 const limit = 60000;  // generous: the machine may be busy
 
-const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true,
-                                         args: ['--no-sandbox'] });
+const { browser, page } = await launchPhone();
 let failed = false;
 try {
-  const page = await browser.newPage({ viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
-                                       deviceScaleFactor: 2 });
   const blocked = [];
   page.on('request', (r) => { if (!r.url().startsWith(address)) blocked.push(r.url()); });
   await page.goto(address);
