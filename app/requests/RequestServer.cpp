@@ -28,6 +28,21 @@ QByteArray MethodName(QHttpServerRequest::Method method) {
   }
 }
 
+// Whether the browser takes zlib-wrapped deflate (RFC 9110's "deflate"), not refused with q=0.
+bool TakesDeflate(const QByteArray& acceptEncoding) {
+  for (const QByteArray& item : acceptEncoding.split(',')) {
+    const QList<QByteArray> parts = item.split(';');
+    if (parts.first().trimmed().toLower() != "deflate") continue;
+    for (const QByteArray& parameter : parts.mid(1))
+      if (const QByteArray p = parameter.trimmed(); p.startsWith("q=") && p.mid(2).toDouble() == 0.0) return false;
+    return true;
+  }
+  return false;
+}
+
+// Smaller than this, a compressed answer saves less than it costs.
+constexpr qsizetype kCompressFrom = 512;
+
 QHttpServerResponder::StatusCode Status(int status) { return static_cast<QHttpServerResponder::StatusCode>(status); }
 
 }  // namespace
@@ -65,8 +80,15 @@ RequestServer::RequestServer(RequestApi::Parts parts) {
       if (mListeners.size() < kMaxListeners) return KeepListener(std::move(responder));
       reply = {503, "application/json; charset=utf-8", R"({"error":"too many pages listening"})"};
     }
+    // A slow phone's connection is the page's first wait: the answer goes
+    // compressed when the browser takes it (qCompress's zlib stream after
+    // its four bytes of length).
+    const bool deflate = reply.body.size() >= kCompressFrom && TakesDeflate(request.value("Accept-Encoding"));
+    if (deflate) reply.body = qCompress(reply.body, 9).mid(4);
     responder.writeStatusLine(Status(reply.status));
     responder.writeHeader("Content-Type", reply.type);
+    if (deflate) responder.writeHeader("Content-Encoding", "deflate");
+    responder.writeHeader("Vary", "Accept-Encoding");
     responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
     responder.writeHeader("Content-Security-Policy", kPolicy);
     responder.writeHeader("X-Content-Type-Options", "nosniff");

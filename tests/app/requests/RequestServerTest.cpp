@@ -230,6 +230,34 @@ TEST_F(RequestServerTest, RoutesMethodsSizesAndShapesAreChecked) {
   EXPECT_EQ(page.body.indexOf("http"), -1) << "the page names an outside address";
 }
 
+// Compressed for a browser that takes deflate, whole for one that does not
+// or refuses it, and the same bytes once inflated.
+TEST_F(RequestServerTest, AnswersGoCompressedOnlyToBrowsersThatTakeDeflate) {
+  for (const char* target : {"/", "/page.js", "/page.css"}) {
+    const Response plain = Get(target);
+    ASSERT_EQ(plain.status, 200) << target;
+    EXPECT_EQ(plain.headers.count("content-encoding"), 0u) << target;
+    for (const char* refused : {"gzip, br", "deflate;q=0, gzip", "deflate; q=0.0"}) {
+      const Response whole =
+          Exchange(mPort, Http(mPort, "GET", target, {}, std::string("Accept-Encoding: ") + refused + "\r\n"));
+      EXPECT_EQ(whole.headers.count("content-encoding"), 0u) << target << " with " << refused;
+      EXPECT_EQ(whole.body, plain.body) << target << " with " << refused;
+    }
+    for (const char* taken : {"gzip, deflate, br", "Deflate;q=0.5"}) {
+      const Response packed =
+          Exchange(mPort, Http(mPort, "GET", target, {}, std::string("Accept-Encoding: ") + taken + "\r\n"));
+      ASSERT_EQ(packed.status, 200) << target;
+      ASSERT_EQ(packed.headers.count("content-encoding"), 1u) << target << " with " << taken;
+      EXPECT_EQ(packed.headers.at("content-encoding"), "deflate") << target << " with " << taken;
+      EXPECT_LT(packed.body.size(), plain.body.size()) << target;
+      // qUncompress wants the length first, big-endian.
+      const qsizetype n = plain.body.size();
+      const char length[] = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+      EXPECT_EQ(qUncompress(QByteArray(length, 4) + packed.body), plain.body) << target << " with " << taken;
+    }
+  }
+}
+
 TEST_F(RequestServerTest, SearchFindsTitlesAndArtistsWithTheLibrarysFilters) {
   const struct {
     const char* target;
