@@ -47,8 +47,9 @@ void RunEventLoop();
 /// (one plays now, several fill the queue, a playlist replaces it); returns
 /// once the first is in, serving events meanwhile.
 void OpenStartupSongs(const std::vector<std::string>& songs);
-/// What the shell makes besides the spec's own (app/ShellGlobals.h) and hands
-/// to those who need it; each is nil before CreateShell and after ReleaseShell.
+/// What the shell makes besides the engine's front-end globals
+/// (app/ShellGlobals.h) and hands to those who need it; each is nil before
+/// CreateShell and after ReleaseShell.
 struct ShellParts {
   ChannelsWindow* channels = nullptr;
   QueuePlayer* queue = nullptr;

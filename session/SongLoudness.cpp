@@ -6,39 +6,7 @@
 
 #include "loudness/LoudnessMeter.h"
 #include "plugin_qt/OfflineSynth.h"
-#include "song/TempoMap.h"
-#include "song/TrackCursor.h"
-
-namespace {
-
-struct TimedMessage {
-  int64_t ns;
-  uint8_t bytes[3];
-  int32_t len;
-};
-
-// Every channel message of the song with its time, in the order played
-// (tracks in order at equal times, as the engine merges them).
-std::vector<TimedMessage> ChannelMessages(const IndSong& song) {
-  const TempoMap times(song);
-  std::vector<TimedMessage> messages;
-  for (int16_t t = 0; t < song.GetNumTracks(); ++t) {
-    const IndTrack* track = song.GetTrack(t);
-    if (!track) continue;
-    for (TrackCursor c(*track); !c.AtEnd(); c.Next()) {
-      const MEvent& e = c.Event();
-      if (e.mStatus < 0x80 || e.mStatus >= 0xF0 || e.mDataLen > 2) continue;
-      TimedMessage m{times.NsAt(e.mDate), {e.mStatus, 0, 0}, 1 + e.mDataLen};
-      std::copy(e.DataPtr(), e.DataPtr() + e.mDataLen, m.bytes + 1);
-      messages.push_back(m);
-    }
-  }
-  std::stable_sort(messages.begin(), messages.end(),
-                   [](const TimedMessage& a, const TimedMessage& b) { return a.ns < b.ns; });
-  return messages;
-}
-
-}  // namespace
+#include "song/ChannelSchedule.h"
 
 SongLoudness AnalyseSongLoudness(const IndSong& song) {
   SongLoudness result;
@@ -63,7 +31,7 @@ SongLoudness AnalyseSongLoudness(const IndSong& song) {
     }
   };
   const int64_t last = static_cast<int64_t>(kAnalysisSeconds * rate);
-  for (const TimedMessage& m : ChannelMessages(song)) {
+  for (const TimedChannelMessage& m : ChannelSchedule(song)) {
     const int64_t at = std::min(last, static_cast<int64_t>(double(m.ns) * rate / 1e9));
     renderTo(at);
     if (at >= last) break;
